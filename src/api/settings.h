@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QCommandLineParser;
+class QProcessEnvironment;
+
+// Deployment settings. Rising precedence: built-in defaults (a server on this machine), the INI
+// config file, TALLOWICK_* environment variables, command-line options.
+struct AppSettings
+{
+    QUrl apiBaseUrl;
+    QUrl paymentsBaseUrl;
+    QUrl placesBaseUrl;
+    QString placesApiKey;
+    QString mpesaTillNumber;
+    int requestTimeoutS = 30;
+    QString preferencesFile;
+    QString configFile;
+};
+
+void addSettingsOptions(QCommandLineParser& parser);
+AppSettings resolveSettings(const QCommandLineParser& parser, const QProcessEnvironment& environment);
+
+// Endpoint paths are appended to a base, so a base always ends in exactly one slash.
+QUrl withTrailingSlash(const QUrl& url);

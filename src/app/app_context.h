@@ -1,0 +1,19 @@
+#pragma once
+
+#include "api/settings.h"
+
+class AppState;
+class ApiClient;
+class PageStack;
+class PreferencesStore;
+
+// What every screen may reach: created once at start-up and handed to pages through their
+// constructors. Nothing here is owned by a page.
+struct AppContext
+{
+    AppState& appState;
+    PreferencesStore& preferences;
+    ApiClient& api;
+    PageStack& pages;
+    AppSettings settings;
+};

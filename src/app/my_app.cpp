@@ -1,0 +1,114 @@
+#include "app/my_app.h"
+
+#include "auth/preferences_store.h"
+#include "pages/splash.h"
+#include "utils/appstate.h"
+#include "utils/theme.h"
+#include "widgets/page_stack.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QVBoxLayout>
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x30, 0x30, 0x30);
+    const QColor surface(0x42, 0x42, 0x42);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Base, surface);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, Qt::white);
+    p.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 150));
+    p.setColor(QPalette::Button, surface);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, QColor(0x64, 0xFF, 0xDA));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::ToolTipBase, surface);
+    p.setColor(QPalette::ToolTipText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x64, 0xFF, 0xDA));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(255, 255, 255, 100));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 100));
+    return p;
+}
+
+QPalette lightPalette()
+{
+    QPalette p;
+    const QColor primary = QColor::fromRgba(theme::primary);
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::WindowText, QColor(0x21, 0x21, 0x21));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xF5, 0xF5, 0xF5));
+    p.setColor(QPalette::Text, QColor(0x21, 0x21, 0x21));
+    p.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 120));
+    p.setColor(QPalette::Button, QColor(0xE0, 0xE0, 0xE0));
+    p.setColor(QPalette::ButtonText, QColor(0x21, 0x21, 0x21));
+    p.setColor(QPalette::Highlight, primary);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, primary);
+    return p;
+}
+
+} // namespace
+
+MyApp::MyApp(PreferencesStore& preferences, AppState& appState, ApiClient& api, const AppSettings& settings,
+             QWidget* parent)
+    : QWidget(parent)
+    , m_pages(new PageStack(this))
+    , m_context{appState, preferences, api, *m_pages, settings}
+{
+    setObjectName(QStringLiteral("myApp"));
+    setWindowTitle(QStringLiteral("Trevanda"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/images/logoshop.png")));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+    resize(1280, 760);
+
+    // Registered first, so the theme is settled before any page restyles on the same change.
+    connect(&appState, &AppState::changed, this, &MyApp::rebuild);
+    rebuild();
+    m_pages->push(new SplashScreen(m_context));
+}
+
+MyApp::~MyApp() = default;
+
+bool MyApp::loadFonts()
+{
+    bool all = true;
+    for (const char* file : {"VarelaRound-Regular.ttf", "JosefinSans-Regular.ttf", "JosefinSans-SemiBold.ttf",
+                             "JosefinSans-Bold.ttf", "Lobster-Regular.ttf"}) {
+        all &= QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/") + QString::fromLatin1(file)) >= 0;
+    }
+    return all;
+}
+
+void MyApp::rebuild()
+{
+    const bool dark = m_context.preferences.flag(QStringLiteral("dark")).value_or(true);
+    m_context.appState.setDarkMode(dark);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        app->setPalette(dark ? darkPalette() : lightPalette());
+        QFont font = dark ? QFont(QStringLiteral("DejaVu Sans")) : QFont(QStringLiteral("VarelaRound"));
+        font.setPointSizeF(10);
+        app->setFont(font);
+    }
+}
+
+void MyApp::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes a page opened on top of another, like "back".
+    if (event->key() == Qt::Key_Escape && m_pages->pop())
+        return;
+    QWidget::keyPressEvent(event);
+}

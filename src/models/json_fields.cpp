@@ -1,0 +1,138 @@
+#include "models/json_fields.h"
+
+#include <QCborValue>
+
+#include "utils/number_text.h"
+
+namespace json {
+
+bool readText(const QJsonValue& value, std::optional<QString>& out)
+{
+    if (value.isUndefined() || value.isNull()) {
+        out.reset();
+        return true;
+    }
+    if (!value.isString())
+        return false;
+    out = value.toString();
+    return true;
+}
+
+bool readWhole(const QJsonValue& value, std::optional<qint64>& out)
+{
+    if (value.isUndefined() || value.isNull()) {
+        out.reset();
+        return true;
+    }
+    // The parser keeps integral literals as integers and anything with a fraction or
+    // exponent as a double, so the CBOR form tells 12 from 12.0.
+    const QCborValue cbor = QCborValue::fromJsonValue(value);
+    if (!cbor.isInteger())
+        return false;
+    out = cbor.toInteger();
+    return true;
+}
+
+bool readDecimal(const QJsonValue& value, double& out)
+{
+    if (!value.isDouble())
+        return false;
+    out = value.toDouble();
+    return true;
+}
+
+bool readFlag(const QJsonValue& value, std::optional<bool>& out)
+{
+    if (value.isUndefined() || value.isNull()) {
+        out.reset();
+        return true;
+    }
+    if (!value.isBool())
+        return false;
+    out = value.toBool();
+    return true;
+}
+
+ObjectWriter& ObjectWriter::add(QStringView key, const std::optional<QString>& value)
+{
+    appendKey(key);
+    m_text += value ? quoted(*value) : QByteArrayLiteral("null");
+    return *this;
+}
+
+ObjectWriter& ObjectWriter::add(QStringView key, const std::optional<qint64>& value)
+{
+    appendKey(key);
+    m_text += value ? QByteArray::number(*value) : QByteArrayLiteral("null");
+    return *this;
+}
+
+ObjectWriter& ObjectWriter::add(QStringView key, const std::optional<bool>& value)
+{
+    appendKey(key);
+    m_text += value ? (*value ? QByteArrayLiteral("true") : QByteArrayLiteral("false")) : QByteArrayLiteral("null");
+    return *this;
+}
+
+ObjectWriter& ObjectWriter::add(QStringView key, double value)
+{
+    appendKey(key);
+    m_text += decimalText(value);
+    return *this;
+}
+
+ObjectWriter& ObjectWriter::addRaw(QStringView key, const QByteArray& value)
+{
+    appendKey(key);
+    m_text += value;
+    return *this;
+}
+
+QByteArray ObjectWriter::finish()
+{
+    m_text += '}';
+    return std::move(m_text);
+}
+
+void ObjectWriter::appendKey(QStringView key)
+{
+    if (m_text.size() > 1)
+        m_text += ',';
+    m_text += quoted(key);
+    m_text += ':';
+}
+
+QByteArray quoted(QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() + 2);
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                out += "\\u00";
+                out += QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+QByteArray decimalText(double value)
+{
+    return ::decimalText(value).toLatin1();
+}
+
+} // namespace json

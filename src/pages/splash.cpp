@@ -1,0 +1,29 @@
+#include "pages/splash.h"
+
+#include "auth/user_state.h"
+#include "pages/home_page.h"
+#include "pages/splash_home.h"
+#include "utils/theme.h"
+#include "widgets/loadit.h"
+#include "widgets/page_stack.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+SplashScreen::SplashScreen(AppContext& context, QWidget* parent)
+    : Page(context, theme::darkPanel, theme::primary, parent)
+{
+    setObjectName(QStringLiteral("splashScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new Loadit(context.appState, this), 0, Qt::AlignCenter);
+    QTimer::singleShot(0, this, &SplashScreen::route);
+}
+
+void SplashScreen::route()
+{
+    const std::optional<User> user = UserState(context().preferences).getUser();
+    if (user)
+        context().pages.replace(new HomePage(context(), *user));
+    else
+        context().pages.replace(new SplashHome(context()));
+}

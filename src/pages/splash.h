@@ -1,0 +1,16 @@
+#pragma once
+
+#include "widgets/page.h"
+
+// First screen: routes to the home page when a user is saved, else through the logo screen to
+// the login screen. It asks no server.
+class SplashScreen : public Page
+{
+    Q_OBJECT
+
+public:
+    explicit SplashScreen(AppContext& context, QWidget* parent = nullptr);
+
+private:
+    void route();
+};

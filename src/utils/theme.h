@@ -1,0 +1,30 @@
+#pragma once
+
+#include "utils/colors.h"
+
+// Colours shared across screens. Dark surfaces: page, raised panel, tile.
+namespace theme {
+inline constexpr Argb primary = 0xFF2D768C;
+inline constexpr Argb drawerBackgroundColor = primary;
+inline constexpr Argb drawerBackgroundDark = 0xFF06232C;
+inline constexpr Argb selectedColor = 0xFF4AC8EA;
+
+inline constexpr Argb darkPage = 0xFF06232C;
+inline constexpr Argb darkPanel = 0xFF0B313B;
+inline constexpr Argb darkTile = 0xFF044C5E;
+inline constexpr Argb darkCard = 0xFF063642;
+inline constexpr Argb darkTitleBox = 0xFF0A3844;
+
+inline constexpr Argb lightPage = 0xFFFFFFFF;
+inline constexpr Argb lightTile = 0xFFF5F5F5;
+} // namespace theme
+
+// Staff roles as the staff form sends them ("Roles.FrontOffice") and as user records carry them.
+enum class Roles { FrontOffice, Admin, SuperAdmin };
+
+namespace roles {
+inline constexpr QStringView superAdmin = u"SuperAdmin";
+inline constexpr QStringView admin = u"Admin";
+inline constexpr QStringView frontOffice = u"FrontOffice";
+QStringView wireName(Roles role);
+} // namespace roles

@@ -1,0 +1,102 @@
+#include "widgets/loadit.h"
+
+#include "utils/appstate.h"
+#include "utils/theme.h"
+#include "widgets/logo.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace {
+constexpr qreal tileSide = 52.5;
+constexpr qreal tileRadius = 20;
+constexpr qreal badgeSide = 35;
+} // namespace
+
+Loadit::Loadit(const AppState& appState, QWidget* parent)
+    : QWidget(parent)
+    , m_appState(&appState)
+{
+    setObjectName(QStringLiteral("loadit"));
+    startSpinning();
+}
+
+Loadit::Loadit(const Colours& colours, QWidget* parent)
+    : QWidget(parent)
+    , m_colours(colours)
+    , m_shadow(false)
+{
+    setObjectName(QStringLiteral("loadit"));
+    startSpinning();
+}
+
+Loadit::Colours Loadit::coloursFor(bool darkMode)
+{
+    if (darkMode)
+        return {QColor::fromRgba(theme::darkTile), Qt::white, QColor::fromRgba(theme::darkPanel)};
+    const QColor primary = QColor::fromRgba(theme::primary);
+    return {QColor::fromRgba(theme::lightTile), primary, primary};
+}
+
+QSize Loadit::sizeHint() const
+{
+    return {64, 64};
+}
+
+void Loadit::startSpinning()
+{
+    m_spin = new QVariantAnimation(this);
+    m_spin->setStartValue(0.0);
+    m_spin->setEndValue(360.0);
+    m_spin->setDuration(1000);
+    m_spin->setLoopCount(-1);
+    connect(m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void Loadit::showEvent(QShowEvent* event)
+{
+    m_spin->start();
+    QWidget::showEvent(event);
+}
+
+void Loadit::hideEvent(QHideEvent* event)
+{
+    m_spin->stop();
+    QWidget::hideEvent(event);
+}
+
+void Loadit::paintEvent(QPaintEvent*)
+{
+    const Colours colours = m_appState ? coloursFor(m_appState->darkMode()) : m_colours;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    const QRectF tile(centre.x() - tileSide / 2, centre.y() - tileSide / 2, tileSide, tileSide);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colours.tile);
+    p.drawRoundedRect(tile, tileRadius, tileRadius);
+
+    const QRectF badge(centre.x() - badgeSide / 2, centre.y() - badgeSide / 2, badgeSide, badgeSide);
+    if (m_shadow) {
+        QColor shadow(158, 158, 158, 60);
+        p.setBrush(shadow);
+        p.drawEllipse(badge.adjusted(-3, 0, 3, 6));
+    }
+    p.setBrush(colours.badge);
+    p.drawEllipse(badge);
+    QPainterPath clip;
+    clip.addEllipse(badge.adjusted(2, 2, -2, -2));
+    p.save();
+    p.setClipPath(clip);
+    p.drawPixmap(badge.adjusted(4, 4, -4, -4).toRect(), Logo::pixmap(int(badgeSide * devicePixelRatioF())));
+    p.restore();
+
+    QPen ring(colours.ring, 2);
+    ring.setCapStyle(Qt::RoundCap);
+    p.setPen(ring);
+    p.setBrush(Qt::NoBrush);
+    const QRectF ringRect = badge.adjusted(-4, -4, 4, 4);
+    const int start = -int(m_spin->currentValue().toDouble() * 16);
+    p.drawArc(ringRect, start, 270 * 16);
+}

@@ -1,0 +1,38 @@
+#include "widgets/page.h"
+
+#include "utils/appstate.h"
+
+#include <QPainter>
+#include <QTimer>
+
+Page::Page(AppContext& context, Argb darkBackground, Argb lightBackground, QWidget* parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_dark(darkBackground)
+    , m_light(lightBackground)
+{
+    connect(&context.appState, &AppState::changed, this, [this] {
+        applyTheme();
+        update();
+    });
+    // Subclasses finish building before their first restyle.
+    QTimer::singleShot(0, this, [this] { applyTheme(); });
+}
+
+bool Page::darkMode() const
+{
+    return m_context.appState.darkMode();
+}
+
+void Page::setBackground(Argb dark, Argb light)
+{
+    m_dark = dark;
+    m_light = light;
+    update();
+}
+
+void Page::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(darkMode() ? m_dark : m_light));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "utils/colors.h"
+
+#include <QWidget>
+
+// Base of every full-window screen: holds the shared context and fills its background with the
+// colour of the current mode, redrawing when the shared state reports a change.
+class Page : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Page(AppContext& context, Argb darkBackground, Argb lightBackground, QWidget* parent = nullptr);
+
+    AppContext& context() const { return m_context; }
+    bool darkMode() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    // Restyle children here; called once the page is built and on every change of the shared state.
+    virtual void applyTheme() {}
+    void setBackground(Argb dark, Argb light);
+
+private:
+    AppContext& m_context;
+    Argb m_dark;
+    Argb m_light;
+};
