@@ -84,6 +84,8 @@ MyApp::~MyApp() = default;
 
 bool MyApp::loadFonts()
 {
+    // The resources live in a static library; register them explicitly so the linker keeps them.
+    Q_INIT_RESOURCE(assets);
     bool all = true;
     for (const char* file : {"VarelaRound-Regular.ttf", "JosefinSans-Regular.ttf", "JosefinSans-SemiBold.ttf",
                              "JosefinSans-Bold.ttf", "Lobster-Regular.ttf"}) {

@@ -23,7 +23,7 @@ public:
     AppContext& context() { return m_context; }
     PageStack& pages() { return *m_pages; }
 
-    // Loads the bundled typefaces; returns false when one is missing from the resources.
+    // Registers the bundled resources and typefaces; returns false when a typeface is missing.
     static bool loadFonts();
 
 protected:

@@ -1,5 +1,9 @@
 #include "utils/appstate.h"
 
+#include "models/service_model.h"
+
+#include <cmath>
+
 AppState::AppState(QObject* parent)
     : QObject(parent)
 {
@@ -8,5 +12,92 @@ AppState::AppState(QObject* parent)
 void AppState::toggleDarkMode()
 {
     m_darkMode = !m_darkMode;
+    notifyListeners();
+}
+
+void AppState::addToCart(std::shared_ptr<const ServiceModel> service)
+{
+    m_receiptSelection = service;
+    m_cart.append(std::move(service));
+    notifyListeners();
+}
+
+void AppState::removeFromCart(qsizetype index)
+{
+    if (index < 0 || index >= m_cart.size())
+        return;
+    m_cart.removeAt(index);
+    if (m_cart.isEmpty())
+        m_receiptSelection.reset();
+    notifyListeners();
+}
+
+void AppState::clearCart()
+{
+    m_cart.clear();
+    m_receiptSelection.reset();
+    notifyListeners();
+}
+
+std::optional<double> AppState::cartTotal() const
+{
+    double total = 0;
+    for (const std::shared_ptr<const ServiceModel>& line : m_cart) {
+        if (!line->amount)
+            return std::nullopt;
+        bool ok = false;
+        const double amount = line->amount->toDouble(&ok);
+        if (!ok || !std::isfinite(amount))
+            return std::nullopt;
+        total += amount;
+    }
+    return total;
+}
+
+void AppState::setSelectedAgent(std::shared_ptr<const EmployeesLIst> agent)
+{
+    m_selectedAgent = std::move(agent);
+    notifyListeners();
+}
+
+void AppState::setSelectedClient(std::shared_ptr<const ClientsDataModel> client)
+{
+    m_selectedClient = std::move(client);
+    notifyListeners();
+}
+
+void AppState::setSelectedOrder(std::shared_ptr<const OrdersModel> order)
+{
+    m_selectedOrder = std::move(order);
+    notifyListeners();
+}
+
+void AppState::setSelectedTransaction(std::shared_ptr<const CustomerData> transaction)
+{
+    m_selectedTransaction = std::move(transaction);
+    notifyListeners();
+}
+
+void AppState::setSelectedStore(std::shared_ptr<const Shops> store)
+{
+    m_selectedStore = std::move(store);
+    notifyListeners();
+}
+
+void AppState::setSelectedQueueLine(std::shared_ptr<const QueueLine> line)
+{
+    m_selectedQueueLine = std::move(line);
+    notifyListeners();
+}
+
+void AppState::setSelectedStaff(std::shared_ptr<const StaffModel> staff)
+{
+    m_selectedStaff = std::move(staff);
+    notifyListeners();
+}
+
+void AppState::setReceiptSelection(std::shared_ptr<const void> record)
+{
+    m_receiptSelection = std::move(record);
     notifyListeners();
 }

@@ -1,6 +1,18 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <memory>
+#include <optional>
+
+struct ServiceModel;
+struct EmployeesLIst;
+struct ClientsDataModel;
+struct OrdersModel;
+struct CustomerData;
+struct Shops;
+struct QueueLine;
+struct StaffModel;
 
 // The one application-wide state object: display flags now, the cart and the table selections
 // beside them. It lives for the whole run and is never saved. Listeners connect to changed(),
@@ -24,10 +36,53 @@ public:
 
     void notifyListeners() { Q_EMIT changed(); }
 
+    // The services chosen for the next order, one line per press, in the order they were added.
+    // Records are shared with the screens that loaded them, never copied.
+    const QList<std::shared_ptr<const ServiceModel>>& cart() const { return m_cart; }
+    // Also makes the added service the receipt selection.
+    void addToCart(std::shared_ptr<const ServiceModel> service);
+    // An index outside the cart changes nothing.
+    void removeFromCart(qsizetype index);
+    void clearCart();
+    // The sum of the lines' amount texts read as decimals; 0 for an empty cart. Fails on a line
+    // whose amount is absent or not a finite number.
+    std::optional<double> cartTotal() const;
+
+    // Each table page's selected row. A row counts as selected only when its record is the very
+    // object held here; an equal record loaded again does not match. Every set notifies.
+    const std::shared_ptr<const EmployeesLIst>& selectedAgent() const { return m_selectedAgent; }
+    void setSelectedAgent(std::shared_ptr<const EmployeesLIst> agent);
+    const std::shared_ptr<const ClientsDataModel>& selectedClient() const { return m_selectedClient; }
+    void setSelectedClient(std::shared_ptr<const ClientsDataModel> client);
+    const std::shared_ptr<const OrdersModel>& selectedOrder() const { return m_selectedOrder; }
+    void setSelectedOrder(std::shared_ptr<const OrdersModel> order);
+    const std::shared_ptr<const CustomerData>& selectedTransaction() const { return m_selectedTransaction; }
+    void setSelectedTransaction(std::shared_ptr<const CustomerData> transaction);
+    const std::shared_ptr<const Shops>& selectedStore() const { return m_selectedStore; }
+    void setSelectedStore(std::shared_ptr<const Shops> store);
+    const std::shared_ptr<const QueueLine>& selectedQueueLine() const { return m_selectedQueueLine; }
+    void setSelectedQueueLine(std::shared_ptr<const QueueLine> line);
+    const std::shared_ptr<const StaffModel>& selectedStaff() const { return m_selectedStaff; }
+    void setSelectedStaff(std::shared_ptr<const StaffModel> staff);
+
+    // While present, the cart page offers its receipt action. Set by addToCart to the service
+    // added; dropped whenever the cart becomes empty.
+    const std::shared_ptr<const void>& receiptSelection() const { return m_receiptSelection; }
+    void setReceiptSelection(std::shared_ptr<const void> record);
+
 Q_SIGNALS:
     void changed();
 
 private:
     bool m_darkMode = false;
     bool m_drawerCollapsed = false;
+    QList<std::shared_ptr<const ServiceModel>> m_cart;
+    std::shared_ptr<const EmployeesLIst> m_selectedAgent;
+    std::shared_ptr<const ClientsDataModel> m_selectedClient;
+    std::shared_ptr<const OrdersModel> m_selectedOrder;
+    std::shared_ptr<const CustomerData> m_selectedTransaction;
+    std::shared_ptr<const Shops> m_selectedStore;
+    std::shared_ptr<const QueueLine> m_selectedQueueLine;
+    std::shared_ptr<const StaffModel> m_selectedStaff;
+    std::shared_ptr<const void> m_receiptSelection;
 };

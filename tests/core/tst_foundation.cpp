@@ -1,0 +1,217 @@
+#include "api/settings.h"
+#include "auth/preferences_store.h"
+#include "auth/user_state.h"
+#include "models/user_model.h"
+#include "utils/colors.h"
+#include "utils/number_text.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFoundation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void colourWords_data();
+    void colourWords();
+    void amountFormat_data();
+    void amountFormat();
+    void decimalTextKeepsAFraction_data();
+    void decimalTextKeepsAFraction();
+    void sessionRoundTrip();
+    void sessionWithoutNameIsLoggedOut();
+    void logOutKeepsDarkAndOtherKeys();
+    void preferencesFileIsPrivateAndPersistent();
+    void settingsPrecedence();
+
+private:
+    static User sampleUser();
+};
+
+void TestFoundation::colourWords_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<quint32>("colour");
+    QTest::newRow("red") << "red" << 0xFFF44336u;
+    QTest::newRow("RED") << "RED" << 0xFFF44336u;
+    QTest::newRow("empty") << "" << 0xFFFFFFFFu;
+    QTest::newRow("grey matches nothing") << "grey" << 0xFFFFFFFFu;
+    QTest::newRow("navy") << "navy" << 0xFF64B5F6u;
+    QTest::newRow("navy blue tests blue first") << "navy blue" << 0xFF2196F3u;
+    QTest::newRow("Greenish") << "Greenish" << 0xFF4CAF50u;
+    QTest::newRow("purple red") << "purple red" << 0xFF9C27B0u;
+    QTest::newRow("pink") << "pink" << 0xFFE91E63u;
+    QTest::newRow("cream is translucent") << "cream" << 0xB3FFFFFFu;
+    QTest::newRow("Latin-1 capitals fold") << QString::fromUtf8("PLUM\xC3\x89") << 0xFFC2185Bu;
+}
+
+void TestFoundation::colourWords()
+{
+    QFETCH(QString, word);
+    QFETCH(quint32, colour);
+    QCOMPARE(getColor(word), colour);
+}
+
+void TestFoundation::amountFormat_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("millions") << "1234567.0" << "Ksh. " << "Ksh. 1,234,567.0";
+    QTest::newRow("below a thousand") << "999.0" << "Ksh. " << "Ksh. 999.0";
+    QTest::newRow("thousand") << "1500" << "KES " << "KES 1,500";
+    QTest::newRow("fraction is never grouped") << "0.12345" << "Ksh. " << "Ksh. 0.12345";
+    QTest::newRow("long fraction after grouped integer") << "1234.56789" << "Ksh. " << "Ksh. 1,234.56789";
+    QTest::newRow("negative") << "-1500000.5" << "Ksh. " << "Ksh. -1,500,000.5";
+    QTest::newRow("not a number stays as received") << "abc" << "Ksh. " << "Ksh. abc";
+}
+
+void TestFoundation::amountFormat()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, prefix);
+    QFETCH(QString, shown);
+    QCOMPARE(formatAmount(text, prefix), shown);
+}
+
+void TestFoundation::decimalTextKeepsAFraction_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 1500.0 << "1500.0";
+    QTest::newRow("fraction") << 12.5 << "12.5";
+    QTest::newRow("coordinate") << -1.286389 << "-1.286389";
+    QTest::newRow("zero") << 0.0 << "0.0";
+    QTest::newRow("sum") << 1750.5 << "1750.5";
+}
+
+void TestFoundation::decimalTextKeepsAFraction()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(decimalText(value), text);
+}
+
+User TestFoundation::sampleUser()
+{
+    const std::optional<User> user = userFromJson(
+        R"({"userdata":{"id":"7","name":"Wanjiru","email":"w@example.com","phone":"+254712345678",
+            "location":"Nairobi","date":"2026-01-02","lat":"-1.28","lng":"36.82","type":"SuperAdmin",
+            "shop":"3","commission":"10","user":"","isArchived":false}})");
+    Q_ASSERT(user);
+    return *user;
+}
+
+void TestFoundation::sessionRoundTrip()
+{
+    QTemporaryDir dir;
+    PreferencesStore store(dir.filePath(QStringLiteral("prefs.ini")));
+    QVERIFY(!UserState(store).getUser());
+
+    const User user = sampleUser();
+    UserState(store).saveUser(user);
+    QCOMPARE(store.text(QStringLiteral("com")), std::optional<QString>(QStringLiteral("10")));
+    QVERIFY(!store.contains(QStringLiteral("commission")));
+    QVERIFY(!store.contains(QStringLiteral("date")));
+
+    // Read at once by another instance, without waiting for the disk.
+    const std::optional<User> restored = UserState(store).getUser();
+    QVERIFY(restored);
+    User expected = user;
+    expected.date.reset();
+    QCOMPARE(*restored, expected);
+    QCOMPARE(restored->displayName(), QStringLiteral("Wanjiru"));
+}
+
+void TestFoundation::sessionWithoutNameIsLoggedOut()
+{
+    QTemporaryDir dir;
+    PreferencesStore store(dir.filePath(QStringLiteral("prefs.ini")));
+    User user = sampleUser();
+    user.name.reset();
+    UserState(store).saveUser(user);
+    QVERIFY(!store.contains(QStringLiteral("name")));
+    QVERIFY(store.contains(QStringLiteral("shop")));
+    QVERIFY(!UserState(store).getUser());
+}
+
+void TestFoundation::logOutKeepsDarkAndOtherKeys()
+{
+    QTemporaryDir dir;
+    PreferencesStore store(dir.filePath(QStringLiteral("prefs.ini")));
+    store.setFlag(QStringLiteral("dark"), false);
+    store.setText(QStringLiteral("other"), QStringLiteral("kept"));
+    UserState(store).saveUser(sampleUser());
+    UserState(store).logOut();
+    QVERIFY(!UserState(store).getUser());
+    for (const char* key : {"id", "name", "email", "phone", "location", "lat", "lng", "shop", "type", "com", "user",
+                            "isArchived"})
+        QVERIFY2(!store.contains(QString::fromLatin1(key)), key);
+    QCOMPARE(store.flag(QStringLiteral("dark")), std::optional<bool>(false));
+    QCOMPARE(store.text(QStringLiteral("other")), std::optional<QString>(QStringLiteral("kept")));
+}
+
+void TestFoundation::preferencesFileIsPrivateAndPersistent()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/prefs.ini"));
+    {
+        PreferencesStore store(path);
+        UserState(store).saveUser(sampleUser());
+        store.setFlag(QStringLiteral("dark"), true);
+        store.flush();
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                             | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+    PreferencesStore reopened(path);
+    QCOMPARE(reopened.flag(QStringLiteral("dark")), std::optional<bool>(true));
+    QCOMPARE(reopened.flag(QStringLiteral("isArchived")), std::optional<bool>(false));
+    const std::optional<User> user = UserState(reopened).getUser();
+    QVERIFY(user);
+    QCOMPARE(user->shop, std::optional<QString>(QStringLiteral("3")));
+    QCOMPARE(user->user, std::optional<QString>(QString()));
+}
+
+void TestFoundation::settingsPrecedence()
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("tallowick.conf"));
+    {
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("api_base_url=http://file.example/api\n"
+                   "payments_base_url=http://file.example/pay/\n"
+                   "mpesa_till_number=111\n"
+                   "places_api_key=from-file\n");
+    }
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("TALLOWICK_PAYMENTS_BASE_URL"), QStringLiteral("http://env.example/pay/"));
+    environment.insert(QStringLiteral("TALLOWICK_MPESA_TILL_NUMBER"), QStringLiteral("222"));
+
+    QCommandLineParser parser;
+    addSettingsOptions(parser);
+    QVERIFY(parser.parse({QStringLiteral("tallowick"), QStringLiteral("--config"), config,
+                          QStringLiteral("--mpesa-till-number"), QStringLiteral("333")}));
+    const AppSettings settings = resolveSettings(parser, environment);
+    QCOMPARE(settings.apiBaseUrl, QUrl(QStringLiteral("http://file.example/api/")));
+    QCOMPARE(settings.paymentsBaseUrl, QUrl(QStringLiteral("http://env.example/pay/")));
+    QCOMPARE(settings.mpesaTillNumber, QStringLiteral("333"));
+    QCOMPARE(settings.placesApiKey, QStringLiteral("from-file"));
+    QCOMPARE(settings.placesBaseUrl, QUrl(QStringLiteral("https://maps.googleapis.com/")));
+    QCOMPARE(settings.requestTimeoutS, 30);
+
+    QCommandLineParser bare;
+    addSettingsOptions(bare);
+    QVERIFY(bare.parse({QStringLiteral("tallowick"), QStringLiteral("--config"), dir.filePath(QStringLiteral("none"))}));
+    const AppSettings defaults = resolveSettings(bare, QProcessEnvironment());
+    QCOMPARE(defaults.apiBaseUrl, QUrl(QStringLiteral("http://127.0.0.1:8585/")));
+    QVERIFY(defaults.placesApiKey.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestFoundation)
+#include "tst_foundation.moc"

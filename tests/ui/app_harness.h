@@ -1,0 +1,64 @@
+#pragma once
+
+// Builds the whole application the way main() does, over a temporary preferences file and
+// settings that point both server bases wherever the test says (usually the fake server).
+
+#include "api/api_client.h"
+#include "api/settings.h"
+#include "app/my_app.h"
+#include "auth/preferences_store.h"
+#include "auth/user_state.h"
+#include "utils/appstate.h"
+#include "widgets/page_stack.h"
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class AppHarness
+{
+public:
+    explicit AppHarness(const QUrl& serverBase = QUrl(QStringLiteral("http://127.0.0.1:9/")))
+    {
+        MyApp::loadFonts();
+        settings.apiBaseUrl = serverBase;
+        settings.paymentsBaseUrl = serverBase;
+        settings.placesBaseUrl = serverBase;
+        settings.requestTimeoutS = 5;
+        settings.preferencesFile = dir.filePath(QStringLiteral("prefs.ini"));
+        preferences = std::make_unique<PreferencesStore>(settings.preferencesFile);
+    }
+
+    // Saves a logged-in session before start(), as a previous run would have left it.
+    void saveSession(const QString& name, const QString& type, const QString& shop = QStringLiteral("1"))
+    {
+        User user;
+        user.id = QStringLiteral("42");
+        user.name = name;
+        user.type = type;
+        user.shop = shop;
+        user.user = QString();
+        UserState(*preferences).saveUser(user);
+    }
+
+    MyApp& start()
+    {
+        api = std::make_unique<ApiClient>(network, settings);
+        app = std::make_unique<MyApp>(*preferences, appState, *api, settings);
+        app->resize(1366, 768);
+        app->show();
+        return *app;
+    }
+
+    QWidget* top() const { return app ? app->pages().top() : nullptr; }
+    QString topName() const { return top() ? top()->objectName() : QString(); }
+
+    QTemporaryDir dir;
+    AppSettings settings;
+    std::unique_ptr<PreferencesStore> preferences;
+    AppState appState;
+    QNetworkAccessManager network;
+    std::unique_ptr<ApiClient> api;
+    std::unique_ptr<MyApp> app;
+};

@@ -1,0 +1,116 @@
+#include "app_harness.h"
+#include "widgets/dialogs.h"
+#include "widgets/toast.h"
+#include "widgets/valhalla.h"
+
+#include <QLabel>
+#include <QtTest>
+
+class TestShell : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstRunIsDark();
+    void lightThemeWhenStoredFalse();
+    void savedSessionOpensHomeAtOnce();
+    void noSessionGoesThroughLogoToLogin();
+    void sessionWithoutNameGoesToLogin();
+    void loadingDialogRefusesEscapeAndClose();
+    void secondToastReplacesFirst();
+    void noticeIsCutAfterTwoLines();
+};
+
+void TestShell::firstRunIsDark()
+{
+    AppHarness harness;
+    harness.start();
+    QVERIFY(harness.appState.darkMode());
+    QCOMPARE(harness.app->windowTitle(), QStringLiteral("Trevanda"));
+}
+
+void TestShell::lightThemeWhenStoredFalse()
+{
+    AppHarness harness;
+    harness.preferences->setFlag(QStringLiteral("dark"), false);
+    harness.start();
+    QVERIFY(!harness.appState.darkMode());
+    QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor(0x2D, 0x76, 0x8C));
+}
+
+void TestShell::savedSessionOpensHomeAtOnce()
+{
+    AppHarness harness;
+    harness.saveSession(QStringLiteral("Amina"), QStringLiteral("SuperAdmin"));
+    harness.start();
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), QStringLiteral("homePage"), 500);
+    QCOMPARE(harness.app->pages().depth(), 1);
+}
+
+void TestShell::noSessionGoesThroughLogoToLogin()
+{
+    AppHarness harness;
+    harness.start();
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), QStringLiteral("splashHome"), 500);
+    QTest::qWait(1500);
+    QCOMPARE(harness.topName(), QStringLiteral("splashHome"));
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), QStringLiteral("loginPage"), 1500);
+    // The splash screens replaced themselves: nothing lies below the login screen.
+    QCOMPARE(harness.app->pages().depth(), 1);
+}
+
+void TestShell::sessionWithoutNameGoesToLogin()
+{
+    AppHarness harness;
+    harness.saveSession(QStringLiteral("Amina"), QStringLiteral("Admin"));
+    harness.preferences->remove(QStringLiteral("name"));
+    harness.start();
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), QStringLiteral("splashHome"), 500);
+}
+
+void TestShell::loadingDialogRefusesEscapeAndClose()
+{
+    AppHarness harness;
+    harness.start();
+    LoadingDialogKey key = Dialogs::showLoadingDialog(harness.top());
+    QVERIFY(key);
+    QTRY_VERIFY(key->isVisible());
+    QTest::keyClick(key.data(), Qt::Key_Escape);
+    key->close();
+    QTest::mouseClick(key.data(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    QVERIFY(key && key->isVisible());
+
+    Dialogs::closeLoadingDialog(key);
+    QVERIFY(!key);
+    Dialogs::closeLoadingDialog(key); // a second close is harmless
+}
+
+void TestShell::secondToastReplacesFirst()
+{
+    AppHarness harness;
+    harness.start();
+    Toast::show(harness.top(), QStringLiteral("first"));
+    Toast::show(harness.top(), QStringLiteral("second"), palette::green, Toast::Length::Long);
+    auto* shown = qobject_cast<QLabel*>(Toast::current(harness.top()));
+    QVERIFY(shown);
+    QCOMPARE(shown->text(), QStringLiteral("second"));
+    QTest::qWait(1200);
+    QVERIFY(Toast::current(harness.top())); // the long toast outlives the short one's time
+    QTRY_VERIFY_WITH_TIMEOUT(!Toast::current(harness.top()), 1500);
+}
+
+void TestShell::noticeIsCutAfterTwoLines()
+{
+    AppState state;
+    Valhalla notice(state, QStringLiteral("There are no clients in this shop yet, add one from the front desk "
+                                          "and they will appear in this list"));
+    const QStringList lines = notice.shownText().split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    Valhalla shortNotice(state, QStringLiteral("404"));
+    QCOMPARE(shortNotice.shownText(), QStringLiteral("404"));
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
