@@ -24,8 +24,7 @@ bool readWhole(const QJsonValue& value, std::optional<qint64>& out)
         out.reset();
         return true;
     }
-    // The parser keeps integral literals as integers and anything with a fraction or
-    // exponent as a double, so the CBOR form tells 12 from 12.0.
+    // The parser keeps integral values as integers (12.0 included) and the rest as doubles.
     const QCborValue cbor = QCborValue::fromJsonValue(value);
     if (!cbor.isInteger())
         return false;

@@ -16,7 +16,9 @@
 namespace json {
 
 bool readText(const QJsonValue& value, std::optional<QString>& out);
-// A whole number is a JSON number written without fraction or exponent: 12 reads, 12.0 does not.
+// A whole number is a JSON number without a fraction: 12 reads, 12.5 does not. QJsonDocument
+// already stores an integral 12.0 as 12, so only a reader over the text (json_reader.h) can
+// refuse 12.0; answer bodies are read that way.
 bool readWhole(const QJsonValue& value, std::optional<qint64>& out);
 // Decimals are required: missing, null or not a number is unreadable.
 bool readDecimal(const QJsonValue& value, double& out);

@@ -1,0 +1,222 @@
+#include "models/clients_data_model.h"
+#include "models/customer_data.h"
+#include "models/employees_model.h"
+#include "models/orders_model.h"
+#include "models/queue_line.h"
+#include "models/service_model.h"
+#include "models/shops_model.h"
+#include "models/staff_model.h"
+#include "utils/appstate.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+using Operation = std::function<void(AppState&)>;
+Q_DECLARE_METATYPE(Operation)
+
+namespace {
+
+std::shared_ptr<const ServiceModel> service(const QString& id, std::optional<QString> amount)
+{
+    ServiceModel record;
+    record.id = id;
+    record.amount = std::move(amount);
+    return std::make_shared<const ServiceModel>(std::move(record));
+}
+
+// A null entry in amounts stands for a line without an amount.
+void fill(AppState& state, const QVariantList& amounts)
+{
+    for (const QVariant& amount : amounts)
+        state.addToCart(service(u"s"_s, amount.isNull() ? std::nullopt : std::optional(amount.toString())));
+}
+
+} // namespace
+
+class TestCart : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void total_data();
+    void total();
+    void everyChangeNotifiesOnce_data();
+    void everyChangeNotifiesOnce();
+    void sameServiceTwiceGivesTwoLines();
+    void removeTakesTheLineAtItsPosition();
+    void receiptSelectionFollowsTheCart();
+    void selectionIsByIdentity();
+};
+
+void TestCart::total_data()
+{
+    QTest::addColumn<QVariantList>("amounts");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<double>("total");
+
+    QTest::newRow("1500 and 250.5") << QVariantList{u"1500"_s, u"250.5"_s} << true << 1750.5;
+    QTest::newRow("empty") << QVariantList{} << true << 0.0;
+    QTest::newRow("same line twice") << QVariantList{u"99.5"_s, u"99.5"_s} << true << 199.0;
+    QTest::newRow("not a number") << QVariantList{u"1500"_s, u"Ksh. 250"_s} << false << 0.0;
+    QTest::newRow("empty text") << QVariantList{u""_s} << false << 0.0;
+    QTest::newRow("absent amount") << QVariantList{u"1500"_s, QVariant()} << false << 0.0;
+    QTest::newRow("not finite") << QVariantList{u"inf"_s} << false << 0.0;
+}
+
+void TestCart::total()
+{
+    QFETCH(QVariantList, amounts);
+    QFETCH(bool, readable);
+    QFETCH(double, total);
+    AppState state;
+    fill(state, amounts);
+    const std::optional<double> computed = state.cartTotal();
+    QCOMPARE(computed.has_value(), readable);
+    if (computed)
+        QCOMPARE(*computed, total);
+}
+
+void TestCart::everyChangeNotifiesOnce_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<int>("notifications");
+
+    QTest::newRow("addToCart") << Operation([](AppState& s) { s.addToCart(service(u"9"_s, u"10"_s)); }) << 1;
+    QTest::newRow("removeFromCart") << Operation([](AppState& s) { s.removeFromCart(0); }) << 1;
+    QTest::newRow("remove outside") << Operation([](AppState& s) { s.removeFromCart(2); }) << 0;
+    QTest::newRow("remove every line") << Operation([](AppState& s) {
+        s.removeFromCart(1);
+        s.removeFromCart(0);
+    }) << 2;
+    QTest::newRow("clearCart") << Operation([](AppState& s) { s.clearCart(); }) << 1;
+    QTest::newRow("selectedAgent") << Operation([](AppState& s) {
+        s.setSelectedAgent(std::make_shared<const EmployeesLIst>());
+    }) << 1;
+    QTest::newRow("selectedClient") << Operation([](AppState& s) {
+        s.setSelectedClient(std::make_shared<const ClientsDataModel>());
+    }) << 1;
+    QTest::newRow("selectedOrder") << Operation([](AppState& s) {
+        s.setSelectedOrder(std::make_shared<const OrdersModel>());
+    }) << 1;
+    QTest::newRow("selectedTransaction") << Operation([](AppState& s) {
+        s.setSelectedTransaction(std::make_shared<const CustomerData>());
+    }) << 1;
+    QTest::newRow("selectedStore") << Operation([](AppState& s) {
+        s.setSelectedStore(std::make_shared<const Shops>());
+    }) << 1;
+    QTest::newRow("selectedQueueLine") << Operation([](AppState& s) {
+        s.setSelectedQueueLine(std::make_shared<const QueueLine>());
+    }) << 1;
+    QTest::newRow("selectedStaff") << Operation([](AppState& s) {
+        s.setSelectedStaff(std::make_shared<const StaffModel>());
+    }) << 1;
+    QTest::newRow("deselect") << Operation([](AppState& s) { s.setSelectedStore(nullptr); }) << 1;
+    QTest::newRow("receiptSelection") << Operation([](AppState& s) {
+        s.setReceiptSelection(std::make_shared<const Shops>());
+    }) << 1;
+    QTest::newRow("notifyListeners") << Operation([](AppState& s) { s.notifyListeners(); }) << 1;
+}
+
+void TestCart::everyChangeNotifiesOnce()
+{
+    QFETCH(Operation, operation);
+    QFETCH(int, notifications);
+    AppState state;
+    fill(state, {u"1500"_s, u"250.5"_s});
+    QSignalSpy spy(&state, &AppState::changed);
+    // Listeners run inside the changing call and already see its result.
+    qsizetype cartSeen = -1;
+    const void* storeSeen = nullptr;
+    const void* receiptSeen = nullptr;
+    QObject::connect(&state, &AppState::changed, &state, [&] {
+        cartSeen = state.cart().size();
+        storeSeen = state.selectedStore().get();
+        receiptSeen = state.receiptSelection().get();
+    });
+
+    operation(state);
+    QCOMPARE(spy.count(), notifications);
+    if (notifications > 0) {
+        QCOMPARE(cartSeen, state.cart().size());
+        QCOMPARE(storeSeen, static_cast<const void*>(state.selectedStore().get()));
+        QCOMPARE(receiptSeen, state.receiptSelection().get());
+    }
+}
+
+void TestCart::sameServiceTwiceGivesTwoLines()
+{
+    AppState state;
+    const auto cut = service(u"1"_s, u"1500"_s);
+    state.addToCart(cut);
+    state.addToCart(cut);
+    QCOMPARE(state.cart().size(), 2);
+    QCOMPARE(state.cart().at(0).get(), cut.get());
+    QCOMPARE(state.cart().at(1).get(), cut.get());
+    QCOMPARE(state.cartTotal().value(), 3000.0);
+}
+
+void TestCart::removeTakesTheLineAtItsPosition()
+{
+    AppState state;
+    const auto a = service(u"a"_s, u"1"_s);
+    const auto b = service(u"b"_s, u"2"_s);
+    const auto c = service(u"c"_s, u"4"_s);
+    state.addToCart(a);
+    state.addToCart(b);
+    state.addToCart(c);
+    state.removeFromCart(1);
+    QCOMPARE(state.cart().size(), 2);
+    QCOMPARE(state.cart().at(0).get(), a.get());
+    QCOMPARE(state.cart().at(1).get(), c.get());
+    QCOMPARE(state.cartTotal().value(), 5.0);
+}
+
+void TestCart::receiptSelectionFollowsTheCart()
+{
+    AppState state;
+    QVERIFY(!state.receiptSelection());
+    const auto first = service(u"1"_s, u"10"_s);
+    const auto second = service(u"2"_s, u"20"_s);
+
+    state.addToCart(first);
+    QCOMPARE(state.receiptSelection().get(), static_cast<const void*>(first.get()));
+    state.addToCart(second);
+    QCOMPARE(state.receiptSelection().get(), static_cast<const void*>(second.get()));
+
+    state.removeFromCart(1);
+    QVERIFY(state.receiptSelection());
+    state.removeFromCart(0);
+    QVERIFY(!state.receiptSelection());
+
+    state.addToCart(first);
+    state.addToCart(second);
+    state.clearCart();
+    QVERIFY(!state.receiptSelection());
+    QVERIFY(state.cart().isEmpty());
+}
+
+void TestCart::selectionIsByIdentity()
+{
+    AppState state;
+    Shops record;
+    record.id = u"1"_s;
+    record.name = u"Westlands"_s;
+    const auto loaded = std::make_shared<const Shops>(record);
+    const auto reloaded = std::make_shared<const Shops>(record);
+
+    state.setSelectedStore(loaded);
+    QVERIFY(*reloaded == *state.selectedStore());
+    QCOMPARE(state.selectedStore().get(), loaded.get());
+    QVERIFY(state.selectedStore() != reloaded);
+
+    const auto agent = std::make_shared<const EmployeesLIst>();
+    state.setSelectedAgent(agent);
+    QCOMPARE(state.selectedAgent().get(), agent.get());
+    QCOMPARE(state.selectedStore().get(), loaded.get());
+}
+
+QTEST_GUILESS_MAIN(TestCart)
+#include "tst_cart.moc"
