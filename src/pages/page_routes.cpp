@@ -1,0 +1,37 @@
+#include "pages/page_routes.h"
+
+#include "pages/placeholder_page.h"
+
+namespace routes {
+
+namespace {
+QWidget* hosted(AppContext& context, const char* name)
+{
+    return new PlaceholderPage(context, QString::fromLatin1(name), false);
+}
+QWidget* onTop(AppContext& context, const char* name)
+{
+    return new PlaceholderPage(context, QString::fromLatin1(name), true);
+}
+} // namespace
+
+QWidget* serviceView(AppContext& context, const User&) { return hosted(context, "serviceView"); }
+QWidget* addEmployees(AppContext& context, const User&) { return hosted(context, "addEmployees"); }
+QWidget* addServices(AppContext& context, const User&) { return hosted(context, "addServices"); }
+QWidget* addStores(AppContext& context, const User&) { return hosted(context, "addStores"); }
+QWidget* viewClients(AppContext& context, const User&) { return hosted(context, "viewClients"); }
+QWidget* ordersPage(AppContext& context, const User&) { return hosted(context, "ordersPage"); }
+QWidget* salesSummaryPage(AppContext& context, const User&) { return hosted(context, "salesSummaryPage"); }
+QWidget* settings(AppContext& context, const User&) { return hosted(context, "settings"); }
+
+QWidget* viewEmployess(AppContext& context, const User&) { return onTop(context, "View Agents"); }
+QWidget* viewStores(AppContext& context, const User&) { return onTop(context, "View Stores"); }
+QWidget* salesOverview(AppContext& context, const User&) { return onTop(context, "Sales Overview"); }
+QWidget* viewQueue(AppContext& context, const User&) { return onTop(context, "View Queue"); }
+QWidget* addStaff(AppContext& context, const User&) { return onTop(context, "Add Staff"); }
+QWidget* viewStaffs(AppContext& context, const User&) { return onTop(context, "View All Staffs"); }
+QWidget* viewTransactions(AppContext& context, const User&) { return onTop(context, "View Transactions"); }
+QWidget* myCart(AppContext& context, const User&) { return onTop(context, "My Cart"); }
+QWidget* searchService(AppContext& context, const User&) { return onTop(context, "Search"); }
+
+} // namespace routes

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "models/user_model.h"
+
+class QWidget;
+
+// Builds the screens the home page hosts in its body or opens on top of itself. Each builder
+// returns a new widget owned by the caller.
+namespace routes {
+
+// Hosted in the home page's body.
+QWidget* serviceView(AppContext& context, const User& user);
+QWidget* addEmployees(AppContext& context, const User& user);
+QWidget* addServices(AppContext& context, const User& user);
+QWidget* addStores(AppContext& context, const User& user);
+QWidget* viewClients(AppContext& context, const User& user);
+QWidget* ordersPage(AppContext& context, const User& user);
+QWidget* salesSummaryPage(AppContext& context, const User& user);
+QWidget* settings(AppContext& context, const User& user);
+
+// Opened on top of the home page; "back" returns to it.
+QWidget* viewEmployess(AppContext& context, const User& user);
+QWidget* viewStores(AppContext& context, const User& user);
+QWidget* salesOverview(AppContext& context, const User& user);
+QWidget* viewQueue(AppContext& context, const User& user);
+QWidget* addStaff(AppContext& context, const User& user);
+QWidget* viewStaffs(AppContext& context, const User& user);
+QWidget* viewTransactions(AppContext& context, const User& user);
+QWidget* myCart(AppContext& context, const User& user);
+QWidget* searchService(AppContext& context, const User& user);
+
+} // namespace routes

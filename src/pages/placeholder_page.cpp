@@ -1,0 +1,21 @@
+#include "pages/placeholder_page.h"
+
+#include "utils/theme.h"
+#include "widgets/page_stack.h"
+#include "widgets/title_bar.h"
+
+#include <QVBoxLayout>
+
+PlaceholderPage::PlaceholderPage(AppContext& context, const QString& title, bool onTop, QWidget* parent)
+    : Page(context, theme::darkPage, theme::lightPage, parent)
+{
+    setObjectName(title);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (onTop) {
+        auto* bar = new TitleBar(context.appState, title, false, this);
+        connect(bar, &TitleBar::backRequested, this, [this] { this->context().pages.popPage(this); });
+        layout->addWidget(bar);
+    }
+    layout->addStretch(1);
+}

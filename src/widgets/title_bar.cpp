@@ -1,0 +1,62 @@
+#include "widgets/title_bar.h"
+
+#include "utils/appstate.h"
+#include "utils/theme.h"
+#include "widgets/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+TitleBar::TitleBar(const AppState& appState, const QString& title, bool centred, QWidget* parent)
+    : QWidget(parent)
+    , m_appState(appState)
+    , m_back(new QToolButton(this))
+    , m_title(new QLabel(title, this))
+    , m_actions(new QHBoxLayout)
+{
+    setObjectName(QStringLiteral("titleBar"));
+    setFixedHeight(56);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setIcon(Icons::icon(u"arrow_back", Qt::white));
+    m_back->setIconSize({24, 24});
+    m_back->setAutoRaise(true);
+    m_back->setToolTip(tr("Back"));
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_title->setObjectName(QStringLiteral("titleBarText"));
+    m_title->setStyleSheet(QStringLiteral("color: white; font-size: 20px; font-weight: 500;"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 0, 8, 0);
+    layout->addWidget(m_back);
+    layout->addSpacing(12);
+    if (centred)
+        layout->addStretch(1);
+    layout->addWidget(m_title);
+    layout->addStretch(1);
+    layout->addLayout(m_actions);
+    connect(m_back, &QToolButton::clicked, this, &TitleBar::backRequested);
+}
+
+QToolButton* TitleBar::addAction(const QString& iconName, const QString& toolTip)
+{
+    auto* button = new QToolButton(this);
+    button->setIcon(Icons::icon(iconName, Qt::white));
+    button->setIconSize({24, 24});
+    button->setAutoRaise(true);
+    button->setToolTip(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    m_actions->addWidget(button);
+    return button;
+}
+
+void TitleBar::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+void TitleBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(m_appState.darkMode() ? theme::darkPage : theme::primary));
+}

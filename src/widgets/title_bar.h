@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class AppState;
+class QLabel;
+class QToolButton;
+class QHBoxLayout;
+
+// The bar at the top of a page opened over another: a back arrow that closes the page and a title.
+// Actions added with addAction() stand at the right.
+class TitleBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TitleBar(const AppState& appState, const QString& title, bool centred = false, QWidget* parent = nullptr);
+
+    QToolButton* addAction(const QString& iconName, const QString& toolTip);
+    void setTitle(const QString& title);
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const AppState& m_appState;
+    QToolButton* m_back;
+    QLabel* m_title;
+    QHBoxLayout* m_actions;
+};
