@@ -1,8 +1,160 @@
 #include "api/api_client.h"
 
-ApiClient::ApiClient(QNetworkAccessManager& network, const AppSettings& settings, QObject* parent)
-    : QObject(parent)
-    , m_network(network)
-    , m_settings(settings)
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcApi, "tallowick.api", QtWarningMsg)
+
+namespace {
+
+// The charset parameter of a Content-Type header value, empty when it names none.
+QByteArray charsetOf(const QByteArray& contentType)
 {
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray parameter = parts.at(i).trimmed();
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals < 0 || parameter.left(equals).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = parameter.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+// Errors that Qt raises for an HTTP status it considers a failure; to us these are answers.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::NoError || error == QNetworkReply::ProtocolInvalidOperationError)
+        return true;
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+ApiClient::ApiClient(QNetworkAccessManager& network, const AppSettings& settings, QObject* parent)
+    : QObject(parent), m_network(network), m_settings(settings)
+{
+    m_settings.apiBaseUrl = withTrailingSlash(m_settings.apiBaseUrl);
+    m_settings.paymentsBaseUrl = withTrailingSlash(m_settings.paymentsBaseUrl);
+    m_settings.placesBaseUrl = withTrailingSlash(m_settings.placesBaseUrl);
+}
+
+QUrl ApiClient::urlFor(const Request& request) const
+{
+    const QUrl& base = request.base == Request::Base::Payments ? m_settings.paymentsBaseUrl : m_settings.apiBaseUrl;
+    return base.resolved(QUrl(request.path));
+}
+
+void ApiClient::send(const Request& request, const QObject* context, Done done)
+{
+    const QUrl url = urlFor(request);
+    const QString logUrl = url.toString();
+    const std::optional<QByteArray> body = formBody(request.fields);
+    if (!body) {
+        Answer answer;
+        answer.failed = true;
+        answer.error = QStringLiteral("The form value \"%1\" is missing").arg(*firstAbsentField(request.fields));
+        qCInfo(lcApi).noquote() << "NOT SENT" << logUrl << redactedFormBody(request.fields) << answer.error;
+        // Still asynchronous, so that callers see the same order of events as for a sent request.
+        QPointer<const QObject> guard(context);
+        const bool guarded = context != nullptr;
+        QTimer::singleShot(0, this, [guard, guarded, answer, done = std::move(done)] {
+            if (!guarded || guard)
+                done(answer);
+        });
+        return;
+    }
+
+    QNetworkRequest networkRequest = prepare(url);
+    networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                             QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+    qCDebug(lcApi).noquote() << "POST" << logUrl << redactedFormBody(request.fields);
+    deliver(m_network.post(networkRequest, *body), logUrl, context, std::move(done));
+}
+
+void ApiClient::get(const QUrl& url, const QObject* context, Done done)
+{
+    const QString logUrl = redacted(url.toString());
+    qCDebug(lcApi).noquote() << "GET" << logUrl;
+    deliver(m_network.get(prepare(url)), logUrl, context, std::move(done));
+}
+
+QNetworkRequest ApiClient::prepare(const QUrl& url) const
+{
+    QNetworkRequest request(url);
+    // The caller's identity travels in the form: no cookies and no credentials of any kind.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(m_settings.requestTimeoutS * 1000);
+    return request;
+}
+
+void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObject* context, Done done)
+{
+    QPointer<const QObject> guard(context);
+    const bool guarded = context != nullptr;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, logUrl, guard, guarded, done = std::move(done)] {
+        reply->deleteLater();
+        const QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QNetworkReply::NetworkError error = reply->error();
+
+        Answer answer;
+        if (!status.isValid() || !isStatusError(error)) {
+            answer.failed = true;
+            answer.error = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError
+                               ? QStringLiteral("No answer within %1 s").arg(m_settings.requestTimeoutS)
+                               : redacted(reply->errorString());
+        } else {
+            answer.status = status.toInt();
+            // A body shorter than announced is a broken transfer, whatever the transport said.
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            const bool encoded = reply->hasRawHeader("Content-Encoding");
+            if (length.isValid() && !encoded && length.toLongLong() > raw.size()) {
+                answer.failed = true;
+                answer.error = QStringLiteral("The answer was cut short");
+            }
+        }
+
+        if (!answer.failed) {
+            const QByteArray charset = charsetOf(reply->rawHeader("Content-Type"));
+            QStringDecoder decoder =
+                charset.isEmpty() ? QStringDecoder(QStringDecoder::Latin1) : QStringDecoder(charset.constData());
+            if (decoder.isValid()) {
+                answer.body = decoder.decode(raw);
+            } else {
+                answer.failed = true;
+                answer.error = QStringLiteral("Unknown character set \"%1\"").arg(QString::fromLatin1(charset));
+            }
+        }
+
+        if (answer.failed)
+            qCInfo(lcApi).noquote() << "ERROR" << logUrl << answer.error;
+        else
+            qCDebug(lcApi).noquote() << "RESPONSE" << logUrl << answer.status << redacted(answer.body);
+
+        if (guarded && !guard) {
+            qCDebug(lcApi).noquote() << "DROPPED" << logUrl << "(its page is gone)";
+            return;
+        }
+        done(answer);
+    });
+}
+
+QString ApiClient::redacted(QString text) const
+{
+    if (!m_settings.placesApiKey.isEmpty()) {
+        text.replace(m_settings.placesApiKey, QStringLiteral("***"));
+        text.replace(QString::fromLatin1(formComponent(m_settings.placesApiKey)), QStringLiteral("***"));
+    }
+    return text;
 }

@@ -1,20 +1,48 @@
 #pragma once
 
 #include "api/settings.h"
+#include "api/wire.h"
 
+#include <QLoggingCategory>
 #include <QObject>
+#include <QUrl>
+#include <functional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
 
-// Sends the application's requests. Placeholder until the wire layer lands.
+// Raw answers and transport errors; off unless enabled with QT_LOGGING_RULES="tallowick.api.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcApi)
+
+// Sends the application's requests over the one injected network manager. Every call ends in
+// exactly one Answer, delivered on this object's thread, unless the context object is destroyed
+// first: then the answer is dropped. A null context always gets its answer.
 class ApiClient : public QObject
 {
     Q_OBJECT
 
 public:
+    using Done = std::function<void(const Answer&)>;
+
     ApiClient(QNetworkAccessManager& network, const AppSettings& settings, QObject* parent = nullptr);
 
+    const AppSettings& settings() const { return m_settings; }
+
+    // Form-encoded POST of the request's fields to its base followed by its path.
+    void send(const Request& request, const QObject* context, Done done);
+
+    // GET, for the Places web API.
+    void get(const QUrl& url, const QObject* context, Done done);
+
+    QUrl urlFor(const Request& request) const;
+
 private:
+    QNetworkRequest prepare(const QUrl& url) const;
+    void deliver(QNetworkReply* reply, const QString& logUrl, const QObject* context, Done done);
+    // The text as it may appear in a log or an error: the Places key is never shown.
+    QString redacted(QString text) const;
+
     QNetworkAccessManager& m_network;
     AppSettings m_settings;
 };

@@ -1,0 +1,84 @@
+#include "api/answer_readers.h"
+
+#include <limits>
+
+namespace {
+
+std::optional<int> digitsToInt(QStringView text)
+{
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
+        negative = text.front() == u'-';
+        text = text.mid(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > std::numeric_limits<int>::max())
+            return std::nullopt;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+CodeAnswer fromAnswer(const Answer& answer)
+{
+    CodeAnswer result;
+    result.status = answer.status;
+    result.body = answer.body;
+    result.error = answer.error;
+    return result;
+}
+
+} // namespace
+
+std::optional<int> parseCode(QStringView body)
+{
+    return digitsToInt(body.trimmed());
+}
+
+std::optional<int> exactCode(QStringView body)
+{
+    if (body.isEmpty() || body.front() == u'-' || body.front() == u'+')
+        return std::nullopt;
+    return digitsToInt(body);
+}
+
+CodeAnswer readCheckedCode(const Answer& answer)
+{
+    CodeAnswer result = fromAnswer(answer);
+    if (answer.failed)
+        return result;
+    if (answer.status != 200) {
+        result.kind = CodeAnswer::Kind::HttpStatus;
+        return result;
+    }
+    const std::optional<int> code = parseCode(answer.body);
+    result.kind = code ? CodeAnswer::Kind::Code : CodeAnswer::Kind::NotANumber;
+    result.code = code.value_or(0);
+    return result;
+}
+
+CodeAnswer readParsedCode(const Answer& answer)
+{
+    CodeAnswer result = readCheckedCode(answer);
+    if (result.kind == CodeAnswer::Kind::NotANumber) {
+        result.kind = CodeAnswer::Kind::Failed;
+        result.error = QStringLiteral("The answer is not a number");
+    }
+    return result;
+}
+
+CodeAnswer readTextCode(const Answer& answer)
+{
+    CodeAnswer result = fromAnswer(answer);
+    if (answer.failed)
+        return result;
+    const std::optional<int> code = exactCode(answer.body);
+    result.kind = code ? CodeAnswer::Kind::Code : CodeAnswer::Kind::NotANumber;
+    result.code = code.value_or(0);
+    return result;
+}

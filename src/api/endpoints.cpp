@@ -1,0 +1,277 @@
+#include "api/endpoints.h"
+
+#include "api/settings.h"
+#include "models/service_model.h"
+#include "utils/number_text.h"
+
+namespace endpoints {
+
+namespace {
+
+Request api(const QString& path, QList<FormField> fields)
+{
+    return {Request::Base::Api, path, std::move(fields)};
+}
+
+Request payments(const QString& path, QList<FormField> fields)
+{
+    return {Request::Base::Payments, path, std::move(fields)};
+}
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QUrl placesUrl(const AppSettings& settings, QStringView path, QStringView parameter, const QString& value)
+{
+    const QByteArray query =
+        "key=" + formComponent(settings.placesApiKey) + '&' + parameter.toLatin1() + '=' + formComponent(value);
+    QUrl url = withTrailingSlash(settings.placesBaseUrl).resolved(QUrl(path.toString()));
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
+}
+
+} // namespace
+
+QString serviceChoicePayload(const QList<qint64>& ids)
+{
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (const qint64 id : ids)
+        parts.append(QString::number(id));
+    return QStringLiteral("\"[") + parts.join(u", ") + QStringLiteral("]\"");
+}
+
+QString cartPayload(const QList<std::shared_ptr<const ServiceModel>>& cart)
+{
+    return QString::fromUtf8(servicesToJson(cart));
+}
+
+Request login(const Text& email, const Text& password)
+{
+    return api(QStringLiteral("trevanda/login.php"), {{"email", email}, {"password", password}});
+}
+
+Request createShop(const Text& name, const Text& email, const Text& phone, const Text& location, const Text& password,
+                   double latitude, double longitude)
+{
+    return api(QStringLiteral("trevanda/create_shop.php"), {{"name", name},
+                                                            {"email", email},
+                                                            {"phone", phone},
+                                                            {"location", location},
+                                                            {"password", password},
+                                                            {"latitude", decimalText(latitude)},
+                                                            {"longitude", decimalText(longitude)}});
+}
+
+Request updatePass(const Text& id, const Text& password, const Text& confirm)
+{
+    return api(QStringLiteral("trevanda/update_pass.php"), {{"id", id}, {"password", password}, {"confirm", confirm}});
+}
+
+Request fetchServices(const Text& shop)
+{
+    return api(QStringLiteral("trevanda/fetch_services.php"), {{"shop", shop}});
+}
+
+Request searchService(const Text& search, const Text& shop)
+{
+    return api(QStringLiteral("trevanda/search_service.php"), {{"search", search}, {"shop", shop}});
+}
+
+Request deleteService(const Text& shop, const Text& id)
+{
+    return api(QStringLiteral("trevanda/delete_service.php"), {{"shop", shop}, {"id", id}});
+}
+
+Request createServices(const Text& name, const Text& shop, int hour, int minutes, double amount, const Text& image,
+                       const Text& commission)
+{
+    return api(QStringLiteral("trevanda/create_services.php"), {{"name", name},
+                                                                {"shop", shop},
+                                                                {"hour", QString::number(hour)},
+                                                                {"minutes", QString::number(minutes)},
+                                                                {"amount", decimalText(amount)},
+                                                                {"image", image},
+                                                                {"commission", commission}});
+}
+
+Request updateServices(const Text& id, const Text& name, const Text& shop, const Text& hour, const Text& minutes,
+                       const Text& amount, const Text& commission)
+{
+    return api(QStringLiteral("trevanda/update_services.php"), {{"id", id},
+                                                                {"name", name},
+                                                                {"shop", shop},
+                                                                {"hour", hour},
+                                                                {"minutes", minutes},
+                                                                {"amount", amount},
+                                                                {"commission", commission}});
+}
+
+Request updateImage(const Text& id, const Text& image)
+{
+    return api(QStringLiteral("trevanda/update.php"), {{"id", id}, {"image", image}});
+}
+
+Request fetchEmployees(const Text& shop)
+{
+    return api(QStringLiteral("trevanda/fetch_employees.php"), {{"shop", shop}});
+}
+
+Request searchEmployees(const Text& shop, const Text& name)
+{
+    return api(QStringLiteral("trevanda/search_employees.php"), {{"shop", shop}, {"name", name}});
+}
+
+Request addEmployee(const Text& name, const Text& email, const Text& phone, const QStringList& serviceNames,
+                    const Text& shop, const Text& location, const QList<qint64>& serviceIds)
+{
+    return api(QStringLiteral("trevanda/add_employee.php"), {{"name", name},
+                                                             {"email", email},
+                                                             {"phone", phone},
+                                                             {"service", serviceNames.join(u", ")},
+                                                             {"shop", shop},
+                                                             {"location", location},
+                                                             {"json", serviceChoicePayload(serviceIds)}});
+}
+
+Request updateUserService(const Text& id, const Text& shop, const QList<qint64>& serviceIds)
+{
+    return api(QStringLiteral("trevanda/update_user_service.php"),
+               {{"id", id}, {"shop", shop}, {"json", serviceChoicePayload(serviceIds)}});
+}
+
+Request updateArchive(const Text& shop, const Text& id, bool archive)
+{
+    return api(QStringLiteral("trevanda/update_archive.php"),
+               {{"shop", shop}, {"id", id}, {"archive", yesNo(archive)}});
+}
+
+Request addStaff(const Text& shop, const Text& name, const Text& email, const Text& phone, Roles type)
+{
+    return api(QStringLiteral("trevanda/add_staff.php"), {{"shop", shop},
+                                                          {"name", name},
+                                                          {"email", email},
+                                                          {"phone", phone},
+                                                          {"type", roles::wireName(type).toString()}});
+}
+
+Request fetchStaffs(const Text& shop)
+{
+    return api(QStringLiteral("trevanda/fetch_staffs.php"), {{"shop", shop}});
+}
+
+Request updateUser(const Text& shop, const Text& id, bool archive)
+{
+    return api(QStringLiteral("trevanda/update_user.php"), {{"shop", shop}, {"id", id}, {"archive", yesNo(archive)}});
+}
+
+Request fetchShops(const Text& shop)
+{
+    return api(QStringLiteral("trevanda/fetch_shops.php"), {{"shop", shop}});
+}
+
+Request addShop(const Text& name, const Text& location, double lng, double lat, const Text& shop)
+{
+    return api(
+        QStringLiteral("trevanda/add_shop.php"),
+        {{"name", name}, {"location", location}, {"lng", decimalText(lng)}, {"lat", decimalText(lat)}, {"shop", shop}});
+}
+
+Request updateShop(const Text& name, const Text& location, const Text& lng, const Text& lat, const Text& id)
+{
+    return api(QStringLiteral("trevanda/update_shop.php"),
+               {{"name", name}, {"location", location}, {"lng", lng}, {"lat", lat}, {"id", id}});
+}
+
+Request deleteStore(const Text& id)
+{
+    return api(QStringLiteral("trevanda/delete_store.php"), {{"id", id}});
+}
+
+Request completeOrder(const Text& shop, const Text& time, const Text& agent, const Text& phone,
+                      const QList<std::shared_ptr<const ServiceModel>>& cart, const Text& agentId, const Text& store,
+                      double amount, const QString& payMode)
+{
+    return api(QStringLiteral("trevanda/complete_order.php"), {{"shop", shop},
+                                                               {"time", time},
+                                                               {"agent", agent},
+                                                               {"phone", phone},
+                                                               {"json", cartPayload(cart)},
+                                                               {"mode", QStringLiteral("mpesa")},
+                                                               {"id", agentId},
+                                                               {"store", store},
+                                                               {"amount", decimalText(amount)},
+                                                               {"pay_mode", payMode}});
+}
+
+Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent)
+{
+    return payments(QStringLiteral("pellarund/verify_payment.php"),
+                    {{"shop", shop}, {"mpesa_rid", mpesaRid}, {"agent", agent}});
+}
+
+Request stopit(const Text& code, const Text& shop)
+{
+    return payments(QStringLiteral("pellarund/stopit.php"), {{"code", code}, {"shop", shop}});
+}
+
+Request swalletCodes(const Text& code, const Text& shop, double amount)
+{
+    return payments(QStringLiteral("pellarund/swallet_codes.php"),
+                    {{"code", code}, {"shop", shop}, {"amount", decimalText(amount)}});
+}
+
+Request fetchOrdersDesktop(const Text& shop)
+{
+    return api(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), {{"shop", shop}});
+}
+
+Request updateRedo(const Text& shop, const Text& id, const Text& order)
+{
+    return api(QStringLiteral("trevanda/update_redo.php"), {{"shop", shop}, {"id", id}, {"order", order}});
+}
+
+Request fetchAgentQueue(const Text& shop)
+{
+    return api(QStringLiteral("trevanda/android/fetch_agent_queue.php"), {{"shop", shop}});
+}
+
+Request fetchSales(const Text& shop)
+{
+    return api(QStringLiteral("trevanda/android/fetch_sales.php"), {{"shop", shop}});
+}
+
+Request summary(const Text& shop)
+{
+    return api(QStringLiteral("trevanda/android/summary.php"), {{"shop", shop}});
+}
+
+Request salesOverview(QDate today, const Text& shop)
+{
+    return api(QStringLiteral("android/sales_overview.php"),
+               {{"today", today.toString(QStringLiteral("yyyyMMdd"))}, {"shop", shop}});
+}
+
+Request fetchVerified(const Text& shop)
+{
+    return payments(QStringLiteral("pellarund/fetch_verified.php"), {{"shop", shop}});
+}
+
+Request fetchClients(const Text& shop)
+{
+    return api(QStringLiteral("trevanda/fetch_clients.php"), {{"shop", shop}});
+}
+
+QUrl placesAutocomplete(const AppSettings& settings, const QString& input)
+{
+    return placesUrl(settings, u"maps/api/place/autocomplete/json", u"input", input);
+}
+
+QUrl placeDetails(const AppSettings& settings, const QString& placeId)
+{
+    return placesUrl(settings, u"maps/api/place/details/json", u"placeid", placeId);
+}
+
+} // namespace endpoints

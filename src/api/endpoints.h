@@ -1,0 +1,105 @@
+#pragma once
+
+#include "api/wire.h"
+#include "utils/theme.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+struct AppSettings;
+struct ServiceModel;
+
+// One builder per server endpoint: the base, the path and the form fields in the order the server
+// expects them. Text values are optional because most come from forms or records that may lack
+// them; an absent one makes the request fail without being sent. Numbers given as double are sent
+// as decimal text (1500 -> "1500.0"); where a screen may resend a record's stored value instead of
+// a typed number, the builder takes the text and the screen formats a typed number with decimalText.
+namespace endpoints {
+
+using Text = std::optional<QString>;
+
+// Keys of the list answers.
+namespace keys {
+inline constexpr QStringView services = u"services";
+inline constexpr QStringView search = u"search";
+inline constexpr QStringView employees = u"employees";
+inline constexpr QStringView users = u"users";
+inline constexpr QStringView shops = u"shops";
+inline constexpr QStringView orders = u"orders";
+inline constexpr QStringView queue = u"queue";
+inline constexpr QStringView analysis = u"analysis";
+inline constexpr QStringView overview = u"overview";
+inline constexpr QStringView payments = u"payments";
+inline constexpr QStringView clients = u"clients";
+} // namespace keys
+
+// The JSON string literal of the chosen service ids: {3, 5} -> "\"[3, 5]\"", {} -> "\"[]\"".
+QString serviceChoicePayload(const QList<qint64>& ids);
+// The JSON array of the cart's services, each written by the service record's writer.
+QString cartPayload(const QList<std::shared_ptr<const ServiceModel>>& cart);
+
+// Account and session
+Request login(const Text& email, const Text& password);
+Request createShop(const Text& name, const Text& email, const Text& phone, const Text& location, const Text& password,
+                   double latitude, double longitude);
+Request updatePass(const Text& id, const Text& password, const Text& confirm);
+
+// Services
+Request fetchServices(const Text& shop);
+Request searchService(const Text& search, const Text& shop);
+Request deleteService(const Text& shop, const Text& id);
+Request createServices(const Text& name, const Text& shop, int hour, int minutes, double amount, const Text& image,
+                       const Text& commission);
+// hour, minutes and amount: the typed value's text, or the record's stored text.
+Request updateServices(const Text& id, const Text& name, const Text& shop, const Text& hour, const Text& minutes,
+                       const Text& amount, const Text& commission);
+// trevanda/update.php: a service's new photo.
+Request updateImage(const Text& id, const Text& image);
+
+// Agents and staff users. archive: true sends "1" (archive now), false sends "0" (restore).
+Request fetchEmployees(const Text& shop);
+Request searchEmployees(const Text& shop, const Text& name);
+Request addEmployee(const Text& name, const Text& email, const Text& phone, const QStringList& serviceNames,
+                    const Text& shop, const Text& location, const QList<qint64>& serviceIds);
+Request updateUserService(const Text& id, const Text& shop, const QList<qint64>& serviceIds);
+Request updateArchive(const Text& shop, const Text& id, bool archive);
+Request addStaff(const Text& shop, const Text& name, const Text& email, const Text& phone, Roles type);
+Request fetchStaffs(const Text& shop);
+Request updateUser(const Text& shop, const Text& id, bool archive);
+
+// Stores
+Request fetchShops(const Text& shop);
+Request addShop(const Text& name, const Text& location, double lng, double lat, const Text& shop);
+// lng and lat: the picked place's decimalText, or the store record's stored text.
+Request updateShop(const Text& name, const Text& location, const Text& lng, const Text& lat, const Text& id);
+Request deleteStore(const Text& id);
+
+// Orders and payments at the front desk. payMode: "PaymentMethod.Before", ".After" or ".Redo".
+Request completeOrder(const Text& shop, const Text& time, const Text& agent, const Text& phone,
+                      const QList<std::shared_ptr<const ServiceModel>>& cart, const Text& agentId, const Text& store,
+                      double amount, const QString& payMode);
+Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent);
+Request stopit(const Text& code, const Text& shop);
+Request swalletCodes(const Text& code, const Text& shop, double amount);
+
+// Reports
+Request fetchOrdersDesktop(const Text& shop);
+Request updateRedo(const Text& shop, const Text& id, const Text& order);
+Request fetchAgentQueue(const Text& shop);
+Request fetchSales(const Text& shop);
+Request summary(const Text& shop);
+Request salesOverview(QDate today, const Text& shop);
+Request fetchVerified(const Text& shop);
+Request fetchClients(const Text& shop);
+
+// Places web API (GET)
+QUrl placesAutocomplete(const AppSettings& settings, const QString& input);
+QUrl placeDetails(const AppSettings& settings, const QString& placeId);
+
+} // namespace endpoints
