@@ -1,0 +1,187 @@
+#include "utils/report_format.h"
+
+#include "utils/number_text.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace report_format {
+
+std::optional<double> decimalValue(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(QStringView(*text).trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString serviceTime(qint64 minutes)
+{
+    return QStringLiteral("%1hr %2min").arg(minutes / 60).arg(minutes % 60);
+}
+
+QString queueTime(qint64 minutes)
+{
+    return QStringLiteral("%1 hr %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
+qint64 totalTime(const QList<queue_line::Order>& orders)
+{
+    qint64 total = 0;
+    for (const queue_line::Order& order : orders)
+        total += order.time.value_or(0);
+    return total;
+}
+
+std::optional<double> salesTotal(const QList<queue_line::Order>& orders)
+{
+    double total = 0;
+    for (const queue_line::Order& order : orders) {
+        const std::optional<double> amount = decimalValue(order.amount);
+        if (!amount)
+            return std::nullopt;
+        total += *amount;
+    }
+    return total;
+}
+
+QString expectedSales(const QList<queue_line::Order>& orders)
+{
+    if (orders.isEmpty())
+        return QStringLiteral("0");
+    const std::optional<double> total = salesTotal(orders);
+    if (!total)
+        return QStringLiteral("\u2014");
+    return formatAmount(decimalText(*total), kesPrefix);
+}
+
+QString queueTimeCell(const QList<queue_line::Order>& orders)
+{
+    if (orders.isEmpty())
+        return QStringLiteral("0");
+    return queueTime(totalTime(orders));
+}
+
+QString orderAmount(const std::optional<QString>& amount)
+{
+    return formatAmount(amount.value_or(QString()), kshPrefix);
+}
+
+RedoStatus redoStatus(const OrdersModel& order)
+{
+    if (order.mode != u"Redo")
+        return {};
+    if (order.approve == 1)
+        return {QStringLiteral("REDO APPROVED"), true};
+    return {QStringLiteral("NOT APPROVED"), false};
+}
+
+bool showsApproveRedo(const OrdersModel& order, const std::optional<QString>& userType)
+{
+    return order.mode == u"Redo" && order.approve == 0 && (userType == u"Admin" || userType == u"SuperAdmin");
+}
+
+QString orderType(const OrdersModel& order)
+{
+    return order.mode.value_or(QStringLiteral("Before"));
+}
+
+QString serviceName(const std::optional<QString>& name)
+{
+    QString text = name.value_or(QString());
+    text.remove(u'[');
+    text.remove(u']');
+    return text;
+}
+
+QString joinedServiceNames(const OrdersModel& order)
+{
+    QString names;
+    for (const orders_model::Job& job : order.jobs)
+        names += job.name.value_or(QString());
+    return names;
+}
+
+bool hasServices(const OrdersModel& order)
+{
+    for (const orders_model::Job& job : order.jobs) {
+        if (job.name && !job.name->isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QString joinedDetails(const QList<Detail>& details, std::optional<QString> Detail::*field)
+{
+    QStringList values;
+    values.reserve(details.size());
+    for (const Detail& detail : details)
+        values.append((detail.*field).value_or(QString()));
+    return values.join(u", ");
+}
+
+QString joinedDetailAmounts(const QList<Detail>& details)
+{
+    QStringList values;
+    values.reserve(details.size());
+    for (const Detail& detail : details)
+        values.append(detail.amount ? QString::number(*detail.amount) : QString());
+    return values.join(u", ");
+}
+
+QString transactionAmount(const CustomerData& payment)
+{
+    return formatAmount(joinedDetailAmounts(payment.details), kesPrefix);
+}
+
+double totalCommission(const QList<std::shared_ptr<const SummaryModel2>>& analysis)
+{
+    double total = 0;
+    for (const std::shared_ptr<const SummaryModel2>& group : analysis) {
+        for (const summary_model2::Summary& summary : group->summary)
+            total += summary.commission;
+    }
+    return total;
+}
+
+QString salesFigure(const QString& figureText)
+{
+    const std::optional<double> value = decimalValue(figureText);
+    return formatAmount(value ? decimalText(*value) : figureText, kshPrefix);
+}
+
+QString commissionText(double commission)
+{
+    return kshPrefix.toString() + decimalText(commission);
+}
+
+double netAmount(const CashSales2& sale)
+{
+    double total = 0;
+    for (const sales_overview::CartSummary& line : sale.cart_summary)
+        total += static_cast<double>(line.price.value_or(0));
+    return total;
+}
+
+QString netAmountText(const CashSales2& sale)
+{
+    return decimalText(netAmount(sale));
+}
+
+QString yMd(QDate date, const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    // The numeric skeleton: full year, month as a number, no weekday.
+    static const QRegularExpression year(QStringLiteral("y+"));
+    static const QRegularExpression monthName(QStringLiteral("MMM+"));
+    static const QRegularExpression weekday(QStringLiteral("d{3,}[,.]?\\s*"));
+    format.replace(weekday, QString());
+    format.replace(year, QStringLiteral("yyyy"));
+    format.replace(monthName, QStringLiteral("M"));
+    return locale.toString(date, format.trimmed());
+}
+
+} // namespace report_format

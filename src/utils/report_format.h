@@ -1,0 +1,78 @@
+#pragma once
+
+#include "models/customer_data.h"
+#include "models/orders_model.h"
+#include "models/queue_line.h"
+#include "models/sales_overview.h"
+#include "models/summary_model2.h"
+
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// Texts of the report pages, kept apart from the widgets so that they can be checked headless.
+namespace report_format {
+
+// A decimal read from text the way amounts arrive ("1500", "1500.50"); nothing for an absent,
+// empty or non-numeric text.
+std::optional<double> decimalValue(const std::optional<QString>& text);
+
+// An order's service time, no spaces around the units: 90 -> "1hr 30min".
+QString serviceTime(qint64 minutes);
+// The queue's total time, units spaced: 125 -> "2 hr 5 min".
+QString queueTime(qint64 minutes);
+
+// Minutes of all the orders; an order without a time adds nothing.
+qint64 totalTime(const QList<queue_line::Order>& orders);
+// The orders' amounts added up; nothing when one of them is absent or not a number.
+std::optional<double> salesTotal(const QList<queue_line::Order>& orders);
+// "0" without orders, "KES 1,500.0" for 1000 + 500, a dash when an amount cannot be added.
+QString expectedSales(const QList<queue_line::Order>& orders);
+// "0" without orders, else queueTime of their total.
+QString queueTimeCell(const QList<queue_line::Order>& orders);
+
+// "Ksh. " and the amount text grouped in thousands: "1500.50" -> "Ksh. 1,500.50".
+QString orderAmount(const std::optional<QString>& amount);
+
+struct RedoStatus
+{
+    QString text;
+    bool bold = false;
+};
+// Only a "Redo" order has a redo status: approved when "approve" is 1.
+RedoStatus redoStatus(const OrdersModel& order);
+// A "Redo" order waiting for approval, seen by an administrator.
+bool showsApproveRedo(const OrdersModel& order, const std::optional<QString>& userType);
+// "Before" when the order type is absent.
+QString orderType(const OrdersModel& order);
+
+// A service line's name without its brackets: "[Haircut]" -> "Haircut".
+QString serviceName(const std::optional<QString>& name);
+// The names of the order's services put together, brackets left in; empty when it has none.
+QString joinedServiceNames(const OrdersModel& order);
+bool hasServices(const OrdersModel& order);
+
+// The details' values in order, joined by ", "; an absent value is the empty text.
+QString joinedDetails(const QList<Detail>& details, std::optional<QString> Detail::*field);
+QString joinedDetailAmounts(const QList<Detail>& details);
+// "KES " and the joined amounts, grouped: 1500 and 200 -> "KES 1,500, 200".
+QString transactionAmount(const CustomerData& payment);
+
+// Commission of every order of every group.
+double totalCommission(const QList<std::shared_ptr<const SummaryModel2>>& analysis);
+// A sales figure as the tiles show it: "15000" -> "Ksh. 15,000.0".
+QString salesFigure(const QString& figureText);
+// Not grouped: 1234.5 -> "Ksh. 1234.5".
+QString commissionText(double commission);
+
+// The sum of the sale's line prices.
+double netAmount(const CashSales2& sale);
+QString netAmountText(const CashSales2& sale);
+
+// The locale's numeric year-month-day with the full year: 1/31/2024 in US English.
+QString yMd(QDate date, const QLocale& locale = QLocale());
+
+} // namespace report_format
