@@ -1,6 +1,9 @@
 #include "pages/page_routes.h"
 
+#include "pages/my_cart.h"
 #include "pages/placeholder_page.h"
+#include "widgets/search_service.h"
+#include "widgets/service_view.h"
 
 namespace routes {
 
@@ -15,7 +18,10 @@ QWidget* onTop(AppContext& context, const char* name)
 }
 } // namespace
 
-QWidget* serviceView(AppContext& context, const User&) { return hosted(context, "serviceView"); }
+QWidget* serviceView(AppContext& context, const User& user, std::function<void()> addService)
+{
+    return new ServiceView(context, user, std::move(addService));
+}
 QWidget* addEmployees(AppContext& context, const User&) { return hosted(context, "addEmployees"); }
 QWidget* addServices(AppContext& context, const User&) { return hosted(context, "addServices"); }
 QWidget* addStores(AppContext& context, const User&) { return hosted(context, "addStores"); }
@@ -31,7 +37,16 @@ QWidget* viewQueue(AppContext& context, const User&) { return onTop(context, "Vi
 QWidget* addStaff(AppContext& context, const User&) { return onTop(context, "Add Staff"); }
 QWidget* viewStaffs(AppContext& context, const User&) { return onTop(context, "View All Staffs"); }
 QWidget* viewTransactions(AppContext& context, const User&) { return onTop(context, "View Transactions"); }
-QWidget* myCart(AppContext& context, const User&) { return onTop(context, "My Cart"); }
-QWidget* searchService(AppContext& context, const User&) { return onTop(context, "Search"); }
+QWidget* myCart(AppContext& context, const User& user) { return new MyCart(context, user); }
+QWidget* searchService(AppContext& context, const User& user) { return new SearchService(context, user); }
+
+QWidget* editService(AppContext& context, std::shared_ptr<const ServiceModel>)
+{
+    return onTop(context, "Edit Service");
+}
+QWidget* viewPhoto(AppContext& context, const QString&, const QString&, const QString&)
+{
+    return onTop(context, "View Photo");
+}
 
 } // namespace routes

@@ -3,14 +3,19 @@
 #include "app/app_context.h"
 #include "models/user_model.h"
 
+#include <functional>
+#include <memory>
+
 class QWidget;
+struct ServiceModel;
 
 // Builds the screens the home page hosts in its body or opens on top of itself. Each builder
 // returns a new widget owned by the caller.
 namespace routes {
 
 // Hosted in the home page's body.
-QWidget* serviceView(AppContext& context, const User& user);
+// addService: the home page's action that makes "Add Services" the hosted page.
+QWidget* serviceView(AppContext& context, const User& user, std::function<void()> addService = {});
 QWidget* addEmployees(AppContext& context, const User& user);
 QWidget* addServices(AppContext& context, const User& user);
 QWidget* addStores(AppContext& context, const User& user);
@@ -29,5 +34,10 @@ QWidget* viewStaffs(AppContext& context, const User& user);
 QWidget* viewTransactions(AppContext& context, const User& user);
 QWidget* myCart(AppContext& context, const User& user);
 QWidget* searchService(AppContext& context, const User& user);
+
+// Opened on top of the page that shows a service.
+QWidget* editService(AppContext& context, std::shared_ptr<const ServiceModel> service);
+// image: the service's photo address as it stands.
+QWidget* viewPhoto(AppContext& context, const QString& image, const QString& name, const QString& id);
 
 } // namespace routes

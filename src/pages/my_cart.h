@@ -1,0 +1,69 @@
+#pragma once
+
+#include "models/user_model.h"
+#include "widgets/page.h"
+
+#include <QPointer>
+
+class AddClients;
+class AnimatedPanel;
+class LottiePlayer;
+class MyOrders;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class TitleBar;
+class WaveText;
+class BottomSheet;
+
+// The cart page, opened over the home page by its cart button: the cart lines and their total on
+// the left, the "Attach Client" form on the right; the receipt button opens the M-Pesa payment
+// confirmation while the cart holds lines.
+class MyCart : public Page
+{
+    Q_OBJECT
+
+public:
+    MyCart(AppContext& context, const User& user, QWidget* parent = nullptr);
+    ~MyCart() override;
+
+    // Opens the M-Pesa confirmation in a bottom sheet over this page.
+    BottomSheet* openOldSchool();
+
+    QToolButton* receiptButton() const { return m_receipt; }
+    MyOrders* orders() const;
+    AddClients* form() const;
+    // The total as shown after "KES ", or the notice that it cannot be computed.
+    QString totalText() const;
+
+protected:
+    void applyTheme() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refreshPanels();
+    void placePanels(bool animate);
+
+    User m_user;
+    TitleBar* m_bar;
+    QToolButton* m_receipt;
+    QLabel* m_headingIcon;
+    QLabel* m_heading;
+    AnimatedPanel* m_left;
+    AnimatedPanel* m_right;
+    // Left panel
+    QWidget* m_emptyLeft;
+    LottiePlayer* m_emptyAnimation;
+    QLabel* m_emptyText;
+    QWidget* m_linesPanel;
+    QVBoxLayout* m_linesLayout;
+    QPointer<MyOrders> m_orders;
+    QLabel* m_totalPrefix;
+    QLabel* m_total;
+    // Right panel
+    QWidget* m_emptyRight;
+    QWidget* m_waveBox;
+    WaveText* m_wave;
+    QVBoxLayout* m_formLayout;
+    QPointer<AddClients> m_form;
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "models/search_employees.h"
+#include "models/service_model.h"
+#include "models/shops_model.h"
+#include "models/user_model.h"
+
+#include <QList>
+#include <QTime>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class AppState;
+class PhoneInput;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QVBoxLayout;
+class ShrinkText;
+class TextField;
+class StoreChooser;
+
+enum class PaymentMethod
+{
+    Before,
+    After,
+    Redo
+};
+
+// "PaymentMethod.Before", "PaymentMethod.After", "PaymentMethod.Redo": the text the server receives.
+QString paymentMethodText(PaymentMethod method);
+// The arrival time on the twelve-hour clock: 13:07 -> "01:07 PM", 00:00 -> "12:00 AM".
+QString arrivalTimeText(QTime time);
+
+// The "Attach Client" form of the cart page: attaches the arriving client (phone and arrival time)
+// to a store, an agent and the services in the cart, records how the order is paid, and sends the
+// order. After a recorded order it empties the cart and opens a fresh home page.
+class AddClients : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AddClients(AppContext& context, const User& user, QWidget* parent = nullptr);
+
+    void fetchShops();
+    void createShopWidgets(const QList<std::shared_ptr<const Shops>>& stores);
+    // Asks for the agents whose name matches; each answer replaces the matches as it arrives.
+    void search(const QString& name);
+    // Opens the clock dial at pickedTime; a cancelled picker changes nothing.
+    void selectTime();
+    // Applies a time as the picker would.
+    void setArrivalTime(QTime time);
+    std::optional<double> getTotalAmount(const QList<std::shared_ptr<const ServiceModel>>& cart) const;
+    void completeOrder();
+    // mpesaCode: given, the order is verified with it once recorded.
+    void createClient(AppState& appState, const std::optional<QString>& mpesaCode);
+    void verifyTransaction(AppState& appState, const QString& mpesaCode);
+    void clearTextFields();
+    void collapse();
+
+    std::optional<QString> clientPhone() const { return m_clientPhone; }
+    std::optional<QString> arrivalTime() const { return m_arrivalTime; }
+    QTime pickedTime() const { return m_pickedTime; }
+    std::optional<QString> chosenAgentId() const { return m_chosenAgentId; }
+    std::optional<QString> chosenAgentName() const { return m_chosenAgentName; }
+    std::optional<QString> chosenStoreName() const { return m_chosenStoreName; }
+    QString storeTitle() const { return m_storeTitle; }
+    PaymentMethod payMode() const { return m_payMode; }
+    QList<std::shared_ptr<const SearchEmployess>> agentMatches() const { return m_agentMatches; }
+    PhoneInput* phoneInput() const { return m_phone; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void chooseAgent(const std::shared_ptr<const SearchEmployess>& agent);
+    void showMatches();
+    void finishOrder(AppState& appState);
+    void applyTheme();
+
+    AppContext& m_context;
+    User m_user;
+
+    std::optional<QString> m_clientPhone;
+    std::optional<QString> m_arrivalTime;
+    QTime m_pickedTime;
+    std::optional<QString> m_chosenAgentId;
+    std::optional<QString> m_chosenAgentName;
+    std::optional<QString> m_chosenStoreName;
+    QString m_storeTitle = QStringLiteral("Select Store");
+    PaymentMethod m_payMode = PaymentMethod::Before;
+    QList<std::shared_ptr<const Shops>> m_stores;
+    QList<std::shared_ptr<const SearchEmployess>> m_agentMatches;
+
+    QLabel* m_heading;
+    PhoneInput* m_phone;
+    QWidget* m_timeRow;
+    QLabel* m_timeText;
+    QLabel* m_arrival;
+    StoreChooser* m_storeChooser;
+    TextField* m_agentField;
+    QScrollArea* m_matchesBox;
+    QWidget* m_matches;
+    ShrinkText* m_question;
+    QRadioButton* m_after;
+    QRadioButton* m_redo = nullptr;
+    QButtonGroup* m_payGroup;
+    TextField* m_codeField;
+    QPushButton* m_complete;
+};

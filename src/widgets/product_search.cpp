@@ -1,0 +1,23 @@
+#include "widgets/product_search.h"
+
+#include "widgets/icons.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+ServiceSearchCard::ServiceSearchCard(AppContext& context, std::shared_ptr<const ServiceModel> service, QWidget* parent)
+    : ServiceCardBase(context, std::move(service), parent)
+{
+    setObjectName(QStringLiteral("serviceSearchCard"));
+    QToolButton* button = addMenuButton();
+    QAction* edit = button->menu()->addAction(Icons::icon(u"edit", Qt::white), QString());
+    edit->setObjectName(QStringLiteral("editServiceAction"));
+    edit->setToolTip(tr("Edit"));
+    button->menu()->setToolTipsVisible(true);
+    connect(edit, &QAction::triggered, this, &ServiceCardBase::openEditor);
+}
+
+void ServiceSearchCard::photoTapped()
+{
+    openPhoto();
+}

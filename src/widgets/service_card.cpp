@@ -1,0 +1,404 @@
+#include "widgets/service_card.h"
+
+#include "pages/page_routes.h"
+#include "utils/appstate.h"
+#include "utils/number_text.h"
+#include "utils/theme.h"
+#include "widgets/icons.h"
+#include "widgets/network_image.h"
+#include "widgets/page_stack.h"
+#include "widgets/toast.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int cardRadius = 14;
+constexpr int lineHeight = 18;
+
+QString text(const std::optional<QString>& value)
+{
+    return value.value_or(QString());
+}
+
+// "hour"/"minute" for a count that reads as 0 or 1, the plural otherwise.
+QString counted(const std::optional<QString>& value, QStringView one, QStringView many)
+{
+    bool whole = false;
+    const qlonglong count = text(value).trimmed().toLongLong(&whole);
+    return text(value) + ((whole && (count == 0 || count == 1)) ? one : many).toString();
+}
+
+QString primaryButtonStyle()
+{
+    return QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
+                          " border-radius: 6px; font-size: 13px; }"
+                          "QPushButton:hover { background: %2; }"
+                          "QPushButton:pressed { background: %3; }")
+        .arg(QColor::fromRgba(theme::primary).name(), QColor::fromRgba(theme::primary).lighter(115).name(),
+             QColor::fromRgba(theme::primary).darker(115).name());
+}
+
+} // namespace
+
+namespace serviceText {
+
+QString name(const ServiceModel& service)
+{
+    return QStringLiteral("Service: ") + text(service.name);
+}
+
+QString date(const ServiceModel& service)
+{
+    return QStringLiteral("Date Added: ") + text(service.date);
+}
+
+QString price(const ServiceModel& service)
+{
+    return QStringLiteral("KSh. ") + text(service.amount);
+}
+
+QString estimatedTime(const ServiceModel& service)
+{
+    return QStringLiteral("Estimated Time: ") + counted(service.hours, u" hour ", u" hours ") +
+           counted(service.minutes, u" minute", u" minutes");
+}
+
+QString commissionRate(const ServiceModel& service)
+{
+    bool number = false;
+    const double rate = text(service.commision).trimmed().toDouble(&number);
+    return QStringLiteral("Commission Rate: ") + (number ? decimalText(rate) : text(service.commision)) +
+           QStringLiteral("%");
+}
+
+} // namespace serviceText
+
+CardLine::CardLine(const QString& text, QWidget* parent) : QLabel(parent), m_full(text)
+{
+    setAlignment(Qt::AlignCenter);
+    setToolTip(text);
+    elide();
+}
+
+void CardLine::setFullText(const QString& text)
+{
+    m_full = text;
+    setToolTip(text);
+    elide();
+}
+
+QSize CardLine::minimumSizeHint() const
+{
+    return {10, fontMetrics().height()};
+}
+
+void CardLine::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void CardLine::elide()
+{
+    setText(fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(10, width())));
+}
+
+ServiceCardBase::ServiceCardBase(AppContext& context, std::shared_ptr<const ServiceModel> service, QWidget* parent)
+    : QWidget(parent), m_context(context), m_service(std::move(service)), m_photo(new NetworkImage(this)),
+      m_addButton(new QPushButton(QStringLiteral("Add To Cart"), this))
+{
+    const ServiceModel& s = *m_service;
+    m_photo->setObjectName(QStringLiteral("servicePhoto"));
+    m_photo->setAddress(text(s.image));
+    m_photo->setFit(NetworkImage::Fit::Cover);
+    m_photo->setCornerRadius(-1);
+    m_photo->setCursor(Qt::PointingHandCursor);
+    const std::pair<const char16_t*, QString> lines[] = {
+        {u"serviceName", serviceText::name(s)},
+        {u"serviceDate", serviceText::date(s)},
+        {u"servicePrice", serviceText::price(s)},
+        {u"serviceTime", serviceText::estimatedTime(s)},
+        {u"serviceCommission", serviceText::commissionRate(s)},
+    };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 12, 10, 12);
+    layout->setSpacing(2);
+    layout->addWidget(m_photo, 0, Qt::AlignHCenter);
+    layout->addSpacing(6);
+    for (const auto& [objectName, line] : lines) {
+        auto* label = new CardLine(line, this);
+        label->setObjectName(QString::fromUtf16(objectName));
+        label->setFixedHeight(lineHeight);
+        m_lines.append(label);
+        layout->addWidget(label);
+    }
+    QFont bold = m_lines.first()->font();
+    bold.setBold(true);
+    m_lines.first()->setFont(bold);
+    layout->addStretch(1);
+    m_addButton->setObjectName(QStringLiteral("addToCartButton"));
+    m_addButton->setFixedSize(140, 40);
+    m_addButton->setIcon(Icons::icon(u"shopping_cart", Qt::white));
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    m_addButton->setStyleSheet(primaryButtonStyle());
+    layout->addWidget(m_addButton, 0, Qt::AlignHCenter);
+
+    connect(m_addButton, &QPushButton::clicked, this, &ServiceCardBase::addToCart);
+    connect(m_photo, &NetworkImage::clicked, this, [this] { photoTapped(); });
+    connect(&context.appState, &AppState::changed, this, &ServiceCardBase::applyTheme);
+    applyTheme();
+}
+
+void ServiceCardBase::addToCart()
+{
+    m_context.appState.addToCart(m_service);
+    Toast::show(this, text(m_service->name) + QStringLiteral(" added to cart"), palette::green);
+}
+
+void ServiceCardBase::openPhoto()
+{
+    m_context.pages.push(
+        routes::viewPhoto(m_context, text(m_service->image), text(m_service->name), text(m_service->id)));
+}
+
+void ServiceCardBase::openEditor()
+{
+    m_context.pages.push(routes::editService(m_context, m_service));
+}
+
+QToolButton* ServiceCardBase::addMenuButton()
+{
+    m_menuButton = new QToolButton(this);
+    m_menuButton->setObjectName(QStringLiteral("serviceMenuButton"));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    m_menuButton->setIconSize({22, 22});
+    m_menuButton->setCursor(Qt::PointingHandCursor);
+    m_menuButton->setToolTip(tr("Service actions"));
+    auto* menu = new QMenu(m_menuButton);
+    menu->setObjectName(QStringLiteral("serviceMenu"));
+    m_menuButton->setMenu(menu);
+    applyTheme();
+    m_menuButton->raise();
+    return m_menuButton;
+}
+
+void ServiceCardBase::applyTheme()
+{
+    const bool dark = m_context.appState.darkMode();
+    const QColor textColour = dark ? QColor(Qt::white) : QColor::fromRgba(palette::nearBlack);
+    for (CardLine* line : std::as_const(m_lines))
+        line->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(textColour.name(QColor::HexArgb)));
+    m_photo->setBackgroundColour(dark ? QColor::fromRgba(theme::darkPanel) : QColor(Qt::white));
+    m_photo->setIndicatorColour(dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary));
+    if (m_menuButton) {
+        m_menuButton->setIcon(Icons::icon(u"more_vert", textColour));
+        m_menuButton->menu()->setStyleSheet(
+            QStringLiteral("QMenu { background: %1; border-radius: 6px; padding: 4px; }"
+                           "QMenu::item { padding: 6px 10px; }"
+                           "QMenu::item:selected { background: %2; }")
+                .arg(QColor::fromRgba(dark ? theme::darkPanel : theme::primary).name(),
+                     QColor::fromRgba(dark ? theme::darkTile : theme::primary).lighter(120).name()));
+    }
+    update();
+}
+
+void ServiceCardBase::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The photo takes what the texts and the button leave of the square.
+    const int fixed = 12 + 6 + 5 * (lineHeight + 2) + 40 + 12 + 8;
+    const int side = qBound(28, height() - fixed, qMin(width() - 20, 140));
+    m_photo->setFixedSize(side, side);
+    if (m_menuButton)
+        m_menuButton->move(width() - m_menuButton->sizeHint().width() - 4, 4);
+}
+
+void ServiceCardBase::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
+    p.fillPath(box, QColor::fromRgba(m_context.appState.darkMode() ? theme::darkTile : theme::lightTile));
+}
+
+DeleteServiceDialog::DeleteServiceDialog(QWidget* window, bool darkMode)
+    : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog), m_box(new QWidget(this)),
+      m_entrance(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("deleteServiceDialog"));
+    setModal(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_box->setObjectName(QStringLiteral("deleteDialogBox"));
+    m_box->setAttribute(Qt::WA_StyledBackground);
+    m_box->setFixedWidth(420);
+    const QColor header = QColor::fromRgba(darkMode ? theme::darkTile : theme::primary);
+    const QColor body = darkMode ? QColor::fromRgba(theme::darkPanel) : QColor(Qt::white);
+    m_box->setStyleSheet(QStringLiteral("QWidget#deleteDialogBox { background: %1; border-radius: 12px; }"
+                                        "QWidget#deleteDialogHeader { background: %2; border-top-left-radius: 12px;"
+                                        " border-top-right-radius: 12px; }")
+                             .arg(body.name(), header.name()));
+    auto* headerBar = new QWidget(m_box);
+    headerBar->setObjectName(QStringLiteral("deleteDialogHeader"));
+    headerBar->setAttribute(Qt::WA_StyledBackground);
+    auto* title = new QLabel(QStringLiteral("Are you sure you want to delete this service"), headerBar);
+    title->setObjectName(QStringLiteral("deleteDialogTitle"));
+    title->setWordWrap(true);
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: bold;"));
+    auto* close = new QToolButton(headerBar);
+    close->setObjectName(QStringLiteral("deleteDialogClose"));
+    close->setIcon(Icons::icon(u"close", Qt::white));
+    close->setIconSize({22, 22});
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setToolTip(tr("Close"));
+    auto* headerLayout = new QHBoxLayout(headerBar);
+    headerLayout->setContentsMargins(18, 14, 8, 14);
+    headerLayout->addWidget(title, 1);
+    headerLayout->addWidget(close, 0, Qt::AlignTop);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), m_box);
+    ok->setObjectName(QStringLiteral("deleteDialogOk"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_box);
+    cancel->setObjectName(QStringLiteral("deleteDialogCancel"));
+    for (QPushButton* button : {ok, cancel}) {
+        button->setFixedSize(100, 40);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(primaryButtonStyle());
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(18, 18, 18, 18);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addSpacing(12);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    auto* boxLayout = new QVBoxLayout(m_box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(0);
+    boxLayout->addWidget(headerBar);
+    boxLayout->addLayout(buttons);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(m_box, 0, Qt::AlignCenter);
+
+    connect(ok, &QPushButton::clicked, this, &DeleteServiceDialog::confirmed);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+
+    m_entrance->setStartValue(0.0);
+    m_entrance->setEndValue(1.0);
+    m_entrance->setDuration(entranceMs);
+    m_entrance->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_entrance, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_entrance, &QVariantAnimation::finished, this, [this] {
+        m_snapshot = QPixmap();
+        m_box->show();
+        update();
+    });
+
+    window->installEventFilter(this);
+    coverWindow();
+}
+
+bool DeleteServiceDialog::isEntering() const
+{
+    return m_entrance->state() == QAbstractAnimation::Running;
+}
+
+void DeleteServiceDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_entrance->state() != QAbstractAnimation::Stopped || !m_snapshot.isNull())
+        return;
+    layout()->activate();
+    m_snapshot = m_box->grab();
+    m_box->hide();
+    m_entrance->start();
+}
+
+// While it enters, the box is drawn from a picture, faded and turned about its centre.
+void DeleteServiceDialog::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const qreal progress = m_entrance->currentValue().isValid() ? m_entrance->currentValue().toReal() : 1.0;
+    const bool entering = !m_snapshot.isNull();
+    p.fillRect(rect(), QColor(0, 0, 0, int(102 * (entering ? progress : 1.0))));
+    if (!entering)
+        return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(progress);
+    p.translate(QRectF(rect()).center());
+    p.rotate(360.0 * progress);
+    const QSizeF size = QSizeF(m_snapshot.size()) / m_snapshot.devicePixelRatio();
+    p.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), m_snapshot, QRectF(m_snapshot.rect()));
+}
+
+bool DeleteServiceDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        coverWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
+void DeleteServiceDialog::coverWindow()
+{
+    if (QWidget* window = parentWidget())
+        setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+}
+
+ServiceCArd::ServiceCArd(AppContext& context, std::shared_ptr<const ServiceModel> service, const User& user,
+                         DeleteAction deleteAction, QWidget* parent)
+    : ServiceCardBase(context, std::move(service), parent), m_superAdmin(user.type == u"SuperAdmin"),
+      m_delete(std::move(deleteAction))
+{
+    setObjectName(QStringLiteral("serviceCard"));
+    if (!m_superAdmin) {
+        photo()->setCursor(Qt::ArrowCursor);
+        return;
+    }
+    QToolButton* button = addMenuButton();
+    QAction* remove =
+        button->menu()->addAction(Icons::icon(u"delete_forever", QColor::fromRgba(palette::red)), QString());
+    remove->setObjectName(QStringLiteral("deleteServiceAction"));
+    remove->setToolTip(tr("Delete"));
+    QAction* edit = button->menu()->addAction(Icons::icon(u"edit", Qt::white), QString());
+    edit->setObjectName(QStringLiteral("editServiceAction"));
+    edit->setToolTip(tr("Edit"));
+    button->menu()->setToolTipsVisible(true);
+    connect(remove, &QAction::triggered, this, &ServiceCArd::showDeleteDialog);
+    connect(edit, &QAction::triggered, this, &ServiceCardBase::openEditor);
+}
+
+void ServiceCArd::photoTapped()
+{
+    if (m_superAdmin)
+        openPhoto();
+}
+
+DeleteServiceDialog* ServiceCArd::showDeleteDialog()
+{
+    auto* dialog = new DeleteServiceDialog(window(), context().appState.darkMode());
+    const std::shared_ptr<const ServiceModel> chosen = service();
+    const DeleteAction action = m_delete;
+    const QPointer<DeleteServiceDialog> handle(dialog);
+    // The card leaves the grid when OK is pressed, so the dialog holds what it needs itself.
+    connect(dialog, &DeleteServiceDialog::confirmed, dialog, [action, chosen, handle] {
+        if (action)
+            action(chosen, handle);
+    });
+    dialog->open();
+    return dialog;
+}

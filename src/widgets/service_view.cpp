@@ -1,0 +1,198 @@
+#include "widgets/service_view.h"
+
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "utils/appstate.h"
+#include "utils/theme.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+#include "widgets/lazy_grid.h"
+#include "widgets/loadit.h"
+#include "widgets/service_card.h"
+#include "widgets/toast.h"
+#include "widgets/valhalla.h"
+
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+ServiceView::ServiceView(AppContext& context, const User& user, std::function<void()> addServiceAction, QWidget* parent)
+    : QWidget(parent), m_context(context), m_user(user), m_addService(std::move(addServiceAction)),
+      m_stack(new QStackedLayout(this)), m_busy(new QWidget(this)), m_grid(new LazyGrid(4, 16, this)),
+      m_empty(new QWidget(this)), m_addButton(new QPushButton(QStringLiteral("Add Service"), m_empty))
+{
+    setObjectName(QStringLiteral("serviceView"));
+
+    auto* busyLayout = new QVBoxLayout(m_busy);
+    busyLayout->addWidget(new Loadit(context.appState, m_busy), 0, Qt::AlignCenter);
+
+    auto* emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->addStretch(1);
+    auto* notice = new Valhalla(context.appState, QStringLiteral("No Services available at the moment"),
+                                QColor::fromRgba(theme::lightTile), m_empty);
+    emptyLayout->addWidget(notice, 0, Qt::AlignHCenter);
+    emptyLayout->addSpacing(16);
+    m_addButton->setObjectName(QStringLiteral("addServiceButton"));
+    m_addButton->setFixedSize(140, 40);
+    m_addButton->setIcon(Icons::icon(u"add", Qt::white));
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    m_addButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
+                                              " border: none; border-radius: 6px; }")
+                                   .arg(QColor::fromRgba(theme::primary).name()));
+    emptyLayout->addWidget(m_addButton, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(1);
+
+    m_grid->setFactory([this](int position) { return buildCard(position); });
+
+    m_stack->addWidget(m_busy);
+    m_stack->addWidget(m_grid);
+    m_stack->addWidget(m_empty);
+
+    connect(m_addButton, &QPushButton::clicked, this, [this] {
+        Q_EMIT addServiceRequested();
+        if (m_addService)
+            m_addService();
+    });
+    updateShowing();
+    fetchServices();
+}
+
+void ServiceView::fetchServices()
+{
+    m_context.api.send(endpoints::fetchServices(m_user.shop), this, [this](const Answer& answer) {
+        const ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::services);
+        switch (list.kind) {
+        case ListAnswer<ServiceModel>::Kind::Empty:
+            m_isLoading = false;
+            updateShowing();
+            break;
+        case ListAnswer<ServiceModel>::Kind::Records:
+            createServiceWidget(list.records);
+            break;
+        case ListAnswer<ServiceModel>::Kind::Unusable:
+        case ListAnswer<ServiceModel>::Kind::Failed:
+            break;
+        }
+    });
+}
+
+void ServiceView::createServiceWidget(const QList<std::shared_ptr<const ServiceModel>>& services)
+{
+    for (const std::shared_ptr<const ServiceModel>& service : services)
+        m_serviceCards.append({service, m_received++});
+    m_grid->append(int(services.size()));
+    updateShowing();
+}
+
+QWidget* ServiceView::buildCard(int position)
+{
+    if (position < 0 || position >= m_serviceCards.size())
+        return nullptr;
+    return new ServiceCArd(
+        m_context, m_serviceCards.at(position).service, m_user,
+        [this](const std::shared_ptr<const ServiceModel>& service, QPointer<DeleteServiceDialog> dialog) {
+            removeItem(service);
+            deleteService(m_context.appState, service, dialog);
+        });
+}
+
+void ServiceView::removeItem(const std::shared_ptr<const ServiceModel>& service)
+{
+    for (int i = 0; i < m_serviceCards.size(); ++i) {
+        if (m_serviceCards.at(i).service != service)
+            continue;
+        Removed removed{m_serviceCards.takeAt(i), m_grid->take(i)};
+        // A second press of OK while the first answer is out removes nothing more.
+        m_removed.insert(service.get(), removed);
+        break;
+    }
+    updateShowing();
+}
+
+void ServiceView::restore(const std::shared_ptr<const ServiceModel>& service)
+{
+    const auto found = m_removed.constFind(service.get());
+    if (found == m_removed.constEnd())
+        return;
+    const Removed removed = *found;
+    m_removed.erase(found);
+    int position = 0;
+    while (position < m_serviceCards.size() && m_serviceCards.at(position).order < removed.entry.order)
+        ++position;
+    m_serviceCards.insert(position, removed.entry);
+    m_grid->insert(position, removed.card);
+    updateShowing();
+}
+
+void ServiceView::forget(const std::shared_ptr<const ServiceModel>& service)
+{
+    const Removed removed = m_removed.take(service.get());
+    if (removed.card)
+        removed.card->deleteLater();
+}
+
+void ServiceView::deleteService(AppState&, const std::shared_ptr<const ServiceModel>& service,
+                                QPointer<DeleteServiceDialog> dialog)
+{
+    auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
+    m_context.api.send(endpoints::deleteService(service->shop, service->id), this,
+                       [this, loading, service, dialog](const Answer& a) {
+                           Dialogs::closeLoadingDialog(*loading);
+                           const CodeAnswer answer = readCheckedCode(a);
+                           const bool deleted = answer.kind == CodeAnswer::Kind::Code && answer.code == 201;
+                           if (deleted)
+                               forget(service);
+                           else
+                               restore(service);
+                           switch (answer.kind) {
+                           case CodeAnswer::Kind::Code:
+                               if (answer.code == 201) {
+                                   Toast::show(this, QStringLiteral("SUCCESS"), getColor(u"green"));
+                                   if (dialog)
+                                       dialog->accept();
+                               } else if (answer.code == 500) {
+                                   Toast::show(this, QStringLiteral("ERROR"), getColor(u"red"));
+                               }
+                               break;
+                           case CodeAnswer::Kind::NotANumber:
+                               break;
+                           case CodeAnswer::Kind::HttpStatus:
+                               Toast::show(this, QStringLiteral("AN ERROR OCCURED ") + answer.body, getColor(u"pink"));
+                               break;
+                           case CodeAnswer::Kind::Failed:
+                               Toast::show(this, QStringLiteral("ERROR"), getColor(u"red"));
+                               break;
+                           }
+                       });
+}
+
+ServiceView::Showing ServiceView::showing() const
+{
+    if (!m_serviceCards.isEmpty())
+        return Showing::Grid;
+    return m_isLoading ? Showing::Busy : Showing::Empty;
+}
+
+QList<std::shared_ptr<const ServiceModel>> ServiceView::shownServices() const
+{
+    QList<std::shared_ptr<const ServiceModel>> services;
+    for (const Entry& entry : m_serviceCards)
+        services.append(entry.service);
+    return services;
+}
+
+void ServiceView::updateShowing()
+{
+    switch (showing()) {
+    case Showing::Busy:
+        m_stack->setCurrentWidget(m_busy);
+        break;
+    case Showing::Grid:
+        m_stack->setCurrentWidget(m_grid);
+        break;
+    case Showing::Empty:
+        m_stack->setCurrentWidget(m_empty);
+        break;
+    }
+}

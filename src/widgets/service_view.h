@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "models/service_model.h"
+#include "models/user_model.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class AppState;
+class DeleteServiceDialog;
+class LazyGrid;
+class QStackedLayout;
+class QPushButton;
+
+// The catalogue: the company's services as a grid of cards, four per row, hosted in the home page's
+// body. Loads once when created. Shows the busy indicator while it has no card and has not been
+// told that there are none, and the empty notice with "Add Service" once it has.
+class ServiceView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Showing
+    {
+        Busy,
+        Grid,
+        Empty
+    };
+
+    // addServiceAction: the home page's, which makes "Add Services" the hosted page.
+    ServiceView(AppContext& context, const User& user, std::function<void()> addServiceAction = {},
+                QWidget* parent = nullptr);
+
+    void fetchServices();
+    // One card entry per service, after those already shown; cards are built as they scroll into view.
+    void createServiceWidget(const QList<std::shared_ptr<const ServiceModel>>& services);
+    // Deletes on the server. The card is already out of the grid; it comes back unless the answer
+    // is 201, since a service the server kept must stay on show.
+    void deleteService(AppState& appState, const std::shared_ptr<const ServiceModel>& service,
+                       QPointer<DeleteServiceDialog> dialog);
+    // Takes the card of the service out of the grid; it can be put back where it stood.
+    void removeItem(const std::shared_ptr<const ServiceModel>& service);
+
+    bool isLoading() const { return m_isLoading; }
+    Showing showing() const;
+    // The services whose cards stand in the grid, in order.
+    QList<std::shared_ptr<const ServiceModel>> shownServices() const;
+    LazyGrid* grid() const { return m_grid; }
+
+Q_SIGNALS:
+    void addServiceRequested();
+
+private:
+    struct Entry
+    {
+        std::shared_ptr<const ServiceModel> service;
+        // Place in the order received, to put a card back where it stood.
+        int order = 0;
+    };
+    struct Removed
+    {
+        Entry entry;
+        QWidget* card = nullptr;
+    };
+
+    QWidget* buildCard(int position);
+    void restore(const std::shared_ptr<const ServiceModel>& service);
+    void forget(const std::shared_ptr<const ServiceModel>& service);
+    void updateShowing();
+
+    AppContext& m_context;
+    User m_user;
+    std::function<void()> m_addService;
+    QList<Entry> m_serviceCards;
+    QHash<const ServiceModel*, Removed> m_removed;
+    int m_received = 0;
+    bool m_isLoading = true;
+    QStackedLayout* m_stack;
+    QWidget* m_busy;
+    LazyGrid* m_grid;
+    QWidget* m_empty;
+    QPushButton* m_addButton;
+};
