@@ -88,7 +88,7 @@ bool MyApp::loadFonts()
     Q_INIT_RESOURCE(assets);
     bool all = true;
     for (const char* file : {"VarelaRound-Regular.ttf", "JosefinSans-Regular.ttf", "JosefinSans-SemiBold.ttf",
-                             "JosefinSans-Bold.ttf", "Lobster-Regular.ttf"}) {
+                             "JosefinSans-Bold.ttf", "Lobster-Regular.ttf", "MaterialIcons-Regular.ttf"}) {
         all &= QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/") + QString::fromLatin1(file)) >= 0;
     }
     return all;

@@ -1,10 +1,229 @@
 #include "pages/home_page.h"
 
+#include "auth/user_state.h"
+#include "commons/collapsing_navigation_drawer_widget.h"
+#include "pages/page_routes.h"
+#include "pages/splash.h"
+#include "utils/appstate.h"
 #include "utils/theme.h"
+#include "widgets/cart_button.h"
+#include "widgets/icons.h"
+#include "widgets/page_stack.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct HostedItem
+{
+    const char16_t* title;
+    const char16_t* icon;
+    HomePage::Hosted page;
+};
+
+constexpr HostedItem dashboard{u"Dashboard", u"insert_chart", HomePage::Hosted::Dashboard};
+constexpr HostedItem addAgent{u"Add Agent", u"add", HomePage::Hosted::AddAgent};
+constexpr HostedItem addServices{u"Add Services", u"storefront", HomePage::Hosted::AddServices};
+constexpr HostedItem addStore{u"Add Store", u"house", HomePage::Hosted::AddStore};
+constexpr HostedItem viewClients{u"View Clients", u"people", HomePage::Hosted::ViewClients};
+constexpr HostedItem orders{u"Orders", u"attach_file", HomePage::Hosted::Orders};
+constexpr HostedItem salesSummary{u"Sales Summary", u"attach_money", HomePage::Hosted::SalesSummary};
+constexpr HostedItem settingsItem{u"Settings", u"settings", HomePage::Hosted::Settings};
+
+struct MenuItem
+{
+    int number;
+    const char16_t* title;
+};
+
+constexpr MenuItem viewAgents{0, u"View Agents"};
+constexpr MenuItem viewStores{1, u"View Stores"};
+constexpr MenuItem salesOverview{2, u"Sales Overview"};
+constexpr MenuItem viewQueue{3, u"View Queue"};
+constexpr MenuItem addStaff{4, u"Add Staff"};
+constexpr MenuItem viewAllStaffs{5, u"View All Staffs"};
+constexpr MenuItem viewTransactions{6, u"View Transactions"};
+
+constexpr int bodySideInset = 65;
+constexpr int bodyVerticalInset = 10;
+constexpr int appBarHeight = 56;
+
+} // namespace
 
 HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
     : Page(context, theme::darkPage, theme::lightPage, parent)
     , m_user(user)
+    , m_appBar(new QWidget(this))
+    , m_search(new QToolButton(m_appBar))
+    , m_more(new QToolButton(m_appBar))
+    , m_menu(new QMenu(this))
+    , m_body(new QWidget(this))
 {
     setObjectName(QStringLiteral("homePage"));
+    m_adminNav = createAdminNav();
+
+    m_appBar->setObjectName(QStringLiteral("homeAppBar"));
+    m_appBar->setAttribute(Qt::WA_StyledBackground);
+    auto* title = new QLabel(QStringLiteral("Tallowick"), m_appBar);
+    title->setObjectName(QStringLiteral("homeTitle"));
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 20px; font-weight: 500;"));
+    m_search->setObjectName(QStringLiteral("searchButton"));
+    m_search->setIcon(Icons::icon(u"search", QColor(0x9E, 0x9E, 0x9E)));
+    m_search->setIconSize({24, 24});
+    m_search->setAutoRaise(true);
+    m_search->setToolTip(tr("Search services"));
+    m_search->setShortcut(QKeySequence::Find);
+    m_more->setObjectName(QStringLiteral("overflowMenuButton"));
+    m_more->setIcon(Icons::icon(u"more_vert", Qt::white));
+    m_more->setIconSize({24, 24});
+    m_more->setAutoRaise(true);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setMenu(m_menu);
+    m_more->setToolTip(tr("More"));
+    m_menu->setObjectName(QStringLiteral("overflowMenu"));
+    auto* bar = new QHBoxLayout(m_appBar);
+    bar->setContentsMargins(16, 0, 8, 0);
+    bar->addWidget(title);
+    bar->addStretch(1);
+    bar->addWidget(m_search);
+    bar->addWidget(m_more);
+    connect(m_search, &QToolButton::clicked, this,
+            [this] { this->context().pages.push(routes::searchService(this->context(), m_user)); });
+    buildMenu();
+
+    m_drawer = new CollapsingNavigationDrawer(m_user, drawerItems(), context.appState, m_body);
+    connect(m_drawer, &CollapsingNavigationDrawer::logOutRequested, this, &HomePage::logOut);
+
+    m_cart = new CartButton(context.appState, this);
+    connect(m_cart, &CartButton::clicked, this,
+            [this] { this->context().pages.push(routes::myCart(this->context(), m_user)); });
+
+    host(Hosted::Dashboard);
+}
+
+QList<NavigationModel> HomePage::createAdminNav()
+{
+    QList<NavigationModel> items;
+    for (const HostedItem& item :
+         {dashboard, addAgent, addServices, addStore, viewClients, orders, salesSummary, settingsItem}) {
+        const Hosted page = item.page;
+        items.append({QString::fromUtf16(item.title), QString::fromUtf16(item.icon), [this, page] { host(page); }});
+    }
+    return items;
+}
+
+QList<NavigationModel> HomePage::drawerItems()
+{
+    const QString type = m_user.type.value_or(QString());
+    if (type == u"SuperAdmin")
+        return m_adminNav;
+    QList<HostedItem> chosen;
+    if (type == u"Admin")
+        chosen = {dashboard, orders, salesSummary, settingsItem};
+    else
+        chosen = {dashboard, orders, settingsItem};
+    QList<NavigationModel> items;
+    for (const HostedItem& item : chosen) {
+        const Hosted page = item.page;
+        items.append({QString::fromUtf16(item.title), QString::fromUtf16(item.icon), [this, page] { host(page); }});
+    }
+    return items;
+}
+
+void HomePage::buildMenu()
+{
+    const QString type = m_user.type.value_or(QString());
+    QList<MenuItem> items;
+    if (type == u"SuperAdmin")
+        items = {viewAgents, viewStores, salesOverview, viewQueue, addStaff, viewAllStaffs, viewTransactions};
+    else if (type == u"FrontOffice")
+        items = {viewQueue};
+    else
+        items = {viewAgents, salesOverview, viewQueue, viewTransactions};
+    for (const MenuItem& item : items) {
+        QAction* action = m_menu->addAction(QString::fromUtf16(item.title));
+        action->setData(item.number);
+        const int number = item.number;
+        connect(action, &QAction::triggered, this, [this, number] { openOnTop(number); });
+    }
+}
+
+void HomePage::openOnTop(int number)
+{
+    AppContext& ctx = context();
+    QWidget* page = nullptr;
+    switch (number) {
+    case 0: page = routes::viewEmployess(ctx, m_user); break;
+    case 1: page = routes::viewStores(ctx, m_user); break;
+    case 2: page = routes::salesOverview(ctx, m_user); break;
+    case 3: page = routes::viewQueue(ctx, m_user); break;
+    case 4: page = routes::addStaff(ctx, m_user); break;
+    case 5: page = routes::viewStaffs(ctx, m_user); break;
+    case 6: page = routes::viewTransactions(ctx, m_user); break;
+    default: return;
+    }
+    ctx.pages.push(page);
+}
+
+// A page that replaces another starts fresh; choosing the page already shown leaves it as is.
+void HomePage::host(Hosted page)
+{
+    if (m_hosted && page == m_current)
+        return;
+    AppContext& ctx = context();
+    QWidget* next = nullptr;
+    switch (page) {
+    case Hosted::Dashboard: next = routes::serviceView(ctx, m_user); break;
+    case Hosted::AddAgent: next = routes::addEmployees(ctx, m_user); break;
+    case Hosted::AddServices: next = routes::addServices(ctx, m_user); break;
+    case Hosted::AddStore: next = routes::addStores(ctx, m_user); break;
+    case Hosted::ViewClients: next = routes::viewClients(ctx, m_user); break;
+    case Hosted::Orders: next = routes::ordersPage(ctx, m_user); break;
+    case Hosted::SalesSummary: next = routes::salesSummaryPage(ctx, m_user); break;
+    case Hosted::Settings: next = routes::settings(ctx, m_user); break;
+    }
+    if (m_hosted)
+        m_hosted->deleteLater();
+    m_current = page;
+    m_hosted = next;
+    m_hosted->setParent(m_body);
+    m_hosted->show();
+    layoutBody();
+}
+
+void HomePage::logOut()
+{
+    UserState(context().preferences).logOut();
+    context().pages.resetTo(new SplashScreen(context()));
+}
+
+void HomePage::resizeEvent(QResizeEvent*)
+{
+    m_appBar->setGeometry(0, 0, width(), appBarHeight);
+    m_body->setGeometry(0, appBarHeight, width(), height() - appBarHeight);
+    m_cart->move(width() - m_cart->width() - 16, height() - m_cart->height() - 16);
+    m_cart->raise();
+    layoutBody();
+}
+
+// The drawer lies over the left edge of the body, above the hosted page.
+void HomePage::layoutBody()
+{
+    if (m_hosted)
+        m_hosted->setGeometry(m_body->rect().adjusted(bodySideInset, bodyVerticalInset, -bodySideInset,
+                                                      -bodyVerticalInset));
+    m_drawer->setGeometry(0, 0, m_drawer->width(), m_body->height());
+    m_drawer->raise();
+}
+
+void HomePage::applyTheme()
+{
+    m_appBar->setStyleSheet(QStringLiteral("QWidget#homeAppBar { background-color: %1; }")
+                                .arg(QColor::fromRgba(darkMode() ? theme::darkPage : theme::primary).name()));
+    m_drawer->update();
 }

@@ -1,17 +1,55 @@
 #pragma once
 
+#include "models/navigation_model.h"
 #include "models/user_model.h"
 #include "widgets/page.h"
 
+class CartButton;
+class CollapsingNavigationDrawer;
+class QMenu;
+class QToolButton;
+
+// The frame of the working day: application bar with search and the role's menu, the drawer with
+// the role's pages, the hosted page in the body and the floating cart button.
 class HomePage : public Page
 {
     Q_OBJECT
 
 public:
+    enum class Hosted { Dashboard, AddAgent, AddServices, AddStore, ViewClients, Orders, SalesSummary, Settings };
+
     HomePage(AppContext& context, const User& user, QWidget* parent = nullptr);
 
     const User& user() const { return m_user; }
+    Hosted current() const { return m_current; }
+    QWidget* hostedPage() const { return m_hosted; }
+    CollapsingNavigationDrawer* drawer() const { return m_drawer; }
+    QMenu* overflowMenu() const { return m_menu; }
+
+    // The eight drawer items of the "SuperAdmin" role.
+    QList<NavigationModel> createAdminNav();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void applyTheme() override;
 
 private:
+    QList<NavigationModel> drawerItems();
+    void buildMenu();
+    void host(Hosted page);
+    void openOnTop(int number);
+    void logOut();
+    void layoutBody();
+
     User m_user;
+    QList<NavigationModel> m_adminNav;
+    QWidget* m_appBar;
+    QToolButton* m_search;
+    QToolButton* m_more;
+    QMenu* m_menu;
+    QWidget* m_body;
+    QWidget* m_hosted = nullptr;
+    Hosted m_current = Hosted::Dashboard;
+    CollapsingNavigationDrawer* m_drawer;
+    CartButton* m_cart;
 };

@@ -2,6 +2,7 @@
 
 #include "pages/my_cart.h"
 #include "pages/placeholder_page.h"
+#include "pages/settings.h"
 #include "widgets/search_service.h"
 #include "widgets/service_view.h"
 
@@ -28,7 +29,7 @@ QWidget* addStores(AppContext& context, const User&) { return hosted(context, "a
 QWidget* viewClients(AppContext& context, const User&) { return hosted(context, "viewClients"); }
 QWidget* ordersPage(AppContext& context, const User&) { return hosted(context, "ordersPage"); }
 QWidget* salesSummaryPage(AppContext& context, const User&) { return hosted(context, "salesSummaryPage"); }
-QWidget* settings(AppContext& context, const User&) { return hosted(context, "settings"); }
+QWidget* settings(AppContext& context, const User&) { return new Settings(context); }
 
 QWidget* viewEmployess(AppContext& context, const User&) { return onTop(context, "View Agents"); }
 QWidget* viewStores(AppContext& context, const User&) { return onTop(context, "View Stores"); }

@@ -1,9 +1,143 @@
 #include "pages/accounts/login.h"
 
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "auth/user_state.h"
+#include "pages/accounts/create_account.h"
+#include "pages/home_page.h"
 #include "utils/theme.h"
+#include "widgets/brand_title.h"
+#include "widgets/logo.h"
+#include "widgets/page_stack.h"
+#include "widgets/text_field.h"
+#include "widgets/toast.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 LoginPage::LoginPage(AppContext& context, QWidget* parent)
     : Page(context, theme::darkPage, theme::lightPage, parent)
+    , m_panel(new QFrame(this))
+    , m_logo(new QLabel(m_panel))
+    , m_title(new BrandTitle(QStringLiteral("Login"), m_panel))
+    , m_email(new TextField(QStringLiteral("E-mail"), QStringLiteral("Your email Address"), QStringLiteral("email"),
+                            m_panel))
+    , m_password(
+          new TextField(QStringLiteral("Password"), QStringLiteral("Password"), QStringLiteral("lock"), m_panel))
+    , m_signIn(new QPushButton(QStringLiteral("Sign In"), m_panel))
+    , m_createShop(new QPushButton(QStringLiteral("Create a Shop"), m_panel))
 {
     setObjectName(QStringLiteral("loginPage"));
+    m_panel->setObjectName(QStringLiteral("loginPanel"));
+    m_email->lineEdit()->setObjectName(QStringLiteral("loginEmailField"));
+    m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    m_password->lineEdit()->setObjectName(QStringLiteral("loginPasswordField"));
+    m_password->setSecret(true);
+    m_signIn->setObjectName(QStringLiteral("signInButton"));
+    m_signIn->setFixedSize(100, 40);
+    m_signIn->setCursor(Qt::PointingHandCursor);
+    m_createShop->setObjectName(QStringLiteral("createShopLink"));
+    m_createShop->setFlat(true);
+    m_createShop->setCursor(Qt::PointingHandCursor);
+    m_logo->setAlignment(Qt::AlignCenter);
+
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(28, 12, 28, 12);
+    const auto addEvenly = [layout](QWidget* widget, Qt::Alignment alignment = {}) {
+        layout->addStretch(1);
+        layout->addWidget(widget, 0, alignment);
+    };
+    addEvenly(m_logo, Qt::AlignHCenter);
+    addEvenly(m_title);
+    addEvenly(m_email);
+    addEvenly(m_password);
+    addEvenly(m_signIn, Qt::AlignHCenter);
+    addEvenly(m_createShop, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    connect(m_signIn, &QPushButton::clicked, this, &LoginPage::signIn);
+    connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &LoginPage::signIn);
+    connect(m_email->lineEdit(), &QLineEdit::returnPressed, m_password->lineEdit(),
+            qOverload<>(&QWidget::setFocus));
+    connect(m_createShop, &QPushButton::clicked, this,
+            [this] { this->context().pages.push(new CreateAccount(this->context())); });
+}
+
+void LoginPage::signIn()
+{
+    if (!m_email->value() || !m_password->value()) {
+        Toast::show(this, QStringLiteral("Login details required"));
+        return;
+    }
+    userLogin();
+}
+
+void LoginPage::userLogin()
+{
+    m_loading = Dialogs::showLoadingDialog(this);
+    context().api.send(endpoints::login(m_email->value(), m_password->value()), this, [this](const Answer& answer) {
+        const CodeAnswer code = readCheckedCode(answer);
+        if (code.kind == CodeAnswer::Kind::NotANumber) {
+            const std::optional<User> user = userFromJson(answer.body.toUtf8());
+            if (!user) {
+                Dialogs::closeLoadingDialog(m_loading);
+                Toast::show(this, QStringLiteral("CONNECTION ERROR"), palette::green);
+                return;
+            }
+            m_user = *user;
+            UserState(context().preferences).saveUser(m_user);
+            Dialogs::closeLoadingDialog(m_loading);
+            AppContext& shared = context();
+            QWidget* home = new HomePage(shared, m_user);
+            const QString greeting = QStringLiteral("Welcome ") + m_user.displayName() + u' ';
+            shared.pages.replace(home);
+            Toast::show(home, greeting, palette::green);
+            return;
+        }
+        Dialogs::closeLoadingDialog(m_loading);
+        switch (code.kind) {
+        case CodeAnswer::Kind::Code:
+            if (code.code == 500)
+                Toast::show(this, QStringLiteral("Invalid email or password"));
+            else if (code.code == 404)
+                Toast::show(this, QStringLiteral("NO account found"));
+            break;
+        case CodeAnswer::Kind::HttpStatus:
+            if (code.status == 500)
+                Toast::show(this, QStringLiteral("Server Error"), palette::red);
+            else
+                Toast::show(this, QStringLiteral("Connection Error "), palette::red);
+            break;
+        case CodeAnswer::Kind::Failed:
+        case CodeAnswer::Kind::NotANumber:
+            Toast::show(this, QStringLiteral("CONNECTION ERROR"), palette::green);
+            break;
+        }
+    });
+}
+
+void LoginPage::resizeEvent(QResizeEvent*)
+{
+    const QSize window = size();
+    const int width = int(window.width() * (window.width() >= 800 ? 0.30 : 0.55));
+    const int height = int(window.height() * 0.65);
+    m_panel->setGeometry((window.width() - width) / 2, (window.height() - height) / 2, width, height);
+    m_logo->setPixmap(Logo::pixmap(qMax(1, int(window.height() * 0.08))));
+}
+
+void LoginPage::applyTheme()
+{
+    const QColor panel = QColor::fromRgba(darkMode() ? theme::darkPanel : theme::primary);
+    m_panel->setStyleSheet(QStringLiteral("QFrame#loginPanel { background-color: %1; border-radius: 12px; }"
+                                          "QPushButton#signInButton { color: black; font-weight: bold;"
+                                          " background-color: rgba(255, 255, 255, 179); border-radius: 10px; }"
+                                          "QPushButton#createShopLink { color: white; border: none; }")
+                               .arg(panel.name()));
+    m_email->setColours(Qt::white, Qt::white);
+    m_password->setColours(Qt::white, Qt::white);
+    m_title->setColour(Qt::white);
 }

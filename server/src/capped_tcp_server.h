@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTcpServer>
+
+// A listening socket whose connections refuse oversized requests before the HTTP layer buffers
+// them: it follows each request's head and Content-Length as bytes arrive, answers 413 (body too
+// large), 431 (head too large), 411 (chunked bodies) or 400, and closes the connection. The HTTP
+// server reads the same sockets after this guard has looked at the new bytes.
+class CappedTcpServer : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    CappedTcpServer(qint64 maxBodyBytes, QObject* parent = nullptr);
+
+    static constexpr qint64 maxHeadBytes = 32 * 1024;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    qint64 m_maxBodyBytes;
+};

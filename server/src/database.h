@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+// One connection to the server's database, SQLite or PostgreSQL. Every statement goes through
+// exec() with its values bound, never spliced into the text. Failures are logged with the
+// statement's first words and the driver's code, never with the bound values.
+class Database
+{
+public:
+    enum class Dialect
+    {
+        Sqlite,
+        Postgres
+    };
+
+    static std::unique_ptr<Database> open(const QString& spec, QString& error);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Dialect dialect() const { return m_dialect; }
+    // Brings the schema to the newest version; safe when several servers start on one database.
+    bool migrate(QString& error);
+    int schemaVersion();
+
+    // The query positioned before its first row, or nothing when the statement failed.
+    std::optional<QSqlQuery> exec(const QString& sql, const QVariantList& values = {});
+    // For INSERT ... RETURNING id.
+    std::optional<qint64> insert(const QString& sql, const QVariantList& values);
+    // The first column of the first row; an empty QVariant when there is no row.
+    std::optional<QVariant> scalar(const QString& sql, const QVariantList& values = {});
+    // Rows changed by an UPDATE or DELETE, or nothing on failure.
+    std::optional<int> change(const QString& sql, const QVariantList& values);
+
+    bool begin();
+    bool commit();
+    void rollback();
+
+private:
+    Database(QSqlDatabase db, Dialect dialect);
+    QString dialectSql(QString sql) const;
+    void logFailure(const QString& sql, const QSqlQuery& query) const;
+
+    QSqlDatabase m_db;
+    Dialect m_dialect;
+};
+
+// Rolls back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Database& db) : m_db(db), m_open(db.begin()) {}
+    ~Transaction()
+    {
+        if (m_open)
+            m_db.rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool isOpen() const { return m_open; }
+    bool commit()
+    {
+        if (!m_open)
+            return false;
+        m_open = false;
+        return m_db.commit();
+    }
+
+private:
+    Database& m_db;
+    bool m_open;
+};

@@ -1,0 +1,293 @@
+#include "accounts.h"
+
+#include "api_server.h"
+#include "common.h"
+#include "database.h"
+#include "fields.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+std::optional<QString> roleFromForm(const std::optional<QString>& type)
+{
+    if (!type)
+        return std::nullopt;
+    QString role = *type;
+    if (role.startsWith(u"Roles."))
+        role = role.mid(6);
+    if (role == u"SuperAdmin" || role == u"Admin" || role == u"FrontOffice")
+        return role;
+    return std::nullopt;
+}
+
+bool passwordAcceptable(const QString& password)
+{
+    return password.size() >= PasswordHasher::minimumPasswordLength &&
+           password.size() <= PasswordHasher::maximumPasswordLength;
+}
+
+// The user record of the login and registration answers. "name" and the place are the company's;
+// "user" is the staff member's own name, empty for the owner who registered the company.
+std::optional<QJsonObject> userRecord(ServerContext& context, qint64 userId)
+{
+    auto query = context.db.exec(
+        QStringLiteral("SELECT u.id, s.name, u.email, u.phone, s.location, u.created_at, s.lat, s.lng, u.role, "
+                       "s.id, u.commission, u.name, u.archived FROM users u JOIN shops s ON s.id = u.shop_id "
+                       "WHERE u.id = ?"),
+        {userId});
+    if (!query || !query->next())
+        return std::nullopt;
+    const QSqlQuery& q = *query;
+    return QJsonObject{
+        {QStringLiteral("id"), q.value(0).toString()},
+        {QStringLiteral("name"), q.value(1).toString()},
+        {QStringLiteral("email"), q.value(2).toString()},
+        {QStringLiteral("phone"), q.value(3).toString()},
+        {QStringLiteral("location"), q.value(4).toString()},
+        {QStringLiteral("date"), q.value(5).toString()},
+        {QStringLiteral("lat"), q.value(6).toString()},
+        {QStringLiteral("lng"), q.value(7).toString()},
+        {QStringLiteral("type"), q.value(8).toString()},
+        {QStringLiteral("shop"), q.value(9).toString()},
+        {QStringLiteral("commission"), q.value(10).toString()},
+        {QStringLiteral("user"), q.value(11).toString()},
+        {QStringLiteral("isArchived"), q.value(12).toInt() != 0},
+    };
+}
+
+Reply userAnswer(ServerContext& context, qint64 userId)
+{
+    const auto record = userRecord(context, userId);
+    if (!record)
+        return Reply::serverError();
+    return Reply::json(QJsonObject{{QStringLiteral("userdata"), *record}});
+}
+
+Reply login(ServerContext& context, const ApiRequest& request)
+{
+    const auto emailField = request.form.value(QStringLiteral("email"));
+    const auto password = request.form.value(QStringLiteral("password"));
+    if (!emailField || !password || password->size() > PasswordHasher::maximumPasswordLength)
+        return Reply::code(500);
+    const auto email = fields::email(emailField);
+    if (!email)
+        return Reply::code(404);
+    auto query =
+        context.db.exec(QStringLiteral("SELECT id, password_hash, archived FROM users WHERE email = ?"), {*email});
+    if (!query)
+        return Reply::serverError();
+    if (!query->next())
+        return Reply::code(404);
+    const qint64 userId = query->value(0).toLongLong();
+    const QString stored = query->value(1).toString();
+    const bool archived = query->value(2).toInt() != 0;
+    // An archived user, or one whose password the operator has not set yet, cannot sign in;
+    // the answer does not tell these apart from a wrong password.
+    if (archived || stored.isEmpty() || !context.hasher.verify(*password, stored))
+        return Reply::code(500);
+    if (context.hasher.needsRehash(stored))
+        context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
+                          {context.hasher.hash(*password), userId});
+    return userAnswer(context, userId);
+}
+
+Reply createShop(ServerContext& context, const ApiRequest& request)
+{
+    const Form& form = request.form;
+    const auto name = fields::text(form.value(QStringLiteral("name")), 120);
+    const auto email = fields::email(form.value(QStringLiteral("email")));
+    const auto phone = fields::phone(form.value(QStringLiteral("phone")));
+    const auto location = fields::text(form.value(QStringLiteral("location")), 200);
+    const auto password = form.value(QStringLiteral("password"));
+    const auto lat = fields::decimal(form.value(QStringLiteral("latitude")), -90, 90);
+    const auto lng = fields::decimal(form.value(QStringLiteral("longitude")), -180, 180);
+    if (!name || !email || !phone || !location || !password || !passwordAcceptable(*password) || !lat || !lng)
+        return Reply::code(500);
+    bool emailTaken = false;
+    const auto userId = createCompany(
+        context, {*name, *email, *phone, *location, numberText(*lat), numberText(*lng), *password}, emailTaken);
+    if (emailTaken)
+        return Reply::code(403);
+    if (!userId)
+        return Reply::serverError();
+    return userAnswer(context, *userId);
+}
+
+Reply updatePassword(ServerContext& context, const ApiRequest& request)
+{
+    const auto userId = fields::id(request.form.value(QStringLiteral("id")));
+    const auto password = request.form.value(QStringLiteral("password"));
+    const auto confirm = request.form.value(QStringLiteral("confirm"));
+    if (!userId || !password || !confirm)
+        return Reply::code(500);
+    if (*password != *confirm)
+        return Reply::code(403);
+    if (!passwordAcceptable(*password))
+        return Reply::code(500);
+    const auto changed =
+        context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ? AND archived = 0"),
+                          {context.hasher.hash(*password), *userId});
+    if (!changed)
+        return Reply::serverError();
+    return Reply::code(*changed == 1 ? 201 : 500);
+}
+
+Reply addStaff(ServerContext& context, const ApiRequest& request)
+{
+    const Form& form = request.form;
+    const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
+    const auto name = fields::text(form.value(QStringLiteral("name")), 120);
+    const auto email = fields::email(form.value(QStringLiteral("email")));
+    const auto phone = fields::phone(form.value(QStringLiteral("phone")));
+    const auto role = roleFromForm(form.value(QStringLiteral("type")));
+    if (!shop || !name || !email || !phone || !role)
+        return Reply::code(500);
+    switch (addStaffUser(context, {*shop, *name, *email, *phone, *role, std::nullopt})) {
+    case StaffOutcome::Created:
+        return Reply::code(201);
+    case StaffOutcome::EmailTaken:
+        return Reply::code(403);
+    case StaffOutcome::PhoneTaken:
+        return Reply::code(402);
+    case StaffOutcome::Failed:
+        break;
+    }
+    return Reply::serverError();
+}
+
+Reply fetchStaffs(ServerContext& context, const ApiRequest& request)
+{
+    const auto shopField = request.form.value(QStringLiteral("shop"));
+    if (!shopField)
+        return Reply::code(500);
+    const auto shop = fields::id(shopField);
+    if (!shop)
+        return Reply::code(404);
+    auto query = context.db.exec(
+        QStringLiteral("SELECT u.id, u.name, u.email, u.phone, u.created_at, u.role, u.archived, s.name "
+                       "FROM users u JOIN shops s ON s.id = u.shop_id WHERE u.shop_id = ? ORDER BY u.id"),
+        {*shop});
+    if (!query)
+        return Reply::serverError();
+    QJsonArray staff;
+    while (query->next()) {
+        // The owner who registered the company has no name of their own.
+        const QString name =
+            query->value(1).toString().isEmpty() ? query->value(7).toString() : query->value(1).toString();
+        staff.append(QJsonObject{
+            {QStringLiteral("id"), query->value(0).toString()},
+            {QStringLiteral("n"), staff.size() + 1},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("email"), query->value(2).toString()},
+            {QStringLiteral("phone"), query->value(3).toString()},
+            {QStringLiteral("date"), query->value(4).toString()},
+            {QStringLiteral("type"), query->value(5).toString()},
+            {QStringLiteral("isArchived"), query->value(6).toInt() != 0},
+        });
+    }
+    return Reply::list(QStringLiteral("users"), staff);
+}
+
+Reply updateStaffArchive(ServerContext& context, const ApiRequest& request)
+{
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    const auto userId = fields::id(request.form.value(QStringLiteral("id")));
+    const auto archive = fields::flag(request.form.value(QStringLiteral("archive")));
+    if (!shop || !userId || !archive)
+        return Reply::code(500);
+    Transaction transaction(context.db);
+    auto query =
+        context.db.exec(QStringLiteral("SELECT role FROM users WHERE id = ? AND shop_id = ?"), {*userId, *shop});
+    if (!transaction.isOpen() || !query)
+        return Reply::serverError();
+    if (!query->next())
+        return Reply::code(500);
+    if (*archive && query->value(0).toString() == u"SuperAdmin") {
+        // The company keeps at least one SuperAdmin who can sign in.
+        const auto others = context.db.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM users WHERE shop_id = ? AND role = 'SuperAdmin' AND archived = 0 "
+                           "AND id <> ?"),
+            {*shop, *userId});
+        if (!others)
+            return Reply::serverError();
+        if (others->toLongLong() == 0)
+            return Reply::code(500);
+    }
+    const auto changed = context.db.change(QStringLiteral("UPDATE users SET archived = ? WHERE id = ? AND shop_id = ?"),
+                                           {*archive ? 1 : 0, *userId, *shop});
+    if (!changed || !transaction.commit())
+        return Reply::serverError();
+    return Reply::code(201);
+}
+
+} // namespace
+
+std::optional<qint64> createCompany(ServerContext& context, const NewCompany& company, bool& emailTaken)
+{
+    emailTaken = false;
+    const auto existing = context.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {company.email});
+    if (!existing)
+        return std::nullopt;
+    if (existing->isValid()) {
+        emailTaken = true;
+        return std::nullopt;
+    }
+    const QString hash = context.hasher.hash(company.password);
+    const QString now = timestampText(context.now());
+    Transaction transaction(context.db);
+    const auto shop = context.db.insert(
+        QStringLiteral("INSERT INTO shops (name, email, phone, location, lat, lng, created_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+        {company.name, company.email, company.phone, company.location, company.lat, company.lng, now});
+    if (!shop)
+        return std::nullopt;
+    const auto user = context.db.insert(
+        QStringLiteral("INSERT INTO users (shop_id, name, email, phone, role, password_hash, commission, created_at) "
+                       "VALUES (?, '', ?, ?, 'SuperAdmin', ?, '0', ?) RETURNING id"),
+        {*shop, company.email, company.phone, hash, now});
+    if (!user || !transaction.commit())
+        return std::nullopt;
+    return user;
+}
+
+StaffOutcome addStaffUser(ServerContext& context, const NewStaff& staff)
+{
+    const auto emailOwner = context.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {staff.email});
+    if (!emailOwner)
+        return StaffOutcome::Failed;
+    if (emailOwner->isValid())
+        return StaffOutcome::EmailTaken;
+    const auto phoneOwner = context.db.scalar(QStringLiteral("SELECT id FROM users WHERE shop_id = ? AND phone = ?"),
+                                              {staff.shop, staff.phone});
+    if (!phoneOwner)
+        return StaffOutcome::Failed;
+    if (phoneOwner->isValid())
+        return StaffOutcome::PhoneTaken;
+    const QVariant hash =
+        staff.password ? QVariant(context.hasher.hash(*staff.password)) : QVariant(QMetaType::fromType<QString>());
+    const auto user = context.db.insert(
+        QStringLiteral("INSERT INTO users (shop_id, name, email, phone, role, password_hash, commission, created_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?, '0', ?) RETURNING id"),
+        {staff.shop, staff.name, staff.email, staff.phone, staff.role, hash, timestampText(context.now())});
+    return user ? StaffOutcome::Created : StaffOutcome::Failed;
+}
+
+bool setStaffPassword(ServerContext& context, const QString& email, const QString& password)
+{
+    const auto changed = context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE email = ?"),
+                                           {context.hasher.hash(password), email.trimmed().toLower()});
+    return changed && *changed == 1;
+}
+
+void addAccountRoutes(ApiServer& server, ServerContext& context)
+{
+    const auto bind = [&context](Endpoint endpoint) { return bindEndpoint(context, endpoint); };
+    server.post(QStringLiteral("trevanda/login.php"), bind(login));
+    server.post(QStringLiteral("trevanda/create_shop.php"), bind(createShop));
+    server.post(QStringLiteral("trevanda/update_pass.php"), bind(updatePassword));
+    server.post(QStringLiteral("trevanda/add_staff.php"), bind(addStaff));
+    server.post(QStringLiteral("trevanda/fetch_staffs.php"), bind(fetchStaffs));
+    server.post(QStringLiteral("trevanda/update_user.php"), bind(updateStaffArchive));
+}

@@ -1,0 +1,242 @@
+#include "agents.h"
+
+#include "common.h"
+#include "database.h"
+#include "fields.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace {
+
+constexpr int maximumChoices = 200;
+
+// The service-choice payload is a JSON string whose content is a JSON array of ids ("\"[3, 5]\"");
+// a bare array is read as well.
+std::optional<QList<qint64>> chosenServices(const std::optional<QString>& payload)
+{
+    if (!payload || payload->size() > 8192)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + payload->toUtf8() + "]", &error);
+    if (error.error != QJsonParseError::NoError || wrapped.array().size() != 1)
+        return std::nullopt;
+    QJsonValue content = wrapped.array().first();
+    if (content.isString()) {
+        const QJsonDocument inner = QJsonDocument::fromJson(content.toString().toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError || !inner.isArray())
+            return std::nullopt;
+        content = inner.array();
+    }
+    if (!content.isArray() || content.toArray().size() > maximumChoices)
+        return std::nullopt;
+    QList<qint64> ids;
+    for (const QJsonValue& element : content.toArray()) {
+        std::optional<qint64> id;
+        if (element.isDouble() && element.toDouble() == double(element.toInteger()))
+            id = element.toInteger();
+        else if (element.isString())
+            id = fields::id(element.toString());
+        if (!id || *id <= 0)
+            return std::nullopt;
+        if (!ids.contains(*id))
+            ids.append(*id);
+    }
+    return ids;
+}
+
+// True when every id names a service of the shop.
+std::optional<bool> servicesOfShop(ServerContext& context, qint64 shop, const QList<qint64>& ids)
+{
+    auto query = context.db.exec(QStringLiteral("SELECT id FROM services WHERE shop_id = ?"), {shop});
+    if (!query)
+        return std::nullopt;
+    QSet<qint64> known;
+    while (query->next())
+        known.insert(query->value(0).toLongLong());
+    for (const qint64 id : ids)
+        if (!known.contains(id))
+            return false;
+    return true;
+}
+
+bool linkServices(ServerContext& context, qint64 agent, const QList<qint64>& services)
+{
+    for (const qint64 service : services)
+        if (!context.db.exec(QStringLiteral("INSERT INTO agent_services (agent_id, service_id) VALUES (?, ?)"),
+                             {agent, service}))
+            return false;
+    return true;
+}
+
+Reply fetchEmployees(ServerContext& context, const ApiRequest& request)
+{
+    const auto shopField = request.form.value(QStringLiteral("shop"));
+    if (!shopField)
+        return Reply::code(500);
+    const auto shop = fields::id(shopField);
+    if (!shop)
+        return Reply::code(404);
+    auto jobsQuery =
+        context.db.exec(QStringLiteral("SELECT a.agent_id, s.id, s.name, s.amount_cents FROM agent_services a "
+                                       "JOIN services s ON s.id = a.service_id WHERE s.shop_id = ? ORDER BY s.id"),
+                        {*shop});
+    auto query =
+        context.db.exec(QStringLiteral("SELECT id, name, email, phone, created_at, shop_id, archived FROM agents "
+                                       "WHERE shop_id = ? ORDER BY id"),
+                        {*shop});
+    if (!jobsQuery || !query)
+        return Reply::serverError();
+    QHash<qint64, QJsonArray> jobs;
+    while (jobsQuery->next())
+        jobs[jobsQuery->value(0).toLongLong()].append(QJsonObject{
+            {QStringLiteral("id"), jobsQuery->value(1).toString()},
+            {QStringLiteral("name"), jobsQuery->value(2).toString()},
+            {QStringLiteral("price"), moneyText(jobsQuery->value(3).toLongLong())},
+        });
+    QJsonArray agents;
+    while (query->next())
+        agents.append(QJsonObject{
+            {QStringLiteral("id"), query->value(0).toString()},
+            {QStringLiteral("n"), agents.size() + 1},
+            {QStringLiteral("name"), query->value(1).toString()},
+            {QStringLiteral("email"), query->value(2).toString()},
+            {QStringLiteral("phone"), query->value(3).toString()},
+            {QStringLiteral("date"), query->value(4).toString()},
+            {QStringLiteral("shop"), query->value(5).toString()},
+            {QStringLiteral("archived"), query->value(6).toInt() != 0},
+            {QStringLiteral("jobs"), jobs.value(query->value(0).toLongLong())},
+        });
+    return Reply::list(QStringLiteral("employees"), agents);
+}
+
+// Agents who can take an order: not archived, the name containing the typed text.
+Reply searchEmployees(ServerContext& context, const ApiRequest& request)
+{
+    const auto shopField = request.form.value(QStringLiteral("shop"));
+    const auto name = request.form.value(QStringLiteral("name"));
+    if (!shopField || !name)
+        return Reply::code(500);
+    const auto shop = fields::id(shopField);
+    if (!shop)
+        return Reply::code(404);
+    auto query = context.db.exec(QStringLiteral("SELECT id, name, email, phone, created_at, shop_id FROM agents "
+                                                "WHERE shop_id = ? AND archived = 0 ORDER BY name, id"),
+                                 {*shop});
+    if (!query)
+        return Reply::serverError();
+    const QString wanted = name->trimmed().left(100);
+    QJsonArray found;
+    while (query->next()) {
+        if (!query->value(1).toString().contains(wanted, Qt::CaseInsensitive))
+            continue;
+        found.append(QJsonObject{
+            {QStringLiteral("id"), query->value(0).toString()},
+            {QStringLiteral("name"), query->value(1).toString()},
+            {QStringLiteral("email"), query->value(2).toString()},
+            {QStringLiteral("phone"), query->value(3).toString()},
+            {QStringLiteral("date"), query->value(4).toString()},
+            {QStringLiteral("shop"), query->value(5).toString()},
+        });
+    }
+    return Reply::list(QStringLiteral("search"), found);
+}
+
+Reply addEmployee(ServerContext& context, const ApiRequest& request)
+{
+    const Form& form = request.form;
+    const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
+    const auto name = fields::text(form.value(QStringLiteral("name")), 120);
+    const auto email = fields::email(form.value(QStringLiteral("email")));
+    const auto phone = fields::phone(form.value(QStringLiteral("phone")));
+    const auto location = form.value(QStringLiteral("location"));
+    const auto services = chosenServices(form.value(QStringLiteral("json")));
+    // "service" repeats the chosen names; the ids in "json" are what counts.
+    if (!shop || !name || !email || !phone || !location || location->size() > 200 || !services ||
+        !form.value(QStringLiteral("service")))
+        return Reply::code(500);
+    bool duplicate = false;
+    const auto agent = addAgent(context, {*shop, *name, *email, *phone, location->trimmed(), *services}, duplicate);
+    if (duplicate)
+        return Reply::code(403);
+    return Reply::code(agent ? 201 : 500);
+}
+
+Reply updateAgentServices(ServerContext& context, const ApiRequest& request)
+{
+    const auto agent = fields::id(request.form.value(QStringLiteral("id")));
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    const auto services = chosenServices(request.form.value(QStringLiteral("json")));
+    if (!agent || !shop)
+        return Reply::code(404);
+    if (!services)
+        return Reply::code(500);
+    Transaction transaction(context.db);
+    const auto found =
+        context.db.scalar(QStringLiteral("SELECT id FROM agents WHERE id = ? AND shop_id = ?"), {*agent, *shop});
+    if (!transaction.isOpen() || !found)
+        return Reply::code(500);
+    if (!found->isValid())
+        return Reply::code(404);
+    const auto valid = servicesOfShop(context, *shop, *services);
+    if (!valid || !*valid)
+        return Reply::code(500);
+    if (!context.db.exec(QStringLiteral("DELETE FROM agent_services WHERE agent_id = ?"), {*agent}) ||
+        !linkServices(context, *agent, *services) || !transaction.commit())
+        return Reply::code(500);
+    return Reply::code(201);
+}
+
+Reply updateAgentArchive(ServerContext& context, const ApiRequest& request)
+{
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    const auto agent = fields::id(request.form.value(QStringLiteral("id")));
+    const auto archive = fields::flag(request.form.value(QStringLiteral("archive")));
+    if (!shop || !agent || !archive)
+        return Reply::code(500);
+    const auto changed =
+        context.db.change(QStringLiteral("UPDATE agents SET archived = ? WHERE id = ? AND shop_id = ?"),
+                          {*archive ? 1 : 0, *agent, *shop});
+    if (!changed)
+        return Reply::serverError();
+    return Reply::code(*changed == 1 ? 201 : 500);
+}
+
+} // namespace
+
+std::optional<qint64> addAgent(ServerContext& context, const NewAgent& agent, bool& duplicate)
+{
+    duplicate = false;
+    const auto existing =
+        context.db.scalar(QStringLiteral("SELECT id FROM agents WHERE shop_id = ? AND (email = ? OR phone = ?)"),
+                          {agent.shop, agent.email, agent.phone});
+    if (!existing)
+        return std::nullopt;
+    if (existing->isValid()) {
+        duplicate = true;
+        return std::nullopt;
+    }
+    const auto valid = servicesOfShop(context, agent.shop, agent.services);
+    if (!valid || !*valid)
+        return std::nullopt;
+    Transaction transaction(context.db);
+    const auto id = context.db.insert(
+        QStringLiteral("INSERT INTO agents (shop_id, name, email, phone, location, created_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+        {agent.shop, agent.name, agent.email, agent.phone, agent.location, timestampText(context.now())});
+    if (!id || !linkServices(context, *id, agent.services) || !transaction.commit())
+        return std::nullopt;
+    return id;
+}
+
+void addAgentRoutes(ApiServer& server, ServerContext& context)
+{
+    server.post(QStringLiteral("trevanda/fetch_employees.php"), bindEndpoint(context, fetchEmployees));
+    server.post(QStringLiteral("trevanda/search_employees.php"), bindEndpoint(context, searchEmployees));
+    server.post(QStringLiteral("trevanda/add_employee.php"), bindEndpoint(context, addEmployee));
+    server.post(QStringLiteral("trevanda/update_user_service.php"), bindEndpoint(context, updateAgentServices));
+    server.post(QStringLiteral("trevanda/update_archive.php"), bindEndpoint(context, updateAgentArchive));
+}

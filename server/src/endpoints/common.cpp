@@ -1,0 +1,15 @@
+#include "common.h"
+
+#include "database.h"
+#include "fields.h"
+
+std::optional<qint64> knownShop(ServerContext& context, const std::optional<QString>& field)
+{
+    const auto shop = fields::id(field);
+    if (!shop)
+        return std::nullopt;
+    const auto found = context.db.scalar(QStringLiteral("SELECT id FROM shops WHERE id = ?"), {*shop});
+    if (!found || !found->isValid())
+        return std::nullopt;
+    return shop;
+}

@@ -1,0 +1,136 @@
+#include "orders.h"
+
+#include "common.h"
+#include "database.h"
+#include "fields.h"
+#include "order_book.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+constexpr int maximumCartLines = 100;
+
+std::optional<QString> payMode(const std::optional<QString>& field)
+{
+    if (field == u"PaymentMethod.Before")
+        return QStringLiteral("Before");
+    if (field == u"PaymentMethod.After")
+        return QStringLiteral("After");
+    if (field == u"PaymentMethod.Redo")
+        return QStringLiteral("Redo");
+    return std::nullopt;
+}
+
+// The cart payload: an array of service objects; only their ids are read.
+std::optional<QList<qint64>> cartServices(const std::optional<QString>& payload)
+{
+    if (!payload)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(payload->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    const QJsonArray array = document.array();
+    if (array.isEmpty() || array.size() > maximumCartLines)
+        return std::nullopt;
+    QList<qint64> ids;
+    for (const QJsonValue& element : array) {
+        const auto id = fields::id(element.toObject().value(QStringLiteral("id")).toString());
+        if (!element.isObject() || !id)
+            return std::nullopt;
+        ids.append(*id);
+    }
+    return ids;
+}
+
+Reply completeOrder(ServerContext& context, const ApiRequest& request)
+{
+    const Form& form = request.form;
+    const auto shop = fields::id(form.value(QStringLiteral("shop")));
+    const auto arrival = fields::clockTime(form.value(QStringLiteral("time")));
+    const auto phone = fields::phone(form.value(QStringLiteral("phone")));
+    const auto services = cartServices(form.value(QStringLiteral("json")));
+    const auto agent = fields::id(form.value(QStringLiteral("id")));
+    const auto store = fields::text(form.value(QStringLiteral("store")), 120);
+    const auto amount = fields::cents(form.value(QStringLiteral("amount")));
+    const auto mode = payMode(form.value(QStringLiteral("pay_mode")));
+    // "agent" repeats the agent's name and "mode" is always "mpesa": the server reads the agent's
+    // name from its own records and the total from its own prices.
+    if (!shop || !arrival || !phone || !services || !agent || !store || !amount || !mode ||
+        !form.value(QStringLiteral("agent")) || !form.value(QStringLiteral("mode")))
+        return Reply::code(500);
+    switch (recordOrder(context, {*shop, *agent, *store, *phone, *arrival, *mode, *services, context.now()})) {
+    case OrderOutcome::Recorded:
+        return Reply::code(201);
+    case OrderOutcome::Duplicate:
+        return Reply::code(403);
+    case OrderOutcome::Invalid:
+        return Reply::code(500);
+    case OrderOutcome::Failed:
+        break;
+    }
+    return Reply::serverError();
+}
+
+Reply fetchOrders(ServerContext& context, const ApiRequest& request)
+{
+    const auto shopField = request.form.value(QStringLiteral("shop"));
+    if (!shopField)
+        return Reply::code(500);
+    const auto shop = fields::id(shopField);
+    if (!shop)
+        return Reply::code(404);
+    const auto orders = loadOrders(context, *shop, std::nullopt);
+    if (!orders)
+        return Reply::serverError();
+    const QDateTime now = context.now();
+    QJsonArray records;
+    for (const OrderRow& order : *orders) {
+        QJsonArray jobs;
+        for (const OrderLine& line : order.lines)
+            jobs.append(orderLineRecord(line, order));
+        records.append(QJsonObject{
+            {QStringLiteral("id"), QString::number(order.id)},
+            {QStringLiteral("phone"), order.clientPhone},
+            {QStringLiteral("order"), order.orderNo},
+            {QStringLiteral("agent"), order.agentName},
+            {QStringLiteral("date"), order.createdAt},
+            {QStringLiteral("status"), order.status(now)},
+            {QStringLiteral("time"), order.minutes()},
+            {QStringLiteral("amount"), moneyText(order.amountCents)},
+            {QStringLiteral("store"), order.storeName},
+            {QStringLiteral("mode"), order.payMode},
+            {QStringLiteral("approve"), order.approved ? 1 : 0},
+            {QStringLiteral("jobs"), jobs},
+        });
+    }
+    return Reply::list(QStringLiteral("orders"), records);
+}
+
+Reply updateRedo(ServerContext& context, const ApiRequest& request)
+{
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    const auto order = fields::id(request.form.value(QStringLiteral("id")));
+    const auto orderNo = request.form.value(QStringLiteral("order"));
+    if (!shop || !order || !orderNo)
+        return Reply::code(500);
+    const auto changed =
+        context.db.change(QStringLiteral("UPDATE orders SET approved = 1 WHERE id = ? AND shop_id = ? AND order_no = ? "
+                                         "AND pay_mode = 'Redo'"),
+                          {*order, *shop, *orderNo});
+    if (!changed)
+        return Reply::serverError();
+    return Reply::code(*changed == 1 ? 201 : 500);
+}
+
+} // namespace
+
+void addOrderRoutes(ApiServer& server, ServerContext& context)
+{
+    server.post(QStringLiteral("trevanda/complete_order.php"), bindEndpoint(context, completeOrder));
+    server.post(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), bindEndpoint(context, fetchOrders));
+    server.post(QStringLiteral("trevanda/update_redo.php"), bindEndpoint(context, updateRedo));
+}

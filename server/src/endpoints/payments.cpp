@@ -1,0 +1,250 @@
+#include "payments.h"
+
+#include "common.h"
+#include "database.h"
+#include "fields.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+
+std::optional<QString> transactionCode(const std::optional<QString>& field)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9]{6,20}$"));
+    if (!field)
+        return std::nullopt;
+    const QString code = field->trimmed().toUpper();
+    if (!pattern.match(code).hasMatch())
+        return std::nullopt;
+    return code;
+}
+
+struct LedgerEntry
+{
+    qint64 id = 0;
+    qint64 amountCents = 0;
+    bool used = false;
+    std::optional<qint64> order;
+};
+
+// The shop's payment with this code: another shop's code is as unknown as a made-up one.
+std::optional<std::optional<LedgerEntry>> findPayment(ServerContext& context, qint64 shop, const QString& code)
+{
+    auto query = context.db.exec(
+        QStringLiteral("SELECT id, amount_cents, used, order_id FROM payments WHERE trans_id = ? AND shop_id = ?"),
+        {code, shop});
+    if (!query)
+        return std::nullopt;
+    if (!query->next())
+        return std::optional<LedgerEntry>();
+    LedgerEntry entry{query->value(0).toLongLong(), query->value(1).toLongLong(), query->value(2).toInt() != 0,
+                      query->value(3).isNull() ? std::nullopt : std::optional<qint64>(query->value(3).toLongLong())};
+    return std::optional<LedgerEntry>(entry);
+}
+
+// Checks a code while it is typed: valid and enough, below the total, used, or unknown.
+Reply checkCode(ServerContext& context, const ApiRequest& request)
+{
+    const auto code = transactionCode(request.form.value(QStringLiteral("code")));
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    const auto amount = fields::cents(request.form.value(QStringLiteral("amount")));
+    if (!code || !shop || !amount)
+        return Reply::code(500);
+    const auto entry = findPayment(context, *shop, *code);
+    if (!entry)
+        return Reply::serverError();
+    if (!*entry)
+        return Reply::code(500);
+    if ((*entry)->used)
+        return Reply::code(403);
+    return Reply::code((*entry)->amountCents < *amount ? 202 : 201);
+}
+
+Reply confirmCode(ServerContext& context, const ApiRequest& request)
+{
+    const auto code = transactionCode(request.form.value(QStringLiteral("code")));
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    if (!code || !shop)
+        return Reply::code(405);
+    const auto entry = findPayment(context, *shop, *code);
+    if (!entry)
+        return Reply::serverError();
+    if (!*entry)
+        return Reply::code(405);
+    if ((*entry)->used)
+        return Reply::code(402);
+    return Reply::code(confirmPayment(context, *shop, *code, std::nullopt, std::nullopt, context.now()) ? 201 : 402);
+}
+
+// Links the code to the order the shop recorded last, confirmed by the signed-in user.
+Reply verifyPayment(ServerContext& context, const ApiRequest& request)
+{
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    const auto code = transactionCode(request.form.value(QStringLiteral("mpesa_rid")));
+    const auto user = fields::id(request.form.value(QStringLiteral("agent")));
+    if (!shop || !code || !user)
+        return Reply::code(500);
+    const auto staff =
+        context.db.scalar(QStringLiteral("SELECT id FROM users WHERE id = ? AND shop_id = ?"), {*user, *shop});
+    const auto order = context.db.scalar(
+        QStringLiteral("SELECT id FROM orders WHERE shop_id = ? ORDER BY created_at DESC, id DESC LIMIT 1"), {*shop});
+    const auto entry = findPayment(context, *shop, *code);
+    if (!staff || !order || !entry)
+        return Reply::serverError();
+    if (!staff->isValid() || !order->isValid() || !*entry)
+        return Reply::code(500);
+    const qint64 orderId = order->toLongLong();
+    if ((*entry)->used)
+        return Reply::code((*entry)->order == orderId ? 201 : 500);
+    return Reply::code(confirmPayment(context, *shop, *code, orderId, *user, context.now()) ? 201 : 500);
+}
+
+Reply fetchVerified(ServerContext& context, const ApiRequest& request)
+{
+    const auto shopField = request.form.value(QStringLiteral("shop"));
+    if (!shopField)
+        return Reply::code(500);
+    const auto shop = fields::id(shopField);
+    if (!shop)
+        return Reply::code(404);
+    auto query = context.db.exec(
+        QStringLiteral("SELECT id, shop_id, confirmed_at, paid_at, amount_cents, msisdn, payer_name, trans_id "
+                       "FROM payments WHERE shop_id = ? AND used = 1 ORDER BY confirmed_at DESC, id DESC"),
+        {*shop});
+    if (!query)
+        return Reply::serverError();
+    QJsonArray payments;
+    while (query->next())
+        payments.append(QJsonObject{
+            {QStringLiteral("id"), query->value(0).toLongLong()},
+            {QStringLiteral("shop"), query->value(1).toString()},
+            {QStringLiteral("date_confirmed"), query->value(2).toString()},
+            {QStringLiteral("details"), QJsonArray{QJsonObject{
+                                            {QStringLiteral("paid"), query->value(3).toString()},
+                                            {QStringLiteral("amount"), wholeShillings(query->value(4).toLongLong())},
+                                            {QStringLiteral("phone"), query->value(5).toString()},
+                                            {QStringLiteral("name"), query->value(6).toString()},
+                                            {QStringLiteral("TransID"), query->value(7).toString()},
+                                        }}},
+        });
+    return Reply::list(QStringLiteral("payments"), payments);
+}
+
+Reply providerAnswer(int resultCode, const QString& description, int status = 200)
+{
+    return Reply::json(
+        QJsonObject{{QStringLiteral("ResultCode"), resultCode}, {QStringLiteral("ResultDesc"), description}}, status);
+}
+
+// The provider sends text for most fields, but numbers are read too. Missing is empty, not null.
+QString providerText(const QJsonObject& object, const QString& key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isString())
+        return value.toString().trimmed().left(100);
+    if (value.isDouble())
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    return QStringLiteral("");
+}
+
+bool sameSecret(const QString& given, const QString& expected)
+{
+    const QByteArray a = given.toUtf8();
+    const QByteArray b = expected.toUtf8();
+    unsigned char difference = a.size() == b.size() ? 0 : 1;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
+Reply c2bConfirmation(ServerContext& context, const ApiRequest& request)
+{
+    if (!context.options.c2bToken.isEmpty() &&
+        !sameSecret(request.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded),
+                    context.options.c2bToken))
+        return providerAnswer(1, QStringLiteral("Rejected"), 403);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return providerAnswer(1, QStringLiteral("Rejected"), 400);
+    const QJsonObject body = document.object();
+    const auto code = transactionCode(providerText(body, QStringLiteral("TransID")));
+    const auto amount = fields::cents(providerText(body, QStringLiteral("TransAmount")));
+    const QDateTime paidAt =
+        QDateTime::fromString(providerText(body, QStringLiteral("TransTime")), QStringLiteral("yyyyMMddHHmmss"));
+    if (!code || !amount || *amount <= 0 || !paidAt.isValid())
+        return providerAnswer(1, QStringLiteral("Rejected"), 400);
+    QString name = providerText(body, QStringLiteral("FirstName"));
+    const QString lastName = providerText(body, QStringLiteral("LastName"));
+    if (!lastName.isEmpty())
+        name = (name + u' ' + lastName).trimmed();
+    const ProviderPayment payment{*code,
+                                  providerText(body, QStringLiteral("TransactionType")),
+                                  *amount,
+                                  providerText(body, QStringLiteral("MSISDN")),
+                                  name,
+                                  paidAt,
+                                  providerText(body, QStringLiteral("BusinessShortCode")),
+                                  providerText(body, QStringLiteral("BillRefNumber"))};
+    if (recordProviderPayment(context, payment) == LedgerOutcome::Failed)
+        return providerAnswer(1, QStringLiteral("Failed"), 500);
+    return providerAnswer(0, QStringLiteral("Success"));
+}
+
+} // namespace
+
+LedgerOutcome recordProviderPayment(ServerContext& context, const ProviderPayment& payment)
+{
+    const auto known =
+        context.db.scalar(QStringLiteral("SELECT id FROM payments WHERE trans_id = ?"), {payment.transId});
+    if (!known)
+        return LedgerOutcome::Failed;
+    if (known->isValid())
+        return LedgerOutcome::AlreadyKnown;
+    // A reference that names no shop is kept in the ledger, unassigned.
+    QVariant shop(QMetaType::fromType<qint64>());
+    if (const auto id = fields::id(payment.billRef)) {
+        const auto found = context.db.scalar(QStringLiteral("SELECT id FROM shops WHERE id = ?"), {*id});
+        if (!found)
+            return LedgerOutcome::Failed;
+        if (found->isValid())
+            shop = *id;
+    }
+    const auto inserted = context.db.insert(
+        QStringLiteral("INSERT INTO payments (trans_id, trans_type, amount_cents, msisdn, payer_name, paid_at, "
+                       "short_code, bill_ref, shop_id, used, received_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?) RETURNING id"),
+        {payment.transId, payment.transType, payment.amountCents, payment.msisdn, payment.payerName,
+         timestampText(payment.paidAt), payment.shortCode, payment.billRef, shop, timestampText(context.now())});
+    if (inserted)
+        return LedgerOutcome::Recorded;
+    // Another server on the same database may have stored it a moment ago.
+    const auto again =
+        context.db.scalar(QStringLiteral("SELECT id FROM payments WHERE trans_id = ?"), {payment.transId});
+    return again && again->isValid() ? LedgerOutcome::AlreadyKnown : LedgerOutcome::Failed;
+}
+
+bool confirmPayment(ServerContext& context, qint64 shop, const QString& transId, std::optional<qint64> order,
+                    std::optional<qint64> confirmedBy, const QDateTime& when)
+{
+    const QVariant orderValue = order ? QVariant(*order) : QVariant(QMetaType::fromType<qint64>());
+    const QVariant userValue = confirmedBy ? QVariant(*confirmedBy) : QVariant(QMetaType::fromType<qint64>());
+    // "used = 0" in the statement makes the check and the change one step, whoever asks at once.
+    const auto changed = context.db.change(
+        QStringLiteral("UPDATE payments SET used = 1, confirmed_at = ?, order_id = ?, confirmed_by = ? "
+                       "WHERE trans_id = ? AND shop_id = ? AND used = 0"),
+        {timestampText(when), orderValue, userValue, transId, shop});
+    return changed && *changed == 1;
+}
+
+void addPaymentRoutes(ApiServer& server, ServerContext& context)
+{
+    server.post(QStringLiteral("pellarund/swallet_codes.php"), bindEndpoint(context, checkCode));
+    server.post(QStringLiteral("pellarund/stopit.php"), bindEndpoint(context, confirmCode));
+    server.post(QStringLiteral("pellarund/verify_payment.php"), bindEndpoint(context, verifyPayment));
+    server.post(QStringLiteral("pellarund/fetch_verified.php"), bindEndpoint(context, fetchVerified));
+    server.post(QStringLiteral("pellarund/c2b_confirmation.php"), bindEndpoint(context, c2bConfirmation));
+}

@@ -1,0 +1,220 @@
+#include "reports.h"
+
+#include "common.h"
+#include "database.h"
+#include "fields.h"
+#include "order_book.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+
+namespace {
+
+// The list endpoints answer "500" to a request without "shop" and "404" to one naming no shop.
+std::optional<Reply> shopOrFailure(const ApiRequest& request, qint64& shop)
+{
+    const auto field = request.form.value(QStringLiteral("shop"));
+    if (!field)
+        return Reply::code(500);
+    const auto id = fields::id(field);
+    if (!id)
+        return Reply::code(404);
+    shop = *id;
+    return std::nullopt;
+}
+
+// Today's orders per agent, each agent's in the order of arrival.
+Reply fetchQueue(ServerContext& context, const ApiRequest& request)
+{
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    const QDateTime now = context.now();
+    const auto orders = loadOrders(context, shop, dayText(now.date()));
+    auto agents =
+        context.db.exec(QStringLiteral("SELECT id, name, archived FROM agents WHERE shop_id = ? ORDER BY id"), {shop});
+    if (!orders || !agents)
+        return Reply::serverError();
+    if (orders->isEmpty())
+        return Reply::code(404);
+    QHash<qint64, QList<OrderRow>> byAgent;
+    for (const OrderRow& order : *orders)
+        byAgent[order.agentId].append(order);
+    QJsonArray queue;
+    while (agents->next()) {
+        const qint64 agent = agents->value(0).toLongLong();
+        QList<OrderRow> own = byAgent.value(agent);
+        // Archived agents appear only while they still have orders of today.
+        if (agents->value(2).toInt() != 0 && own.isEmpty())
+            continue;
+        std::sort(own.begin(), own.end(), [](const OrderRow& a, const OrderRow& b) {
+            return a.start() != b.start() ? a.start() < b.start() : a.id < b.id;
+        });
+        QJsonArray records;
+        bool busy = false;
+        for (const OrderRow& order : own) {
+            busy = busy || order.status(now) == u"In Service";
+            records.append(queueOrderRecord(order, int(records.size()) + 1, now));
+        }
+        queue.append(QJsonObject{
+            {QStringLiteral("id"), QString::number(agent)},
+            {QStringLiteral("n"), queue.size() + 1},
+            {QStringLiteral("name"), agents->value(1).toString()},
+            {QStringLiteral("status"), busy ? QStringLiteral("Busy") : QStringLiteral("Available")},
+            {QStringLiteral("orders"), records},
+        });
+    }
+    return Reply::list(QStringLiteral("queue"), queue);
+}
+
+Reply fetchSales(ServerContext& context, const ApiRequest& request)
+{
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    const auto known = context.db.scalar(QStringLiteral("SELECT id FROM shops WHERE id = ?"), {shop});
+    const QString sales = QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) FROM orders "
+                                         "WHERE shop_id = ? AND pay_mode <> 'Redo'");
+    const auto total = context.db.scalar(sales, {shop});
+    const auto today =
+        context.db.scalar(sales + QStringLiteral(" AND order_day = ?"), {shop, dayText(context.now().date())});
+    if (!known || !total || !today)
+        return Reply::serverError();
+    if (!known->isValid())
+        return Reply::code(404);
+    return Reply::json(
+        QJsonObject{{QStringLiteral("sales"), QJsonObject{
+                                                  {QStringLiteral("id"), shop},
+                                                  {QStringLiteral("today"), wholeShillings(today->toLongLong())},
+                                                  {QStringLiteral("total"), wholeShillings(total->toLongLong())},
+                                              }}});
+}
+
+// Today's sales per agent with the commission each order owes (price x the service's commission).
+Reply fetchSummary(ServerContext& context, const ApiRequest& request)
+{
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    const QDateTime now = context.now();
+    const QString today = dayText(now.date());
+    const auto orders = loadOrders(context, shop, today);
+    if (!orders)
+        return Reply::serverError();
+    QList<qint64> agentOrder;
+    QHash<qint64, QJsonArray> summaries;
+    QHash<qint64, QString> names;
+    for (auto it = orders->crbegin(); it != orders->crend(); ++it) {
+        if (!it->isSale())
+            continue;
+        if (!summaries.contains(it->agentId)) {
+            agentOrder.append(it->agentId);
+            names.insert(it->agentId, it->agentName);
+        }
+        QJsonArray& list = summaries[it->agentId];
+        list.append(queueOrderRecord(*it, int(list.size()) + 1, now));
+    }
+    QJsonArray analysis;
+    for (const qint64 agent : agentOrder)
+        analysis.append(QJsonObject{
+            {QStringLiteral("id"), agent},
+            {QStringLiteral("name"), names.value(agent)},
+            {QStringLiteral("date"), today},
+            {QStringLiteral("summary"), summaries.value(agent)},
+        });
+    return Reply::list(QStringLiteral("analysis"), analysis);
+}
+
+Reply salesOverview(ServerContext& context, const ApiRequest& request)
+{
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    const auto dayField = request.form.value(QStringLiteral("today"));
+    const QDate day =
+        dayField && dayField->size() == 8 ? QDate::fromString(*dayField, QStringLiteral("yyyyMMdd")) : QDate();
+    if (!day.isValid())
+        return Reply::code(500);
+    const auto orders = loadOrders(context, shop, dayText(day));
+    if (!orders)
+        return Reply::serverError();
+    QJsonArray overview;
+    for (auto it = orders->crbegin(); it != orders->crend(); ++it) {
+        if (!it->isSale())
+            continue;
+        QJsonArray lines;
+        for (const OrderLine& line : it->lines)
+            lines.append(orderLineRecord(line, *it));
+        overview.append(QJsonObject{
+            {QStringLiteral("id"), it->id},
+            {QStringLiteral("order"), it->orderNo},
+            {QStringLiteral("name"), it->agentName},
+            {QStringLiteral("phone"), it->clientPhone},
+            {QStringLiteral("date"), it->createdAt},
+            {QStringLiteral("cart_summary"), lines},
+        });
+    }
+    return Reply::list(QStringLiteral("overview"), overview);
+}
+
+// Each client with the last visit: its time, amount, order number and services.
+Reply fetchClients(ServerContext& context, const ApiRequest& request)
+{
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    const auto orders = loadOrders(context, shop, std::nullopt);
+    auto clients = context.db.exec(
+        QStringLiteral("SELECT id, phone, created_at FROM clients WHERE shop_id = ? ORDER BY id DESC"), {shop});
+    if (!orders || !clients)
+        return Reply::serverError();
+    QJsonArray records;
+    QSet<qint64> listed;
+    for (const OrderRow& order : *orders) {
+        if (listed.contains(order.clientId))
+            continue;
+        listed.insert(order.clientId);
+        QJsonArray jobs;
+        for (const OrderLine& line : order.lines)
+            jobs.append(QJsonObject{
+                {QStringLiteral("id"), QString::number(line.serviceId)},
+                {QStringLiteral("name"), line.name},
+                {QStringLiteral("price"), moneyText(line.priceCents)},
+            });
+        records.append(QJsonObject{
+            {QStringLiteral("id"), order.clientId},
+            {QStringLiteral("phone"), order.clientPhone},
+            {QStringLiteral("time"), order.arrival},
+            {QStringLiteral("date"), order.createdAt},
+            {QStringLiteral("amount"), moneyText(order.amountCents)},
+            {QStringLiteral("order"), order.orderNo},
+            {QStringLiteral("jobs"), jobs},
+        });
+    }
+    while (clients->next()) {
+        if (listed.contains(clients->value(0).toLongLong()))
+            continue;
+        records.append(QJsonObject{
+            {QStringLiteral("id"), clients->value(0).toLongLong()},
+            {QStringLiteral("phone"), clients->value(1).toString()},
+            {QStringLiteral("time"), QStringLiteral("")},
+            {QStringLiteral("date"), clients->value(2).toString()},
+            {QStringLiteral("amount"), QStringLiteral("0")},
+            {QStringLiteral("jobs"), QJsonArray()},
+        });
+    }
+    return Reply::list(QStringLiteral("clients"), records);
+}
+
+} // namespace
+
+void addReportRoutes(ApiServer& server, ServerContext& context)
+{
+    server.post(QStringLiteral("trevanda/android/fetch_agent_queue.php"), bindEndpoint(context, fetchQueue));
+    server.post(QStringLiteral("trevanda/android/fetch_sales.php"), bindEndpoint(context, fetchSales));
+    server.post(QStringLiteral("trevanda/android/summary.php"), bindEndpoint(context, fetchSummary));
+    server.post(QStringLiteral("android/sales_overview.php"), bindEndpoint(context, salesOverview));
+    server.post(QStringLiteral("trevanda/fetch_clients.php"), bindEndpoint(context, fetchClients));
+}

@@ -1,0 +1,208 @@
+#include "services.h"
+
+#include "common.h"
+#include "database.h"
+#include "fields.h"
+#include "photos.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+constexpr int maximumHours = 23;
+
+QJsonObject serviceRecord(const QSqlQuery& q, const QUrl& base)
+{
+    return QJsonObject{
+        {QStringLiteral("id"), q.value(0).toString()},
+        {QStringLiteral("name"), q.value(1).toString()},
+        {QStringLiteral("date"), q.value(2).toString()},
+        {QStringLiteral("shop"), q.value(3).toString()},
+        {QStringLiteral("hours"), q.value(4).toString()},
+        {QStringLiteral("minutes"), q.value(5).toString()},
+        {QStringLiteral("amount"), moneyText(q.value(6).toLongLong())},
+        {QStringLiteral("image"), PhotoStore::url(base, q.value(7).toString(), q.value(9).toString())},
+        {QStringLiteral("isChecked"), false},
+        // The service record spells this key with one "s".
+        {QStringLiteral("commision"), numberText(q.value(8).toDouble())},
+    };
+}
+
+const QString serviceColumns =
+    QStringLiteral("SELECT s.id, s.name, s.created_at, s.shop_id, s.hours, s.minutes, s.amount_cents, s.photo_id, "
+                   "s.commission, p.mime FROM services s LEFT JOIN photos p ON p.id = s.photo_id ");
+
+Reply serviceList(ServerContext& context, const ApiRequest& request, const QString& key,
+                  const std::optional<QString>& search)
+{
+    const auto shopField = request.form.value(QStringLiteral("shop"));
+    if (!shopField)
+        return Reply::code(500);
+    const auto shop = fields::id(shopField);
+    if (!shop)
+        return Reply::code(404);
+    auto query = context.db.exec(serviceColumns + QStringLiteral("WHERE s.shop_id = ? ORDER BY s.id"), {*shop});
+    if (!query)
+        return Reply::serverError();
+    QJsonArray services;
+    while (query->next()) {
+        if (search && !query->value(1).toString().contains(*search, Qt::CaseInsensitive))
+            continue;
+        services.append(serviceRecord(*query, request.publicBase));
+    }
+    return Reply::list(key, services);
+}
+
+Reply fetchServices(ServerContext& context, const ApiRequest& request)
+{
+    return serviceList(context, request, QStringLiteral("services"), std::nullopt);
+}
+
+Reply searchService(ServerContext& context, const ApiRequest& request)
+{
+    const auto search = request.form.value(QStringLiteral("search"));
+    if (!search)
+        return Reply::code(500);
+    return serviceList(context, request, QStringLiteral("search"), search->trimmed().left(100));
+}
+
+Reply deleteService(ServerContext& context, const ApiRequest& request)
+{
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    const auto service = fields::id(request.form.value(QStringLiteral("id")));
+    if (!shop || !service)
+        return Reply::code(500);
+    Transaction transaction(context.db);
+    const auto photo = context.db.scalar(QStringLiteral("SELECT photo_id FROM services WHERE id = ? AND shop_id = ?"),
+                                         {*service, *shop});
+    if (!transaction.isOpen() || !photo)
+        return Reply::serverError();
+    if (!photo->isValid())
+        return Reply::code(500);
+    const auto deleted =
+        context.db.change(QStringLiteral("DELETE FROM services WHERE id = ? AND shop_id = ?"), {*service, *shop});
+    if (!deleted)
+        return Reply::serverError();
+    context.photos.remove(photo->toString());
+    if (!transaction.commit())
+        return Reply::serverError();
+    return Reply::code(201);
+}
+
+bool nameTaken(ServerContext& context, qint64 shop, const QString& name, qint64 exceptId, bool& failed)
+{
+    auto query = context.db.exec(QStringLiteral("SELECT id, name FROM services WHERE shop_id = ?"), {shop});
+    failed = !query;
+    while (query && query->next())
+        if (query->value(0).toLongLong() != exceptId &&
+            query->value(1).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+Reply createServices(ServerContext& context, const ApiRequest& request)
+{
+    const Form& form = request.form;
+    const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
+    const auto name = fields::text(form.value(QStringLiteral("name")), 100);
+    const auto hours = fields::whole(form.value(QStringLiteral("hour")), 0, maximumHours);
+    const auto minutes = fields::whole(form.value(QStringLiteral("minutes")), 0, 59);
+    const auto amount = fields::cents(form.value(QStringLiteral("amount")));
+    const auto image = form.value(QStringLiteral("image"));
+    const auto commission = fields::decimal(form.value(QStringLiteral("commission")), 0, 100);
+    // This endpoint's failures are read from the status, not the body.
+    if (!shop || !name || !hours || !minutes || !amount || *amount <= 0 || !image || !commission)
+        return Reply::serverError();
+    bool failed = false;
+    if (nameTaken(context, *shop, *name, 0, failed))
+        return Reply::code(403);
+    if (failed)
+        return Reply::serverError();
+    const QString now = timestampText(context.now());
+    Transaction transaction(context.db);
+    const auto photo = context.photos.storeBase64(*shop, *image, now);
+    if (!transaction.isOpen() || !photo)
+        return Reply::serverError();
+    bool duplicate = false;
+    const auto service = addService(context, {*shop, *name, *hours, *minutes, *amount, *commission}, *photo, duplicate);
+    if (!service || !transaction.commit())
+        return duplicate ? Reply::code(403) : Reply::serverError();
+    return Reply::code(201);
+}
+
+Reply updateServices(ServerContext& context, const ApiRequest& request)
+{
+    const Form& form = request.form;
+    const auto service = fields::id(form.value(QStringLiteral("id")));
+    const auto shop = fields::id(form.value(QStringLiteral("shop")));
+    const auto name = fields::text(form.value(QStringLiteral("name")), 100);
+    const auto hours = fields::whole(form.value(QStringLiteral("hour")), 0, maximumHours);
+    const auto minutes = fields::whole(form.value(QStringLiteral("minutes")), 0, 59);
+    const auto amount = fields::cents(form.value(QStringLiteral("amount")));
+    const auto commission = fields::decimal(form.value(QStringLiteral("commission")), 0, 100);
+    if (!service || !shop || !name || !hours || !minutes || !amount || *amount <= 0 || !commission)
+        return Reply::code(500);
+    bool failed = false;
+    if (nameTaken(context, *shop, *name, *service, failed) || failed)
+        return failed ? Reply::serverError() : Reply::code(500);
+    const auto changed = context.db.change(
+        QStringLiteral("UPDATE services SET name = ?, hours = ?, minutes = ?, amount_cents = ?, commission = ? "
+                       "WHERE id = ? AND shop_id = ?"),
+        {*name, *hours, *minutes, *amount, *commission, *service, *shop});
+    if (!changed)
+        return Reply::serverError();
+    return Reply::code(*changed == 1 ? 201 : 500);
+}
+
+// The request names only the service; the photo is kept under the service's own shop.
+Reply updatePhoto(ServerContext& context, const ApiRequest& request)
+{
+    const auto service = fields::id(request.form.value(QStringLiteral("id")));
+    const auto image = request.form.value(QStringLiteral("image"));
+    if (!service || !image)
+        return Reply::code(500);
+    Transaction transaction(context.db);
+    auto query = context.db.exec(QStringLiteral("SELECT shop_id, photo_id FROM services WHERE id = ?"), {*service});
+    if (!transaction.isOpen() || !query)
+        return Reply::serverError();
+    if (!query->next())
+        return Reply::code(500);
+    const qint64 shop = query->value(0).toLongLong();
+    const QString oldPhoto = query->value(1).toString();
+    const auto photo = context.photos.storeBase64(shop, *image, timestampText(context.now()));
+    if (!photo)
+        return Reply::code(500);
+    if (!context.db.change(QStringLiteral("UPDATE services SET photo_id = ? WHERE id = ?"), {*photo, *service}))
+        return Reply::serverError();
+    context.photos.remove(oldPhoto);
+    if (!transaction.commit())
+        return Reply::serverError();
+    return Reply::code(201);
+}
+
+} // namespace
+
+std::optional<qint64> addService(ServerContext& context, const NewService& service, const QString& photoToken,
+                                 bool& duplicate)
+{
+    bool failed = false;
+    duplicate = nameTaken(context, service.shop, service.name, 0, failed);
+    if (duplicate || failed)
+        return std::nullopt;
+    return context.db.insert(
+        QStringLiteral("INSERT INTO services (shop_id, name, hours, minutes, amount_cents, commission, photo_id, "
+                       "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+        {service.shop, service.name, service.hours, service.minutes, service.amountCents, service.commission,
+         photoToken, timestampText(context.now())});
+}
+
+void addServiceRoutes(ApiServer& server, ServerContext& context)
+{
+    server.post(QStringLiteral("trevanda/fetch_services.php"), bindEndpoint(context, fetchServices));
+    server.post(QStringLiteral("trevanda/search_service.php"), bindEndpoint(context, searchService));
+    server.post(QStringLiteral("trevanda/delete_service.php"), bindEndpoint(context, deleteService));
+    server.post(QStringLiteral("trevanda/create_services.php"), bindEndpoint(context, createServices));
+    server.post(QStringLiteral("trevanda/update_services.php"), bindEndpoint(context, updateServices));
+    server.post(QStringLiteral("trevanda/update.php"), bindEndpoint(context, updatePhoto));
+}

@@ -1,0 +1,138 @@
+#include "database.h"
+#include "endpoints/accounts.h"
+#include "server_options.h"
+#include "tallowick_server.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+}
+
+// SIGINT and SIGTERM end the event loop, so the database closes cleanly.
+void quitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(signalPipe[1], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// One line from the terminal without echo; from a pipe, one line as it comes.
+std::optional<QString> readSecretLine(const char* prompt)
+{
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios saved = {};
+    if (terminal) {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    std::string line;
+    const bool ok = static_cast<bool>(std::getline(std::cin, line));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!ok)
+        return std::nullopt;
+    return QString::fromStdString(line);
+}
+
+int setPassword(const ServerOptions& options, const QString& email)
+{
+    QString error;
+    auto server = TallowickServer::create(options, error);
+    if (!server) {
+        std::fprintf(stderr, "tallowick-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    const auto password = readSecretLine("New password: ");
+    if (!password) {
+        std::fputs("tallowick-server: no password given\n", stderr);
+        return 1;
+    }
+    if (::isatty(STDIN_FILENO)) {
+        const auto again = readSecretLine("Repeat it: ");
+        if (!again || *again != *password) {
+            std::fputs("tallowick-server: the passwords differ\n", stderr);
+            return 1;
+        }
+    }
+    if (password->size() < PasswordHasher::minimumPasswordLength ||
+        password->size() > PasswordHasher::maximumPasswordLength) {
+        std::fprintf(stderr, "tallowick-server: a password needs %d to %d characters\n",
+                     PasswordHasher::minimumPasswordLength, PasswordHasher::maximumPasswordLength);
+        return 1;
+    }
+    if (!setStaffPassword(server->context(), email, *password)) {
+        std::fprintf(stderr, "tallowick-server: no staff user has the e-mail address %s\n", qPrintable(email));
+        return 1;
+    }
+    std::printf("Password set for %s\n", qPrintable(email.trimmed().toLower()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd hh:mm:ss} %{if-warning}warning %{endif}"
+                                      "%{if-critical}error %{endif}%{message}"));
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tallowick-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
+
+    const ParsedCommandLine command = parseCommandLine(QCoreApplication::arguments());
+    if (command.exitAtOnce)
+        return 0;
+    if (!command.error.isEmpty()) {
+        std::fprintf(stderr, "tallowick-server: %s (see --help)\n", qPrintable(command.error));
+        return 2;
+    }
+    if (command.command == u"set-password")
+        return setPassword(command.options, command.email);
+
+    QString error;
+    auto server = TallowickServer::create(command.options, error);
+    if (!server || !server->listen(error)) {
+        std::fprintf(stderr, "tallowick-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    quitOnSignals(app);
+    // Scripts read the address from this line when the port was chosen by the system.
+    std::printf("Listening on %s\n", qPrintable(server->baseUrl().toString()));
+    std::fflush(stdout);
+    const int status = QCoreApplication::exec();
+    server.reset();
+    return status;
+}

@@ -1,0 +1,60 @@
+#include "migrations.h"
+
+// Amounts are whole cents. Times are local "yyyy-MM-dd HH:mm:ss" text, days "yyyy-MM-dd", so that
+// text order is time order in both dialects. Flags are 0 or 1.
+const QList<QStringList>& schemaMigrations()
+{
+    static const QList<QStringList> migrations{
+        {
+            QStringLiteral("CREATE TABLE shops (id {ID}, name TEXT NOT NULL, email TEXT NOT NULL, "
+                           "phone TEXT NOT NULL, location TEXT NOT NULL, lat TEXT NOT NULL, lng TEXT NOT NULL, "
+                           "created_at TEXT NOT NULL)"),
+            // A staff user without password_hash cannot sign in until the operator sets one.
+            QStringLiteral("CREATE TABLE users (id {ID}, shop_id BIGINT NOT NULL REFERENCES shops(id), "
+                           "name TEXT NOT NULL, email TEXT NOT NULL UNIQUE, phone TEXT NOT NULL, "
+                           "role TEXT NOT NULL, password_hash TEXT, commission TEXT NOT NULL, "
+                           "archived INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX users_shop ON users(shop_id)"),
+            QStringLiteral("CREATE TABLE stores (id {ID}, shop_id BIGINT NOT NULL REFERENCES shops(id), "
+                           "name TEXT NOT NULL, location TEXT NOT NULL, lat TEXT NOT NULL, lng TEXT NOT NULL, "
+                           "created_at TEXT NOT NULL, UNIQUE (shop_id, name))"),
+            QStringLiteral("CREATE TABLE photos (id TEXT PRIMARY KEY, shop_id BIGINT NOT NULL, mime TEXT NOT NULL, "
+                           "data {BLOB} NOT NULL, created_at TEXT NOT NULL)"),
+            QStringLiteral("CREATE TABLE services (id {ID}, shop_id BIGINT NOT NULL REFERENCES shops(id), "
+                           "name TEXT NOT NULL, hours INTEGER NOT NULL, minutes INTEGER NOT NULL, "
+                           "amount_cents BIGINT NOT NULL, commission DOUBLE PRECISION NOT NULL, photo_id TEXT, "
+                           "created_at TEXT NOT NULL, UNIQUE (shop_id, name))"),
+            QStringLiteral("CREATE TABLE agents (id {ID}, shop_id BIGINT NOT NULL REFERENCES shops(id), "
+                           "name TEXT NOT NULL, email TEXT NOT NULL, phone TEXT NOT NULL, location TEXT NOT NULL, "
+                           "archived INTEGER NOT NULL DEFAULT 0, created_at TEXT NOT NULL, UNIQUE (shop_id, email))"),
+            QStringLiteral("CREATE TABLE agent_services ("
+                           "agent_id BIGINT NOT NULL REFERENCES agents(id) ON DELETE CASCADE, "
+                           "service_id BIGINT NOT NULL REFERENCES services(id) ON DELETE CASCADE, "
+                           "PRIMARY KEY (agent_id, service_id))"),
+            QStringLiteral("CREATE TABLE clients (id {ID}, shop_id BIGINT NOT NULL REFERENCES shops(id), "
+                           "phone TEXT NOT NULL, created_at TEXT NOT NULL, UNIQUE (shop_id, phone))"),
+            // Lines keep the service's name, price, duration and commission as they were when sold.
+            QStringLiteral("CREATE TABLE orders (id {ID}, shop_id BIGINT NOT NULL REFERENCES shops(id), "
+                           "order_no TEXT, client_id BIGINT NOT NULL REFERENCES clients(id), agent_id BIGINT NOT NULL, "
+                           "agent_name TEXT NOT NULL, store_name TEXT NOT NULL, arrival TEXT NOT NULL, "
+                           "order_day TEXT NOT NULL, created_at TEXT NOT NULL, amount_cents BIGINT NOT NULL, "
+                           "pay_mode TEXT NOT NULL, channel TEXT NOT NULL, approved INTEGER NOT NULL DEFAULT 0)"),
+            QStringLiteral("CREATE INDEX orders_shop_day ON orders(shop_id, order_day)"),
+            QStringLiteral("CREATE TABLE order_lines (id {ID}, "
+                           "order_id BIGINT NOT NULL REFERENCES orders(id) ON DELETE CASCADE, "
+                           "service_id BIGINT NOT NULL, name TEXT NOT NULL, items INTEGER NOT NULL, "
+                           "price_cents BIGINT NOT NULL, minutes INTEGER NOT NULL, "
+                           "commission DOUBLE PRECISION NOT NULL)"),
+            QStringLiteral("CREATE INDEX order_lines_order ON order_lines(order_id)"),
+            // The M-Pesa ledger as the provider's confirmations fill it. shop_id is null when the
+            // payer's account reference names no shop.
+            QStringLiteral("CREATE TABLE payments (id {ID}, trans_id TEXT NOT NULL UNIQUE, trans_type TEXT NOT NULL, "
+                           "amount_cents BIGINT NOT NULL, msisdn TEXT NOT NULL, payer_name TEXT NOT NULL, "
+                           "paid_at TEXT NOT NULL, short_code TEXT NOT NULL, bill_ref TEXT NOT NULL, "
+                           "shop_id BIGINT, used INTEGER NOT NULL DEFAULT 0, confirmed_at TEXT, order_id BIGINT, "
+                           "confirmed_by BIGINT, received_at TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX payments_shop ON payments(shop_id, used)"),
+        },
+    };
+    return migrations;
+}

@@ -1,0 +1,240 @@
+#include "order_book.h"
+
+#include "database.h"
+#include "fields.h"
+
+#include <QHash>
+#include <QJsonArray>
+
+int OrderRow::minutes() const
+{
+    int total = 0;
+    for (const OrderLine& line : lines)
+        total += line.minutes;
+    return total;
+}
+
+double OrderRow::commission() const
+{
+    double total = 0;
+    for (const OrderLine& line : lines)
+        total += line.commission();
+    return total;
+}
+
+QTime OrderRow::start() const
+{
+    return fields::clockTime(arrival).value_or(QTime(0, 0));
+}
+
+QTime OrderRow::end() const
+{
+    return start().addSecs(qint64(minutes()) * 60);
+}
+
+QString OrderRow::status(const QDateTime& now) const
+{
+    const QString today = dayText(now.date());
+    if (day < today)
+        return QStringLiteral("Served");
+    if (day > today || now.time() < start())
+        return QStringLiteral("Waiting");
+    const QDateTime finish = QDateTime(now.date(), start()).addSecs(qint64(minutes()) * 60);
+    return now < finish ? QStringLiteral("In Service") : QStringLiteral("Served");
+}
+
+std::optional<QList<OrderRow>> loadOrders(ServerContext& context, qint64 shop, const std::optional<QString>& day)
+{
+    const QString dayFilter = day ? QStringLiteral(" AND o.order_day = ?") : QString();
+    QVariantList values{shop};
+    if (day)
+        values.append(*day);
+    auto lines = context.db.exec(
+        QStringLiteral("SELECT l.order_id, l.service_id, l.name, l.items, l.price_cents, l.minutes, l.commission "
+                       "FROM order_lines l JOIN orders o ON o.id = l.order_id WHERE o.shop_id = ?") +
+            dayFilter + QStringLiteral(" ORDER BY l.id"),
+        values);
+    auto orders = context.db.exec(
+        QStringLiteral("SELECT o.id, o.shop_id, o.order_no, o.client_id, c.phone, o.agent_id, o.agent_name, "
+                       "o.store_name, o.arrival, o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved "
+                       "FROM orders o JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ?") +
+            dayFilter + QStringLiteral(" ORDER BY o.created_at DESC, o.id DESC"),
+        values);
+    if (!lines || !orders)
+        return std::nullopt;
+    QHash<qint64, QList<OrderLine>> linesByOrder;
+    while (lines->next())
+        linesByOrder[lines->value(0).toLongLong()].append(OrderLine{
+            lines->value(1).toLongLong(),
+            lines->value(2).toString(),
+            lines->value(3).toInt(),
+            lines->value(4).toLongLong(),
+            lines->value(5).toInt(),
+            lines->value(6).toDouble(),
+        });
+    QList<OrderRow> result;
+    while (orders->next()) {
+        OrderRow row;
+        row.id = orders->value(0).toLongLong();
+        row.shop = orders->value(1).toLongLong();
+        row.orderNo = orders->value(2).toString();
+        row.clientId = orders->value(3).toLongLong();
+        row.clientPhone = orders->value(4).toString();
+        row.agentId = orders->value(5).toLongLong();
+        row.agentName = orders->value(6).toString();
+        row.storeName = orders->value(7).toString();
+        row.arrival = orders->value(8).toString();
+        row.day = orders->value(9).toString();
+        row.createdAt = orders->value(10).toString();
+        row.amountCents = orders->value(11).toLongLong();
+        row.payMode = orders->value(12).toString();
+        row.approved = orders->value(13).toInt() != 0;
+        row.lines = linesByOrder.value(row.id);
+        result.append(std::move(row));
+    }
+    return result;
+}
+
+namespace {
+
+struct ServiceRow
+{
+    QString name;
+    qint64 priceCents = 0;
+    int minutes = 0;
+    double commission = 0;
+};
+
+} // namespace
+
+OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* id)
+{
+    if (order.services.isEmpty() || !order.arrival.isValid())
+        return OrderOutcome::Invalid;
+    auto agent =
+        context.db.exec(QStringLiteral("SELECT name FROM agents WHERE id = ? AND shop_id = ? AND archived = 0"),
+                        {order.agent, order.shop});
+    auto store = context.db.scalar(QStringLiteral("SELECT name FROM stores WHERE shop_id = ? AND name = ?"),
+                                   {order.shop, order.store});
+    auto services = context.db.exec(
+        QStringLiteral("SELECT id, name, amount_cents, hours, minutes, commission FROM services WHERE shop_id = ?"),
+        {order.shop});
+    if (!agent || !store || !services)
+        return OrderOutcome::Failed;
+    if (!agent->next() || !store->isValid())
+        return OrderOutcome::Invalid;
+    const QString agentName = agent->value(0).toString();
+    QHash<qint64, ServiceRow> known;
+    while (services->next())
+        known.insert(services->value(0).toLongLong(),
+                     {services->value(1).toString(), services->value(2).toLongLong(),
+                      services->value(3).toInt() * 60 + services->value(4).toInt(), services->value(5).toDouble()});
+
+    // The prices are the catalogue's, not the ones the client sent along.
+    QList<OrderLine> lines;
+    for (const qint64 serviceId : order.services) {
+        const auto it = known.constFind(serviceId);
+        if (it == known.constEnd())
+            return OrderOutcome::Invalid;
+        auto line = std::find_if(lines.begin(), lines.end(),
+                                 [serviceId](const OrderLine& l) { return l.serviceId == serviceId; });
+        if (line == lines.end()) {
+            lines.append({serviceId, it->name, 0, 0, 0, it->commission});
+            line = lines.end() - 1;
+        }
+        line->items += 1;
+        line->priceCents += it->priceCents;
+        line->minutes += it->minutes;
+    }
+    qint64 amount = 0;
+    for (const OrderLine& line : lines)
+        amount += line.priceCents;
+
+    const QString day = dayText(order.createdAt.date());
+    const QString arrival = twelveHourText(order.arrival);
+    Transaction transaction(context.db);
+    const auto duplicate = context.db.scalar(
+        QStringLiteral("SELECT o.id FROM orders o JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ? "
+                       "AND c.phone = ? AND o.order_day = ? AND o.arrival = ? AND o.agent_id = ?"),
+        {order.shop, order.phone, day, arrival, order.agent});
+    if (!transaction.isOpen() || !duplicate)
+        return OrderOutcome::Failed;
+    if (duplicate->isValid())
+        return OrderOutcome::Duplicate;
+
+    const QString now = timestampText(order.createdAt);
+    auto client = context.db.scalar(QStringLiteral("SELECT id FROM clients WHERE shop_id = ? AND phone = ?"),
+                                    {order.shop, order.phone});
+    if (!client)
+        return OrderOutcome::Failed;
+    std::optional<qint64> clientId = client->isValid() ? std::optional<qint64>(client->toLongLong()) : std::nullopt;
+    if (!clientId)
+        clientId = context.db.insert(
+            QStringLiteral("INSERT INTO clients (shop_id, phone, created_at) VALUES (?, ?, ?) RETURNING id"),
+            {order.shop, order.phone, now});
+    if (!clientId)
+        return OrderOutcome::Failed;
+
+    const auto orderId = context.db.insert(
+        QStringLiteral("INSERT INTO orders (shop_id, client_id, agent_id, agent_name, store_name, arrival, order_day, "
+                       "created_at, amount_cents, pay_mode, channel, approved) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'mpesa', 0) RETURNING id"),
+        {order.shop, *clientId, order.agent, agentName, order.store, arrival, day, now, amount, order.payMode});
+    if (!orderId)
+        return OrderOutcome::Failed;
+    const QString orderNo = QStringLiteral("ORD%1").arg(*orderId, 5, 10, QLatin1Char('0'));
+    if (!context.db.change(QStringLiteral("UPDATE orders SET order_no = ? WHERE id = ?"), {orderNo, *orderId}))
+        return OrderOutcome::Failed;
+    for (const OrderLine& line : lines)
+        if (!context.db.exec(QStringLiteral("INSERT INTO order_lines (order_id, service_id, name, items, price_cents, "
+                                            "minutes, commission) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                             {*orderId, line.serviceId, line.name, line.items, line.priceCents, line.minutes,
+                              line.commissionPercent}))
+            return OrderOutcome::Failed;
+    if (!transaction.commit())
+        return OrderOutcome::Failed;
+    if (id)
+        *id = *orderId;
+    return OrderOutcome::Recorded;
+}
+
+QJsonObject orderLineRecord(const OrderLine& line, const OrderRow& order)
+{
+    return QJsonObject{
+        {QStringLiteral("id"), QString::number(line.serviceId)},
+        {QStringLiteral("items"), line.items},
+        {QStringLiteral("name"), line.name},
+        {QStringLiteral("price"), wholeShillings(line.priceCents)},
+        {QStringLiteral("date"), order.createdAt},
+        {QStringLiteral("time"), line.minutes},
+        {QStringLiteral("commission"), line.commission()},
+        {QStringLiteral("client"), order.clientId},
+    };
+}
+
+QJsonObject queueOrderRecord(const OrderRow& order, int n, const QDateTime& now)
+{
+    QJsonArray cart;
+    for (const OrderLine& line : order.lines)
+        cart.append(orderLineRecord(line, order));
+    const QString status = order.status(now);
+    return QJsonObject{
+        {QStringLiteral("id"), order.id},
+        {QStringLiteral("n"), n},
+        {QStringLiteral("order"), order.orderNo},
+        {QStringLiteral("amount"), moneyText(order.amountCents)},
+        {QStringLiteral("date"), order.createdAt},
+        {QStringLiteral("shop"), order.shop},
+        {QStringLiteral("customer"), order.clientPhone},
+        {QStringLiteral("agent"), order.agentName},
+        {QStringLiteral("status"), status},
+        {QStringLiteral("sales"), moneyText(order.isSale() ? order.amountCents : 0)},
+        {QStringLiteral("client"), QString::number(order.clientId)},
+        {QStringLiteral("time"), order.minutes()},
+        {QStringLiteral("commission"), order.commission()},
+        {QStringLiteral("start"), twelveHourText(order.start())},
+        {QStringLiteral("end"), twelveHourText(order.end())},
+        {QStringLiteral("given"), status == u"Served"},
+        {QStringLiteral("cart"), cart},
+    };
+}

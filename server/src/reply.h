@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+
+// One answer: HTTP status, content type and body. The contract's codes travel as bare digits
+// without a line break, and an empty list is the body "404".
+struct Reply
+{
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+
+    static Reply code(int code);
+    // A failure of the server itself: status 500 with the body "500".
+    static Reply serverError();
+    static Reply json(const QJsonObject& object, int status = 200);
+    static Reply list(const QString& key, const QJsonArray& records);
+    static Reply text(int status, const QByteArray& body);
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+// How one server instance runs. Secrets (the Places key, the callback token) may also come from
+// the environment so that they need not appear in the process list.
+struct ServerOptions
+{
+    // A SQLite file path, or a postgresql:// URL for the QPSQL driver.
+    QString database;
+    QHostAddress host = QHostAddress(QHostAddress::LocalHost);
+    quint16 port = 8585;
+    // Base of the photo addresses handed to clients; empty means the address the server listens
+    // on, or the request's Host when it listens on every interface.
+    QUrl publicUrl;
+    // When set, place lookups must carry this key.
+    QString placesKey;
+    // When set, the provider's payment callbacks must carry it as ?token=.
+    QString c2bToken;
+    bool seedDemo = false;
+    int passwordIterations = 600000;
+    qint64 maxBodyBytes = 8 * 1024 * 1024;
+    qint64 maxPhotoBytes = 5 * 1024 * 1024;
+};
+
+struct ParsedCommandLine
+{
+    ServerOptions options;
+    // "serve" or "set-password".
+    QString command = QStringLiteral("serve");
+    QString email;
+    QString error;
+    bool exitAtOnce = false;
+};
+
+QString defaultDatabasePath();
+std::optional<std::pair<QHostAddress, quint16>> parseListenAddress(const QString& text);
+ParsedCommandLine parseCommandLine(const QStringList& arguments);

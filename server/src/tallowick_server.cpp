@@ -1,0 +1,67 @@
+#include "tallowick_server.h"
+
+#include "api_server.h"
+#include "database.h"
+#include "demo_seed.h"
+#include "endpoints/accounts.h"
+#include "endpoints/agents.h"
+#include "endpoints/orders.h"
+#include "endpoints/payments.h"
+#include "endpoints/reports.h"
+#include "endpoints/services.h"
+#include "endpoints/stores.h"
+#include "photos.h"
+
+std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& options, QString& error)
+{
+    std::unique_ptr<TallowickServer> server(new TallowickServer);
+    server->m_options = options;
+    server->m_db = Database::open(options.database, error);
+    if (!server->m_db || !server->m_db->migrate(error))
+        return nullptr;
+    server->m_photos = std::make_unique<PhotoStore>(*server->m_db, options.maxPhotoBytes);
+    server->m_places = PlaceIndex::bundled();
+    server->m_context.reset(new ServerContext{
+        *server->m_db, *server->m_photos, server->m_places, PasswordHasher(options.passwordIterations), options, {}});
+    if (options.seedDemo && !seedDemoCompany(*server->m_context, error))
+        return nullptr;
+
+    server->m_api = std::make_unique<ApiServer>(options.maxBodyBytes, options.publicUrl);
+    ApiServer& api = *server->m_api;
+    ServerContext& context = *server->m_context;
+    addAccountRoutes(api, context);
+    addServiceRoutes(api, context);
+    addAgentRoutes(api, context);
+    addStoreRoutes(api, context);
+    addOrderRoutes(api, context);
+    addReportRoutes(api, context);
+    addPaymentRoutes(api, context);
+    server->m_photos->addRoutes(api);
+    server->m_places.addRoutes(api, options);
+    return server;
+}
+
+TallowickServer::~TallowickServer()
+{
+    // The HTTP layer goes first: nothing may reach the database while it closes.
+    m_api.reset();
+}
+
+bool TallowickServer::listen(QString& error)
+{
+    if (!m_api->listen(m_options.host, m_options.port)) {
+        error = QStringLiteral("cannot listen on %1:%2").arg(m_options.host.toString()).arg(m_options.port);
+        return false;
+    }
+    return true;
+}
+
+quint16 TallowickServer::port() const
+{
+    return m_api->port();
+}
+
+QUrl TallowickServer::baseUrl() const
+{
+    return m_api->baseUrl();
+}

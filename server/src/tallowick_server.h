@@ -1,0 +1,39 @@
+#pragma once
+
+#include "places.h"
+#include "server_context.h"
+#include "server_options.h"
+
+#include <QUrl>
+#include <memory>
+
+class ApiServer;
+class Database;
+class PhotoStore;
+
+// One server: the database opened and migrated, every endpoint group routed. listen() starts
+// serving on the options' address (port 0 picks a free one).
+class TallowickServer
+{
+public:
+    static std::unique_ptr<TallowickServer> create(const ServerOptions& options, QString& error);
+    ~TallowickServer();
+
+    bool listen(QString& error);
+    quint16 port() const;
+    // The address this server answers at, ending in "/".
+    QUrl baseUrl() const;
+
+    ServerContext& context() { return *m_context; }
+    Database& database() { return *m_db; }
+
+private:
+    TallowickServer() = default;
+
+    ServerOptions m_options;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<PhotoStore> m_photos;
+    PlaceIndex m_places;
+    std::unique_ptr<ServerContext> m_context;
+    std::unique_ptr<ApiServer> m_api;
+};

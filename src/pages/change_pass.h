@@ -1,0 +1,35 @@
+#pragma once
+
+#include "models/user_model.h"
+#include "widgets/dialogs.h"
+#include "widgets/page.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class TextField;
+
+// Sends a new password, twice, for the logged-in user.
+class ChangePassword : public Page
+{
+    Q_OBJECT
+
+public:
+    ChangePassword(AppContext& context, const User& user, QWidget* parent = nullptr);
+
+    void submit();
+    void updatePassword();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void applyTheme() override;
+
+private:
+    User m_user;
+    QFrame* m_card;
+    QLabel* m_badge;
+    TextField* m_password;
+    TextField* m_confirm;
+    QPushButton* m_update;
+    LoadingDialogKey m_loading;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/user_model.h"
+#include "widgets/page.h"
+
+#include <optional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QPropertyAnimation;
+class SettingBar;
+class WaveText;
+
+// Dark mode and the way to the password change, hosted in the home page's body.
+class Settings : public Page
+{
+    Q_OBJECT
+
+public:
+    explicit Settings(AppContext& context, QWidget* parent = nullptr);
+
+    // The stored "dark" choice, off when nothing is stored.
+    bool getDark() const;
+    SettingBar* darkModeBar() const { return m_darkMode; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void applyTheme() override;
+
+private:
+    void toggleDarkMode();
+    void openChangePassword();
+    QRect cardGeometry() const;
+
+    std::optional<User> m_user;
+    QFrame* m_card;
+    QLabel* m_gear;
+    QFrame* m_titleBox;
+    WaveText* m_title;
+    SettingBar* m_darkMode;
+    QPushButton* m_changePassword;
+    QPropertyAnimation* m_cardAnimation;
+};

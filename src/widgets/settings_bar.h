@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class OdinSwitch;
+class QLabel;
+
+// A rounded bar with a label on the left and an OdinSwitch on the right.
+class SettingBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SettingBar(const QString& label, bool on, std::function<void()> action, QWidget* parent = nullptr);
+
+    OdinSwitch* toggle() const { return m_switch; }
+    void setColours(const QColor& background, const QColor& text);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_label;
+    OdinSwitch* m_switch;
+    QColor m_background;
+};

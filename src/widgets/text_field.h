@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QAction;
+
+// A labelled text field with a leading icon and, for secrets, an eye that shows or hides the text.
+// value() stays absent until the user first edits the field; an emptied field holds empty text.
+class TextField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TextField(const QString& label, const QString& hint, const QString& iconName, QWidget* parent = nullptr);
+
+    // Hides the text and adds the eye toggle.
+    void setSecret(bool secret);
+    bool textHidden() const;
+
+    std::optional<QString> value() const { return m_value; }
+    QLineEdit* lineEdit() const { return m_edit; }
+    void setColours(const QColor& text, const QColor& accent);
+
+Q_SIGNALS:
+    void edited(const QString& text);
+
+private:
+    void toggleHidden();
+    void updateEye();
+
+    QLabel* m_label;
+    QLineEdit* m_edit;
+    QAction* m_leading = nullptr;
+    QAction* m_eye = nullptr;
+    QString m_iconName;
+    QColor m_text = Qt::white;
+    std::optional<QString> m_value;
+};

@@ -1,0 +1,128 @@
+#pragma once
+
+// One in-process server on a temporary SQLite database with a pinned clock, and the
+// application's own client pointed at it.
+
+#include "api/api_client.h"
+#include "api/settings.h"
+#include "api/wire.h"
+#include "tallowick_server.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// The moment every test runs at: a Tuesday morning.
+inline const QDateTime testNow(QDate(2024, 6, 11), QTime(10, 30));
+
+inline FormField field(const QString& name, const QString& value)
+{
+    return FormField{name, value};
+}
+
+inline Request form(const QString& path, const QList<FormField>& fields, Request::Base base = Request::Base::Api)
+{
+    return Request{base, path, fields};
+}
+
+inline QByteArray pngBytes(int side = 8, QColor colour = Qt::darkCyan)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+struct RawAnswer
+{
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    bool failed = false;
+};
+
+class ServerFixture
+{
+    // First, so that it outlives the database inside it.
+    QTemporaryDir m_dir;
+
+public:
+    explicit ServerFixture(const std::function<void(ServerOptions&)>& adjust = {})
+    {
+        ServerOptions options;
+        options.database = m_dir.filePath(u"server.sqlite"_s);
+        options.port = 0;
+        options.passwordIterations = 1000;
+        options.maxBodyBytes = 2 * 1024 * 1024;
+        options.maxPhotoBytes = 256 * 1024;
+        if (adjust)
+            adjust(options);
+        QString error;
+        server = TallowickServer::create(options, error);
+        if (!server || !server->listen(error))
+            qFatal("cannot start the server: %s", qPrintable(error));
+        server->context().clock = [] { return testNow; };
+        settings.apiBaseUrl = server->baseUrl();
+        settings.paymentsBaseUrl = server->baseUrl();
+        settings.placesBaseUrl = server->baseUrl();
+        settings.requestTimeoutS = 10;
+        api = std::make_unique<ApiClient>(network, settings);
+    }
+
+    // Sends a request as the application does and waits for its answer.
+    Answer call(const Request& request)
+    {
+        std::optional<Answer> answer;
+        api->send(request, nullptr, [&answer](const Answer& a) { answer = a; });
+        wait([&answer] { return answer.has_value(); });
+        return answer.value_or(Answer{true, 0, QString(), u"no answer in time"_s});
+    }
+
+    Answer get(const QUrl& url)
+    {
+        std::optional<Answer> answer;
+        api->get(url, nullptr, [&answer](const Answer& a) { answer = a; });
+        wait([&answer] { return answer.has_value(); });
+        return answer.value_or(Answer{true, 0, QString(), u"no answer in time"_s});
+    }
+
+    // A request the application would never send: any method, body and content type.
+    RawAnswer raw(const QByteArray& method, const QString& path, const QByteArray& body,
+                  const QByteArray& contentType = "application/x-www-form-urlencoded")
+    {
+        QNetworkRequest request(server->baseUrl().resolved(QUrl(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        QNetworkReply* reply = network.sendCustomRequest(request, method, body);
+        wait([reply] { return reply->isFinished(); });
+        RawAnswer answer;
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.body = reply->readAll();
+        answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        answer.failed = !reply->isFinished() || answer.status == 0;
+        reply->deleteLater();
+        return answer;
+    }
+
+    template <typename Done> static void wait(Done done, int milliseconds = 10000)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+
+    std::unique_ptr<TallowickServer> server;
+    AppSettings settings;
+    QNetworkAccessManager network;
+    std::unique_ptr<ApiClient> api;
+};

@@ -1,0 +1,790 @@
+// The bundled server against the wire contract: every endpoint with good and bad input, code
+// answers compared byte for byte, list and record answers read back by the application's own
+// readers, which refuse any field of the wrong kind.
+
+#include "api/answer_readers.h"
+#include "api/endpoints.h"
+#include "models/clients_data_model.h"
+#include "models/customer_data.h"
+#include "models/employees_model.h"
+#include "models/orders_model.h"
+#include "models/queue_line.h"
+#include "models/sales_model.h"
+#include "models/sales_overview.h"
+#include "models/search_employees.h"
+#include "models/service_model.h"
+#include "models/shops_model.h"
+#include "models/staff_model.h"
+#include "models/summary_model2.h"
+#include "models/user_model.h"
+#include "server_fixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+Q_DECLARE_METATYPE(Request)
+
+namespace {
+
+template <typename T> using Records = QList<std::shared_ptr<const T>>;
+
+// -1 for the empty answer "404", -2 for an unusable one, else the number of records.
+template <typename T> int readCount(const Answer& answer, QStringView key)
+{
+    const ListAnswer<T> list = readList<T>(answer, key);
+    switch (list.kind) {
+    case ListAnswer<T>::Kind::Records:
+        return int(list.records.size());
+    case ListAnswer<T>::Kind::Empty:
+        return -1;
+    default:
+        return -2;
+    }
+}
+
+template <typename T> std::shared_ptr<const T> named(const Records<T>& records, const QString& name)
+{
+    for (const auto& record : records)
+        if (record->name == name)
+            return record;
+    return nullptr;
+}
+
+QString base64(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+} // namespace
+
+class ServerContract : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ServerFixture> m_fixture;
+    User m_ownerA;
+    User m_ownerB;
+    QString m_shopA;
+    QString m_shopB;
+    Records<ServiceModel> m_servicesA;
+    Records<ServiceModel> m_servicesB;
+    Records<EmployeesLIst> m_agentsA;
+    Records<EmployeesLIst> m_agentsB;
+    Records<Shops> m_storesA;
+    QString m_deskA;
+
+    Answer call(const Request& request) { return m_fixture->call(request); }
+
+    template <typename T> Records<T> records(const Request& request, QStringView key)
+    {
+        return readList<T>(call(request), key).records;
+    }
+
+    RawAnswer c2b(const QJsonObject& payment, const QString& query = QString())
+    {
+        return m_fixture->raw("POST", u"pellarund/c2b_confirmation.php"_s + query,
+                              QJsonDocument(payment).toJson(QJsonDocument::Compact), "application/json");
+    }
+
+    static QJsonObject payment(const QString& code, const QString& amount, const QString& shop)
+    {
+        return QJsonObject{{u"TransactionType"_s, u"Buy Goods"_s}, {u"TransID"_s, code},
+                           {u"TransTime"_s, u"20240611101500"_s},  {u"TransAmount"_s, amount},
+                           {u"BusinessShortCode"_s, u"174379"_s},  {u"BillRefNumber"_s, shop},
+                           {u"MSISDN"_s, u"254722000111"_s},       {u"FirstName"_s, u"AMINA"_s}};
+    }
+
+    std::optional<User> registerCompany(const QString& name, const QString& email, const QString& phone)
+    {
+        const auto answer = readRecord<User>(
+            call(endpoints::createShop(name, email, phone, u"Kilimani"_s, u"secret-pass"_s, -1.2906, 36.7829)),
+            userFromJson);
+        return answer.record;
+    }
+
+    void addService(const QString& shop, const QString& name, double amount, int hour, int minutes,
+                    const QString& commission)
+    {
+        const Answer answer =
+            call(endpoints::createServices(name, shop, hour, minutes, amount, base64(pngBytes()), commission));
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.body, u"201"_s);
+    }
+
+    QString serviceId(const Records<ServiceModel>& services, const QString& name)
+    {
+        const auto service = named(services, name);
+        return service ? service->id.value_or(QString()) : QString();
+    }
+
+    QString agentId(const Records<EmployeesLIst>& agents, const QString& name)
+    {
+        const auto agent = named(agents, name);
+        return agent ? agent->id.value_or(QString()) : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<ServerFixture>();
+        const auto a = registerCompany(u"Acme Salon"_s, u"a@acme.test"_s, u"+254700000001"_s);
+        const auto b = registerCompany(u"Bravo Spa"_s, u"b@bravo.test"_s, u"+254700000002"_s);
+        QVERIFY(a && b);
+        m_ownerA = *a;
+        m_ownerB = *b;
+        m_shopA = m_ownerA.shop.value_or(QString());
+        m_shopB = m_ownerB.shop.value_or(QString());
+        QVERIFY(!m_shopA.isEmpty() && m_shopA != m_shopB);
+
+        for (const QString& store : {u"Main"_s, u"Annex"_s})
+            QCOMPARE(call(endpoints::addShop(store, u"Kilimani"_s, 36.78, -1.29, m_shopA)).body, u"201"_s);
+        QCOMPARE(call(endpoints::addShop(u"Bravo Main"_s, u"Westlands"_s, 36.81, -1.26, m_shopB)).body, u"201"_s);
+        addService(m_shopA, u"Cut"_s, 800, 0, 45, u"10"_s);
+        addService(m_shopA, u"Wash"_s, 400, 0, 30, u"5"_s);
+        addService(m_shopB, u"Massage"_s, 3000, 1, 0, u"20"_s);
+        m_servicesA = records<ServiceModel>(endpoints::fetchServices(m_shopA), endpoints::keys::services);
+        m_servicesB = records<ServiceModel>(endpoints::fetchServices(m_shopB), endpoints::keys::services);
+        QCOMPARE(m_servicesA.size(), 2);
+        QCOMPARE(m_servicesB.size(), 1);
+
+        const qint64 cut = serviceId(m_servicesA, u"Cut"_s).toLongLong();
+        const qint64 wash = serviceId(m_servicesA, u"Wash"_s).toLongLong();
+        const qint64 massage = serviceId(m_servicesB, u"Massage"_s).toLongLong();
+        QCOMPARE(call(endpoints::addEmployee(u"Jane Doe"_s, u"jane@acme.test"_s, u"+254711000001"_s,
+                                             {u"Cut"_s, u"Wash"_s}, m_shopA, u"Kilimani"_s, {cut, wash}))
+                     .body,
+                 u"201"_s);
+        QCOMPARE(call(endpoints::addEmployee(u"Tom Otieno"_s, u"tom@acme.test"_s, u"+254711000002"_s, {u"Cut"_s},
+                                             m_shopA, u"Kilimani"_s, {cut}))
+                     .body,
+                 u"201"_s);
+        QCOMPARE(call(endpoints::addEmployee(u"Ben Kiprop"_s, u"ben@bravo.test"_s, u"+254711000003"_s, {u"Massage"_s},
+                                             m_shopB, u"Westlands"_s, {massage}))
+                     .body,
+                 u"201"_s);
+        m_agentsA = records<EmployeesLIst>(endpoints::fetchEmployees(m_shopA), endpoints::keys::employees);
+        m_agentsB = records<EmployeesLIst>(endpoints::fetchEmployees(m_shopB), endpoints::keys::employees);
+        m_storesA = records<Shops>(endpoints::fetchShops(m_shopA), endpoints::keys::shops);
+        QCOMPARE(m_agentsA.size(), 2);
+        QCOMPARE(m_agentsB.size(), 1);
+        QCOMPARE(m_storesA.size(), 2);
+
+        QCOMPARE(call(endpoints::addStaff(m_shopA, u"Desk User"_s, u"desk@acme.test"_s, u"+254700000010"_s,
+                                          Roles::FrontOffice))
+                     .body,
+                 u"201"_s);
+        const auto staff = records<StaffModel>(endpoints::fetchStaffs(m_shopA), endpoints::keys::users);
+        const auto desk = named(staff, u"Desk User"_s);
+        QVERIFY(desk);
+        m_deskA = desk->id.value_or(QString());
+
+        for (const auto& [code, amount, shop] :
+             {std::tuple{u"QAA1111111"_s, u"1000.00"_s, m_shopA}, std::tuple{u"QAA2222222"_s, u"300.00"_s, m_shopA},
+              std::tuple{u"QBB3333333"_s, u"5000.00"_s, m_shopB}, std::tuple{u"QAA4444444"_s, u"1200.00"_s, m_shopA}})
+            QCOMPARE(c2b(payment(code, amount, shop)).status, 200);
+    }
+
+    void userRecords()
+    {
+        QCOMPARE(m_ownerA.name, u"Acme Salon"_s);
+        QCOMPARE(m_ownerA.type, u"SuperAdmin"_s);
+        QCOMPARE(m_ownerA.user, u""_s);
+        QCOMPARE(m_ownerA.isArchived, false);
+        const auto login =
+            readRecord<User>(call(endpoints::login(u"  A@Acme.test "_s, u"secret-pass"_s)), userFromJson);
+        QCOMPARE(login.kind, RecordAnswer<User>::Kind::Record);
+        QCOMPARE(login.record->id, m_ownerA.id);
+        QCOMPARE(login.record->shop, m_shopA);
+        QCOMPARE(login.record->lat, u"-1.2906"_s);
+    }
+
+    void codeAnswers_data()
+    {
+        QTest::addColumn<Request>("request");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+
+        const QString cut = serviceId(m_servicesA, u"Cut"_s);
+        const QString wash = serviceId(m_servicesA, u"Wash"_s);
+        const QString massage = serviceId(m_servicesB, u"Massage"_s);
+        const QString jane = agentId(m_agentsA, u"Jane Doe"_s);
+        const QString tom = agentId(m_agentsA, u"Tom Otieno"_s);
+        const QString ben = agentId(m_agentsB, u"Ben Kiprop"_s);
+        const QString mainStore = named(m_storesA, u"Main"_s)->id.value_or(QString());
+        const QString annex = named(m_storesA, u"Annex"_s)->id.value_or(QString());
+        const QString png = base64(pngBytes());
+        const QString ownerA = m_ownerA.id.value_or(QString());
+        const QString ownerB = m_ownerB.id.value_or(QString());
+        const auto row = [](const char* name, const Request& request, int status, const QString& body) {
+            QTest::newRow(name) << request << status << body;
+        };
+        using namespace endpoints;
+
+        row("login: wrong password", login(u"a@acme.test"_s, u"nope-nope"_s), 200, u"500"_s);
+        row("login: unknown e-mail", login(u"who@acme.test"_s, u"secret-pass"_s), 200, u"404"_s);
+        row("login: missing password", form(u"trevanda/login.php"_s, {field(u"email"_s, u"a@acme.test"_s)}), 200,
+            u"500"_s);
+        row("login: staff without a password yet", login(u"desk@acme.test"_s, u""_s), 200, u"500"_s);
+        row("create_shop: e-mail taken",
+            createShop(u"Acme Two"_s, u"a@acme.test"_s, u"+254700000009"_s, u"Kilimani"_s, u"secret-pass"_s, -1.2,
+                       36.7),
+            200, u"403"_s);
+        row("create_shop: short password",
+            createShop(u"Acme Two"_s, u"new@acme.test"_s, u"+254700000009"_s, u"Kilimani"_s, u"abc"_s, -1.2, 36.7), 200,
+            u"500"_s);
+        row("create_shop: missing longitude",
+            form(u"trevanda/create_shop.php"_s,
+                 {field(u"name"_s, u"X"_s), field(u"email"_s, u"x@x.test"_s), field(u"phone"_s, u"+254700000099"_s),
+                  field(u"location"_s, u"Karen"_s), field(u"password"_s, u"secret-pass"_s),
+                  field(u"latitude"_s, u"-1.3"_s)}),
+            200, u"500"_s);
+        row("update_pass: passwords differ", updatePass(ownerA, u"new-secret"_s, u"new-secreT"_s), 200, u"403"_s);
+        row("update_pass: unknown user", updatePass(u"999999"_s, u"new-secret"_s, u"new-secret"_s), 200, u"500"_s);
+        row("update_pass: missing confirm",
+            form(u"trevanda/update_pass.php"_s, {field(u"id"_s, ownerA), field(u"password"_s, u"new-secret"_s)}), 200,
+            u"500"_s);
+
+        row("create_services: same name, any case", createServices(u"cUT"_s, m_shopA, 0, 30, 500, png, u"10"_s), 200,
+            u"403"_s);
+        row("create_services: same name in another shop", createServices(u"Cut"_s, m_shopB, 0, 30, 500, png, u"10"_s),
+            200, u"201"_s);
+        row("create_services: unknown shop", createServices(u"Nails"_s, u"999999"_s, 0, 30, 500, png, u"10"_s), 500,
+            u"500"_s);
+        row("create_services: broken base64", createServices(u"Nails"_s, m_shopA, 0, 30, 500, u"@@@="_s, u"10"_s), 500,
+            u"500"_s);
+        row("create_services: not an image",
+            createServices(u"Nails"_s, m_shopA, 0, 30, 500, base64("hello, not a picture"), u"10"_s), 500, u"500"_s);
+        row("create_services: commission over 100", createServices(u"Nails"_s, m_shopA, 0, 30, 500, png, u"150"_s), 500,
+            u"500"_s);
+        row("update_services: wrong shop",
+            updateServices(wash, u"Wash"_s, m_shopB, u"0"_s, u"30"_s, u"400.0"_s, u"5"_s), 200, u"500"_s);
+        row("update_services: unknown id",
+            updateServices(u"999999"_s, u"Wash"_s, m_shopA, u"0"_s, u"30"_s, u"400.0"_s, u"5"_s), 200, u"500"_s);
+        row("update_services: name of another service",
+            updateServices(wash, u"Cut"_s, m_shopA, u"0"_s, u"30"_s, u"400.0"_s, u"5"_s), 200, u"500"_s);
+        row("update_services: changed",
+            updateServices(wash, u"Wash & Dry"_s, m_shopA, u"0"_s, u"30"_s, u"400.0"_s, u"5"_s), 200, u"201"_s);
+        row("update.php: unknown service", updateImage(u"999999"_s, png), 200, u"500"_s);
+        row("update.php: not an image", updateImage(cut, base64("GIF89a but not really")), 200, u"500"_s);
+        row("delete_service: wrong shop", deleteService(m_shopA, massage), 200, u"500"_s);
+        row("delete_service: unknown id", deleteService(m_shopA, u"999999"_s), 200, u"500"_s);
+
+        row("add_employee: e-mail taken",
+            addEmployee(u"Jane Again"_s, u"jane@acme.test"_s, u"+254711000099"_s, {}, m_shopA, u"Kilimani"_s, {}), 200,
+            u"403"_s);
+        row("add_employee: another shop's service",
+            addEmployee(u"Mary"_s, u"mary@acme.test"_s, u"+254711000098"_s, {u"Massage"_s}, m_shopA, u"Kilimani"_s,
+                        {massage.toLongLong()}),
+            200, u"500"_s);
+        row("add_employee: missing json",
+            form(u"trevanda/add_employee.php"_s, {field(u"name"_s, u"Mary"_s), field(u"email"_s, u"mary@acme.test"_s),
+                                                  field(u"phone"_s, u"+254711000098"_s), field(u"service"_s, u""_s),
+                                                  field(u"shop"_s, m_shopA), field(u"location"_s, u"Kilimani"_s)}),
+            200, u"500"_s);
+        row("add_employee: no services chosen",
+            addEmployee(u"Mary Wanjiku"_s, u"mary@acme.test"_s, u"+254711000098"_s, {}, m_shopA, u"Kilimani"_s, {}),
+            200, u"201"_s);
+        row("update_user_service: unknown agent", updateUserService(u"999999"_s, m_shopA, {cut.toLongLong()}), 200,
+            u"404"_s);
+        row("update_user_service: agent of another shop", updateUserService(ben, m_shopA, {cut.toLongLong()}), 200,
+            u"404"_s);
+        row("update_user_service: another shop's service", updateUserService(tom, m_shopA, {massage.toLongLong()}), 200,
+            u"500"_s);
+        row("update_user_service: changed", updateUserService(tom, m_shopA, {cut.toLongLong(), wash.toLongLong()}), 200,
+            u"201"_s);
+        row("update_archive: agent of another shop", updateArchive(m_shopA, ben, true), 200, u"500"_s);
+        row("update_archive: archive neither 1 nor 0",
+            form(u"trevanda/update_archive.php"_s,
+                 {field(u"shop"_s, m_shopA), field(u"id"_s, tom), field(u"archive"_s, u"2"_s)}),
+            200, u"500"_s);
+
+        row("add_staff: e-mail taken", addStaff(m_shopA, u"Eve"_s, u"b@bravo.test"_s, u"+254700000020"_s, Roles::Admin),
+            200, u"403"_s);
+        row("add_staff: phone taken in the shop",
+            addStaff(m_shopA, u"Eve"_s, u"eve@acme.test"_s, u"+254700000001"_s, Roles::Admin), 200, u"402"_s);
+        row("add_staff: unknown role",
+            form(u"trevanda/add_staff.php"_s,
+                 {field(u"shop"_s, m_shopA), field(u"name"_s, u"Eve"_s), field(u"email"_s, u"eve@acme.test"_s),
+                  field(u"phone"_s, u"+254700000020"_s), field(u"type"_s, u"Roles.King"_s)}),
+            200, u"500"_s);
+        row("add_staff: unknown shop",
+            addStaff(u"999999"_s, u"Eve"_s, u"eve@acme.test"_s, u"+254700000020"_s, Roles::Admin), 200, u"500"_s);
+        row("add_staff: added", addStaff(m_shopA, u"Eve"_s, u"eve@acme.test"_s, u"+254700000020"_s, Roles::Admin), 200,
+            u"201"_s);
+        row("update_user: the last SuperAdmin", updateUser(m_shopA, ownerA, true), 200, u"500"_s);
+        row("update_user: user of another shop", updateUser(m_shopA, ownerB, true), 200, u"500"_s);
+        row("update_user: archived", updateUser(m_shopA, m_deskA, true), 200, u"201"_s);
+        row("update_user: restored", updateUser(m_shopA, m_deskA, false), 200, u"201"_s);
+
+        row("add_shop: same name", addShop(u"main"_s, u"Kilimani"_s, 36.7, -1.2, m_shopA), 200, u"403"_s);
+        row("add_shop: unknown shop", addShop(u"Third"_s, u"Kilimani"_s, 36.7, -1.2, u"999999"_s), 200, u"500"_s);
+        row("add_shop: latitude out of range", addShop(u"Third"_s, u"Kilimani"_s, 36.7, -123.0, m_shopA), 200,
+            u"500"_s);
+        row("update_shop: unknown store", updateShop(u"X"_s, u"Karen"_s, u"36.7"_s, u"-1.3"_s, u"999999"_s), 200,
+            u"500"_s);
+        row("update_shop: name of another store", updateShop(u"Annex"_s, u"Karen"_s, u"36.7"_s, u"-1.3"_s, mainStore),
+            200, u"500"_s);
+        row("update_shop: changed", updateShop(u"Main"_s, u"Karen"_s, u"36.7"_s, u"-1.3"_s, mainStore), 200, u"201"_s);
+        row("delete_store: deleted", deleteStore(annex), 200, u"201"_s);
+        row("delete_store: already gone", deleteStore(annex), 200, u"500"_s);
+
+        row("update_redo: unknown order", updateRedo(m_shopA, u"999999"_s, u"ORD99999"_s), 200, u"500"_s);
+        row("swallet_codes: unknown code", swalletCodes(u"QZZ0000000"_s, m_shopA, 100), 200, u"500"_s);
+        row("swallet_codes: another shop's code", swalletCodes(u"QBB3333333"_s, m_shopA, 100), 200, u"500"_s);
+        row("stopit: unknown code", stopit(u"QZZ0000000"_s, m_shopA), 200, u"405"_s);
+        row("stopit: another shop's code", stopit(u"QBB3333333"_s, m_shopA), 200, u"405"_s);
+        row("verify_payment: unknown code", verifyPayment(m_shopA, u"QZZ0000000"_s, ownerA), 200, u"500"_s);
+    }
+
+    void codeAnswers()
+    {
+        QFETCH(Request, request);
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        const Answer answer = call(request);
+        QVERIFY2(!answer.failed, qPrintable(answer.error));
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.body, body);
+    }
+
+    void passwordChange()
+    {
+        const QString owner = m_ownerB.id.value_or(QString());
+        QCOMPARE(call(endpoints::updatePass(owner, u"changed-pass"_s, u"changed-pass"_s)).body, u"201"_s);
+        QCOMPARE(call(endpoints::login(u"b@bravo.test"_s, u"secret-pass"_s)).body, u"500"_s);
+        const auto login = readRecord<User>(call(endpoints::login(u"b@bravo.test"_s, u"changed-pass"_s)), userFromJson);
+        QCOMPARE(login.kind, RecordAnswer<User>::Kind::Record);
+        QCOMPARE(login.record->id, owner);
+    }
+
+    // Bare codes travel without a line break and say what they are.
+    void codeBytes()
+    {
+        const RawAnswer answer = m_fixture->raw("POST", u"trevanda/login.php"_s, "email=who%40acme.test&password=x");
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.body, QByteArray("404"));
+        QCOMPARE(answer.contentType, QByteArray("text/plain; charset=utf-8"));
+        const RawAnswer list = m_fixture->raw("POST", u"trevanda/fetch_shops.php"_s, "shop=999999");
+        QCOMPARE(list.body, QByteArray("404"));
+        QCOMPARE(m_fixture->raw("GET", u"trevanda/login.php"_s, QByteArray()).status, 404);
+        QCOMPARE(m_fixture->raw("POST", u"trevanda/nothing.php"_s, QByteArray()).status, 404);
+    }
+
+    void lists_data()
+    {
+        QTest::addColumn<Request>("request");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("count");
+        const auto row = [](const char* name, const Request& request, const QString& type, QStringView key, int count) {
+            QTest::newRow(name) << request << type << key.toString() << count;
+        };
+        using namespace endpoints;
+        row("services", fetchServices(m_shopA), u"ServiceModel"_s, keys::services, 2);
+        row("services of another shop", fetchServices(m_shopB), u"ServiceModel"_s, keys::services, 2);
+        row("services of no shop", fetchServices(u"999999"_s), u"ServiceModel"_s, keys::services, -1);
+        row("service search", searchService(u"wash"_s, m_shopA), u"ServiceModel"_s, keys::search, 1);
+        row("service search, SQL in the text", searchService(u"' OR '1'='1"_s, m_shopA), u"ServiceModel"_s,
+            keys::search, -1);
+        row("service search, another shop's name", searchService(u"massage"_s, m_shopA), u"ServiceModel"_s,
+            keys::search, -1);
+        row("agents", fetchEmployees(m_shopA), u"EmployeesLIst"_s, keys::employees, 3);
+        row("agents of another shop", fetchEmployees(m_shopB), u"EmployeesLIst"_s, keys::employees, 1);
+        row("agent search", searchEmployees(m_shopA, u"jAN"_s), u"SearchEmployess"_s, keys::search, 1);
+        row("agent search, empty text", searchEmployees(m_shopA, u""_s), u"SearchEmployess"_s, keys::search, 3);
+        row("agent search, another shop's agent", searchEmployees(m_shopA, u"Ben"_s), u"SearchEmployess"_s,
+            keys::search, -1);
+        row("staff", fetchStaffs(m_shopA), u"StaffModel"_s, keys::users, 3);
+        row("stores", fetchShops(m_shopA), u"Shops"_s, keys::shops, 1);
+        row("stores of no shop", fetchShops(u"abc"_s), u"Shops"_s, keys::shops, -1);
+        row("verified payments, none yet", fetchVerified(m_shopB), u"CustomerData"_s, keys::payments, -1);
+        row("orders, none yet", fetchOrdersDesktop(m_shopB), u"OrdersModel"_s, keys::orders, -1);
+        row("queue, none today", fetchAgentQueue(m_shopB), u"QueueLine"_s, keys::queue, -1);
+        row("analysis, none today", summary(m_shopB), u"SummaryModel2"_s, keys::analysis, -1);
+        row("clients, none yet", fetchClients(m_shopB), u"ClientsDataModel"_s, keys::clients, -1);
+        row("cash sales, none that day", salesOverview(QDate(2024, 6, 11), m_shopB), u"CashSales2"_s, keys::overview,
+            -1);
+    }
+
+    void lists()
+    {
+        QFETCH(Request, request);
+        QFETCH(QString, type);
+        QFETCH(QString, key);
+        QFETCH(int, count);
+        const Answer answer = call(request);
+        QCOMPARE(answer.status, 200);
+        const QHash<QString, std::function<int(const Answer&, QStringView)>> readers{
+            {u"ServiceModel"_s, readCount<ServiceModel>},
+            {u"EmployeesLIst"_s, readCount<EmployeesLIst>},
+            {u"SearchEmployess"_s, readCount<SearchEmployess>},
+            {u"StaffModel"_s, readCount<StaffModel>},
+            {u"Shops"_s, readCount<Shops>},
+            {u"CustomerData"_s, readCount<CustomerData>},
+            {u"OrdersModel"_s, readCount<OrdersModel>},
+            {u"QueueLine"_s, readCount<QueueLine>},
+            {u"SummaryModel2"_s, readCount<SummaryModel2>},
+            {u"ClientsDataModel"_s, readCount<ClientsDataModel>},
+            {u"CashSales2"_s, readCount<CashSales2>},
+        };
+        QVERIFY(readers.contains(type));
+        QCOMPARE(readers.value(type)(answer, key), count);
+        if (count == -1)
+            QCOMPARE(answer.body, u"404"_s);
+    }
+
+    void listFields()
+    {
+        const auto services = records<ServiceModel>(endpoints::fetchServices(m_shopA), endpoints::keys::services);
+        const auto cut = named(services, u"Cut"_s);
+        QVERIFY(cut);
+        QCOMPARE(cut->amount, u"800"_s);
+        QCOMPARE(cut->hours, u"0"_s);
+        QCOMPARE(cut->minutes, u"45"_s);
+        QCOMPARE(cut->commision, u"10"_s);
+        QCOMPARE(cut->shop, m_shopA);
+        QCOMPARE(cut->isChecked, false);
+        QVERIFY(cut->image->startsWith(m_fixture->server->baseUrl().toString() + u"photos/"_s));
+
+        const auto agents = records<EmployeesLIst>(endpoints::fetchEmployees(m_shopA), endpoints::keys::employees);
+        const auto tom = named(agents, u"Tom Otieno"_s);
+        QVERIFY(tom);
+        QCOMPARE(tom->jobs.size(), 2);
+        QCOMPARE(tom->jobs[0].price, u"800"_s);
+        const auto mary = named(agents, u"Mary Wanjiku"_s);
+        QVERIFY(mary);
+        QVERIFY(mary->jobs.isEmpty());
+        QCOMPARE(agents[0]->n, 1);
+
+        const auto staff = records<StaffModel>(endpoints::fetchStaffs(m_shopA), endpoints::keys::users);
+        QCOMPARE(named(staff, u"Eve"_s)->type, u"Admin"_s);
+        // The owner who registered has no name of their own: the company's stands in.
+        QCOMPARE(named(staff, u"Acme Salon"_s)->type, u"SuperAdmin"_s);
+
+        const auto stores = records<Shops>(endpoints::fetchShops(m_shopA), endpoints::keys::shops);
+        QCOMPARE(stores.size(), 1);
+        QCOMPARE(stores[0]->location, u"Karen"_s);
+        QCOMPARE(stores[0]->lat, u"-1.3"_s);
+    }
+
+    void photos()
+    {
+        const QByteArray first = pngBytes(16, Qt::red);
+        QCOMPARE(call(endpoints::createServices(u"Nails"_s, m_shopA, 0, 40, 600, base64(first), u"12.5"_s)).body,
+                 u"201"_s);
+        auto nails =
+            named(records<ServiceModel>(endpoints::fetchServices(m_shopA), endpoints::keys::services), u"Nails"_s);
+        QVERIFY(nails);
+        QCOMPARE(nails->commision, u"12.5"_s);
+        const QString firstUrl = nails->image.value_or(QString());
+        RawAnswer photo = m_fixture->raw("GET", firstUrl, QByteArray());
+        QCOMPARE(photo.status, 200);
+        QCOMPARE(photo.contentType, QByteArray("image/png"));
+        QCOMPARE(photo.body, first);
+
+        const QByteArray second = pngBytes(16, Qt::blue);
+        QCOMPARE(call(endpoints::updateImage(nails->id, base64(second))).body, u"201"_s);
+        nails = named(records<ServiceModel>(endpoints::fetchServices(m_shopA), endpoints::keys::services), u"Nails"_s);
+        QVERIFY(nails->image != firstUrl);
+        QCOMPARE(m_fixture->raw("GET", firstUrl, QByteArray()).status, 404);
+        QCOMPARE(m_fixture->raw("GET", *nails->image, QByteArray()).body, second);
+
+        // A real picture over the cap: noise does not compress.
+        QImage noise(400, 400, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate());
+        QByteArray big;
+        QBuffer buffer(&big);
+        buffer.open(QIODevice::WriteOnly);
+        noise.save(&buffer, "PNG");
+        QVERIFY(big.size() > 256 * 1024);
+        const Answer tooBig = call(endpoints::createServices(u"Huge"_s, m_shopA, 0, 40, 600, base64(big), u"10"_s));
+        QCOMPARE(tooBig.status, 500);
+        QCOMPARE(call(endpoints::updateImage(nails->id, base64(big))).body, u"500"_s);
+        QCOMPARE(m_fixture->raw("GET", u"photos/../server.sqlite"_s, QByteArray()).status, 404);
+        QCOMPARE(m_fixture->raw("GET", u"photos/0123456789abcdef0123456789abcdef.png"_s, QByteArray()).status, 404);
+
+        QCOMPARE(call(endpoints::deleteService(m_shopA, nails->id)).body, u"201"_s);
+        QCOMPARE(m_fixture->raw("GET", *nails->image, QByteArray()).status, 404);
+    }
+
+    void orders()
+    {
+        using namespace endpoints;
+        const auto services = records<ServiceModel>(fetchServices(m_shopA), keys::services);
+        const auto cut = named(services, u"Cut"_s);
+        const auto wash = named(services, u"Wash & Dry"_s);
+        const auto massage = named(m_servicesB, u"Massage"_s);
+        QVERIFY(cut && wash && massage);
+        const QString jane = agentId(m_agentsA, u"Jane Doe"_s);
+        const QString tom = agentId(m_agentsA, u"Tom Otieno"_s);
+        const QString ben = agentId(m_agentsB, u"Ben Kiprop"_s);
+        const auto order = [&](const QString& time, const QString& agent, const Records<ServiceModel>& cart,
+                               const QString& store, const QString& mode) {
+            return call(completeOrder(m_shopA, time, u"Jane Doe"_s, u"+254722333444"_s, cart, agent, store, 2000,
+                                      u"PaymentMethod."_s + mode))
+                .body;
+        };
+        QCOMPARE(order(u"09:05 AM"_s, jane, {cut, cut, wash}, u"Main"_s, u"After"_s), u"201"_s);
+        QCOMPARE(order(u"09:05 AM"_s, jane, {cut, cut, wash}, u"Main"_s, u"After"_s), u"403"_s);
+        QCOMPARE(order(u"09:30 AM"_s, ben, {cut}, u"Main"_s, u"After"_s), u"500"_s);
+        QCOMPARE(order(u"09:30 AM"_s, jane, {massage}, u"Main"_s, u"After"_s), u"500"_s);
+        QCOMPARE(order(u"09:30 AM"_s, jane, {cut}, u"Nowhere"_s, u"After"_s), u"500"_s);
+        QCOMPARE(order(u"25:00 AM"_s, jane, {cut}, u"Main"_s, u"After"_s), u"500"_s);
+        QCOMPARE(order(u"09:30 AM"_s, jane, {cut}, u"Main"_s, u"Later"_s), u"500"_s);
+        QCOMPARE(order(u"09:30 AM"_s, jane, {}, u"Main"_s, u"After"_s), u"500"_s);
+        QCOMPARE(call(updateArchive(m_shopA, tom, true)).body, u"201"_s);
+        QCOMPARE(order(u"09:30 AM"_s, tom, {cut}, u"Main"_s, u"After"_s), u"500"_s);
+        QCOMPARE(call(updateArchive(m_shopA, tom, false)).body, u"201"_s);
+        QCOMPARE(order(u"10:15 AM"_s, tom, {cut}, u"Main"_s, u"Redo"_s), u"201"_s);
+
+        const auto orders = records<OrdersModel>(fetchOrdersDesktop(m_shopA), keys::orders);
+        QCOMPARE(orders.size(), 2);
+        const auto redo = orders[0];
+        const auto after = orders[1];
+        QCOMPARE(redo->mode, u"Redo"_s);
+        QCOMPARE(redo->approve, 0);
+        QCOMPARE(after->mode, u"After"_s);
+        QCOMPARE(after->amount, u"2000"_s);
+        QCOMPARE(after->time, 120);
+        QCOMPARE(after->store, u"Main"_s);
+        QCOMPARE(after->phone, u"+254722333444"_s);
+        QCOMPARE(after->status, u"In Service"_s);
+        QCOMPARE(after->jobs.size(), 2);
+        QCOMPARE(after->jobs[0].name, u"Cut"_s);
+        QCOMPARE(after->jobs[0].items, 2);
+        QCOMPARE(after->jobs[0].price, 1600);
+        QCOMPARE(after->jobs[0].commission, 160.0);
+        QCOMPARE(after->jobs[1].price, 400);
+        QCOMPARE(after->jobs[1].commission, 20.0);
+
+        QCOMPARE(call(updateRedo(m_shopA, after->id, after->order)).body, u"500"_s);
+        QCOMPARE(call(updateRedo(m_shopB, redo->id, redo->order)).body, u"500"_s);
+        QCOMPARE(call(updateRedo(m_shopA, redo->id, u"ORD00000"_s)).body, u"500"_s);
+        QCOMPARE(call(updateRedo(m_shopA, redo->id, redo->order)).body, u"201"_s);
+        QCOMPARE(records<OrdersModel>(fetchOrdersDesktop(m_shopA), keys::orders)[0]->approve, 1);
+
+        const auto queue = records<QueueLine>(fetchAgentQueue(m_shopA), keys::queue);
+        QCOMPARE(queue.size(), 3);
+        const auto janeLine = named(queue, u"Jane Doe"_s);
+        QVERIFY(janeLine);
+        QCOMPARE(janeLine->status, u"Busy"_s);
+        QCOMPARE(janeLine->orders.size(), 1);
+        const queue_line::Order& queued = janeLine->orders[0];
+        QCOMPARE(QString::number(queued.id.value_or(0)), after->id.value_or(QString()));
+        QCOMPARE(queued.shop, m_shopA.toLongLong());
+        QCOMPARE(queued.commission, 180.0);
+        QCOMPARE(queued.time, 120);
+        QCOMPARE(queued.start, u"09:05 AM"_s);
+        QCOMPARE(queued.end, u"11:05 AM"_s);
+        QCOMPARE(queued.given, false);
+        QCOMPARE(named(queue, u"Mary Wanjiku"_s)->orders.size(), 0);
+
+        // A redo brings no money and owes no commission.
+        const auto analysis = records<SummaryModel2>(summary(m_shopA), keys::analysis);
+        QCOMPARE(analysis.size(), 1);
+        QCOMPARE(analysis[0]->name, u"Jane Doe"_s);
+        QCOMPARE(analysis[0]->summary[0].commission, 180.0);
+        const auto sales = readRecord<SalesData>(call(fetchSales(m_shopA)), salesDataFromJson);
+        QCOMPARE(sales.kind, RecordAnswer<SalesData>::Kind::Record);
+        QCOMPARE(sales.record->today, 2000);
+        QCOMPARE(sales.record->total, 2000);
+        QCOMPARE(readRecord<SalesData>(call(fetchSales(m_shopB)), salesDataFromJson).record->total, 0);
+        QCOMPARE(call(fetchSales(u"999999"_s)).body, u"404"_s);
+
+        const auto cash = records<CashSales2>(salesOverview(QDate(2024, 6, 11), m_shopA), keys::overview);
+        QCOMPARE(cash.size(), 1);
+        QCOMPARE(cash[0]->name, u"Jane Doe"_s);
+        QCOMPARE(cash[0]->cart_summary.size(), 2);
+        QCOMPARE(call(salesOverview(QDate(2024, 6, 10), m_shopA)).body, u"404"_s);
+        QCOMPARE(
+            call(form(u"android/sales_overview.php"_s, {field(u"today"_s, u"2024-06-11"_s), field(u"shop"_s, m_shopA)}))
+                .body,
+            u"500"_s);
+
+        const auto clients = records<ClientsDataModel>(fetchClients(m_shopA), keys::clients);
+        QCOMPARE(clients.size(), 1);
+        QCOMPARE(clients[0]->phone, u"+254722333444"_s);
+        QCOMPARE(clients[0]->order, redo->order);
+        QCOMPARE(clients[0]->time, u"10:15 AM"_s);
+    }
+
+    void payments()
+    {
+        using namespace endpoints;
+        const QString owner = m_ownerA.id.value_or(QString());
+        QCOMPARE(call(swalletCodes(u"QAA1111111"_s, m_shopA, 1000)).body, u"201"_s);
+        QCOMPARE(call(swalletCodes(u"qaa1111111"_s, m_shopA, 999.5)).body, u"201"_s);
+        QCOMPARE(call(swalletCodes(u"QAA1111111"_s, m_shopA, 1000.5)).body, u"202"_s);
+        QCOMPARE(call(stopit(u"QAA1111111"_s, m_shopA)).body, u"201"_s);
+        QCOMPARE(call(stopit(u"QAA1111111"_s, m_shopA)).body, u"402"_s);
+        QCOMPARE(call(swalletCodes(u"QAA1111111"_s, m_shopA, 1000)).body, u"403"_s);
+
+        // The provider repeats itself: a known TransID is acknowledged and changes nothing.
+        const RawAnswer repeat = c2b(payment(u"QAA2222222"_s, u"9000.00"_s, m_shopA));
+        QCOMPARE(repeat.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(repeat.body).object().value(u"ResultCode"_s).toInt(-1), 0);
+        QCOMPARE(call(swalletCodes(u"QAA2222222"_s, m_shopA, 300)).body, u"201"_s);
+        QCOMPARE(call(swalletCodes(u"QAA2222222"_s, m_shopA, 301)).body, u"202"_s);
+
+        QCOMPARE(call(verifyPayment(m_shopA, u"QAA4444444"_s, m_ownerB.id)).body, u"500"_s);
+        QCOMPARE(call(verifyPayment(m_shopA, u"QAA4444444"_s, owner)).body, u"201"_s);
+        QCOMPARE(call(verifyPayment(m_shopA, u"QAA4444444"_s, owner)).body, u"201"_s);
+        QCOMPARE(call(verifyPayment(m_shopA, u"QAA1111111"_s, owner)).body, u"500"_s);
+
+        const auto verified = records<CustomerData>(fetchVerified(m_shopA), keys::payments);
+        QCOMPARE(verified.size(), 2);
+        QStringList codes;
+        for (const auto& payment : verified) {
+            QCOMPARE(payment->shop, m_shopA);
+            QCOMPARE(payment->details.size(), 1);
+            codes << payment->details[0].TransID.value_or(QString());
+        }
+        codes.sort();
+        QCOMPARE(codes, (QStringList{u"QAA1111111"_s, u"QAA4444444"_s}));
+        QCOMPARE(verified[0]->details[0].amount.value_or(0) + verified[1]->details[0].amount.value_or(0), 2200);
+        QCOMPARE(call(fetchVerified(m_shopB)).body, u"404"_s);
+
+        for (const QByteArray& body : {QByteArray("{not json"), QByteArray("[]"), QByteArray("{\"TransID\":\"X\"}"),
+                                       QByteArray("{\"TransID\":\"QCC5555555\",\"TransAmount\":\"-5\","
+                                                  "\"TransTime\":\"20240611101500\"}")}) {
+            const RawAnswer rejected =
+                m_fixture->raw("POST", u"pellarund/c2b_confirmation.php"_s, body, "application/json");
+            QCOMPARE(rejected.status, 400);
+            QCOMPARE(QJsonDocument::fromJson(rejected.body).object().value(u"ResultCode"_s).toInt(), 1);
+        }
+    }
+
+    void callbackToken()
+    {
+        ServerFixture keyed([](ServerOptions& options) {
+            options.c2bToken = u"s3cret"_s;
+            options.placesKey = u"places-key"_s;
+        });
+        const QByteArray body = QJsonDocument(payment(u"QDD6666666"_s, u"100"_s, u"1"_s)).toJson();
+        QCOMPARE(keyed.raw("POST", u"pellarund/c2b_confirmation.php"_s, body, "application/json").status, 403);
+        QCOMPARE(keyed.raw("POST", u"pellarund/c2b_confirmation.php?token=wrong"_s, body, "application/json").status,
+                 403);
+        QCOMPARE(keyed.raw("POST", u"pellarund/c2b_confirmation.php?token=s3cret"_s, body, "application/json").status,
+                 200);
+
+        AppSettings settings = keyed.settings;
+        settings.placesApiKey = u"wrong"_s;
+        QJsonObject denied =
+            QJsonDocument::fromJson(keyed.get(endpoints::placesAutocomplete(settings, u"karen"_s)).body.toUtf8())
+                .object();
+        QCOMPARE(denied.value(u"status"_s).toString(), u"REQUEST_DENIED"_s);
+        settings.placesApiKey = u"places-key"_s;
+        const QJsonObject allowed =
+            QJsonDocument::fromJson(keyed.get(endpoints::placesAutocomplete(settings, u"karen"_s)).body.toUtf8())
+                .object();
+        QCOMPARE(allowed.value(u"status"_s).toString(), u"OK"_s);
+    }
+
+    void places_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("secondary");
+        QTest::newRow("prefix") << u"kasa"_s << u"Kasarani"_s << u"Nairobi, Kenya"_s;
+        QTest::newRow("area, then place") << u"Nairobi, Kasarani"_s << u"Kasarani"_s << u"Nairobi, Kenya"_s;
+        QTest::newRow("town") << u"Nakuru"_s << u"Nakuru"_s << u"Nakuru County, Kenya"_s;
+        QTest::newRow("capital letters and spaces") << u"  UPPER hill "_s << u"Upper Hill"_s << u"Nairobi, Kenya"_s;
+        QTest::newRow("nothing matches") << u"zzzzq"_s << QString() << QString();
+        QTest::newRow("empty") << u""_s << QString() << QString();
+    }
+
+    void places()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, first);
+        QFETCH(QString, secondary);
+        const Answer answer = m_fixture->get(endpoints::placesAutocomplete(m_fixture->settings, input));
+        QCOMPARE(answer.status, 200);
+        const QJsonObject body = QJsonDocument::fromJson(answer.body.toUtf8()).object();
+        const QJsonArray predictions = body.value(u"predictions"_s).toArray();
+        if (first.isEmpty()) {
+            QCOMPARE(body.value(u"status"_s).toString(), u"ZERO_RESULTS"_s);
+            QVERIFY(predictions.isEmpty());
+            return;
+        }
+        QCOMPARE(body.value(u"status"_s).toString(), u"OK"_s);
+        QVERIFY(predictions.size() <= 5);
+        const QJsonObject formatting = predictions.first().toObject().value(u"structured_formatting"_s).toObject();
+        QCOMPARE(formatting.value(u"main_text"_s).toString(), first);
+        QCOMPARE(formatting.value(u"secondary_text"_s).toString(), secondary);
+
+        const QString placeId = predictions.first().toObject().value(u"place_id"_s).toString();
+        const QJsonObject details =
+            QJsonDocument::fromJson(m_fixture->get(endpoints::placeDetails(m_fixture->settings, placeId)).body.toUtf8())
+                .object();
+        QCOMPARE(details.value(u"status"_s).toString(), u"OK"_s);
+        const QJsonObject location =
+            details.value(u"result"_s).toObject().value(u"geometry"_s).toObject().value(u"location"_s).toObject();
+        QVERIFY(location.value(u"lat"_s).isDouble());
+        QVERIFY(qAbs(location.value(u"lat"_s).toDouble()) < 5);
+        QVERIFY(location.value(u"lng"_s).toDouble() > 33 && location.value(u"lng"_s).toDouble() < 42);
+    }
+
+    void unknownPlace()
+    {
+        const QJsonObject details =
+            QJsonDocument::fromJson(
+                m_fixture->get(endpoints::placeDetails(m_fixture->settings, u"ke-atlantis"_s)).body.toUtf8())
+                .object();
+        QCOMPARE(details.value(u"status"_s).toString(), u"NOT_FOUND"_s);
+    }
+
+    void oversizedRequests_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::newRow("body over the cap")
+            << QByteArray("POST /trevanda/login.php HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999\r\n\r\n")
+            << QByteArray("HTTP/1.1 413");
+        QTest::newRow("chunked body")
+            << QByteArray("POST /trevanda/login.php HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n")
+            << QByteArray("HTTP/1.1 411");
+        QTest::newRow("head over the cap")
+            << QByteArray("GET /" + QByteArray(40000, 'a') + " HTTP/1.1\r\n") << QByteArray("HTTP/1.1 431");
+        QTest::newRow("two lengths") << QByteArray("POST /trevanda/login.php HTTP/1.1\r\nContent-Length: 3\r\n"
+                                                   "Content-Length: 4\r\n\r\n")
+                                     << QByteArray("HTTP/1.1 400");
+    }
+
+    void oversizedRequests()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, statusLine);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_fixture->server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(head);
+        QByteArray answer;
+        ServerFixture::wait([&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n\r\n") || socket.state() == QAbstractSocket::UnconnectedState;
+        });
+        QVERIFY2(answer.startsWith(statusLine), answer.left(80).constData());
+        // The server goes on serving.
+        QCOMPARE(call(endpoints::login(u"who@acme.test"_s, u"x"_s)).body, u"404"_s);
+    }
+
+    void bodyWithinCapIsServed()
+    {
+        const QByteArray padding = "&pad=" + QByteArray(1024 * 1024, 'x');
+        const RawAnswer answer =
+            m_fixture->raw("POST", u"trevanda/login.php"_s, "email=who%40acme.test&password=x" + padding);
+        QCOMPARE(answer.body, QByteArray("404"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerContract)
+#include "tst_server_contract.moc"

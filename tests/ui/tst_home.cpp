@@ -1,0 +1,323 @@
+#include "app_harness.h"
+#include "commons/collapsing_list_tile.h"
+#include "commons/collapsing_navigation_drawer_widget.h"
+#include "fake_server.h"
+#include "models/service_model.h"
+#include "pages/change_pass.h"
+#include "pages/home_page.h"
+#include "pages/settings.h"
+#include "widgets/cart_button.h"
+#include "widgets/odins_switch.h"
+#include "widgets/settings_bar.h"
+#include "widgets/toast.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QStringList drawerTitles(HomePage* home)
+{
+    QStringList titles;
+    for (CollapsingListTile* tile : home->drawer()->itemTiles())
+        titles << tile->title();
+    return titles;
+}
+
+QStringList menuTitles(HomePage* home)
+{
+    QStringList titles;
+    for (QAction* action : home->overflowMenu()->actions())
+        titles << action->text();
+    return titles;
+}
+
+QString toastText(QWidget* screen)
+{
+    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
+    return toast ? toast->text() : QString();
+}
+
+std::shared_ptr<const ServiceModel> service(const QString& amount)
+{
+    ServiceModel model;
+    model.id = QStringLiteral("1");
+    model.name = QStringLiteral("Haircut");
+    model.amount = amount;
+    return std::make_shared<const ServiceModel>(model);
+}
+
+} // namespace
+
+class TestHome : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void roles_data();
+    void roles();
+    void drawerCollapsesByItselfAndToggles();
+    void drawerItemSwitchesHostedPage();
+    void cartCountFollowsTheCart();
+    void logOutKeepsCartAndDark();
+    void settingsFirstRunQuirk();
+    void settingsSwitchFollowsStoredChoice();
+    void passwordChecks_data();
+    void passwordChecks();
+    void passwordAnswers_data();
+    void passwordAnswers();
+
+private:
+    HomePage* startHome(const QString& type);
+
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<AppHarness> m_harness;
+};
+
+void TestHome::init()
+{
+    m_server = std::make_unique<FakeServer>();
+    m_server->setDefaultReply(FakeServer::Reply::text("404"));
+    m_harness = std::make_unique<AppHarness>(m_server->baseUrl());
+}
+
+void TestHome::cleanup()
+{
+    m_harness.reset();
+    m_server.reset();
+}
+
+HomePage* TestHome::startHome(const QString& type)
+{
+    m_harness->saveSession(QStringLiteral("Amina"), type);
+    m_harness->start();
+    QTRY_COMPARE_WITH_TIMEOUT(m_harness->topName(), QStringLiteral("homePage"), 1000);
+    return qobject_cast<HomePage*>(m_harness->top());
+}
+
+void TestHome::roles_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("drawer");
+    QTest::addColumn<QStringList>("menu");
+    QTest::newRow("SuperAdmin") << "SuperAdmin"
+                                << QStringList{"Dashboard",    "Add Agent", "Add Services",  "Add Store",
+                                               "View Clients", "Orders",    "Sales Summary", "Settings"}
+                                << QStringList{"View Agents", "View Stores",     "Sales Overview",   "View Queue",
+                                               "Add Staff",   "View All Staffs", "View Transactions"};
+    QTest::newRow("Admin") << "Admin" << QStringList{"Dashboard", "Orders", "Sales Summary", "Settings"}
+                           << QStringList{"View Agents", "Sales Overview", "View Queue", "View Transactions"};
+    QTest::newRow("FrontOffice") << "FrontOffice" << QStringList{"Dashboard", "Orders", "Settings"}
+                                 << QStringList{"View Queue"};
+    QTest::newRow("unknown") << "Cashier" << QStringList{"Dashboard", "Orders", "Settings"}
+                             << QStringList{"View Agents", "Sales Overview", "View Queue", "View Transactions"};
+}
+
+void TestHome::roles()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, drawer);
+    QFETCH(QStringList, menu);
+    HomePage* home = startHome(type);
+    QCOMPARE(drawerTitles(home), drawer);
+    QCOMPARE(menuTitles(home), menu);
+
+    // Each menu item opens its page over the home page; back returns.
+    home->overflowMenu()->actions().constLast()->trigger();
+    QCOMPARE(m_harness->app->pages().depth(), 2);
+    QVERIFY(m_harness->app->pages().pop());
+    QCOMPARE(m_harness->top(), home);
+}
+
+void TestHome::drawerCollapsesByItselfAndToggles()
+{
+    HomePage* home = startHome(QStringLiteral("SuperAdmin"));
+    CollapsingNavigationDrawer* drawer = home->drawer();
+    QCOMPARE(drawer->width(), 210);
+    QVERIFY(drawer->logOutTile()->isVisible());
+    QVERIFY(drawer->itemTiles().first()->titleShown());
+    QTest::qWait(1500);
+    QCOMPARE(drawer->width(), 210);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer->width(), 70, 1500);
+    QVERIFY(m_harness->appState.drawerCollapsed());
+    QVERIFY(!drawer->logOutTile()->isVisible());
+    QVERIFY(!drawer->itemTiles().first()->titleShown());
+
+    QTest::mouseClick(drawer->findChild<QWidget*>(QStringLiteral("drawerToggle")), Qt::LeftButton);
+    QCOMPARE(drawer->width(), 210);
+    QVERIFY(drawer->logOutTile()->isVisible());
+    QVERIFY(!m_harness->appState.drawerCollapsed());
+}
+
+void TestHome::drawerItemSwitchesHostedPage()
+{
+    HomePage* home = startHome(QStringLiteral("Admin"));
+    QCOMPARE(home->current(), HomePage::Hosted::Dashboard);
+    CollapsingListTile* settingsTile = home->drawer()->itemTiles().last();
+    QTest::mouseClick(settingsTile, Qt::LeftButton);
+    QCOMPARE(home->current(), HomePage::Hosted::Settings);
+    QVERIFY(qobject_cast<Settings*>(home->hostedPage()));
+    QVERIFY(settingsTile->isSelected());
+    QWidget* shown = home->hostedPage();
+    QTest::mouseClick(settingsTile, Qt::LeftButton);
+    QCOMPARE(home->hostedPage(), shown); // the page already shown stays as it is
+    QCOMPARE(home->drawer()->selectedIndex(), 3);
+}
+
+void TestHome::cartCountFollowsTheCart()
+{
+    HomePage* home = startHome(QStringLiteral("FrontOffice"));
+    auto* cart = home->findChild<CartButton*>(QStringLiteral("cartButton"));
+    QCOMPARE(cart->count(), 0);
+    const auto haircut = service(QStringLiteral("1500"));
+    m_harness->appState.addToCart(haircut);
+    m_harness->appState.addToCart(haircut);
+    QCOMPARE(cart->count(), 2);
+    m_harness->appState.removeFromCart(0);
+    QCOMPARE(cart->count(), 1);
+}
+
+void TestHome::logOutKeepsCartAndDark()
+{
+    m_harness->preferences->setFlag(QStringLiteral("dark"), false);
+    HomePage* home = startHome(QStringLiteral("SuperAdmin"));
+    m_harness->appState.addToCart(service(QStringLiteral("250.5")));
+    QTest::mouseClick(home->drawer()->logOutTile(), Qt::LeftButton);
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("splashHome"));
+    QCOMPARE(m_harness->app->pages().depth(), 1);
+    QVERIFY(!UserState(*m_harness->preferences).getUser());
+    QCOMPARE(m_harness->preferences->flag(QStringLiteral("dark")), std::optional<bool>(false));
+    QCOMPARE(m_harness->appState.cart().size(), 1);
+    QVERIFY(m_server->requests().isEmpty() || m_server->requestsTo(QStringLiteral("trevanda/login.php")).isEmpty());
+}
+
+void TestHome::settingsFirstRunQuirk()
+{
+    HomePage* home = startHome(QStringLiteral("Admin"));
+    QVERIFY(m_harness->appState.darkMode()); // nothing stored: dark
+    QTest::mouseClick(home->drawer()->itemTiles().last(), Qt::LeftButton);
+    auto* settings = qobject_cast<Settings*>(home->hostedPage());
+    OdinSwitch* toggle = settings->darkModeBar()->toggle();
+    QVERIFY(!toggle->isOn()); // ...while the switch starts off
+
+    // A tap beside the knob does nothing.
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(70, 25));
+    QVERIFY(!toggle->isOn());
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->knobRect().center().toPoint());
+    QVERIFY(toggle->isOn());
+    QVERIFY(!m_harness->appState.darkMode());
+    QCOMPARE(m_harness->preferences->flag(QStringLiteral("dark")), std::optional<bool>(false));
+    QTRY_COMPARE(toggle->knobPosition(), 1.0);
+}
+
+void TestHome::settingsSwitchFollowsStoredChoice()
+{
+    m_harness->preferences->setFlag(QStringLiteral("dark"), true);
+    HomePage* home = startHome(QStringLiteral("Admin"));
+    QTest::mouseClick(home->drawer()->itemTiles().last(), Qt::LeftButton);
+    auto* settings = qobject_cast<Settings*>(home->hostedPage());
+    OdinSwitch* toggle = settings->darkModeBar()->toggle();
+    QVERIFY(toggle->isOn());
+    QTRY_COMPARE(toggle->knobPosition(), 1.0); // shown on: the knob runs to the right
+    toggle->tap();
+    QVERIFY(!toggle->isOn());
+    QVERIFY(!m_harness->appState.darkMode());
+    QCOMPARE(m_harness->preferences->flag(QStringLiteral("dark")), std::optional<bool>(false));
+    QTRY_COMPARE(toggle->knobPosition(), 0.0);
+    toggle->tap();
+    QVERIFY(m_harness->appState.darkMode());
+    QCOMPARE(m_harness->preferences->flag(QStringLiteral("dark")), std::optional<bool>(true));
+}
+
+void TestHome::passwordChecks_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("both untouched") << QString() << QString() << "Fill all the required fields" << false;
+    QTest::newRow("only one") << "abc" << QString() << "Passwords don't match" << false;
+    QTest::newRow("both, different") << "abc" << "abd" << "" << true;
+}
+
+void TestHome::passwordChecks()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, confirm);
+    QFETCH(QString, toast);
+    QFETCH(bool, sent);
+    m_server->script(QStringLiteral("trevanda/update_pass.php"), FakeServer::Reply::text("999"));
+    startHome(QStringLiteral("Admin"));
+    auto* page = new ChangePassword(m_harness->app->context(), *UserState(*m_harness->preferences).getUser());
+    m_harness->app->pages().push(page);
+    if (!password.isNull())
+        QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("newPasswordField")), password);
+    if (!confirm.isNull())
+        QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("confirmPasswordField")), confirm);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("updatePasswordButton")), Qt::LeftButton);
+    if (sent) {
+        QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/update_pass.php")));
+        const auto request = m_server->requestsTo(QStringLiteral("trevanda/update_pass.php")).first();
+        QCOMPARE(request.body, QByteArray("id=42&password=abc&confirm=abd"));
+    } else {
+        QCOMPARE(toastText(page), toast);
+        QTest::qWait(100);
+        QVERIFY(m_server->requestsTo(QStringLiteral("trevanda/update_pass.php")).isEmpty());
+    }
+}
+
+void TestHome::passwordAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<quint32>("colour");
+    QTest::addColumn<bool>("home");
+    QTest::newRow("changed") << 200 << QByteArray("201") << "SUCCESS" << 0xFF4CAF50u << true;
+    QTest::newRow("failed") << 200 << QByteArray("500") << "ERROR" << 0xFFF44336u << false;
+    QTest::newRow("differ") << 200 << QByteArray("403") << "PASSWORDS DON't MARCH" << 0xFFF44336u << false;
+    QTest::newRow("other body") << 200 << QByteArray("hello") << "" << 0u << false;
+    QTest::newRow("status 404") << 404 << QByteArray("Not here") << "AN ERROR OCCURED Not here" << 0xFFE91E63u
+                                << false;
+    QTest::newRow("no answer") << 0 << QByteArray() << "ERROR" << 0xFFF44336u << false;
+}
+
+void TestHome::passwordAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, toast);
+    QFETCH(quint32, colour);
+    QFETCH(bool, home);
+    m_server->script(QStringLiteral("trevanda/update_pass.php"),
+                     status == 0 ? FakeServer::Reply::failing(FakeServer::Fault::Reset)
+                                 : FakeServer::Reply::text(body, status));
+    startHome(QStringLiteral("Admin"));
+    auto* page = new ChangePassword(m_harness->app->context(), *UserState(*m_harness->preferences).getUser());
+    m_harness->app->pages().push(page);
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("newPasswordField")), QStringLiteral("n3w"));
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("confirmPasswordField")), QStringLiteral("n3w"));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("updatePasswordButton")), Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/update_pass.php")));
+    if (home) {
+        QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+        QCOMPARE(m_harness->app->pages().depth(), 1);
+    } else {
+        QTest::qWait(150);
+        QCOMPARE(m_harness->top(), page);
+        QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("newPasswordField"))->text(), QStringLiteral("n3w"));
+    }
+    QTRY_COMPARE(toastText(m_harness->top()), toast);
+    if (!toast.isEmpty()) {
+        auto* label = qobject_cast<QLabel*>(Toast::current(m_harness->top()));
+        QVERIFY(label->styleSheet().contains(QColor::fromRgba(colour).name(QColor::HexArgb)));
+    }
+}
+
+QTEST_MAIN(TestHome)
+#include "tst_home.moc"

@@ -1,0 +1,185 @@
+#include "app_harness.h"
+#include "fake_server.h"
+#include "pages/accounts/login.h"
+#include "widgets/toast.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QByteArray userAnswer = R"({"userdata":{"id":"9","name":"Otieno","email":"o@shop.ke","type":"Admin",
+    "shop":"5","user":"","isArchived":false}})";
+
+QString toastText(QWidget* screen)
+{
+    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
+    return toast ? toast->text() : QString();
+}
+
+QString toastColour(QWidget* screen)
+{
+    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
+    if (!toast)
+        return {};
+    const QString style = toast->styleSheet();
+    const qsizetype at = style.indexOf(QStringLiteral("color: #"));
+    return style.mid(at + 7, 9);
+}
+
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void answers_data();
+    void answers();
+    void signInBeforeTypingSendsNothing();
+    void clearedFieldIsSentEmpty();
+    void enterInPasswordSignsIn();
+    void eyeTogglesTwiceBackToHidden();
+
+private:
+    LoginPage* openLogin();
+    void typeCredentials(LoginPage* page, const QString& email, const QString& password);
+
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<AppHarness> m_harness;
+};
+
+void TestLogin::init()
+{
+    m_server = std::make_unique<FakeServer>();
+    m_server->script(QStringLiteral("trevanda/fetch_services.php"), FakeServer::Reply::text("404"));
+    m_harness = std::make_unique<AppHarness>(m_server->baseUrl());
+}
+
+void TestLogin::cleanup()
+{
+    m_harness.reset();
+    m_server.reset();
+}
+
+LoginPage* TestLogin::openLogin()
+{
+    MyApp& app = m_harness->start();
+    auto* page = new LoginPage(app.context());
+    app.pages().resetTo(page);
+    return page;
+}
+
+void TestLogin::typeCredentials(LoginPage* page, const QString& email, const QString& password)
+{
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("loginEmailField")), email);
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("loginPasswordField")), password);
+}
+
+void TestLogin::answers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<bool>("home");
+
+    QTest::newRow("user record") << 200 << userAnswer << "Welcome Otieno " << "#ff4caf50" << true;
+    QTest::newRow("wrong credentials") << 200 << QByteArray("500") << "Invalid email or password" << "#ffffffff"
+                                       << false;
+    QTest::newRow("no account") << 200 << QByteArray("404") << "NO account found" << "#ffffffff" << false;
+    QTest::newRow("server fault") << 500 << QByteArray("500") << "Server Error" << "#fff44336" << false;
+    QTest::newRow("other status") << 403 << QByteArray("nope") << "Connection Error " << "#fff44336" << false;
+    QTest::newRow("other code") << 200 << QByteArray("201") << "" << "" << false;
+    QTest::newRow("unreadable record") << 200 << QByteArray(R"({"userdata":{"id":9}})") << "CONNECTION ERROR"
+                                       << "#ff4caf50" << false;
+    QTest::newRow("no userdata") << 200 << QByteArray(R"({"user":{}})") << "CONNECTION ERROR" << "#ff4caf50"
+                                 << false;
+}
+
+void TestLogin::answers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, toast);
+    QFETCH(QString, colour);
+    QFETCH(bool, home);
+
+    m_server->script(QStringLiteral("trevanda/login.php"), FakeServer::Reply::text(body, status));
+    LoginPage* page = openLogin();
+    typeCredentials(page, QStringLiteral("o@shop.ke"), QStringLiteral("s3cret pass"));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/login.php")));
+    const auto request = m_server->requestsTo(QStringLiteral("trevanda/login.php")).first();
+    QCOMPARE(request.fieldNames(), QStringList({QStringLiteral("email"), QStringLiteral("password")}));
+    QCOMPARE(request.field(QStringLiteral("password")), QStringLiteral("s3cret pass"));
+
+    QTRY_VERIFY(!m_harness->app->findChild<LoadingDialog*>(QStringLiteral("loadingDialog"))
+                || !m_harness->app->findChild<LoadingDialog*>(QStringLiteral("loadingDialog"))->isVisible());
+    if (home) {
+        QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+        QCOMPARE(m_harness->app->pages().depth(), 1);
+        const std::optional<User> saved = UserState(*m_harness->preferences).getUser();
+        QVERIFY(saved);
+        QCOMPARE(saved->shop, std::optional<QString>(QStringLiteral("5")));
+    } else {
+        QTest::qWait(100);
+        QCOMPARE(m_harness->topName(), QStringLiteral("loginPage"));
+        QVERIFY(!UserState(*m_harness->preferences).getUser());
+        // The form keeps what was typed.
+        QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("loginEmailField"))->text(), QStringLiteral("o@shop.ke"));
+    }
+    QTRY_COMPARE(toastText(m_harness->top()), toast);
+    QCOMPARE(toastColour(m_harness->top()), colour);
+}
+
+void TestLogin::signInBeforeTypingSendsNothing()
+{
+    LoginPage* page = openLogin();
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("loginEmailField")), QStringLiteral("a@b.c"));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
+    QCOMPARE(toastText(page), QStringLiteral("Login details required"));
+    QTest::qWait(200);
+    QVERIFY(m_server->requestsTo(QStringLiteral("trevanda/login.php")).isEmpty());
+}
+
+void TestLogin::clearedFieldIsSentEmpty()
+{
+    m_server->script(QStringLiteral("trevanda/login.php"), FakeServer::Reply::text("500"));
+    LoginPage* page = openLogin();
+    typeCredentials(page, QStringLiteral("a@b.c"), QStringLiteral("x"));
+    QTest::keyClick(page->findChild<QLineEdit*>(QStringLiteral("loginPasswordField")), Qt::Key_Backspace);
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/login.php")));
+    const auto request = m_server->requestsTo(QStringLiteral("trevanda/login.php")).first();
+    QCOMPARE(request.body, QByteArray("email=a%40b.c&password="));
+}
+
+void TestLogin::enterInPasswordSignsIn()
+{
+    m_server->script(QStringLiteral("trevanda/login.php"), FakeServer::Reply::text(userAnswer));
+    LoginPage* page = openLogin();
+    typeCredentials(page, QStringLiteral("o@shop.ke"), QStringLiteral("pw"));
+    QTest::keyClick(page->findChild<QLineEdit*>(QStringLiteral("loginPasswordField")), Qt::Key_Return);
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+}
+
+void TestLogin::eyeTogglesTwiceBackToHidden()
+{
+    LoginPage* page = openLogin();
+    auto* field = page->findChild<QLineEdit*>(QStringLiteral("loginPasswordField"));
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    auto* eye = field->findChild<QAction*>(QStringLiteral("loginPasswordFieldEye"));
+    QVERIFY(eye);
+    eye->trigger();
+    QCOMPARE(field->echoMode(), QLineEdit::Normal);
+    eye->trigger();
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
