@@ -1,8 +1,14 @@
 #include "pages/page_routes.h"
 
 #include "pages/my_cart.h"
+#include "pages/orders_page.h"
 #include "pages/placeholder_page.h"
 #include "pages/settings.h"
+#include "pages/sales_overview.h"
+#include "pages/sales_summary.h"
+#include "pages/view_clients.h"
+#include "pages/view_queue.h"
+#include "pages/view_transactions.h"
 #include "widgets/search_service.h"
 #include "widgets/service_view.h"
 
@@ -26,18 +32,18 @@ QWidget* serviceView(AppContext& context, const User& user, std::function<void()
 QWidget* addEmployees(AppContext& context, const User&) { return hosted(context, "addEmployees"); }
 QWidget* addServices(AppContext& context, const User&) { return hosted(context, "addServices"); }
 QWidget* addStores(AppContext& context, const User&) { return hosted(context, "addStores"); }
-QWidget* viewClients(AppContext& context, const User&) { return hosted(context, "viewClients"); }
-QWidget* ordersPage(AppContext& context, const User&) { return hosted(context, "ordersPage"); }
-QWidget* salesSummaryPage(AppContext& context, const User&) { return hosted(context, "salesSummaryPage"); }
+QWidget* viewClients(AppContext& context, const User& user) { return new ViewClients(context, user); }
+QWidget* ordersPage(AppContext& context, const User& user) { return new OrdersPage(context, user); }
+QWidget* salesSummaryPage(AppContext& context, const User& user) { return new SalesSummaryPage(context, user); }
 QWidget* settings(AppContext& context, const User&) { return new Settings(context); }
 
 QWidget* viewEmployess(AppContext& context, const User&) { return onTop(context, "View Agents"); }
 QWidget* viewStores(AppContext& context, const User&) { return onTop(context, "View Stores"); }
-QWidget* salesOverview(AppContext& context, const User&) { return onTop(context, "Sales Overview"); }
-QWidget* viewQueue(AppContext& context, const User&) { return onTop(context, "View Queue"); }
+QWidget* salesOverview(AppContext& context, const User& user) { return new SalesOverview(context, user); }
+QWidget* viewQueue(AppContext& context, const User& user) { return new ViewQueue(context, user); }
 QWidget* addStaff(AppContext& context, const User&) { return onTop(context, "Add Staff"); }
 QWidget* viewStaffs(AppContext& context, const User&) { return onTop(context, "View All Staffs"); }
-QWidget* viewTransactions(AppContext& context, const User&) { return onTop(context, "View Transactions"); }
+QWidget* viewTransactions(AppContext& context, const User& user) { return new ViewTransactions(context, user); }
 QWidget* myCart(AppContext& context, const User& user) { return new MyCart(context, user); }
 QWidget* searchService(AppContext& context, const User& user) { return new SearchService(context, user); }
 

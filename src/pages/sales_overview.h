@@ -1,0 +1,71 @@
+#pragma once
+
+#include "models/sales_overview.h"
+#include "models/user_model.h"
+#include "widgets/page.h"
+
+#include <QDateTime>
+#include <QList>
+#include <memory>
+#include <optional>
+
+class CashSalesCard;
+class QGridLayout;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+// The cash sales of one chosen day as a grid of cards, opened over the home page on today.
+class SalesOverview : public Page
+{
+    Q_OBJECT
+
+public:
+    enum class Shown
+    {
+        Busy,
+        EmptySales,
+        Cards
+    };
+
+    SalesOverview(AppContext& context, const User& user, QWidget* parent = nullptr);
+
+    void fetchCashSales();
+    void createCashSales(const std::optional<QList<std::shared_ptr<const CashSales2>>>& sales);
+    // What the date picker hands back; the same day and time as now chosen changes nothing.
+    void choose(QDate day);
+
+    QDateTime chosenDay() const { return m_chosen; }
+    QString dateFormat() const;
+    QString dateFormatToSend() const;
+    bool loading() const { return m_loading; }
+    const QList<CashSalesCard*>& cards() const { return m_cards; }
+    Shown shown() const;
+    QPushButton* dateButton() const { return m_dateButton; }
+
+protected:
+    void applyTheme() override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void openPicker();
+    void showSales();
+    void layOutCards();
+
+    User m_user;
+    QDateTime m_chosen;
+    bool m_loading = false;
+    bool m_numberSeen = false;
+    bool m_failureSeen = false;
+    // Answers for a day no longer chosen are dropped.
+    int m_generation = 0;
+    QList<CashSalesCard*> m_cards;
+    QPushButton* m_dateButton;
+    QWidget* m_panel;
+    QStackedWidget* m_states;
+    QScrollArea* m_scroll;
+    QWidget* m_grid;
+    QGridLayout* m_gridLayout;
+    QWidget* m_emptySales;
+};

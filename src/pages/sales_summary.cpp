@@ -1,0 +1,150 @@
+#include "pages/sales_summary.h"
+
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "models/sales_model.h"
+#include "utils/appstate.h"
+#include "utils/report_format.h"
+#include "utils/theme.h"
+#include "widgets/sales.h"
+#include "widgets/table_area.h"
+#include "widgets/toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int tileGap = 16;
+}
+
+SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidget* parent)
+    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_panel(new AnimatedBox(5)),
+      m_title(new QLabel(QStringLiteral("Sales Summary"), m_panel)), m_topGap(new QWidget(m_panel)),
+      m_today(new Sales(context.appState, QString(), QStringLiteral("Today's Sales Summary"), m_panel)),
+      m_total(new Sales(context.appState, QString(), QStringLiteral("Total Sales Summary"), m_panel)),
+      m_commission(new Sales(context.appState, QString(), QStringLiteral("Total Commisions to be paid: "), m_panel))
+{
+    setObjectName(QStringLiteral("salesSummaryPage"));
+    m_panel->setObjectName(QStringLiteral("summaryPanel"));
+    m_title->setObjectName(QStringLiteral("summaryTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_today->setObjectName(QStringLiteral("todaySales"));
+    m_total->setObjectName(QStringLiteral("totalSales"));
+    m_commission->setObjectName(QStringLiteral("commissionSales"));
+
+    auto* upper = new QHBoxLayout;
+    upper->setSpacing(tileGap);
+    upper->addStretch(1);
+    upper->addWidget(m_today);
+    upper->addWidget(m_total);
+    upper->addStretch(1);
+    auto* lower = new QHBoxLayout;
+    lower->addStretch(1);
+    lower->addWidget(m_commission);
+    lower->addStretch(1);
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(tileGap, 0, tileGap, tileGap);
+    panelLayout->setSpacing(0);
+    panelLayout->addWidget(m_topGap);
+    panelLayout->addWidget(m_title);
+    panelLayout->addSpacing(12);
+    panelLayout->addLayout(upper);
+    panelLayout->addSpacing(20);
+    panelLayout->addLayout(lower);
+    panelLayout->addStretch(1);
+
+    auto* holder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->addWidget(m_panel, 0, Qt::AlignCenter);
+    m_area = new TableArea(context.appState, QStringLiteral("Your company does not have sales today."),
+                           QColor(Qt::white), holder, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(m_area);
+
+    showSummary();
+    fetchSales();
+    getSales();
+    fetchSummary();
+}
+
+void SalesSummaryPage::fetchSales()
+{
+    context().api.send(endpoints::fetchVerified(m_user.shop), this, [this](const Answer& answer) {
+        ListAnswer<CustomerData> list = readList<CustomerData>(answer, endpoints::keys::payments);
+        if (list.kind == ListAnswer<CustomerData>::Kind::Empty)
+            m_loading = false;
+        else if (list.kind == ListAnswer<CustomerData>::Kind::Records)
+            m_payments = std::move(list.records);
+        else
+            return;
+        showSummary();
+    });
+}
+
+void SalesSummaryPage::getSales()
+{
+    context().api.send(endpoints::fetchSales(m_user.shop), this, [this](const Answer& answer) {
+        const RecordAnswer<SalesData> sales = readRecord<SalesData>(answer, salesDataFromJson);
+        if (sales.kind != RecordAnswer<SalesData>::Kind::Record)
+            return;
+        // A figure the answer lacks keeps what the tile showed.
+        if (sales.record->today)
+            m_todaySales = QString::number(*sales.record->today);
+        if (sales.record->total)
+            m_totalSales = QString::number(*sales.record->total);
+        showSummary();
+    });
+}
+
+void SalesSummaryPage::fetchSummary()
+{
+    context().api.send(endpoints::summary(m_user.shop), this, [this](const Answer& answer) {
+        ListAnswer<SummaryModel2> list = readList<SummaryModel2>(answer, endpoints::keys::analysis);
+        if (list.kind == ListAnswer<SummaryModel2>::Kind::Empty) {
+            Toast::show(this, QStringLiteral("EMPTY"));
+            return;
+        }
+        if (list.kind != ListAnswer<SummaryModel2>::Kind::Records)
+            return;
+        m_analysis = std::move(list.records);
+        showSummary();
+    });
+}
+
+double SalesSummaryPage::getTotalCommission(const QList<std::shared_ptr<const SummaryModel2>>& analysis)
+{
+    return report_format::totalCommission(analysis);
+}
+
+void SalesSummaryPage::showSummary()
+{
+    m_today->setAmount(report_format::salesFigure(m_todaySales));
+    m_total->setAmount(report_format::salesFigure(m_totalSales));
+    m_commission->setAmount(report_format::commissionText(getTotalCommission(m_analysis)));
+    m_area->showFor(!m_analysis.isEmpty(), m_loading);
+}
+
+void SalesSummaryPage::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    applyTheme();
+}
+
+void SalesSummaryPage::applyTheme()
+{
+    const QSize window = this->window()->size();
+    const bool dark = darkMode();
+    for (Sales* tile : {m_today, m_total, m_commission})
+        tile->fitTo(window);
+    // The two upper tiles are 19 % of the window wide each: the panel widens to hold them.
+    const int width = std::max(qRound(window.width() * 0.3), 2 * qRound(window.width() * 0.19) + 3 * tileGap);
+    m_panel->setBox(QSize(width, qRound(window.height() * 0.73)),
+                    QColor::fromRgba(dark ? theme::darkTitleBox : palette::silver));
+    m_topGap->setFixedHeight(qRound(window.height() * 0.003));
+    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px;")
+                               .arg(dark ? QStringLiteral("white") : QStringLiteral("black"))
+                               .arg(std::max(12, qRound(window.width() * 0.023))));
+}

@@ -1,0 +1,584 @@
+#include "widgets/paged_table.h"
+
+#include "utils/appstate.h"
+#include "utils/theme.h"
+#include "widgets/icons.h"
+#include "widgets/toast.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int rowHeight = 52;
+constexpr int tickColumnWidth = 48;
+
+class TableView : public QTableView
+{
+public:
+    std::function<void()> onCopy;
+    std::function<void(int row)> onTick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            if (onCopy)
+                onCopy();
+            event->accept();
+            return;
+        }
+        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) && currentIndex().isValid()) {
+            if (onTick)
+                onTick(currentIndex().row());
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+};
+
+QString csvField(const QVariant& value)
+{
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QLocale::c().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toString();
+    default:
+        text = value.toString();
+    }
+    // A text that a spreadsheet would run as a formula is written as plain text.
+    if (!text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()))
+        text.prepend(u'\'');
+    if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r')) {
+        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        text = u'"' + text + u'"';
+    }
+    return text;
+}
+
+} // namespace
+
+QPushButton* tableButton(const QString& text, int width, bool bold, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFixedSize(width, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+                       " font-weight: %2; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:disabled { color: rgba(255,255,255,110); background: rgba(128,128,128,90); }")
+            .arg(QColor::fromRgba(theme::primary).name(), bold ? QStringLiteral("bold") : QStringLiteral("normal"),
+                 QColor::fromRgba(theme::primary).lighter(115).name()));
+    return button;
+}
+
+std::optional<int> TableRowSource::selectedIndex() const
+{
+    const int count = rowCount();
+    for (int i = 0; i < count; ++i) {
+        if (isSelected(i))
+            return i;
+    }
+    return std::nullopt;
+}
+
+PagedTableModel::PagedTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void PagedTableModel::setSource(std::unique_ptr<TableRowSource> source)
+{
+    beginResetModel();
+    m_source = std::move(source);
+    m_columns = m_source ? m_source->columns() : QList<TableColumn>();
+    m_firstRow = 0;
+    loadPage();
+    endResetModel();
+    Q_EMIT pageChanged();
+}
+
+void PagedTableModel::setRowsPerPage(int rows)
+{
+    if (rows <= 0 || rows == m_rowsPerPage)
+        return;
+    beginResetModel();
+    m_rowsPerPage = rows;
+    m_firstRow = m_firstRow / rows * rows;
+    loadPage();
+    endResetModel();
+    Q_EMIT pageChanged();
+}
+
+int PagedTableModel::page() const
+{
+    return m_firstRow / m_rowsPerPage;
+}
+
+int PagedTableModel::totalRows() const
+{
+    return m_source ? m_source->rowCount() : 0;
+}
+
+int PagedTableModel::pageCount() const
+{
+    return std::max(1, (totalRows() + m_rowsPerPage - 1) / m_rowsPerPage);
+}
+
+void PagedTableModel::setPage(int page)
+{
+    const int first = std::clamp(page, 0, pageCount() - 1) * m_rowsPerPage;
+    if (first == m_firstRow)
+        return;
+    beginResetModel();
+    m_firstRow = first;
+    loadPage();
+    endResetModel();
+    Q_EMIT pageChanged();
+}
+
+void PagedTableModel::loadPage()
+{
+    m_rows.clear();
+    if (!m_source)
+        return;
+    const int end = std::min(m_firstRow + m_rowsPerPage, m_source->rowCount());
+    m_rows.reserve(end - m_firstRow);
+    for (int i = m_firstRow; i < end; ++i) {
+        std::optional<TableRow> row = m_source->getRow(i);
+        if (!row)
+            break;
+        row->resize(m_columns.size());
+        m_rows.append(std::move(*row));
+    }
+}
+
+void PagedTableModel::refreshSelection()
+{
+    if (m_rows.isEmpty())
+        return;
+    Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_columns.size())),
+                       {Qt::CheckStateRole, Qt::BackgroundRole});
+}
+
+int PagedTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int PagedTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size()) + 1;
+}
+
+QVariant PagedTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const int row = index.row();
+    const bool selected = m_source->isSelected(m_firstRow + row);
+    if (role == Qt::BackgroundRole)
+        return selected ? QVariant(QColor::fromRgba(0x332D768C)) : QVariant();
+    if (index.column() == 0) {
+        if (role == Qt::CheckStateRole)
+            return selected ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    const TableColumn& column = m_columns.at(sourceColumn(index.column()));
+    const TableCell& cell = m_rows.at(row).at(sourceColumn(index.column()));
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.widget ? QVariant() : QVariant(cell.display);
+    case Qt::AccessibleTextRole:
+        return cell.display;
+    case RawValueRole:
+        return cell.raw;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (column.numeric ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::FontRole:
+        if (cell.bold) {
+            QFont font;
+            font.setBold(true);
+            return font;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool PagedTableModel::setData(const QModelIndex& index, const QVariant&, int role)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    if (index.column() != 0 || role != Qt::CheckStateRole)
+        return false;
+    // Unticking selects the row too: the tick only ever moves to the row touched.
+    m_source->select(m_firstRow + index.row());
+    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+QVariant PagedTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section > int(m_columns.size()))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section == 0)
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    const TableColumn& column = m_columns.at(sourceColumn(section));
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.header;
+    case Qt::ToolTipRole:
+        return column.toolTip.isEmpty() ? QVariant() : QVariant(column.toolTip);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (column.numeric ? Qt::AlignRight : Qt::AlignLeft));
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags PagedTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() == 0)
+        return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
+    return Qt::ItemIsEnabled;
+}
+
+PagedTable::PagedTable(const AppState& appState, const QString& header, const QList<int>& pageSizes, int rowsPerPage,
+                       QWidget* parent)
+    : QWidget(parent), m_appState(appState), m_pageSizes(pageSizes), m_model(new PagedTableModel(this)),
+      m_header(new QLabel(header, this)), m_view(new TableView), m_rowsLabel(new QLabel(tr("Rows per page:"), this)),
+      m_pageSize(new QComboBox(this)), m_export(new QPushButton(tr("Export CSV"), this)), m_range(new QLabel(this)),
+      m_first(new QToolButton(this)), m_previous(new QToolButton(this)), m_next(new QToolButton(this)),
+      m_last(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("pagedTable"));
+    setAttribute(Qt::WA_StyledBackground);
+    m_header->setObjectName(QStringLiteral("tableHeader"));
+    m_view->setParent(this);
+    m_view->setObjectName(QStringLiteral("pagedTableView"));
+    m_pageSize->setObjectName(QStringLiteral("rowsPerPage"));
+    m_export->setObjectName(QStringLiteral("exportCsvButton"));
+    m_range->setObjectName(QStringLiteral("pageRange"));
+    m_first->setObjectName(QStringLiteral("firstPageButton"));
+    m_previous->setObjectName(QStringLiteral("previousPageButton"));
+    m_next->setObjectName(QStringLiteral("nextPageButton"));
+    m_last->setObjectName(QStringLiteral("lastPageButton"));
+
+    m_model->setRowsPerPage(rowsPerPage);
+    m_view->setModel(m_model);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setShowGrid(false);
+    m_view->setWordWrap(false);
+    m_view->setCornerButtonEnabled(false);
+    m_view->setMouseTracking(true);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_view->horizontalHeader()->setFixedHeight(56);
+
+    auto* view = static_cast<TableView*>(m_view);
+    view->onCopy = [this] { copySelectedRow(); };
+    view->onTick = [this](int row) {
+        if (TableRowSource* rows = source())
+            rows->select(m_model->firstRow() + row);
+    };
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        // The tick box toggles through the model; a tap elsewhere on the row selects it.
+        if (index.column() != 0 && source())
+            source()->select(m_model->firstRow() + index.row());
+    });
+
+    for (int size : m_pageSizes)
+        m_pageSize->addItem(QString::number(size), size);
+    m_pageSize->setCurrentIndex(std::max(0, int(m_pageSizes.indexOf(rowsPerPage))));
+    connect(m_pageSize, &QComboBox::activated, this,
+            [this](int index) { setRowsPerPage(m_pageSize->itemData(index).toInt()); });
+
+    m_export->setCursor(Qt::PointingHandCursor);
+    m_export->setToolTip(tr("Save every row of this table as a CSV file"));
+    connect(m_export, &QPushButton::clicked, this, &PagedTable::exportRequested);
+
+    const std::pair<QToolButton*, QString> navigation[] = {{m_first, tr("First page")},
+                                                           {m_previous, tr("Previous page")},
+                                                           {m_next, tr("Next page")},
+                                                           {m_last, tr("Last page")}};
+    for (const auto& [button, tip] : navigation) {
+        button->setToolTip(tip);
+        button->setAutoRaise(true);
+        button->setIconSize({24, 24});
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    connect(m_first, &QToolButton::clicked, this, [this] { setPage(0); });
+    connect(m_previous, &QToolButton::clicked, this, [this] { setPage(m_model->page() - 1); });
+    connect(m_next, &QToolButton::clicked, this, [this] { setPage(m_model->page() + 1); });
+    connect(m_last, &QToolButton::clicked, this, [this] { setPage(m_model->pageCount() - 1); });
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(16, 4, 8, 4);
+    footer->setSpacing(12);
+    footer->addStretch(1);
+    footer->addWidget(m_rowsLabel);
+    footer->addWidget(m_pageSize);
+    footer->addWidget(m_export);
+    footer->addSpacing(20);
+    footer->addWidget(m_range);
+    footer->addSpacing(12);
+    footer->addWidget(m_first);
+    footer->addWidget(m_previous);
+    footer->addWidget(m_next);
+    footer->addWidget(m_last);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_header->setContentsMargins(16, 14, 16, 14);
+    layout->addWidget(m_header);
+    layout->addWidget(m_view, 1);
+    layout->addLayout(footer);
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, &PagedTable::onReset);
+    connect(&m_appState, &AppState::changed, this, [this] {
+        m_model->refreshSelection();
+        applyTheme();
+    });
+    applyTheme();
+    updateFooter();
+}
+
+void PagedTable::setHeader(const QString& header)
+{
+    m_header->setText(header);
+}
+
+QString PagedTable::header() const
+{
+    return m_header->text();
+}
+
+void PagedTable::setSource(std::unique_ptr<TableRowSource> source)
+{
+    const bool firstSource = !m_model->source();
+    m_model->setSource(std::move(source));
+    if (!firstSource)
+        return;
+    const QList<TableColumn> columns = m_model->source() ? m_model->source()->columns() : QList<TableColumn>();
+    QHeaderView* header = m_view->horizontalHeader();
+    header->resizeSection(0, tickColumnWidth);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    for (int c = 0; c < columns.size(); ++c)
+        header->resizeSection(c + 1, columns.at(c).width);
+}
+
+void PagedTable::setRowsPerPage(int rows)
+{
+    const int index = int(m_pageSizes.indexOf(rows));
+    if (index >= 0)
+        m_pageSize->setCurrentIndex(index);
+    if (rows == m_model->rowsPerPage())
+        return;
+    m_model->setRowsPerPage(rows);
+    Q_EMIT rowsPerPageChanged(rows);
+}
+
+void PagedTable::setPage(int page)
+{
+    m_model->setPage(page);
+}
+
+QString PagedTable::rangeText() const
+{
+    const int total = m_model->totalRows();
+    const int first = total == 0 ? 0 : m_model->firstRow() + 1;
+    const int last = std::min(m_model->firstRow() + m_model->rowsPerPage(), total);
+    const bool about = source() && source()->isRowCountApproximate();
+    return tr("%1\u2013%2 of %3%4").arg(first).arg(last).arg(about ? tr("about ") : QString()).arg(total);
+}
+
+// Index widgets do not survive a reset: the view drops them, and the page's are built anew.
+void PagedTable::onReset()
+{
+    if (TableRowSource* rows = source()) {
+        const QList<TableColumn> columns = rows->columns();
+        for (int c = 0; c < columns.size(); ++c) {
+            if (!columns.at(c).widget)
+                continue;
+            for (int r = 0; r < m_model->rowCount(); ++r) {
+                QWidget* cell = rows->cellWidget(m_model->firstRow() + r, c, nullptr);
+                if (!cell)
+                    continue;
+                auto* holder = new QWidget;
+                holder->setAttribute(Qt::WA_TranslucentBackground);
+                auto* layout = new QHBoxLayout(holder);
+                layout->setContentsMargins(0, 0, 8, 0);
+                layout->addWidget(cell, 0, Qt::AlignVCenter);
+                layout->addStretch(1);
+                m_view->setIndexWidget(m_model->index(r, c + 1), holder);
+            }
+        }
+    }
+    m_view->scrollToTop();
+    updateFooter();
+}
+
+void PagedTable::updateFooter()
+{
+    m_range->setText(rangeText());
+    const int page = m_model->page();
+    const int last = m_model->pageCount() - 1;
+    m_first->setEnabled(page > 0);
+    m_previous->setEnabled(page > 0);
+    m_next->setEnabled(page < last);
+    m_last->setEnabled(page < last);
+    m_export->setEnabled(m_model->totalRows() > 0);
+}
+
+void PagedTable::applyTheme()
+{
+    const bool dark = m_appState.darkMode();
+    const QColor text = dark ? QColor(Qt::white) : QColor(0, 0, 0, 222);
+    const QColor icon = dark ? QColor(Qt::white) : QColor(0, 0, 0, 160);
+    const QString card = QColor::fromRgba(dark ? theme::darkCard : theme::lightPage).name();
+    const QString line = dark ? QStringLiteral("rgba(255,255,255,40)") : QStringLiteral("#E0E0E0");
+    const QString primary = QColor::fromRgba(theme::primary).name();
+    setStyleSheet(
+        QStringLiteral("QWidget#pagedTable { background: %1; border-radius: 4px; }"
+                       "QLabel { color: %2; background: transparent; }"
+                       "QLabel#tableHeader { font-size: 20px; font-weight: 500; }"
+                       "QTableView { background: %1; color: %2; border: none; border-top: 1px solid %3;"
+                       " border-bottom: 1px solid %3; gridline-color: %3; }"
+                       "QTableView::item { border-bottom: 1px solid %3; padding: 0 8px; }"
+                       "QHeaderView::section { background: %1; color: %2; border: none; border-bottom: 1px solid %3;"
+                       " padding: 0 8px; font-weight: 600; }"
+                       "QComboBox { color: %2; background: transparent; border: none; border-bottom: 1px solid %3;"
+                       " padding: 2px 6px; min-width: 44px; }"
+                       "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }"
+                       "QPushButton#exportCsvButton { color: white; background: %4; border: none; border-radius: 10px;"
+                       " padding: 6px 14px; font-weight: 600; }"
+                       "QPushButton#exportCsvButton:disabled { background: %3; }"
+                       "QToolButton { background: transparent; border: none; }")
+            .arg(card, text.name(QColor::HexArgb), line, primary));
+    m_export->setIcon(Icons::icon(u"file_download", Qt::white, 18));
+    m_first->setIcon(Icons::icon(u"first_page", icon));
+    m_previous->setIcon(Icons::icon(u"chevron_left", icon));
+    m_next->setIcon(Icons::icon(u"chevron_right", icon));
+    m_last->setIcon(Icons::icon(u"last_page", icon));
+}
+
+QString PagedTable::csvText() const
+{
+    QString out;
+    TableRowSource* rows = source();
+    if (!rows)
+        return out;
+    const QList<TableColumn> columns = rows->columns();
+    QStringList fields;
+    for (const TableColumn& column : columns) {
+        if (column.exported)
+            fields.append(csvField(column.header));
+    }
+    out += fields.join(u',') + QStringLiteral("\r\n");
+    const int count = rows->rowCount();
+    for (int i = 0; i < count; ++i) {
+        const std::optional<TableRow> row = rows->getRow(i);
+        if (!row)
+            break;
+        fields.clear();
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns.at(c).exported)
+                fields.append(c < row->size() ? csvField(row->at(c).raw) : QString());
+        }
+        out += fields.join(u',') + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+bool PagedTable::exportCsv(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The byte-order mark lets spreadsheets read the names as UTF-8.
+    file.write("\xEF\xBB\xBF");
+    file.write(csvText().toUtf8());
+    return file.commit();
+}
+
+void PagedTable::exportRequested()
+{
+    FileChooser choose = m_chooseFile;
+    if (!choose) {
+        choose = [](QWidget* parent, const QString& suggested) {
+            return QFileDialog::getSaveFileName(parent, tr("Export table"), QDir::home().filePath(suggested),
+                                                tr("CSV files (*.csv)"));
+        };
+    }
+    const QString path = choose(this, m_exportName);
+    if (path.isEmpty())
+        return;
+    if (!exportCsv(path)) {
+        Toast::show(this, tr("Could not write %1").arg(QFileInfo(path).fileName()), palette::red, Toast::Length::Long);
+        return;
+    }
+    Toast::show(this, tr("Saved %1").arg(QFileInfo(path).fileName()), palette::green);
+    Q_EMIT exported(path);
+}
+
+QString PagedTable::selectedRowText() const
+{
+    TableRowSource* rows = source();
+    if (!rows)
+        return {};
+    const std::optional<int> index = rows->selectedIndex();
+    if (!index)
+        return {};
+    const std::optional<TableRow> row = rows->getRow(*index);
+    if (!row)
+        return {};
+    const QList<TableColumn> columns = rows->columns();
+    QStringList texts;
+    for (int c = 0; c < columns.size() && c < row->size(); ++c) {
+        if (columns.at(c).exported)
+            texts.append(row->at(c).display);
+    }
+    return texts.join(u'\t');
+}
+
+void PagedTable::copySelectedRow() const
+{
+    const QString text = selectedRowText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}

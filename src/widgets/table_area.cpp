@@ -1,0 +1,36 @@
+#include "widgets/table_area.h"
+
+#include "widgets/loadit.h"
+#include "widgets/valhalla.h"
+
+#include <QVBoxLayout>
+
+namespace {
+QWidget* centred(QWidget* child)
+{
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->addWidget(child, 0, Qt::AlignCenter);
+    return holder;
+}
+} // namespace
+
+TableArea::TableArea(const AppState& appState, const QString& emptyText, std::optional<QColor> tileColour,
+                     QWidget* content, QWidget* parent)
+    : QStackedWidget(parent), m_busy(new Loadit(appState)), m_notice(new Valhalla(appState, emptyText, tileColour))
+{
+    setObjectName(QStringLiteral("tableArea"));
+    addWidget(centred(m_busy));
+    addWidget(centred(m_notice));
+    addWidget(content);
+}
+
+void TableArea::showFor(bool hasRows, bool loading)
+{
+    setCurrentIndex(int(hasRows ? State::Content : loading ? State::Busy : State::Empty));
+}
+
+TableArea::State TableArea::state() const
+{
+    return State(currentIndex());
+}

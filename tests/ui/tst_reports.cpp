@@ -1,0 +1,775 @@
+#include "app_harness.h"
+#include "fake_server.h"
+#include "pages/home_page.h"
+#include "pages/orders_page.h"
+#include "pages/sales_overview.h"
+#include "pages/sales_summary.h"
+#include "pages/view_clients.h"
+#include "pages/view_queue.h"
+#include "pages/view_transactions.h"
+#include "utils/report_format.h"
+#include "widgets/cash_sales.h"
+#include "widgets/date_picker.h"
+#include "widgets/dialogs.h"
+#include "widgets/order_card.h"
+#include "widgets/sales.h"
+#include "widgets/slide_dialog.h"
+#include "widgets/table_area.h"
+#include "widgets/toast.h"
+#include "widgets/valhalla.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QToolButton>
+#include <QVariantAnimation>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ordersPath = u"trevanda/android/fetch_orders_desktop.php"_s;
+const QString queuePath = u"trevanda/android/fetch_agent_queue.php"_s;
+const QString clientsPath = u"trevanda/fetch_clients.php"_s;
+const QString paymentsPath = u"pellarund/fetch_verified.php"_s;
+const QString salesPath = u"trevanda/android/fetch_sales.php"_s;
+const QString summaryPath = u"trevanda/android/summary.php"_s;
+const QString overviewPath = u"android/sales_overview.php"_s;
+const QString redoPath = u"trevanda/update_redo.php"_s;
+
+QByteArray job(const QByteArray& name, int items = 1)
+{
+    return R"({"id":"3","items":)" + QByteArray::number(items) + R"(,"name":")" + name +
+           R"(","price":500,"date":"2024-03-18","time":30,"commission":50,"client":1})";
+}
+
+// An order; fields given as JSON members replace the defaults.
+QByteArray order(int id, const QByteArray& extra = {}, const QByteArray& jobs = job("[Haircut]"))
+{
+    QByteArray body = R"({"id":")" + QByteArray::number(id) + R"(","phone":"0712000000","order":"ORD-)" +
+                      QByteArray::number(id) +
+                      R"(","agent":"Wanjiru","date":"2024-03-18 10:00","status":"Done","time":90,"amount":"1500",)"
+                      R"("store":"Westlands","approve":0,"jobs":[)" +
+                      jobs + "]";
+    if (!extra.isEmpty())
+        body += "," + extra;
+    return body + "}";
+}
+
+QByteArray list(const char* key, const QList<QByteArray>& items)
+{
+    return "{\"" + QByteArray(key) + "\":[" + items.join(',') + "]}";
+}
+
+QByteArray orders(int count)
+{
+    QList<QByteArray> items;
+    for (int i = 1; i <= count; ++i)
+        items.append(order(i));
+    return list("orders", items);
+}
+
+QByteArray queueOrder(int minutes, const QByteArray& amount)
+{
+    return R"({"id":1,"n":1,"order":"ORD-1","amount":")" + amount +
+           R"(","date":"2024-03-18","shop":7,"customer":"c","agent":"a","status":"s","sales":"1","client":"1","time":)" +
+           QByteArray::number(minutes) + R"(,"commission":10,"start":"","end":"","given":false,"cart":[]})";
+}
+
+QByteArray queueLine(int n, const QByteArray& name, const QList<QByteArray>& lineOrders)
+{
+    return R"({"id":")" + QByteArray::number(n) + R"(","n":)" + QByteArray::number(n) + R"(,"name":")" + name +
+           R"(","status":"Available","orders":[)" + lineOrders.join(',') + "]}";
+}
+
+QByteArray client(int id, const QByteArray& amount, bool withOrder)
+{
+    return R"({"id":)" + QByteArray::number(id) + R"(,"phone":"0712","time":"10:00","date":"2024-03-18","amount":")" +
+           amount + "\"" + (withOrder ? R"(,"order":"ORD-)" + QByteArray::number(id) + "\"" : QByteArray()) +
+           R"(,"jobs":[]})";
+}
+
+QByteArray payment(int id, const QList<QPair<QByteArray, int>>& details)
+{
+    QList<QByteArray> items;
+    for (const auto& [name, amount] : details)
+        items.append(R"({"paid":"2024-03-18","amount":)" + QByteArray::number(amount) + R"(,"phone":"0712","name":")" +
+                     name + R"(","TransID":"QK)" + QByteArray::number(amount) + "\"}");
+    return R"({"id":)" + QByteArray::number(id) + R"(,"shop":"7","date_confirmed":"2024-03-19","details":[)" +
+           items.join(',') + "]}";
+}
+
+QByteArray group(const QList<double>& commissions)
+{
+    QList<QByteArray> items;
+    for (double commission : commissions)
+        items.append(R"({"id":1,"n":1,"order":"O","amount":"10","date":"d","shop":7,"customer":"c","agent":"a",)"
+                     R"("status":"s","sales":"1","client":"1","time":10,"commission":)" +
+                     QByteArray::number(commission) + R"(,"start":"","end":"","given":true,"cart":[]})");
+    return R"({"id":1,"name":"g","date":"d","summary":[)" + items.join(',') + "]}";
+}
+
+QByteArray sale(const QByteArray& orderNo, const QList<int>& prices)
+{
+    QList<QByteArray> lines;
+    for (int price : prices)
+        lines.append(R"({"id":"1","items":1,"name":"n","price":)" + QByteArray::number(price) +
+                     R"(,"date":"d","time":10,"commission":1,"client":1})");
+    return R"({"id":1,"order":")" + orderNo +
+           R"(","name":"Wanjiru","phone":"0712345678","date":"2024-03-18",)"
+           R"("cart_summary":[)" +
+           lines.join(',') + "]}";
+}
+
+QString toastText(QWidget* screen)
+{
+    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
+    return toast ? toast->text() : QString();
+}
+
+QString toastColour(QWidget* screen)
+{
+    QWidget* toast = Toast::current(screen);
+    return toast ? toast->styleSheet() : QString();
+}
+
+QWidget* cellWidget(PagedTable* table, int row, int sourceColumn)
+{
+    return table->view()->indexWidget(table->model()->index(row, sourceColumn + 1));
+}
+
+QString cell(PagedTable* table, int row, int sourceColumn)
+{
+    return table->model()->index(row, sourceColumn + 1).data().toString();
+}
+
+bool loadingDialogOpen(QWidget* window)
+{
+    const auto dialogs = window->findChildren<LoadingDialog*>();
+    return std::any_of(dialogs.begin(), dialogs.end(), [](LoadingDialog* d) { return d->isVisible(); });
+}
+
+// The application with a saved session of the given role, its home page shown.
+struct Session
+{
+    explicit Session(const QString& type = u"SuperAdmin"_s) : harness(server.baseUrl())
+    {
+        harness.saveSession(u"Amina"_s, type, u"7"_s);
+        user.id = u"42"_s;
+        user.name = u"Amina"_s;
+        user.type = type;
+        user.shop = u"7"_s;
+        user.user = QString();
+        harness.start();
+        (void)QTest::qWaitFor([this] { return harness.topName() == u"homePage"_s; }, 2000);
+    }
+
+    template <typename P> P* open(P* page)
+    {
+        harness.app->pages().push(page);
+        return page;
+    }
+
+    AppContext& context() { return harness.app->context(); }
+    QWidget* window() { return harness.app.get(); }
+
+    FakeServer server;
+    AppHarness harness;
+    User user;
+};
+
+// Waits for the request and gives its answer time to be handled.
+void settle(FakeServer& server, const QString& path, int count = 1)
+{
+    QVERIFY(server.waitForRequest(path, 3000, count));
+    QTest::qWait(150);
+}
+
+} // namespace
+
+class TestReports : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listAnswers_data();
+    void listAnswers();
+    void ordersCells();
+    void approveButtonByRole_data();
+    void approveButtonByRole();
+    void servicesDialog();
+    void approveRedoAnswers_data();
+    void approveRedoAnswers();
+    void ordersPagingAndSelection();
+    void queueColumns();
+    void clientsOrdersDialog();
+    void transactionsJoinDetails();
+    void summaryAnswersInAnyOrder_data();
+    void summaryAnswersInAnyOrder();
+    void summaryPanelBeforeFigures();
+    void summaryEmptyAnalysis_data();
+    void summaryEmptyAnalysis();
+    void overviewFirstAnswer_data();
+    void overviewFirstAnswer();
+    void overviewSameDayFetchesOnce();
+    void overviewNumberThenEmptyArrayStaysBusy();
+};
+
+void TestReports::listAnswers_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("rows");
+    const struct
+    {
+        const char* page;
+        const char* key;
+        QByteArray item;
+    } pages[] = {{"orders", "orders", order(1)},
+                 {"queue", "queue", queueLine(1, "Wanjiru", {})},
+                 {"clients", "clients", client(7, "25000", true)},
+                 {"transactions", "payments", payment(1, {{"Achieng", 1500}})}};
+    const int busy = int(TableArea::State::Busy);
+    const int empty = int(TableArea::State::Empty);
+    const int content = int(TableArea::State::Content);
+    for (const auto& p : pages) {
+        const QByteArray name = p.page;
+        QTest::newRow(name + ": 404") << QString::fromLatin1(p.page) << QByteArray("404") << 200 << empty << 0;
+        QTest::newRow(name + ": 404, any status")
+            << QString::fromLatin1(p.page) << QByteArray("404") << 500 << empty << 0;
+        QTest::newRow(name + ": empty array") << QString::fromLatin1(p.page) << list(p.key, {}) << 200 << busy << 0;
+        QTest::newRow(name + ": list") << QString::fromLatin1(p.page) << list(p.key, {p.item, p.item}) << 200 << content
+                                       << 2;
+        QTest::newRow(name + ": unreadable element")
+            << QString::fromLatin1(p.page) << list(p.key, {p.item, "{}"}) << 200 << busy << 0;
+        QTest::newRow(name + ": not JSON") << QString::fromLatin1(p.page) << QByteArray("<html>") << 200 << busy << 0;
+        QTest::newRow(name + ": 404 and a line break")
+            << QString::fromLatin1(p.page) << QByteArray("404\n") << 200 << busy << 0;
+    }
+}
+
+void TestReports::listAnswers()
+{
+    QFETCH(QString, page);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(int, state);
+    QFETCH(int, rows);
+    Session session;
+    struct Expected
+    {
+        QString path;
+        QString notice;
+        QString header;
+    };
+    const QHash<QString, Expected> expected = {
+        {u"orders"_s, {ordersPath, u"Your company doesn't have orders at the momment"_s, u"Amina's Orders"_s}},
+        {u"queue"_s, {queuePath, u"Your shop has not assigned any orders today"_s, u"Amina's Agents In Queue"_s}},
+        {u"clients"_s, {clientsPath, u"Your company doesn't have clients at the moment"_s, u"Amina's Clients"_s}},
+        {u"transactions"_s,
+         {paymentsPath, u"Your company does not have transactions at the momment."_s,
+          u"Amina's Mpesa Transactions(Verified)"_s}},
+    };
+    const Expected& want = expected.value(page);
+    session.server.script(want.path, FakeServer::Reply::json(body, status));
+    TableArea* area = nullptr;
+    PagedTable* table = nullptr;
+    if (page == u"orders") {
+        auto* p = session.open(new OrdersPage(session.context(), session.user));
+        area = p->area();
+        table = p->table();
+    } else if (page == u"queue") {
+        auto* p = session.open(new ViewQueue(session.context(), session.user));
+        area = p->area();
+        table = p->table();
+    } else if (page == u"clients") {
+        auto* p = session.open(new ViewClients(session.context(), session.user));
+        area = p->area();
+        table = p->table();
+    } else {
+        auto* p = session.open(new ViewTransactions(session.context(), session.user));
+        area = p->area();
+        table = p->table();
+    }
+    QCOMPARE(area->state(), TableArea::State::Busy);
+    settle(session.server, want.path);
+    QCOMPARE(int(area->state()), state);
+    QCOMPARE(table->model()->rowCount(), rows);
+    QCOMPARE(area->notice()->text(), want.notice);
+    QCOMPARE(table->header(), want.header);
+    QCOMPARE(session.server.requestsTo(want.path).first().field(u"shop"_s), u"7"_s);
+}
+
+void TestReports::ordersCells()
+{
+    Session session;
+    session.server.script(
+        ordersPath, FakeServer::Reply::json(list(
+                        "orders", {order(1, R"("mode":"Redo","approve":1)").replace(R"("approve":0,)", ""),
+                                   order(2).replace(R"("agent":"Wanjiru",)", "").replace("\"1500\"", "\"1500.50\""),
+                                   order(3, R"("mode":"Redo")").replace(R"("time":90)", R"("time":0)"),
+                                   order(4, R"("mode":"Redo")").replace(R"("approve":0)", R"("approve":2)")})));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    QTRY_COMPARE(page->table()->model()->rowCount(), 4);
+    PagedTable* table = page->table();
+    const QStringList sizes = [&] {
+        QStringList s;
+        auto* box = table->findChild<QComboBox*>(u"rowsPerPage"_s);
+        for (int i = 0; i < box->count(); ++i)
+            s.append(box->itemText(i));
+        return s;
+    }();
+    QCOMPARE(sizes, (QStringList{u"5"_s, u"10"_s, u"15"_s, u"20"_s}));
+    QCOMPARE(table->rowsPerPage(), 10);
+
+    QCOMPARE(cell(table, 0, OrdersList::Id), u"1"_s);
+    QCOMPARE(cell(table, 0, OrdersList::OrderNo), u"ORD-1"_s);
+    QCOMPARE(cell(table, 0, OrdersList::AgentAssigned), u"Wanjiru"_s);
+    QCOMPARE(cell(table, 0, OrdersList::AmountCharged), u"Ksh. 1,500"_s);
+    QCOMPARE(cell(table, 0, OrdersList::ServiceTime), u"1hr 30min"_s);
+    QCOMPARE(cell(table, 0, OrdersList::RedoStatus), u"REDO APPROVED"_s);
+    QVERIFY(table->model()->index(0, OrdersList::RedoStatus + 1).data(Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(cell(table, 1, OrdersList::AgentAssigned), QString());
+    QCOMPARE(cell(table, 1, OrdersList::AmountCharged), u"Ksh. 1,500.50"_s);
+    QCOMPARE(table->model()->index(1, OrdersList::AmountCharged + 1).data(PagedTableModel::RawValueRole),
+             QVariant(1500.5));
+    QCOMPARE(cell(table, 1, OrdersList::OrderType), u"Before"_s);
+    QCOMPARE(cell(table, 1, OrdersList::RedoStatus), QString());
+    QCOMPARE(cell(table, 2, OrdersList::ServiceTime), u"0hr 0min"_s);
+    QCOMPARE(cell(table, 2, OrdersList::RedoStatus), u"NOT APPROVED"_s);
+    QVERIFY(!table->model()->index(2, OrdersList::RedoStatus + 1).data(Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(cell(table, 3, OrdersList::RedoStatus), u"NOT APPROVED"_s);
+    QCOMPARE(table->model()->headerData(OrdersList::AmountCharged + 1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             u"Price"_s);
+    QVERIFY(table->model()->index(0, OrdersList::Id + 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+            Qt::AlignRight);
+}
+
+void TestReports::approveButtonByRole_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("button");
+    QTest::newRow("super admin") << u"SuperAdmin"_s << true;
+    QTest::newRow("admin") << u"Admin"_s << true;
+    QTest::newRow("front office") << u"FrontOffice"_s << false;
+}
+
+void TestReports::approveButtonByRole()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, button);
+    Session session(role);
+    // Waiting redo, approved redo, redo with approve 2, and an order paid before.
+    session.server.script(
+        ordersPath,
+        FakeServer::Reply::json(
+            list("orders", {order(1, R"("mode":"Redo")"),
+                            order(2, R"("mode":"Redo")").replace(R"("approve":0)", R"("approve":1)"),
+                            order(3, R"("mode":"Redo")").replace(R"("approve":0)", R"("approve":2)"), order(4)})));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    QTRY_COMPARE(page->table()->model()->rowCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        QWidget* holder = cellWidget(page->table(), row, OrdersList::ApproveRedo);
+        const bool shown = holder && holder->findChild<QPushButton*>(u"approveRedoButton"_s);
+        QCOMPARE(shown, button && row == 0);
+    }
+}
+
+void TestReports::servicesDialog()
+{
+    Session session;
+    session.server.script(ordersPath,
+                          FakeServer::Reply::json(list("orders", {order(1, {}, job("[Haircut]", 2) + "," + job("Wash")),
+                                                                  order(2, {}, {}), order(3, {}, job(""))})));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    QTRY_COMPARE(page->table()->model()->rowCount(), 3);
+    auto button = [&](int row) {
+        return cellWidget(page->table(), row, OrdersList::ServicesGiven)
+            ->findChild<QPushButton*>(u"viewServicesButton"_s);
+    };
+    QVERIFY(button(0)->isEnabled());
+    QVERIFY(!button(1)->isEnabled());
+    QVERIFY(!button(2)->isEnabled());
+
+    button(0)->click();
+    QPointer<SlideDialog> dialog = session.window()->findChild<SlideDialog*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"Services Offered"_s);
+    QCOMPARE(dialog->entrance()->duration(), 700);
+    // It starts 200 above its place and ends on it, overshooting on the way.
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(dialog->box()->y() < dialog->restingPosition().y() - 150);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->entrance()->state(), QAbstractAnimation::Stopped, 2000);
+    QCOMPARE(dialog->box()->pos(), dialog->restingPosition());
+    QVERIFY(SlideDialog::entranceCurve().valueForProgress(0.1) < 0);
+    QVERIFY(SlideDialog::entranceCurve().valueForProgress(0.9) > 1);
+    QCOMPARE(dialog->contentArea()->height(), int(session.window()->height() * 0.3));
+    QStringList names;
+    for (QLabel* label : dialog->findChildren<QLabel*>(u"serviceLineName"_s))
+        names.append(label->text());
+    QCOMPARE(names, (QStringList{u"Haircut"_s, u"Wash"_s}));
+    QCOMPARE(dialog->findChildren<QLabel*>(u"serviceLineItems"_s).first()->text(), u"2"_s);
+
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(!dialog);
+
+    // An order whose services were all removed.
+    auto* orders = static_cast<OrdersList*>(page->table()->source());
+    QPointer<SlideDialog> deleted = orders->showServiceList(page->orders().at(1));
+    QVERIFY(deleted->findChild<QLabel*>(u"serviceDeletedText"_s));
+    QCOMPARE(deleted->findChild<QLabel*>(u"serviceDeletedText"_s)->text(), u"THIS SERVICE HAS BEEN DELETED"_s);
+    deleted->findChild<QToolButton*>(u"dialogCloseButton"_s)->click();
+    QTRY_VERIFY(!deleted);
+}
+
+void TestReports::approveRedoAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("broken");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<bool>("freshHome");
+    QTest::newRow("201") << 200 << QByteArray("201") << false << u"SUCCESS"_s << u"#ff4caf50"_s << true;
+    QTest::newRow("500") << 200 << QByteArray("500") << false << u"ERROR"_s << u"#fff44336"_s << false;
+    QTest::newRow("other number") << 200 << QByteArray("403") << false << QString() << QString() << false;
+    QTest::newRow("not a number") << 200 << QByteArray("done") << false << QString() << QString() << false;
+    QTest::newRow("other status") << 404 << QByteArray("Not here") << false << u"AN ERROR OCCURED Not here"_s
+                                  << u"#ffe91e63"_s << false;
+    QTest::newRow("no answer") << 0 << QByteArray() << true << u"ERROR"_s << u"#fff44336"_s << false;
+}
+
+void TestReports::approveRedoAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, broken);
+    QFETCH(QString, toast);
+    QFETCH(QString, colour);
+    QFETCH(bool, freshHome);
+    Session session(u"Admin"_s);
+    session.server.script(ordersPath, FakeServer::Reply::json(list("orders", {order(4, R"("mode":"Redo")")})));
+    session.server.script(redoPath, broken ? FakeServer::Reply::failing(FakeServer::Fault::Reset)
+                                           : FakeServer::Reply::text(body, status));
+    QWidget* home = session.harness.top();
+    QPointer<OrdersPage> page = session.open(new OrdersPage(session.context(), session.user));
+    QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+    Toast::show(session.window(), QString());
+    cellWidget(page->table(), 0, OrdersList::ApproveRedo)->findChild<QPushButton*>(u"approveRedoButton"_s)->click();
+    QVERIFY(loadingDialogOpen(session.window()));
+    QVERIFY(session.server.waitForRequest(redoPath));
+    const FakeServer::RecordedRequest request = session.server.requestsTo(redoPath).first();
+    QCOMPARE(request.fieldNames(), (QStringList{u"shop"_s, u"id"_s, u"order"_s}));
+    QCOMPARE(request.field(u"id"_s), u"4"_s);
+    QCOMPARE(request.field(u"order"_s), u"ORD-4"_s);
+    if (toast.isEmpty())
+        QTest::qWait(300);
+    QTRY_COMPARE(toastText(session.window()), toast);
+    if (!colour.isEmpty())
+        QVERIFY2(toastColour(session.window()).contains(colour), qPrintable(toastColour(session.window())));
+    if (freshHome) {
+        QTRY_VERIFY(!page);
+        QVERIFY(qobject_cast<HomePage*>(session.harness.top()));
+        QVERIFY(session.harness.top() != home);
+    } else {
+        QCOMPARE(session.harness.top(), page.data());
+    }
+}
+
+void TestReports::ordersPagingAndSelection()
+{
+    Session session;
+    session.server.script(ordersPath, FakeServer::Reply::json(orders(12)));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    PagedTable* table = page->table();
+    QTRY_COMPARE(table->model()->rowCount(), 10);
+    QCOMPARE(table->model()->pageCount(), 2);
+    QCOMPARE(table->rangeText(), u"1–10 of 12"_s);
+    // Only the page's rows carry buttons.
+    QVERIFY(cellWidget(table, 9, OrdersList::ServicesGiven));
+
+    QTableView* view = table->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(table->model()->index(3, OrdersList::OrderNo + 1)).center());
+    QCOMPARE(session.harness.appState.selectedOrder(), page->orders().at(3));
+
+    table->findChild<QToolButton*>(u"nextPageButton"_s)->click();
+    QCOMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(cell(table, 0, OrdersList::OrderNo), u"ORD-11"_s);
+    table->findChild<QToolButton*>(u"previousPageButton"_s)->click();
+    QCOMPARE(table->model()->index(3, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+
+    auto* sizes = table->findChild<QComboBox*>(u"rowsPerPage"_s);
+    sizes->setCurrentIndex(sizes->findData(20));
+    Q_EMIT sizes->activated(sizes->currentIndex());
+    QCOMPARE(table->model()->rowCount(), 12);
+    QCOMPARE(table->model()->pageCount(), 1);
+    QCOMPARE(table->model()->index(3, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+
+    // A new fetch brings new records: the selection no longer matches any row.
+    page->fetchOrders();
+    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 2));
+    QTRY_VERIFY(page->orders().at(3) != session.harness.appState.selectedOrder());
+    for (int r = 0; r < table->model()->rowCount(); ++r)
+        QCOMPARE(table->model()->index(r, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+    QCOMPARE(table->rowsPerPage(), 20);
+}
+
+void TestReports::queueColumns()
+{
+    Session session;
+    session.server.script(
+        queuePath,
+        FakeServer::Reply::json(
+            list("queue", {queueLine(1, "Idle", {}),
+                           queueLine(2, "Busy", {queueOrder(40, "100"), queueOrder(40, "200"), queueOrder(40, "700")}),
+                           queueLine(3, "Decimals", {queueOrder(10, "999.5"), queueOrder(5, "0.5")})})));
+    auto* page = session.open(new ViewQueue(session.context(), session.user));
+    QCOMPARE(session.harness.top()->findChild<QLabel*>(u"titleBarText"_s)->text(), u"View Agents In Queue"_s);
+    PagedTable* table = page->table();
+    QTRY_COMPARE(table->model()->rowCount(), 3);
+    const QStringList idle = {cell(table, 0, AgentsTableSource::Customers),
+                              cell(table, 0, AgentsTableSource::ExpectedSales),
+                              cell(table, 0, AgentsTableSource::TotalServiceTime)};
+    QCOMPARE(idle, (QStringList{u"0"_s, u"0"_s, u"0"_s}));
+    QCOMPARE(cell(table, 1, AgentsTableSource::Number), u"2"_s);
+    QCOMPARE(cell(table, 1, AgentsTableSource::Customers), u"3"_s);
+    QCOMPARE(cell(table, 1, AgentsTableSource::ExpectedSales), u"KES 1,000.0"_s);
+    QCOMPARE(cell(table, 1, AgentsTableSource::TotalServiceTime), u"2 hr 0 min"_s);
+    QCOMPARE(cell(table, 2, AgentsTableSource::ExpectedSales), u"KES 1,000.0"_s);
+    QCOMPARE(cell(table, 2, AgentsTableSource::Status), u"Available"_s);
+
+    QTableView* view = table->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(table->model()->index(1, 2)).center());
+    QCOMPARE(session.harness.appState.selectedQueueLine(), page->queue().at(1));
+}
+
+void TestReports::clientsOrdersDialog()
+{
+    Session session;
+    session.server.script(clientsPath,
+                          FakeServer::Reply::json(list("clients", {client(7, "25000", true), client(8, "10", false)})));
+    auto* page = session.open(new ViewClients(session.context(), session.user));
+    PagedTable* table = page->table();
+    QTRY_COMPARE(table->model()->rowCount(), 2);
+    QCOMPARE(cell(table, 0, ClientsTableSource::Id), u"7"_s);
+    QCOMPARE(cell(table, 0, ClientsTableSource::AmountPaid), u"Ksh. 25,000"_s);
+    auto button = [&](int row) {
+        return cellWidget(table, row, ClientsTableSource::ServicesOffered)
+            ->findChild<QPushButton*>(u"viewOrdersButton"_s);
+    };
+    QVERIFY(!button(1)->isEnabled());
+    button(0)->click();
+    QPointer<SlideDialog> dialog = session.window()->findChild<SlideDialog*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"Orders"_s);
+    auto* card = dialog->findChild<OrderCard*>();
+    QCOMPARE(card->orderText(), u"Order: ORD-7"_s);
+    QCOMPARE(card->assignedText(), u"Assigned: 2024-03-18"_s);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(dialog->width() - 5, dialog->height() - 5));
+    QTRY_VERIFY(!dialog);
+}
+
+void TestReports::transactionsJoinDetails()
+{
+    Session session;
+    session.server.script(
+        paymentsPath, FakeServer::Reply::json(list("payments", {payment(1, {{"Achieng (Ltd)", 1500}, {"Otieno", 200}}),
+                                                                payment(2, {{"Kamau", 1234567}}), payment(3, {})})));
+    auto* page = session.open(new ViewTransactions(session.context(), session.user));
+    PagedTable* table = page->table();
+    QTRY_COMPARE(table->model()->rowCount(), 3);
+    QCOMPARE(cell(table, 0, SalesSummaryList::Customer), u"Achieng (Ltd), Otieno"_s);
+    QCOMPARE(cell(table, 0, SalesSummaryList::TransactionCode), u"QK1500, QK200"_s);
+    QCOMPARE(cell(table, 0, SalesSummaryList::AmountCharged), u"KES 1,500, 200"_s);
+    QCOMPARE(cell(table, 1, SalesSummaryList::AmountCharged), u"KES 1,234,567"_s);
+    QCOMPARE(cell(table, 2, SalesSummaryList::Customer), QString());
+    QCOMPARE(cell(table, 2, SalesSummaryList::AmountCharged), u"KES "_s);
+    QCOMPARE(cell(table, 2, SalesSummaryList::PaymentConfirmed), u"2024-03-19"_s);
+}
+
+void TestReports::summaryAnswersInAnyOrder_data()
+{
+    QTest::addColumn<int>("paymentsDelay");
+    QTest::addColumn<int>("salesDelay");
+    QTest::addColumn<int>("analysisDelay");
+    QTest::newRow("payments, sales, analysis") << 0 << 150 << 300;
+    QTest::newRow("analysis, sales, payments") << 300 << 150 << 0;
+    QTest::newRow("sales, analysis, payments") << 300 << 0 << 150;
+}
+
+void TestReports::summaryAnswersInAnyOrder()
+{
+    QFETCH(int, paymentsDelay);
+    QFETCH(int, salesDelay);
+    QFETCH(int, analysisDelay);
+    Session session;
+    auto delayed = [](const QByteArray& body, int delay) {
+        FakeServer::Reply reply = FakeServer::Reply::json(body);
+        reply.delayMs = delay;
+        return reply;
+    };
+    session.server.script(paymentsPath, delayed(list("payments", {payment(1, {{"A", 10}})}), paymentsDelay));
+    session.server.script(salesPath, delayed(R"({"sales":{"id":1,"today":0,"total":1234567}})", salesDelay));
+    session.server.script(summaryPath, delayed(list("analysis", {group({10, 2.5}), group({0.25})}), analysisDelay));
+    auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
+    // The three requests leave together, before any answer.
+    QVERIFY(session.server.waitForRequest(paymentsPath));
+    QVERIFY(session.server.waitForRequest(salesPath));
+    QVERIFY(session.server.waitForRequest(summaryPath));
+    QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
+    QTRY_COMPARE(page->totalTile()->amount(), u"Ksh. 1,234,567.0"_s);
+    QTRY_COMPARE(page->payments().size(), 1);
+    QCOMPARE(page->todayTile()->amount(), u"Ksh. 0.0"_s);
+    QCOMPARE(page->commissionTile()->amount(), u"Ksh. 12.75"_s);
+    QCOMPARE(page->todayTile()->caption(), u"Today's Sales Summary"_s);
+    QCOMPARE(page->commissionTile()->caption(), u"Total Commisions to be paid: "_s);
+}
+
+void TestReports::summaryPanelBeforeFigures()
+{
+    Session session;
+    session.server.script(paymentsPath, FakeServer::Reply::json("404"));
+    FakeServer::Reply sales = FakeServer::Reply::json(R"({"sales":{"id":1,"today":15000,"total":20000}})");
+    sales.delayMs = 600;
+    session.server.script(salesPath, sales);
+    session.server.script(summaryPath, FakeServer::Reply::json(list("analysis", {group({1})})));
+    auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
+    QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
+    QCOMPARE(page->todayTile()->amount(), u"Ksh. 0.0"_s);
+    QCOMPARE(page->totalTile()->amount(), u"Ksh. 0.0"_s);
+    QTRY_COMPARE(page->todayTile()->amount(), u"Ksh. 15,000.0"_s);
+
+    // A figures answer with another status leaves the tiles as they are.
+    session.server.script(salesPath, FakeServer::Reply::json(R"({"sales":{"id":1,"today":1,"total":2}})", 500));
+    page->getSales();
+    settle(session.server, salesPath, 2);
+    QCOMPARE(page->todayTile()->amount(), u"Ksh. 15,000.0"_s);
+}
+
+void TestReports::summaryEmptyAnalysis_data()
+{
+    QTest::addColumn<QByteArray>("payments");
+    QTest::addColumn<int>("state");
+    QTest::newRow("no payments either") << QByteArray("404") << int(TableArea::State::Empty);
+    QTest::newRow("payments listed") << list("payments", {payment(1, {{"A", 1}})}) << int(TableArea::State::Busy);
+}
+
+void TestReports::summaryEmptyAnalysis()
+{
+    QFETCH(QByteArray, payments);
+    QFETCH(int, state);
+    Session session;
+    FakeServer::Reply late = FakeServer::Reply::json(payments);
+    late.delayMs = 100;
+    session.server.script(paymentsPath, late);
+    session.server.script(salesPath, FakeServer::Reply::json("404"));
+    session.server.script(summaryPath, FakeServer::Reply::json("404"));
+    auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
+    QTRY_COMPARE(toastText(session.window()), u"EMPTY"_s);
+    settle(session.server, paymentsPath);
+    QTest::qWait(150);
+    QCOMPARE(int(page->area()->state()), state);
+    QCOMPARE(page->area()->notice()->text(), u"Your company does not have sales today."_s);
+}
+
+void TestReports::overviewFirstAnswer_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("cards");
+    const int busy = int(SalesOverview::Shown::Busy);
+    const int animation = int(SalesOverview::Shown::EmptySales);
+    const int cards = int(SalesOverview::Shown::Cards);
+    QTest::newRow("number 404") << QByteArray("404") << 200 << animation << 0;
+    QTest::newRow("empty array") << list("overview", {}) << 200 << busy << 0;
+    QTest::newRow("sales") << list("overview", {sale("ORD-1", {500, 700, 300}), sale("ORD-2", {100})}) << 200 << cards
+                           << 2;
+    QTest::newRow("other status") << list("overview", {sale("ORD-1", {1})}) << 500 << animation << 0;
+    QTest::newRow("unreadable") << QByteArray("{\"overview\":[{}]}") << 200 << animation << 0;
+}
+
+void TestReports::overviewFirstAnswer()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(int, shown);
+    QFETCH(int, cards);
+    Session session;
+    session.server.script(overviewPath, FakeServer::Reply::json(body, status));
+    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
+    settle(session.server, overviewPath);
+    QCOMPARE(int(page->shown()), shown);
+    QCOMPARE(page->cards().size(), cards);
+    const FakeServer::RecordedRequest request = session.server.requestsTo(overviewPath).first();
+    QCOMPARE(request.fieldNames(), (QStringList{u"today"_s, u"shop"_s}));
+    QCOMPARE(request.field(u"today"_s), QDate::currentDate().toString(u"yyyyMMdd"_s));
+    if (cards > 0) {
+        QCOMPARE(page->cards().first()->lines(),
+                 (QStringList{u"ORD-1"_s, u"Items: 3"_s, u"Customer: 0712345678"_s, u"Net.Amount: 1500.0"_s,
+                              u"Agent: Wanjiru"_s, u"Date: 2024-03-18"_s}));
+    }
+}
+
+void TestReports::overviewSameDayFetchesOnce()
+{
+    Session session;
+    session.server.script(overviewPath, FakeServer::Reply::json(list("overview", {sale("ORD-1", {1})})));
+    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    settle(session.server, overviewPath);
+    const QDate day(2024, 1, 31);
+    auto pick = [&](QDate date) {
+        page->dateButton()->click();
+        auto* picker = session.window()->findChild<DatePicker*>();
+        QVERIFY(picker);
+        QCOMPARE(picker->calendar()->minimumDate(), QDate(1800, 1, 1));
+        QCOMPARE(picker->calendar()->maximumDate(), QDate(3000, 12, 1));
+        picker->calendar()->setSelectedDate(date);
+        picker->findChild<QPushButton*>(u"datePickerOk"_s)->click();
+        QTRY_VERIFY(!session.window()->findChild<DatePicker*>());
+    };
+    pick(day);
+    settle(session.server, overviewPath, 2);
+    QCOMPARE(session.server.requestsTo(overviewPath).at(1).field(u"today"_s), u"20240131"_s);
+    QCOMPARE(page->dateButton()->text(), report_format::yMd(day));
+    pick(day);
+    QTest::qWait(300);
+    QCOMPARE(session.server.requestsTo(overviewPath).size(), 2);
+    QCOMPARE(page->cards().size(), 1);
+
+    // Cancelling changes nothing.
+    page->dateButton()->click();
+    auto* picker = session.window()->findChild<DatePicker*>();
+    picker->calendar()->setSelectedDate(QDate(2024, 2, 1));
+    picker->findChild<QPushButton*>(u"datePickerCancel"_s)->click();
+    QTest::qWait(200);
+    QCOMPARE(session.server.requestsTo(overviewPath).size(), 2);
+    QCOMPARE(page->chosenDay(), QDateTime(day, QTime(0, 0)));
+}
+
+void TestReports::overviewNumberThenEmptyArrayStaysBusy()
+{
+    Session session;
+    session.server.scriptOnce(overviewPath, FakeServer::Reply::text("404"));
+    session.server.script(overviewPath, FakeServer::Reply::json(list("overview", {})));
+    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    settle(session.server, overviewPath);
+    QCOMPARE(page->shown(), SalesOverview::Shown::EmptySales);
+    page->choose(QDate(2024, 5, 1));
+    QVERIFY(page->loading());
+    QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
+    settle(session.server, overviewPath, 2);
+    QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
+    QVERIFY(page->loading());
+}
+
+QTEST_MAIN(TestReports)
+#include "tst_reports.moc"
