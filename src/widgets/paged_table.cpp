@@ -85,15 +85,10 @@ QString csvField(const QVariant& value)
 QPushButton* tableButton(const QString& text, int width, bool bold, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
+    // Styled by the table's style sheet: one sheet for every cell button instead of one each.
+    button->setProperty("tableButton", bold ? QStringLiteral("bold") : QStringLiteral("normal"));
     button->setFixedSize(width, 40);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
-                       " font-weight: %2; }"
-                       "QPushButton:hover { background: %3; }"
-                       "QPushButton:disabled { color: rgba(255,255,255,110); background: rgba(128,128,128,90); }")
-            .arg(QColor::fromRgba(theme::primary).name(), bold ? QStringLiteral("bold") : QStringLiteral("normal"),
-                 QColor::fromRgba(theme::primary).lighter(115).name()));
     return button;
 }
 
@@ -488,8 +483,14 @@ void PagedTable::applyTheme()
                        "QPushButton#exportCsvButton { color: white; background: %4; border: none; border-radius: 10px;"
                        " padding: 6px 14px; font-weight: 600; }"
                        "QPushButton#exportCsvButton:disabled { background: %3; }"
-                       "QToolButton { background: transparent; border: none; }")
-            .arg(card, text.name(QColor::HexArgb), line, primary));
+                       "QToolButton { background: transparent; border: none; }"
+                       "QPushButton[tableButton] { color: white; background: %4; border: none; border-radius: 10px; }"
+                       "QPushButton[tableButton=\"bold\"] { font-weight: bold; }"
+                       "QPushButton[tableButton]:hover { background: %5; }"
+                       "QPushButton[tableButton]:disabled { color: rgba(255,255,255,110);"
+                       " background: rgba(128,128,128,90); }")
+            .arg(card, text.name(QColor::HexArgb), line, primary,
+                 QColor::fromRgba(theme::primary).lighter(115).name()));
     m_export->setIcon(Icons::icon(u"file_download", Qt::white, 18));
     m_first->setIcon(Icons::icon(u"first_page", icon));
     m_previous->setIcon(Icons::icon(u"chevron_left", icon));

@@ -124,7 +124,8 @@ private:
     int m_firstRow = 0;
 };
 
-// A button drawn in a table cell: white text on the primary colour, corners rounded by 10, 40 high.
+// A button for a table cell, 40 high: white text on the primary colour, corners rounded by 10, as
+// the table's style sheet draws it.
 QPushButton* tableButton(const QString& text, int width, bool bold, QWidget* parent = nullptr);
 
 // A paged data table: header text, the tick-box column and the source's columns, a footer with

@@ -1,0 +1,136 @@
+// The orders table with 100 and with 100,000 orders: showing the first page and flipping pages
+// should cost the same, since the table builds only the rows of its page. Records are decoded
+// once, outside the timed loops.
+#include "api/api_client.h"
+#include "app/app_context.h"
+#include "auth/preferences_store.h"
+#include "pages/orders_page.h"
+#include "utils/appstate.h"
+#include "widgets/page_stack.h"
+#include "widgets/paged_table.h"
+
+#include <QApplication>
+#include <QNetworkAccessManager>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using Orders = QList<std::shared_ptr<const OrdersModel>>;
+
+Orders makeOrders(int count)
+{
+    Orders orders;
+    orders.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        OrdersModel order;
+        order.id = QString::number(i + 1);
+        order.order = QStringLiteral("ORD-%1").arg(i + 1);
+        order.agent = QStringLiteral("Wanjiru Kamau");
+        order.date = QStringLiteral("2024-03-18 10:42:00");
+        order.status = QStringLiteral("Pending");
+        order.time = 30 + i % 90;
+        order.amount = QString::number(1500 + i % 700);
+        order.store = QStringLiteral("Westlands");
+        order.mode = i % 3 == 0 ? QStringLiteral("Redo") : QStringLiteral("Before");
+        order.approve = i % 2;
+        orders_model::Job job;
+        job.name = QStringLiteral("[Pedicure deluxe]");
+        job.items = 1;
+        order.jobs.append(job);
+        orders.append(std::make_shared<const OrdersModel>(std::move(order)));
+    }
+    return orders;
+}
+
+const Orders& ordersOf(int count)
+{
+    static const Orders small = makeOrders(100);
+    static const Orders large = makeOrders(100000);
+    return count == 100 ? small : large;
+}
+
+// The application's shared objects, without a window or a server.
+struct Fixture
+{
+    Fixture()
+        : preferences(dir.filePath(QStringLiteral("prefs.ini"))),
+          api(network, settings), context{appState, preferences, api, pages, settings},
+          table(appState, QStringLiteral("Amina's Orders"), {5, 10, 15, 20}, 10)
+    {
+        user.name = QStringLiteral("Amina");
+        user.type = QStringLiteral("SuperAdmin");
+        user.shop = QStringLiteral("7");
+        table.resize(1366, 700);
+        table.show();
+    }
+
+    std::unique_ptr<OrdersList> source(const Orders& orders)
+    {
+        return std::make_unique<OrdersList>(context, &table, orders, user);
+    }
+
+    // Lets the view lay out the page's button cells, drops the last page's, and paints.
+    void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        table.view()->viewport()->repaint();
+    }
+
+    QTemporaryDir dir;
+    AppSettings settings;
+    AppState appState;
+    PreferencesStore preferences;
+    QNetworkAccessManager network;
+    ApiClient api;
+    PageStack pages;
+    AppContext context;
+    User user;
+    PagedTable table;
+};
+
+void BM_FirstPage(benchmark::State& state)
+{
+    const Orders& orders = ordersOf(int(state.range(0)));
+    Fixture fixture;
+    for (auto _ : state) {
+        fixture.table.setSource(fixture.source(orders));
+        fixture.settle();
+    }
+    if (fixture.table.model()->rowCount() != 10)
+        state.SkipWithError("the first page does not hold ten rows");
+}
+
+void BM_PageFlip(benchmark::State& state)
+{
+    const Orders& orders = ordersOf(int(state.range(0)));
+    Fixture fixture;
+    fixture.table.setSource(fixture.source(orders));
+    fixture.settle();
+    int page = 0;
+    for (auto _ : state) {
+        page = page == 0 ? 5 : 0;
+        fixture.table.setPage(page);
+        fixture.settle();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FirstPage)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageFlip)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
