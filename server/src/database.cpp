@@ -124,6 +124,15 @@ void Database::logFailure(const QString& sql, const QSqlQuery& query) const
 std::optional<QSqlQuery> Database::exec(const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(m_db);
+    // PostgreSQL prepares only queries and changes, not schema statements; a statement without
+    // values has nothing to bind and runs as it stands.
+    if (values.isEmpty()) {
+        if (!query.exec(sql)) {
+            logFailure(sql, query);
+            return std::nullopt;
+        }
+        return query;
+    }
     if (!query.prepare(sql)) {
         logFailure(sql, query);
         return std::nullopt;

@@ -26,7 +26,9 @@ LoadingDialog::LoadingDialog(QWidget* window)
 void LoadingDialog::dismiss()
 {
     m_dismissing = true;
-    close();
+    QDialog::done(QDialog::Accepted);
+    hide();
+    deleteLater();
 }
 
 void LoadingDialog::reject()
@@ -36,8 +38,9 @@ void LoadingDialog::reject()
 
 void LoadingDialog::closeEvent(QCloseEvent* event)
 {
+    // QDialog would route a close through reject(), which refuses; only dismiss() ends the dialog.
     if (m_dismissing)
-        QDialog::closeEvent(event);
+        event->accept();
     else
         event->ignore();
 }

@@ -6,6 +6,7 @@
 #include "api/api_client.h"
 #include "api/settings.h"
 #include "api/wire.h"
+#include "database.h"
 #include "tallowick_server.h"
 
 #include <QBuffer>
@@ -58,10 +59,17 @@ class ServerFixture
     QTemporaryDir m_dir;
 
 public:
-    explicit ServerFixture(const std::function<void(ServerOptions&)>& adjust = {})
+    // With TALLOWICK_TEST_POSTGRES set to a postgresql:// URL, the main fixture runs on that
+    // database instead, emptied first; a fixture made with local set stays on SQLite.
+    explicit ServerFixture(const std::function<void(ServerOptions&)>& adjust = {}, bool local = false)
     {
         ServerOptions options;
         options.database = m_dir.filePath(u"server.sqlite"_s);
+        const QString postgres = qEnvironmentVariable("TALLOWICK_TEST_POSTGRES");
+        if (!local && !postgres.isEmpty()) {
+            options.database = postgres;
+            emptyDatabase(postgres);
+        }
         options.port = 0;
         options.passwordIterations = 1000;
         options.maxBodyBytes = 2 * 1024 * 1024;
@@ -112,6 +120,17 @@ public:
         answer.failed = !reply->isFinished() || answer.status == 0;
         reply->deleteLater();
         return answer;
+    }
+
+    static void emptyDatabase(const QString& url)
+    {
+        QString error;
+        const auto db = Database::open(url, error);
+        if (!db)
+            qFatal("cannot open %s: %s", qPrintable(url), qPrintable(error));
+        for (const char* table : {"payments", "order_lines", "orders", "clients", "agent_services", "agents",
+                                  "services", "photos", "stores", "users", "shops", "schema_version"})
+            db->exec(u"DROP TABLE IF EXISTS "_s + QLatin1StringView(table) + u" CASCADE"_s);
     }
 
     template <typename Done> static void wait(Done done, int milliseconds = 10000)

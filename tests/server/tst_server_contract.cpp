@@ -664,10 +664,12 @@ private Q_SLOTS:
 
     void callbackToken()
     {
-        ServerFixture keyed([](ServerOptions& options) {
-            options.c2bToken = u"s3cret"_s;
-            options.placesKey = u"places-key"_s;
-        });
+        ServerFixture keyed(
+            [](ServerOptions& options) {
+                options.c2bToken = u"s3cret"_s;
+                options.placesKey = u"places-key"_s;
+            },
+            true);
         const QByteArray body = QJsonDocument(payment(u"QDD6666666"_s, u"100"_s, u"1"_s)).toJson();
         QCOMPARE(keyed.raw("POST", u"pellarund/c2b_confirmation.php"_s, body, "application/json").status, 403);
         QCOMPARE(keyed.raw("POST", u"pellarund/c2b_confirmation.php?token=wrong"_s, body, "application/json").status,

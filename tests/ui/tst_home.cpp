@@ -96,8 +96,11 @@ HomePage* TestHome::startHome(const QString& type)
 {
     m_harness->saveSession(QStringLiteral("Amina"), type);
     m_harness->start();
-    QTRY_COMPARE_WITH_TIMEOUT(m_harness->topName(), QStringLiteral("homePage"), 1000);
-    return qobject_cast<HomePage*>(m_harness->top());
+    if (!QTest::qWaitFor([this] { return m_harness->topName() == u"homePage"; }, 1000))
+        return nullptr;
+    auto* home = qobject_cast<HomePage*>(m_harness->top());
+    Q_ASSERT(home);
+    return home;
 }
 
 void TestHome::roles_data()

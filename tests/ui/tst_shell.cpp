@@ -81,8 +81,11 @@ void TestShell::loadingDialogRefusesEscapeAndClose()
     QCoreApplication::processEvents();
     QVERIFY(key && key->isVisible());
 
+    const QPointer<LoadingDialog> dialog = key.data();
     Dialogs::closeLoadingDialog(key);
     QVERIFY(!key);
+    QVERIFY(!dialog || !dialog->isVisible());
+    QTRY_VERIFY(!dialog);
     Dialogs::closeLoadingDialog(key); // a second close is harmless
 }
 
