@@ -21,6 +21,9 @@ SplashScreen::SplashScreen(AppContext& context, QWidget* parent)
 
 void SplashScreen::route()
 {
+    // Something else may have taken the window meanwhile; only the screen on top routes on.
+    if (context().pages.top() != this)
+        return;
     const std::optional<User> user = UserState(context().preferences).getUser();
     if (user)
         context().pages.replace(new HomePage(context(), *user));

@@ -17,7 +17,10 @@ SplashHome::SplashHome(AppContext& context, QWidget* parent)
     m_logo->setObjectName(QStringLiteral("splashLogo"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_logo, 0, Qt::AlignCenter);
-    QTimer::singleShot(2000, this, [this] { this->context().pages.replace(new LoginPage(this->context())); });
+    QTimer::singleShot(2000, this, [this] {
+        if (this->context().pages.top() == this)
+            this->context().pages.replace(new LoginPage(this->context()));
+    });
 }
 
 void SplashHome::resizeEvent(QResizeEvent*)
