@@ -213,6 +213,8 @@ OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)
 {
     setObjectName(QStringLiteral("ordersPage"));
     m_table->setExportName(QStringLiteral("orders.csv"));
+    // The home page's cart button floats over the bottom right corner.
+    m_table->setFooterInset(72);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(m_area);

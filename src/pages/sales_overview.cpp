@@ -84,9 +84,9 @@ SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* par
     dateRow->addStretch(1);
     dateRow->addWidget(m_dateButton);
 
-    auto* divider = new QFrame(this);
+    auto* divider = new QWidget(this);
     divider->setObjectName(QStringLiteral("salesDivider"));
-    divider->setFrameShape(QFrame::HLine);
+    divider->setAttribute(Qt::WA_StyledBackground);
     divider->setFixedHeight(1);
 
     m_gridLayout->setContentsMargins(cardSpacing, cardSpacing, cardSpacing, cardSpacing);
@@ -98,8 +98,6 @@ SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* par
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->setWidget(m_grid);
     m_scroll->viewport()->installEventFilter(this);
     m_emptySales->setObjectName(QStringLiteral("emptySales"));
@@ -246,9 +244,16 @@ void SalesOverview::applyTheme()
         QStringLiteral("QPushButton { color: white; font-weight: bold; background: %1; border: none;"
                        " border-radius: 4px; padding: 8px 20px; }")
             .arg(QColor::fromRgba(dark ? 0xFF000F12 : theme::primary).name()));
-    findChild<QFrame*>(QStringLiteral("salesDivider"))
+    findChild<QWidget*>(QStringLiteral("salesDivider"))
         ->setStyleSheet(dark ? QStringLiteral("background: rgba(255,255,255,40);")
                              : QStringLiteral("background: rgba(0,0,0,30);"));
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                                           "QScrollBar:vertical { background: transparent; width: 10px; }"
+                                           "QScrollBar::handle:vertical { background: %1; border-radius: 5px;"
+                                           " min-height: 40px; }"
+                                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                                           "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+                                .arg(dark ? QStringLiteral("rgba(255,255,255,70)") : QStringLiteral("rgba(0,0,0,60)")));
     for (CashSalesCard* card : std::as_const(m_cards))
         card->applyTheme();
     m_panel->update();

@@ -108,6 +108,8 @@ ViewClients::ViewClients(AppContext& context, const User& user, QWidget* parent)
 {
     setObjectName(QStringLiteral("viewClients"));
     m_table->setExportName(QStringLiteral("clients.csv"));
+    // The home page's cart button floats over the bottom right corner.
+    m_table->setFooterInset(72);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(m_area);

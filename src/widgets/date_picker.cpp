@@ -1,10 +1,14 @@
 #include "widgets/date_picker.h"
 
+#include "widgets/icons.h"
+
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 DatePicker::DatePicker(QWidget* screen, QDate selected, bool darkMode)
@@ -34,6 +38,15 @@ DatePicker::DatePicker(QWidget* screen, QDate selected, bool darkMode)
     m_calendar->setSelectedDate(selected);
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setMinimumSize(320, 260);
+    QTextCharFormat weekend = m_calendar->weekdayTextFormat(Qt::Monday);
+    m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    m_calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+    const QColor arrows(0, 0, 0, 138);
+    if (auto* previous = m_calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
+        previous->setIcon(Icons::icon(u"chevron_left", arrows));
+    if (auto* next = m_calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setIcon(Icons::icon(u"chevron_right", arrows));
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, &DatePicker::showSelection);
     connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) {
         Q_EMIT picked(date);

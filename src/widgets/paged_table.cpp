@@ -15,13 +15,18 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -53,6 +58,74 @@ protected:
         }
         QTableView::keyPressEvent(event);
     }
+};
+
+// Draws the tick box in the mode's colours and tints the selected row; the style's own indicator
+// is near invisible on the dark card. A release anywhere in the tick cell toggles it.
+class TableDelegate : public QStyledItemDelegate
+{
+public:
+    TableDelegate(const AppState& appState, QObject* parent) : QStyledItemDelegate(parent), m_appState(appState) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool dark = m_appState.darkMode();
+        if (index.data(Qt::BackgroundRole).isValid())
+            painter->fillRect(option.rect, dark ? QColor(0x4A, 0xC8, 0xEA, 0x38) : QColor(0x2D, 0x76, 0x8C, 0x24));
+        if (index.column() != 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
+                          dark ? QColor(255, 255, 255, 40) : QColor(0xE0, 0xE0, 0xE0));
+        const bool checked = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+        const QColor accent = QColor::fromRgba(dark ? theme::selectedColor : theme::primary);
+        const QRectF box(option.rect.left() + 15.0, option.rect.center().y() - 8.0, 16, 16);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (checked) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(accent);
+            painter->drawRoundedRect(box.adjusted(-1, -1, 1, 1), 2, 2);
+            painter->drawPixmap(box.toRect(), Icons::pixmap(u"check", 16, dark ? QColor(0x06, 0x23, 0x2C) : Qt::white,
+                                                            painter->device()->devicePixelRatioF()));
+        } else {
+            painter->setPen(QPen(dark ? QColor(255, 255, 255, 180) : QColor(0, 0, 0, 138), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(box, 2, 2);
+        }
+        painter->restore();
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (index.column() != 0)
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            model->setData(index, Qt::Checked, Qt::CheckStateRole);
+            return true;
+        }
+        return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    }
+
+    // A cell cut short by its column shows its whole text as a tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || index.column() == 0)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data().toString();
+        if (!text.isEmpty() && option.fontMetrics.horizontalAdvance(text) + 16 > option.rect.width())
+            QToolTip::showText(event->globalPos(), text, view);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+
+private:
+    const AppState& m_appState;
 };
 
 QString csvField(const QVariant& value)
@@ -287,6 +360,7 @@ PagedTable::PagedTable(const AppState& appState, const QString& header, const QL
 
     m_model->setRowsPerPage(rowsPerPage);
     m_view->setModel(m_model);
+    m_view->setItemDelegate(new TableDelegate(m_appState, m_view));
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -341,7 +415,7 @@ PagedTable::PagedTable(const AppState& appState, const QString& header, const QL
     connect(m_next, &QToolButton::clicked, this, [this] { setPage(m_model->page() + 1); });
     connect(m_last, &QToolButton::clicked, this, [this] { setPage(m_model->pageCount() - 1); });
 
-    auto* footer = new QHBoxLayout;
+    auto* footer = m_footer = new QHBoxLayout;
     footer->setContentsMargins(16, 4, 8, 4);
     footer->setSpacing(12);
     footer->addStretch(1);
@@ -371,6 +445,11 @@ PagedTable::PagedTable(const AppState& appState, const QString& header, const QL
     });
     applyTheme();
     updateFooter();
+}
+
+void PagedTable::setFooterInset(int right)
+{
+    m_footer->setContentsMargins(16, 4, 8 + right, 4);
 }
 
 void PagedTable::setHeader(const QString& header)

@@ -11,6 +11,7 @@
 
 class AppState;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QTableView;
 class QToolButton;
@@ -143,6 +144,8 @@ public:
                QWidget* parent = nullptr);
 
     void setHeader(const QString& header);
+    // Room kept at the right of the footer, for a button floating over the table's corner.
+    void setFooterInset(int right);
     QString header() const;
     void setSource(std::unique_ptr<TableRowSource> source);
     TableRowSource* source() const { return m_model->source(); }
@@ -180,6 +183,7 @@ private:
     QList<int> m_pageSizes;
     PagedTableModel* m_model;
     QLabel* m_header;
+    QHBoxLayout* m_footer;
     QTableView* m_view;
     QLabel* m_rowsLabel;
     QComboBox* m_pageSize;

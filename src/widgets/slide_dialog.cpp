@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,14 +17,13 @@
 #include <QVariantAnimation>
 
 SlideDialog::SlideDialog(const AppState& appState, QWidget* screen, const QString& title, QWidget* content)
-    : QDialog(screen->window(), Qt::FramelessWindowHint | Qt::Dialog), m_appState(appState), m_box(new QWidget(this)),
-      m_title(new QLabel(title, m_box)), m_close(new QToolButton(m_box)), m_scroll(new QScrollArea(m_box)),
-      m_entrance(new QVariantAnimation(this))
+    : QWidget(screen->window()), m_box(new QWidget(this)), m_title(new QLabel(title, m_box)),
+      m_close(new QToolButton(m_box)), m_scroll(new QScrollArea(m_box)), m_entrance(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("slideDialog"));
-    setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    hide();
 
     const bool dark = appState.darkMode();
     const QString background = QColor::fromRgba(dark ? theme::darkCard : theme::lightPage).name();
@@ -44,7 +44,7 @@ SlideDialog::SlideDialog(const AppState& appState, QWidget* screen, const QStrin
     m_close->setAutoRaise(true);
     m_close->setToolTip(tr("Close"));
     m_close->setCursor(Qt::PointingHandCursor);
-    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_close, &QToolButton::clicked, this, &SlideDialog::reject);
 
     m_scroll->setObjectName(QStringLiteral("dialogContent"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -76,9 +76,24 @@ SlideDialog::SlideDialog(const AppState& appState, QWidget* screen, const QStrin
     });
 
     m_box->setGraphicsEffect(new QGraphicsOpacityEffect(m_box));
-    screen->window()->installEventFilter(this);
-    coverWindow();
+    parentWidget()->installEventFilter(this);
+    setGeometry(parentWidget()->rect());
     place(0);
+}
+
+void SlideDialog::open()
+{
+    setGeometry(parentWidget()->rect());
+    show();
+    raise();
+    setFocus();
+    m_entrance->start();
+}
+
+void SlideDialog::reject()
+{
+    Q_EMIT rejected();
+    close();
 }
 
 QEasingCurve SlideDialog::entranceCurve()
@@ -104,13 +119,6 @@ void SlideDialog::place(qreal progress)
     update();
 }
 
-void SlideDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (m_entrance->state() == QAbstractAnimation::Stopped && m_progress == 0)
-        m_entrance->start();
-}
-
 void SlideDialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -123,20 +131,24 @@ void SlideDialog::mousePressEvent(QMouseEvent* event)
         reject();
         return;
     }
-    QDialog::mousePressEvent(event);
+    event->accept();
+}
+
+void SlideDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        reject();
+    event->accept();
 }
 
 bool SlideDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
-        coverWindow();
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
         place(m_progress);
+    } else if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible()) {
+        // Stay above pages pushed while open.
+        raise();
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void SlideDialog::coverWindow()
-{
-    if (QWidget* window = parentWidget())
-        setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    return QWidget::eventFilter(watched, event);
 }

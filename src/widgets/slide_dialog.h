@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDialog>
 #include <QEasingCurve>
+#include <QWidget>
 
 class AppState;
 class QLabel;
@@ -12,8 +12,11 @@ class QVariantAnimation;
 // A dialog laid over the window on a black layer at 50 %: a title row with a close cross above a
 // scrolling content box of three tenths of the window's width and height. It enters over 700 ms,
 // fading in while it slides down into place from 200 above on a curve that overshoots at both
-// ends. A tap beside it, the cross or Escape closes it. It deletes itself when closed.
-class SlideDialog : public QDialog
+// ends. A tap beside it, the cross or Escape closes it; it deletes itself once closed.
+//
+// It is drawn inside the window rather than as a window of its own, so the dimmed page shows
+// through without a compositing window manager. While open it takes every click and key.
+class SlideDialog : public QWidget
 {
     Q_OBJECT
 
@@ -26,23 +29,27 @@ public:
     // The cubic curve (0.68, -0.55), (0.265, 1.55).
     static QEasingCurve entranceCurve();
 
+    void open();
+    void reject();
+
     QWidget* box() const { return m_box; }
     QScrollArea* contentArea() const { return m_scroll; }
     QVariantAnimation* entrance() const { return m_entrance; }
     // Where the box stands once it has entered.
     QPoint restingPosition() const;
 
+Q_SIGNALS:
+    void rejected();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    void coverWindow();
     void place(qreal progress);
 
-    const AppState& m_appState;
     QWidget* m_box;
     QLabel* m_title;
     QToolButton* m_close;
