@@ -81,6 +81,11 @@ SlideDialog::SlideDialog(const AppState& appState, QWidget* screen, const QStrin
     place(0);
 }
 
+void SlideDialog::setEntranceDuration(int ms)
+{
+    m_entrance->setDuration(ms);
+}
+
 void SlideDialog::open()
 {
     setGeometry(parentWidget()->rect());
@@ -127,7 +132,7 @@ void SlideDialog::paintEvent(QPaintEvent*)
 
 void SlideDialog::mousePressEvent(QMouseEvent* event)
 {
-    if (!m_box->geometry().contains(event->position().toPoint())) {
+    if (m_tapOutsideCloses && !m_box->geometry().contains(event->position().toPoint())) {
         reject();
         return;
     }

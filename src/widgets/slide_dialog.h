@@ -29,6 +29,10 @@ public:
     // The cubic curve (0.68, -0.55), (0.265, 1.55).
     static QEasingCurve entranceCurve();
 
+    // Other dialogs of the same look: the store deletion enters in 200 ms and ignores taps beside it.
+    void setEntranceDuration(int ms);
+    void setTapOutsideCloses(bool closes) { m_tapOutsideCloses = closes; }
+
     void open();
     void reject();
 
@@ -56,4 +60,5 @@ private:
     QScrollArea* m_scroll;
     QVariantAnimation* m_entrance;
     qreal m_progress = 0;
+    bool m_tapOutsideCloses = true;
 };

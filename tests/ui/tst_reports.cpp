@@ -198,6 +198,8 @@ class TestReports : public QObject
 private Q_SLOTS:
     void listAnswers_data();
     void listAnswers();
+    void brokenAnswerKeepsRows_data();
+    void brokenAnswerKeepsRows();
     void ordersCells();
     void approveButtonByRole_data();
     void approveButtonByRole();
@@ -304,6 +306,33 @@ void TestReports::listAnswers()
     QCOMPARE(area->notice()->text(), want.notice);
     QCOMPARE(table->header(), want.header);
     QCOMPARE(session.server.requestsTo(want.path).first().field(u"shop"_s), u"7"_s);
+}
+
+void TestReports::brokenAnswerKeepsRows_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::newRow("unreadable element") << list("orders", {order(1), "{}"}) << 200;
+    QTest::newRow("not JSON") << QByteArray("<html>") << 500;
+    QTest::newRow("no answer") << QByteArray() << 0;
+}
+
+void TestReports::brokenAnswerKeepsRows()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    Session session;
+    session.server.script(ordersPath, FakeServer::Reply::json(orders(3)));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    QTRY_COMPARE(page->table()->model()->rowCount(), 3);
+    const QList<std::shared_ptr<const OrdersModel>> before = page->orders();
+    session.server.script(ordersPath, status == 0 ? FakeServer::Reply::failing(FakeServer::Fault::Reset)
+                                                  : FakeServer::Reply::json(body, status));
+    page->fetchOrders();
+    settle(session.server, ordersPath, 2);
+    QCOMPARE(page->orders(), before);
+    QCOMPARE(page->table()->model()->rowCount(), 3);
+    QCOMPARE(page->area()->state(), TableArea::State::Content);
 }
 
 void TestReports::ordersCells()
