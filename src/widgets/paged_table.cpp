@@ -542,6 +542,10 @@ void PagedTable::updateFooter()
 void PagedTable::applyTheme()
 {
     const bool dark = m_appState.darkMode();
+    // The shared state also reports selections; restyling every cell for those would be wasted.
+    if (m_styledDark == dark)
+        return;
+    m_styledDark = dark;
     const QColor text = dark ? QColor(Qt::white) : QColor(0, 0, 0, 222);
     const QColor icon = dark ? QColor(Qt::white) : QColor(0, 0, 0, 160);
     const QString card = QColor::fromRgba(dark ? theme::darkCard : theme::lightPage).name();

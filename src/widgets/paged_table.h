@@ -195,4 +195,5 @@ private:
     QToolButton* m_last;
     FileChooser m_chooseFile;
     QString m_exportName = QStringLiteral("table.csv");
+    std::optional<bool> m_styledDark;
 };
