@@ -301,7 +301,7 @@ void TestReports::listAnswers()
     }
     QCOMPARE(area->state(), TableArea::State::Busy);
     settle(session.server, want.path);
-    QCOMPARE(int(area->state()), state);
+    QTRY_COMPARE(int(area->state()), state);
     QCOMPARE(table->model()->rowCount(), rows);
     QCOMPARE(area->notice()->text(), want.notice);
     QCOMPARE(table->header(), want.header);
@@ -703,8 +703,7 @@ void TestReports::summaryEmptyAnalysis()
     auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
     QTRY_COMPARE(toastText(session.window()), u"EMPTY"_s);
     settle(session.server, paymentsPath);
-    QTest::qWait(150);
-    QCOMPARE(int(page->area()->state()), state);
+    QTRY_COMPARE(int(page->area()->state()), state);
     QCOMPARE(page->area()->notice()->text(), u"Your company does not have sales today."_s);
 }
 
@@ -736,7 +735,7 @@ void TestReports::overviewFirstAnswer()
     auto* page = session.open(new SalesOverview(session.context(), session.user));
     QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
     settle(session.server, overviewPath);
-    QCOMPARE(int(page->shown()), shown);
+    QTRY_COMPARE(int(page->shown()), shown);
     QCOMPARE(page->cards().size(), cards);
     const FakeServer::RecordedRequest request = session.server.requestsTo(overviewPath).first();
     QCOMPARE(request.fieldNames(), (QStringList{u"today"_s, u"shop"_s}));
@@ -772,7 +771,7 @@ void TestReports::overviewSameDayFetchesOnce()
     pick(day);
     QTest::qWait(300);
     QCOMPARE(session.server.requestsTo(overviewPath).size(), 2);
-    QCOMPARE(page->cards().size(), 1);
+    QTRY_COMPARE(page->cards().size(), 1);
 
     // Cancelling changes nothing.
     page->dateButton()->click();
@@ -791,7 +790,7 @@ void TestReports::overviewNumberThenEmptyArrayStaysBusy()
     session.server.script(overviewPath, FakeServer::Reply::json(list("overview", {})));
     auto* page = session.open(new SalesOverview(session.context(), session.user));
     settle(session.server, overviewPath);
-    QCOMPARE(page->shown(), SalesOverview::Shown::EmptySales);
+    QTRY_COMPARE(page->shown(), SalesOverview::Shown::EmptySales);
     page->choose(QDate(2024, 5, 1));
     QVERIFY(page->loading());
     QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
