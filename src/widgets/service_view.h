@@ -47,6 +47,8 @@ public:
     void removeItem(const std::shared_ptr<const ServiceModel>& service);
 
     bool isLoading() const { return m_isLoading; }
+    // Deletions sent whose answer has not come yet.
+    int pendingDeletions() const { return int(m_removed.size()); }
     Showing showing() const;
     // The services whose cards stand in the grid, in order.
     QList<std::shared_ptr<const ServiceModel>> shownServices() const;
