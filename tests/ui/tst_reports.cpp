@@ -497,6 +497,8 @@ void TestReports::approveRedoAnswers()
     QCOMPARE(request.fieldNames(), (QStringList{u"shop"_s, u"id"_s, u"order"_s}));
     QCOMPARE(request.field(u"id"_s), u"4"_s);
     QCOMPARE(request.field(u"order"_s), u"ORD-4"_s);
+    // Closed on every outcome, before any notice.
+    QTRY_VERIFY(!loadingDialogOpen(session.window()));
     if (toast.isEmpty())
         QTest::qWait(300);
     QTRY_COMPARE(toastText(session.window()), toast);
