@@ -122,8 +122,17 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
       m_wave(new WaveText(QStringLiteral("Your cart is empty"), m_waveBox)), m_formLayout(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("myCart"));
+    setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 4px 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 130); border-radius: 4px;"
+                       " min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     m_receipt = m_bar->addAction(QStringLiteral("receipt"), tr("Confirm an M-Pesa payment"));
     m_receipt->setObjectName(QStringLiteral("receiptButton"));
+    QIcon receipt = m_receipt->icon();
+    receipt.addPixmap(Icons::pixmap(u"receipt", 24, QColor(255, 255, 255, 90), 2.0), QIcon::Disabled);
+    m_receipt->setIcon(receipt);
     connect(m_bar, &TitleBar::backRequested, this, [this] { this->context().pages.popPage(this); });
     connect(m_receipt, &QToolButton::clicked, this, &MyCart::openOldSchool);
     m_heading->setObjectName(QStringLiteral("cartHeading"));
@@ -177,6 +186,7 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
     m_formLayout->setContentsMargins(0, 0, 0, 0);
     formHolder->setWidget(formPage);
     auto* rightStack = new QStackedLayout(m_right);
+    rightStack->setContentsMargins(6, 16, 10, 16);
     rightStack->addWidget(m_emptyRight);
     rightStack->addWidget(formHolder);
 

@@ -159,14 +159,15 @@ ClockTimePicker* ClockTimePicker::pick(QWidget* screen, QTime initial, bool dark
 }
 
 ClockTimePicker::ClockTimePicker(QWidget* window, QTime initial, bool darkMode)
-    : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog),
-      m_time(initial.isValid() ? QTime(initial.hour(), initial.minute()) : QTime(0, 0)), m_dark(darkMode),
-      m_card(new QWidget(this)), m_hour(new QPushButton(m_card)), m_minute(new QPushButton(m_card)),
+    : QDialog(window, Qt::Widget), m_time(initial.isValid() ? QTime(initial.hour(), initial.minute()) : QTime(0, 0)),
+      m_dark(darkMode), m_card(new QWidget(this)), m_hour(new QPushButton(m_card)), m_minute(new QPushButton(m_card)),
       m_am(new QPushButton(QStringLiteral("AM"), m_card)), m_pm(new QPushButton(QStringLiteral("PM"), m_card))
 {
     setObjectName(QStringLiteral("clockTimePicker"));
     setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Drawn inside the window, over the page, so that the dimmed layer needs no compositor.
+    setWindowFlags(Qt::Widget);
+    setFocusPolicy(Qt::StrongFocus);
     const PickerColours colours = coloursFor(darkMode);
     m_dial = new ClockDial(colours, m_card);
 
@@ -330,6 +331,13 @@ void ClockTimePicker::mousePressEvent(QMouseEvent* event)
         reject();
 }
 
+void ClockTimePicker::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    coverWindow();
+    setFocus();
+}
+
 void ClockTimePicker::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -345,8 +353,10 @@ bool ClockTimePicker::eventFilter(QObject* watched, QEvent* event)
 
 void ClockTimePicker::coverWindow()
 {
-    if (QWidget* window = parentWidget())
-        setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    if (QWidget* window = parentWidget()) {
+        setGeometry(window->rect());
+        raise();
+    }
 }
 
 #include "clock_time_picker.moc"

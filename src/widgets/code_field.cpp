@@ -46,6 +46,7 @@ MpesaPayLocal::MpesaPayLocal(AppContext& context, const QString& shop, QWidget* 
     m_close->setObjectName(QStringLiteral("mpesaCloseButton"));
     m_close->setAutoRaise(true);
     m_close->setIconSize({24, 24});
+    m_close->setFixedSize(36, 36);
     m_close->setToolTip(tr("Close"));
     m_close->setCursor(Qt::PointingHandCursor);
 
@@ -126,7 +127,7 @@ void MpesaPayLocal::applyTheme()
 void MpesaPayLocal::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_close->move(width() - m_close->sizeHint().width() - 10, 10);
+    m_close->move(width() - m_close->width() - 10, 10);
     m_close->raise();
     applyTheme();
 }

@@ -182,6 +182,8 @@ QToolButton* ServiceCardBase::addMenuButton()
     m_menuButton->setAutoRaise(true);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setIconSize({22, 22});
+    m_menuButton->setFixedSize(32, 32);
+    m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     m_menuButton->setCursor(Qt::PointingHandCursor);
     m_menuButton->setToolTip(tr("Service actions"));
     auto* menu = new QMenu(m_menuButton);
@@ -220,7 +222,7 @@ void ServiceCardBase::resizeEvent(QResizeEvent* event)
     const int side = qBound(28, height() - fixed, qMin(width() - 20, 140));
     m_photo->setFixedSize(side, side);
     if (m_menuButton)
-        m_menuButton->move(width() - m_menuButton->sizeHint().width() - 4, 4);
+        m_menuButton->move(width() - m_menuButton->width() - 6, 6);
 }
 
 void ServiceCardBase::paintEvent(QPaintEvent*)
@@ -233,12 +235,13 @@ void ServiceCardBase::paintEvent(QPaintEvent*)
 }
 
 DeleteServiceDialog::DeleteServiceDialog(QWidget* window, bool darkMode)
-    : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog), m_box(new QWidget(this)),
-      m_entrance(new QVariantAnimation(this))
+    : QDialog(window, Qt::Widget), m_box(new QWidget(this)), m_entrance(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("deleteServiceDialog"));
     setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Drawn inside the window, over the page, so that the dimmed layer needs no compositor.
+    setWindowFlags(Qt::Widget);
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_box->setObjectName(QStringLiteral("deleteDialogBox"));
@@ -320,6 +323,8 @@ bool DeleteServiceDialog::isEntering() const
 void DeleteServiceDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    coverWindow();
+    setFocus();
     if (m_entrance->state() != QAbstractAnimation::Stopped || !m_snapshot.isNull())
         return;
     layout()->activate();
@@ -355,8 +360,10 @@ bool DeleteServiceDialog::eventFilter(QObject* watched, QEvent* event)
 
 void DeleteServiceDialog::coverWindow()
 {
-    if (QWidget* window = parentWidget())
-        setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    if (QWidget* window = parentWidget()) {
+        setGeometry(window->rect());
+        raise();
+    }
 }
 
 ServiceCArd::ServiceCArd(AppContext& context, std::shared_ptr<const ServiceModel> service, const User& user,
