@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
@@ -72,7 +73,9 @@ MyApp::MyApp(PreferencesStore& preferences, AppState& appState, ApiClient& api, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
-    resize(1280, 760);
+    // Fill a small screen; keep a comfortable size on a large one.
+    const QSize available = screen() ? screen()->availableGeometry().size() : QSize(1280, 800);
+    resize(available.boundedTo(QSize(1440, 900)));
 
     // Registered first, so the theme is settled before any page restyles on the same change.
     connect(&appState, &AppState::changed, this, &MyApp::rebuild);

@@ -12,6 +12,7 @@
 #include "widgets/toast.h"
 
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,7 +45,11 @@ ChangePassword::ChangePassword(AppContext& context, const User& user, QWidget* p
     m_badge->setFixedSize(72, 72);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setPixmap(Icons::pixmap(u"lock", 40, QColor::fromRgba(theme::primary), devicePixelRatioF()));
-    m_badge->setStyleSheet(QStringLiteral("background-color: white; border-radius: 36px;"));
+    auto* shadow = new QGraphicsDropShadowEffect(m_card);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    m_card->setGraphicsEffect(shadow);
 
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(32, 20, 32, 20);
@@ -131,6 +136,8 @@ void ChangePassword::applyTheme()
             .arg(QColor::fromRgba(dark ? theme::darkTile : palette::silver).name())
             .arg(qMin(25, m_update->height() / 2))
             .arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+    m_badge->setStyleSheet(QStringLiteral("background-color: white; border-radius: 36px; border: %1;")
+                               .arg(dark ? QStringLiteral("none") : QStringLiteral("1px solid #DDDDDD")));
     const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
     const QColor accent = dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
     m_password->setColours(text, accent);

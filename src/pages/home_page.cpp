@@ -223,7 +223,8 @@ void HomePage::layoutBody()
 
 void HomePage::applyTheme()
 {
-    m_appBar->setStyleSheet(QStringLiteral("QWidget#homeAppBar { background-color: %1; }")
+    m_appBar->setStyleSheet(QStringLiteral("QWidget#homeAppBar { background-color: %1; }"
+                                           "QToolButton::menu-indicator { image: none; width: 0; }")
                                 .arg(QColor::fromRgba(darkMode() ? theme::darkPage : theme::primary).name()));
     m_drawer->update();
 }

@@ -51,12 +51,13 @@ void TextField::toggleHidden()
     updateEye();
 }
 
-// An open eye in white while the text is hidden, a struck-out eye in red while it shows.
+// An open eye while the text is hidden (white on the coloured panels, the accent on a white card),
+// a struck-out eye in red while it shows.
 void TextField::updateEye()
 {
     if (!m_eye)
         return;
-    m_eye->setIcon(textHidden() ? Icons::icon(u"visibility", Qt::white)
+    m_eye->setIcon(textHidden() ? Icons::icon(u"visibility", m_accent)
                                 : Icons::icon(u"visibility_off", QColor::fromRgba(palette::red)));
     m_eye->setToolTip(textHidden() ? tr("Show password") : tr("Hide password"));
 }
@@ -64,6 +65,7 @@ void TextField::updateEye()
 void TextField::setColours(const QColor& text, const QColor& accent)
 {
     m_text = text;
+    m_accent = accent;
     m_leading->setIcon(Icons::icon(m_iconName, accent));
     m_label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(text.name()));
     m_edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none;"

@@ -38,5 +38,6 @@ private:
     QAction* m_eye = nullptr;
     QString m_iconName;
     QColor m_text = Qt::white;
+    QColor m_accent = Qt::white;
     std::optional<QString> m_value;
 };

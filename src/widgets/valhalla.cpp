@@ -55,6 +55,7 @@ void Valhalla::elide()
     QTextLayout layout(m_text, m_label->font());
     layout.beginLayout();
     QStringList lines;
+    QString lastLine;
     int consumed = 0;
     while (lines.size() < 2) {
         QTextLine line = layout.createLine();
@@ -63,11 +64,12 @@ void Valhalla::elide()
         line.setLineWidth(width);
         const QString part = m_text.mid(line.textStart(), line.textLength());
         consumed = line.textStart() + line.textLength();
+        lastLine = part;
         lines << part.trimmed();
     }
     layout.endLayout();
     if (consumed < m_text.size() && !lines.isEmpty())
-        lines.last() = metrics.elidedText(lines.last() + m_text.mid(consumed), Qt::ElideRight, width);
+        lines.last() = metrics.elidedText(lastLine + m_text.mid(consumed), Qt::ElideRight, width).trimmed();
     m_label->setText(lines.join(u'\n'));
 }
 

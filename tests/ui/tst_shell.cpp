@@ -111,6 +111,9 @@ void TestShell::noticeIsCutAfterTwoLines()
     const QStringList lines = notice.shownText().split(u'\n');
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.last().endsWith(QChar(0x2026)));
+    // The words of the second line keep their spaces when it is cut.
+    const QString shownWords = lines.join(u' ').chopped(1);
+    QVERIFY2(notice.text().startsWith(shownWords.trimmed()), qPrintable(shownWords));
     Valhalla shortNotice(state, QStringLiteral("404"));
     QCOMPARE(shortNotice.shownText(), QStringLiteral("404"));
 }
