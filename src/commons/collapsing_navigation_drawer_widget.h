@@ -25,6 +25,8 @@ public:
                                QWidget* parent = nullptr);
 
     int selectedIndex() const { return m_selectedIndex; }
+    // Selects the item at index and runs its action, as a tap does.
+    void select(int index);
     void toggle();
     bool collapsed() const;
     QList<CollapsingListTile*> itemTiles() const { return m_tiles; }
@@ -41,7 +43,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void select(int index);
     void applyCollapse();
 
     AppState& m_appState;

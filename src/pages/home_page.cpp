@@ -1,6 +1,7 @@
 #include "pages/home_page.h"
 
 #include "auth/user_state.h"
+#include "commons/collapsing_list_tile.h"
 #include "commons/collapsing_navigation_drawer_widget.h"
 #include "pages/page_routes.h"
 #include "pages/splash.h"
@@ -178,7 +179,9 @@ void HomePage::host(Hosted page)
     AppContext& ctx = context();
     QWidget* next = nullptr;
     switch (page) {
-    case Hosted::Dashboard: next = routes::serviceView(ctx, m_user); break;
+    case Hosted::Dashboard:
+        next = routes::serviceView(ctx, m_user, [this] { showAddServices(); });
+        break;
     case Hosted::AddAgent: next = routes::addEmployees(ctx, m_user); break;
     case Hosted::AddServices: next = routes::addServices(ctx, m_user); break;
     case Hosted::AddStore: next = routes::addStores(ctx, m_user); break;
@@ -194,6 +197,19 @@ void HomePage::host(Hosted page)
     m_hosted->setParent(m_body);
     m_hosted->show();
     layoutBody();
+}
+
+// The catalogue's "Add Service" leads where the drawer's "Add Services" item does.
+void HomePage::showAddServices()
+{
+    const QList<CollapsingListTile*> tiles = m_drawer->itemTiles();
+    for (int i = 0; i < tiles.size(); ++i) {
+        if (tiles[i]->title() == u"Add Services") {
+            m_drawer->select(i);
+            return;
+        }
+    }
+    host(Hosted::AddServices);
 }
 
 void HomePage::logOut()

@@ -38,6 +38,7 @@ private:
     void buildMenu();
     void host(Hosted page);
     void openOnTop(int number);
+    void showAddServices();
     void logOut();
     void layoutBody();
 

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void roles();
     void drawerCollapsesByItselfAndToggles();
     void drawerItemSwitchesHostedPage();
+    void addServiceLeadsToTheServiceEditor();
     void cartCountFollowsTheCart();
     void logOutKeepsCartAndDark();
     void settingsFirstRunQuirk();
@@ -170,6 +171,16 @@ void TestHome::drawerItemSwitchesHostedPage()
     QTest::mouseClick(settingsTile, Qt::LeftButton);
     QCOMPARE(home->hostedPage(), shown); // the page already shown stays as it is
     QCOMPARE(home->drawer()->selectedIndex(), 3);
+}
+
+void TestHome::addServiceLeadsToTheServiceEditor()
+{
+    HomePage* home = startHome(QStringLiteral("SuperAdmin"));
+    QPushButton* add = nullptr;
+    QTRY_VERIFY((add = home->findChild<QPushButton*>(QStringLiteral("addServiceButton"))) && add->isVisible());
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(home->current(), HomePage::Hosted::AddServices);
+    QCOMPARE(home->drawer()->selectedIndex(), 2);
 }
 
 void TestHome::cartCountFollowsTheCart()
