@@ -3,53 +3,83 @@
 #include "utils/theme.h"
 #include "widgets/loadit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 LoadingDialog::LoadingDialog(QWidget* window)
-    : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog)
+    : QWidget(window)
+    , m_previousFocus(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("loadingDialog"));
-    setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     const QColor primary = QColor::fromRgba(theme::primary);
     layout->addWidget(new Loadit(Loadit::Colours{QColor::fromRgba(theme::lightTile), primary, primary}, this), 0,
                       Qt::AlignCenter);
+    setGeometry(window->rect());
     window->installEventFilter(this);
-    coverWindow();
+    qApp->installEventFilter(this);
+}
+
+LoadingDialog::~LoadingDialog()
+{
+    qApp->removeEventFilter(this);
 }
 
 void LoadingDialog::dismiss()
 {
     m_dismissing = true;
-    QDialog::done(QDialog::Accepted);
+    qApp->removeEventFilter(this);
     hide();
+    if (m_previousFocus)
+        m_previousFocus->setFocus();
     deleteLater();
-}
-
-void LoadingDialog::reject()
-{
-    // Escape and the platform's "back" land here: the dialog stays until its caller closes it.
 }
 
 void LoadingDialog::closeEvent(QCloseEvent* event)
 {
-    // QDialog would route a close through reject(), which refuses; only dismiss() ends the dialog.
     if (m_dismissing)
         event->accept();
     else
         event->ignore();
 }
 
+void LoadingDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape ("back") and every other key stay here.
+    event->accept();
+}
+
 bool LoadingDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        coverWindow();
-    return QDialog::eventFilter(watched, event);
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        return false;
+    }
+    if (m_dismissing || !isVisible())
+        return false;
+    // The dialog is modal to its window: keys and shortcuts aimed anywhere else in it are dropped.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut: {
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && target != this && target->window() == window()) {
+            if (event->type() == QEvent::ShortcutOverride)
+                event->accept(); // keeps the shortcut from firing
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 void LoadingDialog::paintEvent(QPaintEvent*)
@@ -58,18 +88,14 @@ void LoadingDialog::paintEvent(QPaintEvent*)
     p.fillRect(rect(), QColor(0, 0, 0, 138));
 }
 
-void LoadingDialog::coverWindow()
-{
-    if (QWidget* window = parentWidget())
-        setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
-}
-
 namespace Dialogs {
 
 LoadingDialogKey showLoadingDialog(QWidget* screen)
 {
     auto* dialog = new LoadingDialog(screen->window());
-    dialog->open();
+    dialog->show();
+    dialog->raise();
+    dialog->setFocus();
     return dialog;
 }
 

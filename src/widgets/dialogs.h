@@ -1,35 +1,36 @@
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
+#include <QWidget>
 
 class LoadingDialog;
 
 // Handle to an open loading dialog; the screen that opened it closes it on every outcome.
 using LoadingDialogKey = QPointer<LoadingDialog>;
 
-// The modal busy dialog shown while a change is sent. It refuses Escape, clicks outside and
-// window close; only its caller removes it.
-class LoadingDialog : public QDialog
+// The modal busy dialog shown while a change is sent: a dimmed layer over the whole window with
+// the busy tile in its centre. It is drawn inside the window (a separate translucent window turns
+// black without a compositor), swallows clicks, keys and shortcuts meant for the window while it
+// is open, refuses Escape and close, and only its caller removes it.
+class LoadingDialog : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit LoadingDialog(QWidget* window);
+    ~LoadingDialog() override;
 
     void dismiss();
-
-    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void coverWindow();
-
     bool m_dismissing = false;
+    QPointer<QWidget> m_previousFocus;
 };
 
 namespace Dialogs {

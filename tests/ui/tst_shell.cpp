@@ -72,14 +72,17 @@ void TestShell::loadingDialogRefusesEscapeAndClose()
 {
     AppHarness harness;
     harness.start();
+    harness.app->pages().push(new QWidget);
     LoadingDialogKey key = Dialogs::showLoadingDialog(harness.top());
     QVERIFY(key);
     QTRY_VERIFY(key->isVisible());
     QTest::keyClick(key.data(), Qt::Key_Escape);
+    QTest::keyClick(harness.app.get(), Qt::Key_Escape);
     key->close();
     QTest::mouseClick(key.data(), Qt::LeftButton, {}, QPoint(5, 5));
     QCoreApplication::processEvents();
     QVERIFY(key && key->isVisible());
+    QCOMPARE(harness.app->pages().depth(), 2); // Escape did not close the page beneath either
 
     const QPointer<LoadingDialog> dialog = key.data();
     Dialogs::closeLoadingDialog(key);
