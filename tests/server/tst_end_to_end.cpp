@@ -1,0 +1,286 @@
+// One order from sign-in to the agent's queue, through the application's own screens (offscreen)
+// against the bundled server on a temporary database holding the demo company.
+
+#include "app_harness.h"
+#include "pages/home_page.h"
+#include "pages/my_cart.h"
+#include "pages/orders_page.h"
+#include "pages/view_queue.h"
+#include "tallowick_server.h"
+#include "widgets/add_clients.h"
+#include "widgets/cart_button.h"
+#include "widgets/clock_time_picker.h"
+#include "widgets/service_card.h"
+#include "widgets/service_view.h"
+#include "widgets/toast.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtMath>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The demo company's SuperAdmin, as the README lists it.
+const QString ownerEmail = u"owner@amani.example"_s;
+const QString ownerPassword = u"amani-owner"_s;
+
+// A number the demo's clients do not use, typed as a desk clerk would (national digits).
+const QString typedPhone = u"798765432"_s;
+const QString clientPhone = u"+254798765432"_s;
+
+template <typename T = QWidget> T* child(QWidget* root, const QString& name)
+{
+    return root ? root->findChild<T*>(name) : nullptr;
+}
+
+QString toastText(QWidget* screen)
+{
+    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
+    return toast ? toast->text() : QString();
+}
+
+ServiceCArd* serviceCard(ServiceView* catalogue, const QString& name)
+{
+    for (ServiceCArd* card : catalogue->findChildren<ServiceCArd*>())
+        if (card->isVisible() && card->service()->name == name)
+            return card;
+    return nullptr;
+}
+
+QPushButton* storeLine(QWidget* form, const QString& name)
+{
+    for (QPushButton* line : form->findChildren<QPushButton*>(u"storeLine"_s))
+        if (line->isVisible() && line->text() == name)
+            return line;
+    return nullptr;
+}
+
+// A row of the agent matches carries the agent's name as its tool tip.
+QWidget* agentMatch(QWidget* form, const QString& name)
+{
+    for (QWidget* row : form->findChildren<QWidget*>(u"agentMatch"_s))
+        if (row->isVisible() && row->toolTip() == name)
+            return row;
+    return nullptr;
+}
+
+// Clicks the spot of a clock dial that sits at a fraction of a full turn from twelve o'clock.
+void clickDial(QWidget* dial, double turn)
+{
+    const double radius = dial->width() / 2.0 - 28;
+    const QPointF centre = QRectF(dial->rect()).center();
+    const QPointF at(centre.x() + radius * std::sin(2 * M_PI * turn), centre.y() - radius * std::cos(2 * M_PI * turn));
+    QTest::mouseClick(dial, Qt::LeftButton, {}, at.toPoint());
+}
+
+// Clicks a tool button whose menu pops up at once and then the item with that text. The menu runs
+// its own event loop while it is open, so the item is clicked from a timer inside that loop; a menu
+// that never shows, or lacks the item, is closed so that the test goes on to fail on what follows.
+void chooseFromMenu(QToolButton* button, const QString& text)
+{
+    auto* poll = new QTimer(button);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, text, tries = 0]() mutable {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu && ++tries < 100)
+            return;
+        poll->deleteLater();
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                const QPoint at = menu->actionGeometry(action).center();
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+                break;
+            }
+        }
+        if (menu->isVisible())
+            menu->close();
+    });
+    poll->start(20);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The row of the page shown whose cell in a source column reads text; -1 when there is none.
+int shownRow(PagedTable* table, int sourceColumn, const QString& text)
+{
+    const QAbstractItemModel* model = table->view()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, sourceColumn + 1).data().toString() == text)
+            return row;
+    return -1;
+}
+
+QString shownCell(PagedTable* table, int row, int sourceColumn)
+{
+    return table->view()->model()->index(row, sourceColumn + 1).data().toString();
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void orderFromSignInToTheQueue();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TallowickServer> m_server;
+};
+
+void TestEndToEnd::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    ServerOptions options;
+    options.database = m_dir.filePath(u"server.sqlite"_s);
+    options.port = 0;
+    options.seedDemo = true;
+    QString error;
+    m_server = TallowickServer::create(options, error);
+    QVERIFY2(m_server, qPrintable(error));
+    QVERIFY2(m_server->listen(error), qPrintable(error));
+}
+
+void TestEndToEnd::orderFromSignInToTheQueue()
+{
+    AppHarness harness(m_server->baseUrl());
+    // The application's own default: the sign-in answer waits for the password check.
+    harness.settings.requestTimeoutS = 30;
+    MyApp& app = harness.start();
+
+    // Sign in on the login screen, which follows the splash screens on a first start.
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);
+    QWidget* login = harness.top();
+    QTest::keyClicks(child<QLineEdit>(login, u"loginEmailField"_s), ownerEmail);
+    QTest::keyClicks(child<QLineEdit>(login, u"loginPasswordField"_s), ownerPassword);
+    QTest::mouseClick(child<QPushButton>(login, u"signInButton"_s), Qt::LeftButton);
+    // The server's password check is deliberately slow (about a second), and holds the event loop
+    // that it shares with the application here.
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"homePage"_s, 10000);
+    auto* home = qobject_cast<HomePage*>(harness.top());
+    QVERIFY(home);
+    QCOMPARE(home->user().type, u"SuperAdmin"_s);
+    QVERIFY(toastText(&app).startsWith(u"Welcome "_s));
+
+    // Two services from the catalogue into the cart.
+    auto* catalogue = home->findChild<ServiceView*>();
+    QVERIFY(catalogue);
+    QTRY_COMPARE(catalogue->showing(), ServiceView::Showing::Grid);
+    QCOMPARE(catalogue->shownServices().size(), 8);
+    for (const QString& name : {u"Haircut"_s, u"Braiding"_s}) {
+        QTRY_VERIFY(serviceCard(catalogue, name));
+        QTest::mouseClick(child<QPushButton>(serviceCard(catalogue, name), u"addToCartButton"_s), Qt::LeftButton);
+        QCOMPARE(toastText(&app), name + u" added to cart"_s);
+    }
+    auto* cartButton = child<CartButton>(home, u"cartButton"_s);
+    QCOMPARE(cartButton->count(), 2);
+
+    // The cart page and its "Attach Client" form.
+    QTest::mouseClick(cartButton, Qt::LeftButton);
+    QTRY_COMPARE(harness.topName(), u"myCart"_s);
+    auto* cart = qobject_cast<MyCart*>(harness.top());
+    QCOMPARE(cart->totalText(), u"3,300.0"_s);
+    QTRY_VERIFY(cart->form());
+    AddClients* form = cart->form();
+
+    QTest::keyClicks(child<QLineEdit>(form, u"clientPhoneField"_s), typedPhone);
+    QCOMPARE(form->clientPhone(), clientPhone);
+
+    // 3:30 PM on the clock dial: the hour at a quarter turn, the minute at half a turn.
+    QTest::mouseClick(child(form, u"arrivalTimeButton"_s), Qt::LeftButton);
+    QTRY_VERIFY(app.findChild<ClockTimePicker*>());
+    auto* picker = app.findChild<ClockTimePicker*>();
+    QWidget* dial = child(picker, u"clockDial"_s);
+    clickDial(dial, 0.25);
+    QCOMPARE(picker->mode(), ClockTimePicker::Mode::Minute);
+    clickDial(dial, 0.5);
+    QTest::mouseClick(child<QPushButton>(picker, u"timePickerPm"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(picker, u"timePickerOk"_s), Qt::LeftButton);
+    QCOMPARE(child<QLabel>(form, u"arrivalTimeText"_s)->text(), u"03:30 PM"_s);
+
+    QTest::mouseClick(child<QPushButton>(form, u"storeChooserTitle"_s), Qt::LeftButton);
+    QTRY_VERIFY(storeLine(form, u"Amani Westlands"_s));
+    QTest::mouseClick(storeLine(form, u"Amani Westlands"_s), Qt::LeftButton);
+    QCOMPARE(form->storeTitle(), u"Amani Westlands"_s);
+
+    auto* agentField = child<QLineEdit>(form, u"agentSearchField"_s);
+    QTest::keyClicks(agentField, u"wanj"_s);
+    QTRY_VERIFY(agentMatch(form, u"Wanjiru Kamau"_s));
+    QTest::mouseClick(agentMatch(form, u"Wanjiru Kamau"_s), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(agentField->text(), u"Wanjiru Kamau"_s);
+
+    // The recorded order empties the cart and opens a fresh home page.
+    QTest::mouseClick(child<QPushButton>(form, u"completeOrderButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(toastText(&app), u"Success"_s);
+    QTRY_VERIFY(harness.topName() == u"homePage" && harness.top() != home);
+    auto* fresh = qobject_cast<HomePage*>(harness.top());
+    QVERIFY(harness.appState.cart().isEmpty());
+    QCOMPARE(child<CartButton>(fresh, u"cartButton"_s)->count(), 0);
+    auto* freshCatalogue = fresh->findChild<ServiceView*>();
+    QVERIFY(freshCatalogue);
+    QTRY_COMPARE(freshCatalogue->showing(), ServiceView::Showing::Grid);
+
+    // The orders page lists it on its first page (newest first); the phone is in the record, not in
+    // a column.
+    QTest::mouseClick(child(fresh, u"drawerItem_Orders"_s), Qt::LeftButton);
+    QCOMPARE(fresh->current(), HomePage::Hosted::Orders);
+    auto* ordersPage = qobject_cast<OrdersPage*>(fresh->hostedPage());
+    QVERIFY(ordersPage);
+    QTRY_VERIFY(!ordersPage->orders().isEmpty());
+    std::shared_ptr<const OrdersModel> order;
+    for (const auto& candidate : ordersPage->orders())
+        if (candidate->phone == clientPhone)
+            order = candidate;
+    QVERIFY(order);
+    QCOMPARE(order->amount, u"3300"_s);
+    QStringList services;
+    for (const orders_model::Job& job : order->jobs)
+        services << job.name.value_or(QString());
+    QCOMPARE(services, (QStringList{u"Haircut"_s, u"Braiding"_s}));
+    PagedTable* ordersTable = ordersPage->table();
+    const int row = shownRow(ordersTable, OrdersList::OrderNo, order->order.value_or(QString()));
+    QVERIFY2(row >= 0, "the new order is not on the first page");
+    QCOMPARE(shownCell(ordersTable, row, OrdersList::AgentAssigned), u"Wanjiru Kamau"_s);
+    QCOMPARE(shownCell(ordersTable, row, OrdersList::AmountCharged), u"Ksh. 3,300"_s);
+    QCOMPARE(shownCell(ordersTable, row, OrdersList::Store), u"Amani Westlands"_s);
+
+    // The agent's queue of today holds it.
+    chooseFromMenu(child<QToolButton>(fresh, u"overflowMenuButton"_s), u"View Queue"_s);
+    QTRY_COMPARE(harness.topName(), u"viewQueue"_s);
+    auto* queuePage = qobject_cast<ViewQueue*>(harness.top());
+    QTRY_VERIFY(!queuePage->queue().isEmpty());
+    std::shared_ptr<const QueueLine> agent;
+    for (const auto& line : queuePage->queue())
+        if (line->name == u"Wanjiru Kamau")
+            agent = line;
+    QVERIFY(agent);
+    const auto queued = std::find_if(agent->orders.cbegin(), agent->orders.cend(),
+                                     [](const queue_line::Order& o) { return o.customer == clientPhone; });
+    QVERIFY(queued != agent->orders.cend());
+    QCOMPARE(queued->order, order->order);
+    QCOMPARE(queued->amount, u"3300"_s);
+    PagedTable* queueTable = queuePage->table();
+    const int agentRow = shownRow(queueTable, AgentsTableSource::Agent, u"Wanjiru Kamau"_s);
+    QVERIFY(agentRow >= 0);
+    QCOMPARE(shownCell(queueTable, agentRow, AgentsTableSource::Customers), QString::number(agent->orders.size()));
+}
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_end_to_end.moc"
