@@ -6,7 +6,6 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
-
 #include <array>
 
 namespace {
@@ -43,8 +42,8 @@ QString defaultConfigFile()
 
 void addSettingsOptions(QCommandLineParser& parser)
 {
-    parser.addOption({QStringLiteral("config"), QStringLiteral("Read settings from this INI file."),
-                      QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("config"), QStringLiteral("Read settings from this INI file."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("prefs"), QStringLiteral("Keep the session and preferences in this file."),
                       QStringLiteral("file")});
     for (const Setting& setting : settings)
@@ -78,10 +77,10 @@ AppSettings resolveSettings(const QCommandLineParser& parser, const QProcessEnvi
     const int timeout = value(settings[5], QStringLiteral("30")).toInt(&ok);
     result.requestTimeoutS = ok && timeout > 0 ? timeout : 30;
 
-    result.preferencesFile = parser.isSet(QStringLiteral("prefs"))
-                                 ? parser.value(QStringLiteral("prefs"))
-                                 : environment.value(QStringLiteral("TALLOWICK_PREFS"),
-                                                     PreferencesStore::defaultFilePath());
+    result.preferencesFile =
+        parser.isSet(QStringLiteral("prefs"))
+            ? parser.value(QStringLiteral("prefs"))
+            : environment.value(QStringLiteral("TALLOWICK_PREFS"), PreferencesStore::defaultFilePath());
     return result;
 }
 

@@ -62,9 +62,7 @@ QPalette lightPalette()
 
 MyApp::MyApp(PreferencesStore& preferences, AppState& appState, ApiClient& api, const AppSettings& settings,
              QWidget* parent)
-    : QWidget(parent)
-    , m_pages(new PageStack(this))
-    , m_context{appState, preferences, api, *m_pages, settings}
+    : QWidget(parent), m_pages(new PageStack(this)), m_context{appState, preferences, api, *m_pages, settings}
 {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Trevanda"));

@@ -22,8 +22,7 @@ void restrictToOwner(const QString& path)
 } // namespace
 
 PreferencesStore::PreferencesStore(const QString& filePath, QObject* parent)
-    : QObject(parent)
-    , m_settings(filePath, QSettings::IniFormat)
+    : QObject(parent), m_settings(filePath, QSettings::IniFormat)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     restrictToOwner(filePath);

@@ -4,7 +4,6 @@
 #include <QSettings>
 #include <QString>
 #include <QVariantMap>
-
 #include <optional>
 
 // The persistent key-value store behind the session and the "dark" choice: an INI file read once,

@@ -32,10 +32,7 @@ const QString archivedKey = QStringLiteral("isArchived");
 
 } // namespace
 
-UserState::UserState(PreferencesStore& store)
-    : m_store(store)
-{
-}
+UserState::UserState(PreferencesStore& store) : m_store(store) {}
 
 void UserState::saveUser(const User& user)
 {

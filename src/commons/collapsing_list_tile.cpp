@@ -17,10 +17,7 @@ constexpr int iconSize = 38;
 
 CollapsingListTile::CollapsingListTile(const QString& title, const QString& icon, std::function<void()> action,
                                        QWidget* parent)
-    : QWidget(parent)
-    , m_title(title)
-    , m_icon(icon)
-    , m_action(std::move(action))
+    : QWidget(parent), m_title(title), m_icon(icon), m_action(std::move(action))
 {
     setObjectName(QStringLiteral("drawerItem_") + title);
     setAccessibleName(title);
@@ -87,8 +84,8 @@ void CollapsingListTile::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(m_selected ? QColor(Qt::white) : QColor(255, 255, 255, 179));
     const QRect text(iconX + iconSize + gap, box.y(), box.right() - (iconX + iconSize + gap) - padding, box.height());
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(m_title, Qt::ElideRight,
-                                                                                   text.width()));
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(m_title, Qt::ElideRight, text.width()));
 }
 
 void CollapsingListTile::mouseReleaseEvent(QMouseEvent* event)

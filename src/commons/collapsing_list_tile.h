@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <functional>
 
 // One drawer row: icon and title in a rounded box that narrows from 200 to 70 as the drawer

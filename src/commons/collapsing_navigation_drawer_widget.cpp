@@ -26,14 +26,12 @@ QFrame* divider(QWidget* parent, const QColor& colour)
 
 CollapsingNavigationDrawer::CollapsingNavigationDrawer(std::optional<User> user, QList<NavigationModel> items,
                                                        AppState& appState, QWidget* parent)
-    : QWidget(parent)
-    , m_appState(appState)
-    , m_items(std::move(items))
-    , m_header(new CollapsingListTile(user ? user->displayName() : QStringLiteral("Kelvora"), QStringLiteral("home"),
-                                      {}, this))
-    , m_logOut(new CollapsingListTile(QStringLiteral("Log Out"), QStringLiteral("logout"),
-                                      [this] { Q_EMIT logOutRequested(); }, this))
-    , m_toggle(new QToolButton(this))
+    : QWidget(parent), m_appState(appState), m_items(std::move(items)),
+      m_header(new CollapsingListTile(user ? user->displayName() : QStringLiteral("Kelvora"), QStringLiteral("home"),
+                                      {}, this)),
+      m_logOut(new CollapsingListTile(
+          QStringLiteral("Log Out"), QStringLiteral("logout"), [this] { Q_EMIT logOutRequested(); }, this)),
+      m_toggle(new QToolButton(this))
 {
     setObjectName(QStringLiteral("navigationDrawer"));
     m_header->setObjectName(QStringLiteral("drawerHeader"));
@@ -53,7 +51,8 @@ CollapsingNavigationDrawer::CollapsingNavigationDrawer(std::optional<User> user,
     for (int i = 0; i < m_items.size(); ++i) {
         if (i > 0)
             listLayout->addWidget(divider(list, QColor(255, 255, 255, 30)));
-        auto* tile = new CollapsingListTile(m_items[i].title, m_items[i].icon, [this, i] { select(i); }, list);
+        auto* tile = new CollapsingListTile(
+            m_items[i].title, m_items[i].icon, [this, i] { select(i); }, list);
         m_tiles.append(tile);
         listLayout->addWidget(tile);
     }

@@ -5,7 +5,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -25,8 +24,7 @@ bool readDecimal(const QJsonValue& value, double& out);
 bool readFlag(const QJsonValue& value, std::optional<bool>& out);
 
 // A list field is required and must be an array of objects, each readable as T.
-template <typename T>
-bool readList(const QJsonValue& value, QList<T>& out)
+template <typename T> bool readList(const QJsonValue& value, QList<T>& out)
 {
     if (!value.isArray())
         return false;
@@ -43,8 +41,7 @@ bool readList(const QJsonValue& value, QList<T>& out)
     return true;
 }
 
-template <typename T>
-QByteArray writeList(const QList<T>& list);
+template <typename T> QByteArray writeList(const QList<T>& list);
 
 // Writes one JSON object as compact text with its keys in the order they are added
 // (QJsonObject would sort them). Absent values are written as null.
@@ -55,8 +52,7 @@ public:
     ObjectWriter& add(QStringView key, const std::optional<qint64>& value);
     ObjectWriter& add(QStringView key, const std::optional<bool>& value);
     ObjectWriter& add(QStringView key, double value);
-    template <typename T>
-    ObjectWriter& add(QStringView key, const QList<T>& list)
+    template <typename T> ObjectWriter& add(QStringView key, const QList<T>& list)
     {
         return addRaw(key, json::writeList(list));
     }
@@ -72,8 +68,7 @@ private:
 QByteArray quoted(QStringView text);
 QByteArray decimalText(double value);
 
-template <typename T>
-QByteArray writeList(const QList<T>& list)
+template <typename T> QByteArray writeList(const QList<T>& list)
 {
     QByteArray text = "[";
     for (qsizetype i = 0; i < list.size(); ++i) {
@@ -87,8 +82,7 @@ QByteArray writeList(const QList<T>& list)
 
 // A record's fields as a table of keys and members, in the order the record is written.
 // One table drives both the reader and the writer, so the two cannot disagree on a key.
-template <typename Record, typename Member>
-struct Field
+template <typename Record, typename Member> struct Field
 {
     QStringView key;
     Member Record::*member;
@@ -116,8 +110,7 @@ inline bool read(const QJsonValue& value, double& out)
 {
     return readDecimal(value, out);
 }
-template <typename T>
-bool read(const QJsonValue& value, QList<T>& out)
+template <typename T> bool read(const QJsonValue& value, QList<T>& out)
 {
     return readList(value, out);
 }
@@ -128,15 +121,14 @@ template <typename Record, typename Fields>
 std::optional<Record> readFields(const QJsonObject& object, const Fields& fields)
 {
     Record record;
-    const bool ok = std::apply(
-        [&](const auto&... f) { return (read(object.value(f.key), record.*(f.member)) && ...); }, fields);
+    const bool ok =
+        std::apply([&](const auto&... f) { return (read(object.value(f.key), record.*(f.member)) && ...); }, fields);
     if (!ok)
         return std::nullopt;
     return record;
 }
 
-template <typename Record, typename Fields>
-QByteArray writeFields(const Record& record, const Fields& fields)
+template <typename Record, typename Fields> QByteArray writeFields(const Record& record, const Fields& fields)
 {
     ObjectWriter writer;
     std::apply([&](const auto&... f) { (writer.add(f.key, record.*(f.member)), ...); }, fields);

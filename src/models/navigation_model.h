@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 // One drawer item: its title, the name of its icon and what tapping it does.

@@ -14,16 +14,14 @@ QString User::displayName() const
 std::optional<User> User::fromJson(const QJsonObject& object)
 {
     User u;
-    const bool ok = json::readText(object.value(u"id"), u.id) && json::readText(object.value(u"name"), u.name)
-                    && json::readText(object.value(u"email"), u.email)
-                    && json::readText(object.value(u"phone"), u.phone)
-                    && json::readText(object.value(u"location"), u.location)
-                    && json::readText(object.value(u"date"), u.date) && json::readText(object.value(u"lat"), u.lat)
-                    && json::readText(object.value(u"lng"), u.lng) && json::readText(object.value(u"type"), u.type)
-                    && json::readText(object.value(u"shop"), u.shop)
-                    && json::readText(object.value(u"commission"), u.commission)
-                    && json::readText(object.value(u"user"), u.user)
-                    && json::readFlag(object.value(u"isArchived"), u.isArchived);
+    const bool ok =
+        json::readText(object.value(u"id"), u.id) && json::readText(object.value(u"name"), u.name) &&
+        json::readText(object.value(u"email"), u.email) && json::readText(object.value(u"phone"), u.phone) &&
+        json::readText(object.value(u"location"), u.location) && json::readText(object.value(u"date"), u.date) &&
+        json::readText(object.value(u"lat"), u.lat) && json::readText(object.value(u"lng"), u.lng) &&
+        json::readText(object.value(u"type"), u.type) && json::readText(object.value(u"shop"), u.shop) &&
+        json::readText(object.value(u"commission"), u.commission) && json::readText(object.value(u"user"), u.user) &&
+        json::readFlag(object.value(u"isArchived"), u.isArchived);
     if (!ok)
         return std::nullopt;
     return u;

@@ -19,13 +19,11 @@
 #include <QVBoxLayout>
 
 ChangePassword::ChangePassword(AppContext& context, const User& user, QWidget* parent)
-    : Page(context, theme::darkPage, theme::lightPage, parent)
-    , m_user(user)
-    , m_card(new QFrame(this))
-    , m_badge(new QLabel(m_card))
-    , m_password(new TextField(QStringLiteral("Password"), QString(), QStringLiteral("lock_open"), m_card))
-    , m_confirm(new TextField(QStringLiteral("Confirm Password"), QString(), QStringLiteral("lock_open"), m_card))
-    , m_update(new QPushButton(QStringLiteral("Update Password"), m_card))
+    : Page(context, theme::darkPage, theme::lightPage, parent), m_user(user), m_card(new QFrame(this)),
+      m_badge(new QLabel(m_card)),
+      m_password(new TextField(QStringLiteral("Password"), QString(), QStringLiteral("lock_open"), m_card)),
+      m_confirm(new TextField(QStringLiteral("Confirm Password"), QString(), QStringLiteral("lock_open"), m_card)),
+      m_update(new QPushButton(QStringLiteral("Update Password"), m_card))
 {
     setObjectName(QStringLiteral("changePassword"));
     auto* bar = new TitleBar(context.appState, QStringLiteral("Change Password"), true, this);

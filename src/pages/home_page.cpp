@@ -57,13 +57,9 @@ constexpr int appBarHeight = 56;
 } // namespace
 
 HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
-    : Page(context, theme::darkPage, theme::lightPage, parent)
-    , m_user(user)
-    , m_appBar(new QWidget(this))
-    , m_search(new QToolButton(m_appBar))
-    , m_more(new QToolButton(m_appBar))
-    , m_menu(new QMenu(this))
-    , m_body(new QWidget(this))
+    : Page(context, theme::darkPage, theme::lightPage, parent), m_user(user), m_appBar(new QWidget(this)),
+      m_search(new QToolButton(m_appBar)), m_more(new QToolButton(m_appBar)), m_menu(new QMenu(this)),
+      m_body(new QWidget(this))
 {
     setObjectName(QStringLiteral("homePage"));
     m_adminNav = createAdminNav();
@@ -159,14 +155,29 @@ void HomePage::openOnTop(int number)
     AppContext& ctx = context();
     QWidget* page = nullptr;
     switch (number) {
-    case 0: page = routes::viewEmployess(ctx, m_user); break;
-    case 1: page = routes::viewStores(ctx, m_user); break;
-    case 2: page = routes::salesOverview(ctx, m_user); break;
-    case 3: page = routes::viewQueue(ctx, m_user); break;
-    case 4: page = routes::addStaff(ctx, m_user); break;
-    case 5: page = routes::viewStaffs(ctx, m_user); break;
-    case 6: page = routes::viewTransactions(ctx, m_user); break;
-    default: return;
+    case 0:
+        page = routes::viewEmployess(ctx, m_user);
+        break;
+    case 1:
+        page = routes::viewStores(ctx, m_user);
+        break;
+    case 2:
+        page = routes::salesOverview(ctx, m_user);
+        break;
+    case 3:
+        page = routes::viewQueue(ctx, m_user);
+        break;
+    case 4:
+        page = routes::addStaff(ctx, m_user);
+        break;
+    case 5:
+        page = routes::viewStaffs(ctx, m_user);
+        break;
+    case 6:
+        page = routes::viewTransactions(ctx, m_user);
+        break;
+    default:
+        return;
     }
     ctx.pages.push(page);
 }
@@ -182,13 +193,27 @@ void HomePage::host(Hosted page)
     case Hosted::Dashboard:
         next = routes::serviceView(ctx, m_user, [this] { showAddServices(); });
         break;
-    case Hosted::AddAgent: next = routes::addEmployees(ctx, m_user); break;
-    case Hosted::AddServices: next = routes::addServices(ctx, m_user); break;
-    case Hosted::AddStore: next = routes::addStores(ctx, m_user); break;
-    case Hosted::ViewClients: next = routes::viewClients(ctx, m_user); break;
-    case Hosted::Orders: next = routes::ordersPage(ctx, m_user); break;
-    case Hosted::SalesSummary: next = routes::salesSummaryPage(ctx, m_user); break;
-    case Hosted::Settings: next = routes::settings(ctx, m_user); break;
+    case Hosted::AddAgent:
+        next = routes::addEmployees(ctx, m_user);
+        break;
+    case Hosted::AddServices:
+        next = routes::addServices(ctx, m_user);
+        break;
+    case Hosted::AddStore:
+        next = routes::addStores(ctx, m_user);
+        break;
+    case Hosted::ViewClients:
+        next = routes::viewClients(ctx, m_user);
+        break;
+    case Hosted::Orders:
+        next = routes::ordersPage(ctx, m_user);
+        break;
+    case Hosted::SalesSummary:
+        next = routes::salesSummaryPage(ctx, m_user);
+        break;
+    case Hosted::Settings:
+        next = routes::settings(ctx, m_user);
+        break;
     }
     if (m_hosted)
         m_hosted->deleteLater();
@@ -231,8 +256,8 @@ void HomePage::resizeEvent(QResizeEvent*)
 void HomePage::layoutBody()
 {
     if (m_hosted)
-        m_hosted->setGeometry(m_body->rect().adjusted(bodySideInset, bodyVerticalInset, -bodySideInset,
-                                                      -bodyVerticalInset));
+        m_hosted->setGeometry(
+            m_body->rect().adjusted(bodySideInset, bodyVerticalInset, -bodySideInset, -bodyVerticalInset));
     m_drawer->setGeometry(0, 0, m_drawer->width(), m_body->height());
     m_drawer->raise();
 }

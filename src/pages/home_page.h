@@ -16,7 +16,17 @@ class HomePage : public Page
     Q_OBJECT
 
 public:
-    enum class Hosted { Dashboard, AddAgent, AddServices, AddStore, ViewClients, Orders, SalesSummary, Settings };
+    enum class Hosted
+    {
+        Dashboard,
+        AddAgent,
+        AddServices,
+        AddStore,
+        ViewClients,
+        Orders,
+        SalesSummary,
+        Settings
+    };
 
     HomePage(AppContext& context, const User& user, QWidget* parent = nullptr);
 

@@ -3,9 +3,9 @@
 #include "pages/my_cart.h"
 #include "pages/orders_page.h"
 #include "pages/placeholder_page.h"
-#include "pages/settings.h"
 #include "pages/sales_overview.h"
 #include "pages/sales_summary.h"
+#include "pages/settings.h"
 #include "pages/view_clients.h"
 #include "pages/view_queue.h"
 #include "pages/view_transactions.h"
@@ -29,23 +29,71 @@ QWidget* serviceView(AppContext& context, const User& user, std::function<void()
 {
     return new ServiceView(context, user, std::move(addService));
 }
-QWidget* addEmployees(AppContext& context, const User&) { return hosted(context, "addEmployees"); }
-QWidget* addServices(AppContext& context, const User&) { return hosted(context, "addServices"); }
-QWidget* addStores(AppContext& context, const User&) { return hosted(context, "addStores"); }
-QWidget* viewClients(AppContext& context, const User& user) { return new ViewClients(context, user); }
-QWidget* ordersPage(AppContext& context, const User& user) { return new OrdersPage(context, user); }
-QWidget* salesSummaryPage(AppContext& context, const User& user) { return new SalesSummaryPage(context, user); }
-QWidget* settings(AppContext& context, const User&) { return new Settings(context); }
+QWidget* addEmployees(AppContext& context, const User&)
+{
+    return hosted(context, "addEmployees");
+}
+QWidget* addServices(AppContext& context, const User&)
+{
+    return hosted(context, "addServices");
+}
+QWidget* addStores(AppContext& context, const User&)
+{
+    return hosted(context, "addStores");
+}
+QWidget* viewClients(AppContext& context, const User& user)
+{
+    return new ViewClients(context, user);
+}
+QWidget* ordersPage(AppContext& context, const User& user)
+{
+    return new OrdersPage(context, user);
+}
+QWidget* salesSummaryPage(AppContext& context, const User& user)
+{
+    return new SalesSummaryPage(context, user);
+}
+QWidget* settings(AppContext& context, const User&)
+{
+    return new Settings(context);
+}
 
-QWidget* viewEmployess(AppContext& context, const User&) { return onTop(context, "View Agents"); }
-QWidget* viewStores(AppContext& context, const User&) { return onTop(context, "View Stores"); }
-QWidget* salesOverview(AppContext& context, const User& user) { return new SalesOverview(context, user); }
-QWidget* viewQueue(AppContext& context, const User& user) { return new ViewQueue(context, user); }
-QWidget* addStaff(AppContext& context, const User&) { return onTop(context, "Add Staff"); }
-QWidget* viewStaffs(AppContext& context, const User&) { return onTop(context, "View All Staffs"); }
-QWidget* viewTransactions(AppContext& context, const User& user) { return new ViewTransactions(context, user); }
-QWidget* myCart(AppContext& context, const User& user) { return new MyCart(context, user); }
-QWidget* searchService(AppContext& context, const User& user) { return new SearchService(context, user); }
+QWidget* viewEmployess(AppContext& context, const User&)
+{
+    return onTop(context, "View Agents");
+}
+QWidget* viewStores(AppContext& context, const User&)
+{
+    return onTop(context, "View Stores");
+}
+QWidget* salesOverview(AppContext& context, const User& user)
+{
+    return new SalesOverview(context, user);
+}
+QWidget* viewQueue(AppContext& context, const User& user)
+{
+    return new ViewQueue(context, user);
+}
+QWidget* addStaff(AppContext& context, const User&)
+{
+    return onTop(context, "Add Staff");
+}
+QWidget* viewStaffs(AppContext& context, const User&)
+{
+    return onTop(context, "View All Staffs");
+}
+QWidget* viewTransactions(AppContext& context, const User& user)
+{
+    return new ViewTransactions(context, user);
+}
+QWidget* myCart(AppContext& context, const User& user)
+{
+    return new MyCart(context, user);
+}
+QWidget* searchService(AppContext& context, const User& user)
+{
+    return new SearchService(context, user);
+}
 
 QWidget* editService(AppContext& context, std::shared_ptr<const ServiceModel>)
 {

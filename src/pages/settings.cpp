@@ -18,15 +18,13 @@
 #include <QVBoxLayout>
 
 Settings::Settings(AppContext& context, QWidget* parent)
-    : Page(context, theme::darkPanel, theme::lightPage, parent)
-    , m_user(UserState(context.preferences).getUser())
-    , m_card(new QFrame(this))
-    , m_gear(new QLabel(m_card))
-    , m_titleBox(new QFrame(m_card))
-    , m_title(new WaveText(QStringLiteral("Tallowick Settings"), m_titleBox))
-    , m_darkMode(new SettingBar(QStringLiteral("Dark Mode"), getDark(), [this] { toggleDarkMode(); }, m_card))
-    , m_changePassword(new QPushButton(QStringLiteral("Change Password"), m_card))
-    , m_cardAnimation(new QPropertyAnimation(m_card, "geometry", this))
+    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(UserState(context.preferences).getUser()),
+      m_card(new QFrame(this)), m_gear(new QLabel(m_card)), m_titleBox(new QFrame(m_card)),
+      m_title(new WaveText(QStringLiteral("Tallowick Settings"), m_titleBox)),
+      m_darkMode(new SettingBar(
+          QStringLiteral("Dark Mode"), getDark(), [this] { toggleDarkMode(); }, m_card)),
+      m_changePassword(new QPushButton(QStringLiteral("Change Password"), m_card)),
+      m_cardAnimation(new QPropertyAnimation(m_card, "geometry", this))
 {
     setObjectName(QStringLiteral("settings"));
     m_card->setObjectName(QStringLiteral("settingsCard"));

@@ -10,8 +10,7 @@
 #include <QVBoxLayout>
 
 SplashHome::SplashHome(AppContext& context, QWidget* parent)
-    : Page(context, theme::darkPanel, theme::primary, parent)
-    , m_logo(new QLabel(this))
+    : Page(context, theme::darkPanel, theme::primary, parent), m_logo(new QLabel(this))
 {
     setObjectName(QStringLiteral("splashHome"));
     m_logo->setObjectName(QStringLiteral("splashLogo"));

@@ -4,10 +4,7 @@
 
 #include <cmath>
 
-AppState::AppState(QObject* parent)
-    : QObject(parent)
-{
-}
+AppState::AppState(QObject* parent) : QObject(parent) {}
 
 void AppState::toggleDarkMode()
 {

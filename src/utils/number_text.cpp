@@ -1,7 +1,6 @@
 #include "utils/number_text.h"
 
 #include <QLocale>
-
 #include <cmath>
 
 QString decimalText(double value)

@@ -20,7 +20,12 @@ inline constexpr Argb lightTile = 0xFFF5F5F5;
 } // namespace theme
 
 // Staff roles as the staff form sends them ("Roles.FrontOffice") and as user records carry them.
-enum class Roles { FrontOffice, Admin, SuperAdmin };
+enum class Roles
+{
+    FrontOffice,
+    Admin,
+    SuperAdmin
+};
 
 namespace roles {
 inline constexpr QStringView superAdmin = u"SuperAdmin";

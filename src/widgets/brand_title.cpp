@@ -4,9 +4,7 @@
 #include <QVBoxLayout>
 
 BrandTitle::BrandTitle(const QString& caption, QWidget* parent)
-    : QWidget(parent)
-    , m_name(new QLabel(this))
-    , m_caption(new QLabel(caption, this))
+    : QWidget(parent), m_name(new QLabel(this)), m_caption(new QLabel(caption, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

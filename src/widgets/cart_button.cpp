@@ -6,9 +6,7 @@
 
 #include <QPainter>
 
-CartButton::CartButton(const AppState& appState, QWidget* parent)
-    : QAbstractButton(parent)
-    , m_appState(appState)
+CartButton::CartButton(const AppState& appState, QWidget* parent) : QAbstractButton(parent), m_appState(appState)
 {
     setObjectName(QStringLiteral("cartButton"));
     setFixedSize(55, 55);

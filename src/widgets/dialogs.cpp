@@ -10,9 +10,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-LoadingDialog::LoadingDialog(QWidget* window)
-    : QWidget(window)
-    , m_previousFocus(QApplication::focusWidget())
+LoadingDialog::LoadingDialog(QWidget* window) : QWidget(window), m_previousFocus(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("loadingDialog"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -6,9 +6,7 @@
 #include <QPainter>
 
 InstructionContaoner::InstructionContaoner(const AppState& appState, const QString& text, QWidget* parent)
-    : QWidget(parent)
-    , m_appState(appState)
-    , m_text(text)
+    : QWidget(parent), m_appState(appState), m_text(text)
 {
     QFont bold = font();
     bold.setBold(true);

@@ -14,18 +14,13 @@ constexpr qreal tileRadius = 20;
 constexpr qreal badgeSide = 35;
 } // namespace
 
-Loadit::Loadit(const AppState& appState, QWidget* parent)
-    : QWidget(parent)
-    , m_appState(&appState)
+Loadit::Loadit(const AppState& appState, QWidget* parent) : QWidget(parent), m_appState(&appState)
 {
     setObjectName(QStringLiteral("loadit"));
     startSpinning();
 }
 
-Loadit::Loadit(const Colours& colours, QWidget* parent)
-    : QWidget(parent)
-    , m_colours(colours)
-    , m_shadow(false)
+Loadit::Loadit(const Colours& colours, QWidget* parent) : QWidget(parent), m_colours(colours), m_shadow(false)
 {
     setObjectName(QStringLiteral("loadit"));
     startSpinning();

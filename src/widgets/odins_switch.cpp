@@ -14,10 +14,7 @@ constexpr qreal knobInset = 5;
 } // namespace
 
 OdinSwitch::OdinSwitch(std::function<void()> action, bool on, QWidget* parent)
-    : QWidget(parent)
-    , m_action(std::move(action))
-    , m_on(on)
-    , m_knob(new QVariantAnimation(this))
+    : QWidget(parent), m_action(std::move(action)), m_on(on), m_knob(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("odinSwitch"));
     setFixedSize(trackWidth, trackHeight + 12);
@@ -56,7 +53,8 @@ void OdinSwitch::showEvent(QShowEvent* event)
 
 void OdinSwitch::tap()
 {
-    const bool atRight = m_knob->currentTime() == m_knob->duration() && m_knob->direction() == QAbstractAnimation::Forward;
+    const bool atRight =
+        m_knob->currentTime() == m_knob->duration() && m_knob->direction() == QAbstractAnimation::Forward;
     m_knob->stop();
     if (atRight) {
         m_knob->setDirection(QAbstractAnimation::Backward);

@@ -6,10 +6,7 @@
 #include <QTimer>
 
 Page::Page(AppContext& context, Argb darkBackground, Argb lightBackground, QWidget* parent)
-    : QWidget(parent)
-    , m_context(context)
-    , m_dark(darkBackground)
-    , m_light(lightBackground)
+    : QWidget(parent), m_context(context), m_dark(darkBackground), m_light(lightBackground)
 {
     connect(&context.appState, &AppState::changed, this, [this] {
         applyTheme();

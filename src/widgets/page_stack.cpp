@@ -1,7 +1,6 @@
 #include "widgets/page_stack.h"
 
-PageStack::PageStack(QWidget* parent)
-    : QStackedWidget(parent)
+PageStack::PageStack(QWidget* parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("pageStack"));
 }

@@ -7,9 +7,7 @@
 #include <QPainter>
 
 SettingBar::SettingBar(const QString& label, bool on, std::function<void()> action, QWidget* parent)
-    : QWidget(parent)
-    , m_label(new QLabel(label, this))
-    , m_switch(new OdinSwitch(std::move(action), on, this))
+    : QWidget(parent), m_label(new QLabel(label, this)), m_switch(new OdinSwitch(std::move(action), on, this))
 {
     setObjectName(QStringLiteral("settingBar"));
     auto* layout = new QHBoxLayout(this);

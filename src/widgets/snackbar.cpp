@@ -17,8 +17,7 @@ const QString snackbarName = QStringLiteral("snackbar");
 class Snackbar : public QWidget
 {
 public:
-    Snackbar(const QString& message, Argb colour, QWidget* window)
-        : QWidget(window)
+    Snackbar(const QString& message, Argb colour, QWidget* window) : QWidget(window)
     {
         setObjectName(snackbarName);
         setAttribute(Qt::WA_StyledBackground);

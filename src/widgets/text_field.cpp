@@ -9,10 +9,7 @@
 #include <QVBoxLayout>
 
 TextField::TextField(const QString& label, const QString& hint, const QString& iconName, QWidget* parent)
-    : QWidget(parent)
-    , m_label(new QLabel(label, this))
-    , m_edit(new QLineEdit(this))
-    , m_iconName(iconName)
+    : QWidget(parent), m_label(new QLabel(label, this)), m_edit(new QLineEdit(this)), m_iconName(iconName)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -10,11 +10,8 @@
 #include <QToolButton>
 
 TitleBar::TitleBar(const AppState& appState, const QString& title, bool centred, QWidget* parent)
-    : QWidget(parent)
-    , m_appState(appState)
-    , m_back(new QToolButton(this))
-    , m_title(new QLabel(title, this))
-    , m_actions(new QHBoxLayout)
+    : QWidget(parent), m_appState(appState), m_back(new QToolButton(this)), m_title(new QLabel(title, this)),
+      m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("titleBar"));
     setFixedHeight(56);

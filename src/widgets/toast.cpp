@@ -14,8 +14,7 @@ const QString toastName = QStringLiteral("toast");
 class ToastLabel : public QLabel
 {
 public:
-    ToastLabel(const QString& text, Argb colour, QWidget* window)
-        : QLabel(text, window)
+    ToastLabel(const QString& text, Argb colour, QWidget* window) : QLabel(text, window)
     {
         setObjectName(toastName);
         setAttribute(Qt::WA_TransparentForMouseEvents);

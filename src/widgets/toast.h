@@ -10,7 +10,11 @@ class QWidget;
 // rounded box. Showing a toast first removes any toast still showing in that window.
 namespace Toast {
 
-enum class Length { Short = 1000, Long = 2000 };
+enum class Length
+{
+    Short = 1000,
+    Long = 2000
+};
 
 void show(QWidget* screen, const QString& message, Argb colour = palette::white, Length length = Length::Short);
 // The toast showing in the window of screen, or nullptr; for tests and for closing early.

@@ -14,11 +14,7 @@ constexpr int badgeSide = 75;
 } // namespace
 
 Valhalla::Valhalla(const AppState& appState, const QString& text, std::optional<QColor> tileColour, QWidget* parent)
-    : QWidget(parent)
-    , m_appState(appState)
-    , m_text(text)
-    , m_tileColour(tileColour)
-    , m_label(new QLabel(this))
+    : QWidget(parent), m_appState(appState), m_text(text), m_tileColour(tileColour), m_label(new QLabel(this))
 {
     setObjectName(QStringLiteral("valhalla"));
     setFixedSize(side, side);
@@ -78,8 +74,8 @@ void Valhalla::paintEvent(QPaintEvent*)
     const bool dark = m_appState.darkMode();
     const QColor tile = m_tileColour.value_or(QColor::fromRgba(dark ? theme::darkTile : theme::lightTile));
     const QColor badge = QColor::fromRgba(dark ? theme::darkPanel : theme::primary);
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(dark ? QStringLiteral("black")
-                                                                  : QColor::fromRgba(theme::primary).name()));
+    m_label->setStyleSheet(
+        QStringLiteral("color: %1;").arg(dark ? QStringLiteral("black") : QColor::fromRgba(theme::primary).name()));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

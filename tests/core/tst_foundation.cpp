@@ -61,13 +61,27 @@ void TestFoundation::amountFormat_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("millions") << "1234567.0" << "Ksh. " << "Ksh. 1,234,567.0";
-    QTest::newRow("below a thousand") << "999.0" << "Ksh. " << "Ksh. 999.0";
-    QTest::newRow("thousand") << "1500" << "KES " << "KES 1,500";
-    QTest::newRow("fraction is never grouped") << "0.12345" << "Ksh. " << "Ksh. 0.12345";
-    QTest::newRow("long fraction after grouped integer") << "1234.56789" << "Ksh. " << "Ksh. 1,234.56789";
-    QTest::newRow("negative") << "-1500000.5" << "Ksh. " << "Ksh. -1,500,000.5";
-    QTest::newRow("not a number stays as received") << "abc" << "Ksh. " << "Ksh. abc";
+    QTest::newRow("millions") << "1234567.0"
+                              << "Ksh. "
+                              << "Ksh. 1,234,567.0";
+    QTest::newRow("below a thousand") << "999.0"
+                                      << "Ksh. "
+                                      << "Ksh. 999.0";
+    QTest::newRow("thousand") << "1500"
+                              << "KES "
+                              << "KES 1,500";
+    QTest::newRow("fraction is never grouped") << "0.12345"
+                                               << "Ksh. "
+                                               << "Ksh. 0.12345";
+    QTest::newRow("long fraction after grouped integer") << "1234.56789"
+                                                         << "Ksh. "
+                                                         << "Ksh. 1,234.56789";
+    QTest::newRow("negative") << "-1500000.5"
+                              << "Ksh. "
+                              << "Ksh. -1,500,000.5";
+    QTest::newRow("not a number stays as received") << "abc"
+                                                    << "Ksh. "
+                                                    << "Ksh. abc";
 }
 
 void TestFoundation::amountFormat()
@@ -148,8 +162,8 @@ void TestFoundation::logOutKeepsDarkAndOtherKeys()
     UserState(store).saveUser(sampleUser());
     UserState(store).logOut();
     QVERIFY(!UserState(store).getUser());
-    for (const char* key : {"id", "name", "email", "phone", "location", "lat", "lng", "shop", "type", "com", "user",
-                            "isArchived"})
+    for (const char* key :
+         {"id", "name", "email", "phone", "location", "lat", "lng", "shop", "type", "com", "user", "isArchived"})
         QVERIFY2(!store.contains(QString::fromLatin1(key)), key);
     QCOMPARE(store.flag(QStringLiteral("dark")), std::optional<bool>(false));
     QCOMPARE(store.text(QStringLiteral("other")), std::optional<QString>(QStringLiteral("kept")));
@@ -164,8 +178,8 @@ void TestFoundation::preferencesFileIsPrivateAndPersistent()
         UserState(store).saveUser(sampleUser());
         store.setFlag(QStringLiteral("dark"), true);
         store.flush();
-        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
-                                             | QFileDevice::WriteOther),
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                             QFileDevice::WriteOther),
                  QFileDevice::Permissions());
     }
     PreferencesStore reopened(path);
@@ -207,7 +221,8 @@ void TestFoundation::settingsPrecedence()
 
     QCommandLineParser bare;
     addSettingsOptions(bare);
-    QVERIFY(bare.parse({QStringLiteral("tallowick"), QStringLiteral("--config"), dir.filePath(QStringLiteral("none"))}));
+    QVERIFY(
+        bare.parse({QStringLiteral("tallowick"), QStringLiteral("--config"), dir.filePath(QStringLiteral("none"))}));
     const AppSettings defaults = resolveSettings(bare, QProcessEnvironment());
     QCOMPARE(defaults.apiBaseUrl, QUrl(QStringLiteral("http://127.0.0.1:8585/")));
     QVERIFY(defaults.placesApiKey.isEmpty());

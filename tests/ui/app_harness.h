@@ -13,7 +13,6 @@
 
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
-
 #include <memory>
 
 class AppHarness

@@ -256,7 +256,9 @@ void TestHome::passwordChecks_data()
     QTest::addColumn<bool>("sent");
     QTest::newRow("both untouched") << QString() << QString() << "Fill all the required fields" << false;
     QTest::newRow("only one") << "abc" << QString() << "Passwords don't match" << false;
-    QTest::newRow("both, different") << "abc" << "abd" << "" << true;
+    QTest::newRow("both, different") << "abc"
+                                     << "abd"
+                                     << "" << true;
 }
 
 void TestHome::passwordChecks()
@@ -296,8 +298,7 @@ void TestHome::passwordAnswers_data()
     QTest::newRow("failed") << 200 << QByteArray("500") << "ERROR" << 0xFFF44336u << false;
     QTest::newRow("differ") << 200 << QByteArray("403") << "PASSWORDS DON't MARCH" << 0xFFF44336u << false;
     QTest::newRow("other body") << 200 << QByteArray("hello") << "" << 0u << false;
-    QTest::newRow("status 404") << 404 << QByteArray("Not here") << "AN ERROR OCCURED Not here" << 0xFFE91E63u
-                                << false;
+    QTest::newRow("status 404") << 404 << QByteArray("Not here") << "AN ERROR OCCURED Not here" << 0xFFE91E63u << false;
     QTest::newRow("no answer") << 0 << QByteArray() << "ERROR" << 0xFFF44336u << false;
 }
 

@@ -88,17 +88,22 @@ void TestLogin::answers_data()
     QTest::addColumn<QString>("colour");
     QTest::addColumn<bool>("home");
 
-    QTest::newRow("user record") << 200 << userAnswer << "Welcome Otieno " << "#ff4caf50" << true;
-    QTest::newRow("wrong credentials") << 200 << QByteArray("500") << "Invalid email or password" << "#ffffffff"
-                                       << false;
-    QTest::newRow("no account") << 200 << QByteArray("404") << "NO account found" << "#ffffffff" << false;
-    QTest::newRow("server fault") << 500 << QByteArray("500") << "Server Error" << "#fff44336" << false;
-    QTest::newRow("other status") << 403 << QByteArray("nope") << "Connection Error " << "#fff44336" << false;
-    QTest::newRow("other code") << 200 << QByteArray("201") << "" << "" << false;
+    QTest::newRow("user record") << 200 << userAnswer << "Welcome Otieno "
+                                 << "#ff4caf50" << true;
+    QTest::newRow("wrong credentials") << 200 << QByteArray("500") << "Invalid email or password"
+                                       << "#ffffffff" << false;
+    QTest::newRow("no account") << 200 << QByteArray("404") << "NO account found"
+                                << "#ffffffff" << false;
+    QTest::newRow("server fault") << 500 << QByteArray("500") << "Server Error"
+                                  << "#fff44336" << false;
+    QTest::newRow("other status") << 403 << QByteArray("nope") << "Connection Error "
+                                  << "#fff44336" << false;
+    QTest::newRow("other code") << 200 << QByteArray("201") << ""
+                                << "" << false;
     QTest::newRow("unreadable record") << 200 << QByteArray(R"({"userdata":{"id":9}})") << "CONNECTION ERROR"
                                        << "#ff4caf50" << false;
-    QTest::newRow("no userdata") << 200 << QByteArray(R"({"user":{}})") << "CONNECTION ERROR" << "#ff4caf50"
-                                 << false;
+    QTest::newRow("no userdata") << 200 << QByteArray(R"({"user":{}})") << "CONNECTION ERROR"
+                                 << "#ff4caf50" << false;
 }
 
 void TestLogin::answers()
@@ -118,8 +123,8 @@ void TestLogin::answers()
     QCOMPARE(request.fieldNames(), QStringList({QStringLiteral("email"), QStringLiteral("password")}));
     QCOMPARE(request.field(QStringLiteral("password")), QStringLiteral("s3cret pass"));
 
-    QTRY_VERIFY(!m_harness->app->findChild<LoadingDialog*>(QStringLiteral("loadingDialog"))
-                || !m_harness->app->findChild<LoadingDialog*>(QStringLiteral("loadingDialog"))->isVisible());
+    QTRY_VERIFY(!m_harness->app->findChild<LoadingDialog*>(QStringLiteral("loadingDialog")) ||
+                !m_harness->app->findChild<LoadingDialog*>(QStringLiteral("loadingDialog"))->isVisible());
     if (home) {
         QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
         QCOMPARE(m_harness->app->pages().depth(), 1);

@@ -20,16 +20,14 @@
 #include <QVBoxLayout>
 
 LoginPage::LoginPage(AppContext& context, QWidget* parent)
-    : Page(context, theme::darkPage, theme::lightPage, parent)
-    , m_panel(new QFrame(this))
-    , m_logo(new QLabel(m_panel))
-    , m_title(new BrandTitle(QStringLiteral("Login"), m_panel))
-    , m_email(new TextField(QStringLiteral("E-mail"), QStringLiteral("Your email Address"), QStringLiteral("email"),
-                            m_panel))
-    , m_password(
-          new TextField(QStringLiteral("Password"), QStringLiteral("Password"), QStringLiteral("lock"), m_panel))
-    , m_signIn(new QPushButton(QStringLiteral("Sign In"), m_panel))
-    , m_createShop(new QPushButton(QStringLiteral("Create a Shop"), m_panel))
+    : Page(context, theme::darkPage, theme::lightPage, parent), m_panel(new QFrame(this)), m_logo(new QLabel(m_panel)),
+      m_title(new BrandTitle(QStringLiteral("Login"), m_panel)),
+      m_email(new TextField(QStringLiteral("E-mail"), QStringLiteral("Your email Address"), QStringLiteral("email"),
+                            m_panel)),
+      m_password(
+          new TextField(QStringLiteral("Password"), QStringLiteral("Password"), QStringLiteral("lock"), m_panel)),
+      m_signIn(new QPushButton(QStringLiteral("Sign In"), m_panel)),
+      m_createShop(new QPushButton(QStringLiteral("Create a Shop"), m_panel))
 {
     setObjectName(QStringLiteral("loginPage"));
     m_panel->setObjectName(QStringLiteral("loginPanel"));
@@ -61,8 +59,7 @@ LoginPage::LoginPage(AppContext& context, QWidget* parent)
 
     connect(m_signIn, &QPushButton::clicked, this, &LoginPage::signIn);
     connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &LoginPage::signIn);
-    connect(m_email->lineEdit(), &QLineEdit::returnPressed, m_password->lineEdit(),
-            qOverload<>(&QWidget::setFocus));
+    connect(m_email->lineEdit(), &QLineEdit::returnPressed, m_password->lineEdit(), qOverload<>(&QWidget::setFocus));
     connect(m_createShop, &QPushButton::clicked, this,
             [this] { this->context().pages.push(new CreateAccount(this->context())); });
 }
