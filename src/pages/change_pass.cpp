@@ -26,8 +26,7 @@ ChangePassword::ChangePassword(AppContext& context, const User& user, QWidget* p
       m_update(new QPushButton(QStringLiteral("Update Password"), m_card))
 {
     setObjectName(QStringLiteral("changePassword"));
-    auto* bar = new TitleBar(context.appState, QStringLiteral("Change Password"), true, this);
-    connect(bar, &TitleBar::backRequested, this, [this] { this->context().pages.popPage(this); });
+    auto* bar = createBackBar(QStringLiteral("Change Password"), true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);

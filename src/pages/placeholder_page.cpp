@@ -13,8 +13,7 @@ PlaceholderPage::PlaceholderPage(AppContext& context, const QString& title, bool
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (onTop) {
-        auto* bar = new TitleBar(context.appState, title, false, this);
-        connect(bar, &TitleBar::backRequested, this, [this] { this->context().pages.popPage(this); });
+        auto* bar = createBackBar(title, false);
         layout->addWidget(bar);
     }
     layout->addStretch(1);

@@ -72,8 +72,7 @@ SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* par
       m_emptySales(new LottiePlayer(QStringLiteral(":/assets/lottie/emptySales.json")))
 {
     setObjectName(QStringLiteral("salesOverview"));
-    auto* bar = new TitleBar(context.appState, QStringLiteral("Sales Overview"), true, this);
-    connect(bar, &TitleBar::backRequested, this, [this] { this->context().pages.popPage(this); });
+    auto* bar = createBackBar(QStringLiteral("Sales Overview"), true);
 
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
     m_dateButton->setCursor(Qt::PointingHandCursor);

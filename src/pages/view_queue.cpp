@@ -92,8 +92,7 @@ ViewQueue::ViewQueue(AppContext& context, const User& user, QWidget* parent)
 {
     setObjectName(QStringLiteral("viewQueue"));
     m_table->setExportName(QStringLiteral("agents-queue.csv"));
-    auto* bar = new TitleBar(context.appState, QStringLiteral("View Agents In Queue"), true, this);
-    connect(bar, &TitleBar::backRequested, this, [this] { this->context().pages.popPage(this); });
+    auto* bar = createBackBar(QStringLiteral("View Agents In Queue"), true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -86,8 +86,7 @@ ViewTransactions::ViewTransactions(AppContext& context, const User& user, QWidge
 {
     setObjectName(QStringLiteral("viewTransactions"));
     m_table->setExportName(QStringLiteral("mpesa-transactions.csv"));
-    auto* bar = new TitleBar(context.appState, QStringLiteral("M-Pesa Transactions"), true, this);
-    connect(bar, &TitleBar::backRequested, this, [this] { this->context().pages.popPage(this); });
+    auto* bar = createBackBar(QStringLiteral("M-Pesa Transactions"), true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,6 +1,8 @@
 #include "widgets/page.h"
 
 #include "utils/appstate.h"
+#include "widgets/page_stack.h"
+#include "widgets/title_bar.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -14,6 +16,13 @@ Page::Page(AppContext& context, Argb darkBackground, Argb lightBackground, QWidg
     });
     // Subclasses finish building before their first restyle.
     QTimer::singleShot(0, this, [this] { applyTheme(); });
+}
+
+TitleBar* Page::createBackBar(const QString& title, bool centred)
+{
+    auto* bar = new TitleBar(m_context.appState, title, centred, this);
+    connect(bar, &TitleBar::backRequested, this, [this] { m_context.pages.popPage(this); });
+    return bar;
 }
 
 bool Page::darkMode() const

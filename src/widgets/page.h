@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class TitleBar;
+
 // Base of every full-window screen: holds the shared context and fills its background with the
 // colour of the current mode, redrawing when the shared state reports a change.
 class Page : public QWidget
@@ -15,6 +17,8 @@ public:
     Page(AppContext& context, Argb darkBackground, Argb lightBackground, QWidget* parent = nullptr);
 
     AppContext& context() const { return m_context; }
+    // The bar of a page opened on top of another; its back arrow closes this page.
+    TitleBar* createBackBar(const QString& title, bool centred);
     bool darkMode() const;
 
 protected:
