@@ -9,6 +9,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/text_field.h"
 #include "widgets/title_bar.h"
+#include "widgets/answer_notice.h"
 #include "widgets/toast.h"
 
 #include <QFrame>
@@ -85,28 +86,14 @@ void ChangePassword::updatePassword()
     const Request request = endpoints::updatePass(m_user.id, m_password->value(), m_confirm->value());
     context().api.send(request, this, [this](const Answer& answer) {
         Dialogs::closeLoadingDialog(m_loading);
-        const CodeAnswer code = readCheckedCode(answer);
-        switch (code.kind) {
-        case CodeAnswer::Kind::Code:
-            if (code.code == 500) {
-                Toast::show(this, QStringLiteral("ERROR"), getColor(u"red"));
-            } else if (code.code == 201) {
-                AppContext& shared = context();
-                Toast::show(this, QStringLiteral("SUCCESS"), getColor(u"green"));
-                shared.pages.resetTo(new HomePage(shared, m_user));
-            } else if (code.code == 403) {
-                Toast::show(this, QStringLiteral("PASSWORDS DON't MARCH"), getColor(u"red"));
-            }
-            break;
-        case CodeAnswer::Kind::NotANumber:
-            break;
-        case CodeAnswer::Kind::HttpStatus:
-            Toast::show(this, QStringLiteral("AN ERROR OCCURED ") + code.body, getColor(u"pink"));
-            break;
-        case CodeAnswer::Kind::Failed:
-            Toast::show(this, QStringLiteral("ERROR"), getColor(u"red"));
-            break;
-        }
+        AppContext& shared = context();
+        const User user = m_user;
+        notifyCodeAnswer(this, readCheckedCode(answer),
+                         {.success = [&shared, user] { shared.pages.resetTo(new HomePage(shared, user)); },
+                          .otherCodes = {{403, [this] {
+                                              Toast::show(this, QStringLiteral("PASSWORDS DON't MARCH"),
+                                                          getColor(u"red"));
+                                          }}}});
     });
 }
 

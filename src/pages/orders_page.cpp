@@ -10,7 +10,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/slide_dialog.h"
 #include "widgets/table_area.h"
-#include "widgets/toast.h"
+#include "widgets/answer_notice.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +18,8 @@
 #include <QVBoxLayout>
 
 OrdersList::OrdersList(AppContext& context, QWidget* page, QList<std::shared_ptr<const OrdersModel>> orders, User user)
-    : m_context(context), m_page(page), m_orders(std::move(orders)), m_user(std::move(user))
+    : RecordRowSource(context.appState, std::move(orders), &AppState::selectedOrder, &AppState::setSelectedOrder),
+      m_context(context), m_page(page), m_user(std::move(user))
 {}
 
 QList<TableColumn> OrdersList::columns() const
@@ -85,34 +86,11 @@ TableCell OrdersList::cell(const OrdersModel& order, Column column)
     return QString();
 }
 
-std::optional<TableRow> OrdersList::getRow(int index) const
-{
-    if (index < 0 || index >= m_orders.size())
-        return std::nullopt;
-    const OrdersModel& order = *m_orders.at(index);
-    TableRow row;
-    row.reserve(ColumnCount);
-    for (int c = 0; c < ColumnCount; ++c)
-        row.append(cell(order, Column(c)));
-    return row;
-}
-
-bool OrdersList::isSelected(int index) const
-{
-    return m_context.appState.selectedOrder() == m_orders.at(index);
-}
-
-void OrdersList::select(int index)
-{
-    if (index >= 0 && index < m_orders.size())
-        m_context.appState.setSelectedOrder(m_orders.at(index));
-}
-
 QWidget* OrdersList::cellWidget(int index, int column, QWidget* parent)
 {
-    if (index < 0 || index >= m_orders.size())
+    const std::shared_ptr<const OrdersModel> order = record(index);
+    if (!order)
         return nullptr;
-    const std::shared_ptr<const OrdersModel> order = m_orders.at(index);
     if (column == ServicesGiven) {
         QPushButton* button = tableButton(QStringLiteral("View Services Offered"), 170, true, parent);
         button->setObjectName(QStringLiteral("viewServicesButton"));
@@ -182,67 +160,31 @@ void OrdersList::updateUserArchiveStatus(const std::shared_ptr<const OrdersModel
     context.api.send(endpoints::updateRedo(user.shop, order->id, order->order), page,
                      [&context, page, user, key](const Answer& answer) mutable {
                          Dialogs::closeLoadingDialog(key);
-                         const CodeAnswer code = readCheckedCode(answer);
-                         switch (code.kind) {
-                         case CodeAnswer::Kind::Code:
-                             if (code.code == 201) {
-                                 Toast::show(page, QStringLiteral("SUCCESS"), getColor(u"green"));
-                                 context.pages.replace(new HomePage(context, user));
-                             } else if (code.code == 500) {
-                                 Toast::show(page, QStringLiteral("ERROR"), getColor(u"red"));
-                             }
-                             break;
-                         case CodeAnswer::Kind::NotANumber:
-                             break;
-                         case CodeAnswer::Kind::HttpStatus:
-                             Toast::show(page, QStringLiteral("AN ERROR OCCURED ") + code.body, getColor(u"pink"));
-                             break;
-                         case CodeAnswer::Kind::Failed:
-                             Toast::show(page, QStringLiteral("ERROR"), getColor(u"red"));
-                             break;
-                         }
+                         notifyCodeAnswer(page, readCheckedCode(answer),
+                                          {.success = [&context, user] {
+                                              context.pages.replace(new HomePage(context, user));
+                                          }});
                      });
 }
 
 OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)
-    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user),
-      m_table(new PagedTable(context.appState, user.name.value_or(QString()) + QStringLiteral("'s Orders"),
-                             {5, 10, 15, 20}, 10)),
-      m_area(new TableArea(context.appState, QStringLiteral("Your company doesn't have orders at the momment"),
-                           QColor(Qt::white), m_table, this))
+    : RecordListPage(context, user,
+                     {.objectName = QStringLiteral("ordersPage"),
+                      .header = user.name.value_or(QString()) + QStringLiteral("'s Orders"),
+                      .pageSizes = {5, 10, 15, 20},
+                      .emptyText = QStringLiteral("Your company doesn't have orders at the momment"),
+                      .exportName = QStringLiteral("orders.csv")},
+                     parent)
 {
-    setObjectName(QStringLiteral("ordersPage"));
-    m_table->setExportName(QStringLiteral("orders.csv"));
-    // The home page's cart button floats over the bottom right corner.
-    m_table->setFooterInset(72);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(m_area);
-    showOrders();
     fetchOrders();
 }
 
 void OrdersPage::fetchOrders()
 {
-    context().api.send(endpoints::fetchOrdersDesktop(m_user.shop), this, [this](const Answer& answer) {
-        ListAnswer<OrdersModel> list = readList<OrdersModel>(answer, endpoints::keys::orders);
-        switch (list.kind) {
-        case ListAnswer<OrdersModel>::Kind::Empty:
-            m_loading = false;
-            break;
-        case ListAnswer<OrdersModel>::Kind::Records:
-            m_orders = std::move(list.records);
-            m_table->setSource(std::make_unique<OrdersList>(context(), this, m_orders, m_user));
-            break;
-        case ListAnswer<OrdersModel>::Kind::Unusable:
-        case ListAnswer<OrdersModel>::Kind::Failed:
-            return;
-        }
-        showOrders();
-    });
+    fetchRecords(endpoints::fetchOrdersDesktop(user().shop), endpoints::keys::orders);
 }
 
-void OrdersPage::showOrders()
+std::unique_ptr<TableRowSource> OrdersPage::makeSource(const Records& records)
 {
-    m_area->showFor(!m_orders.isEmpty(), m_loading);
+    return std::make_unique<OrdersList>(context(), this, records, user());
 }

@@ -3,8 +3,8 @@
 #include "models/orders_model.h"
 #include "models/user_model.h"
 #include "widgets/dialogs.h"
-#include "widgets/page.h"
-#include "widgets/paged_table.h"
+#include "pages/list_page.h"
+#include "widgets/record_row_source.h"
 
 #include <QList>
 #include <QPointer>
@@ -14,7 +14,7 @@ class TableArea;
 class SlideDialog;
 
 // Rows of the orders table. Selection is the shared state's selectedOrder.
-class OrdersList : public TableRowSource
+class OrdersList : public RecordRowSource<OrdersList, OrdersModel>
 {
 public:
     enum Column
@@ -37,10 +37,6 @@ public:
     OrdersList(AppContext& context, QWidget* page, QList<std::shared_ptr<const OrdersModel>> orders, User user);
 
     QList<TableColumn> columns() const override;
-    int rowCount() const override { return int(m_orders.size()); }
-    std::optional<TableRow> getRow(int index) const override;
-    bool isSelected(int index) const override;
-    void select(int index) override;
     QWidget* cellWidget(int index, int column, QWidget* parent) override;
 
     static TableCell cell(const OrdersModel& order, Column column);
@@ -53,13 +49,12 @@ public:
 private:
     AppContext& m_context;
     QPointer<QWidget> m_page;
-    QList<std::shared_ptr<const OrdersModel>> m_orders;
     User m_user;
     LoadingDialogKey m_loadingKey;
 };
 
 // The shop's orders in a paged table, hosted in the home page's body.
-class OrdersPage : public Page
+class OrdersPage : public RecordListPage<OrdersModel>
 {
     Q_OBJECT
 
@@ -68,17 +63,6 @@ public:
 
     void fetchOrders();
 
-    bool loading() const { return m_loading; }
-    const QList<std::shared_ptr<const OrdersModel>>& orders() const { return m_orders; }
-    PagedTable* table() const { return m_table; }
-    TableArea* area() const { return m_area; }
-
 private:
-    void showOrders();
-
-    User m_user;
-    QList<std::shared_ptr<const OrdersModel>> m_orders;
-    bool m_loading = true;
-    PagedTable* m_table;
-    TableArea* m_area;
+    std::unique_ptr<TableRowSource> makeSource(const Records& records) override;
 };

@@ -15,7 +15,8 @@
 
 ClientsTableSource::ClientsTableSource(AppState& appState, QList<std::shared_ptr<const ClientsDataModel>> clients,
                                        QWidget* page)
-    : m_appState(appState), m_clients(std::move(clients)), m_page(page)
+    : RecordRowSource(appState, std::move(clients), &AppState::selectedClient, &AppState::setSelectedClient),
+      m_page(page)
 {}
 
 QList<TableColumn> ClientsTableSource::columns() const
@@ -48,33 +49,11 @@ TableCell ClientsTableSource::cell(const ClientsDataModel& client, Column column
     return QString();
 }
 
-std::optional<TableRow> ClientsTableSource::getRow(int index) const
-{
-    if (index < 0 || index >= m_clients.size())
-        return std::nullopt;
-    TableRow row;
-    row.reserve(ColumnCount);
-    for (int c = 0; c < ColumnCount; ++c)
-        row.append(cell(*m_clients.at(index), Column(c)));
-    return row;
-}
-
-bool ClientsTableSource::isSelected(int index) const
-{
-    return m_appState.selectedClient() == m_clients.at(index);
-}
-
-void ClientsTableSource::select(int index)
-{
-    if (index >= 0 && index < m_clients.size())
-        m_appState.setSelectedClient(m_clients.at(index));
-}
-
 QWidget* ClientsTableSource::cellWidget(int index, int column, QWidget* parent)
 {
-    if (column != ServicesOffered || index < 0 || index >= m_clients.size())
+    const std::shared_ptr<const ClientsDataModel> client = record(index);
+    if (column != ServicesOffered || !client)
         return nullptr;
-    const std::shared_ptr<const ClientsDataModel> client = m_clients.at(index);
     QPushButton* button = tableButton(QStringLiteral("View Orders"), 140, true, parent);
     button->setObjectName(QStringLiteral("viewOrdersButton"));
     button->setEnabled(client->order.has_value());
@@ -100,44 +79,21 @@ SlideDialog* ClientsTableSource::showServiceList(const std::shared_ptr<const Cli
 }
 
 ViewClients::ViewClients(AppContext& context, const User& user, QWidget* parent)
-    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user),
-      m_table(new PagedTable(context.appState, user.name.value_or(QString()) + QStringLiteral("'s Clients"),
-                             {5, 10, 20}, 10)),
-      m_area(new TableArea(context.appState, QStringLiteral("Your company doesn't have clients at the moment"),
-                           QColor(Qt::white), m_table, this))
+    : RecordListPage(context, user, {.objectName = QStringLiteral("viewClients"),
+                      .header = user.name.value_or(QString()) + QStringLiteral("'s Clients"),
+                      .pageSizes = {5, 10, 20},
+                      .emptyText = QStringLiteral("Your company doesn't have clients at the moment"),
+                      .exportName = QStringLiteral("clients.csv")}, parent)
 {
-    setObjectName(QStringLiteral("viewClients"));
-    m_table->setExportName(QStringLiteral("clients.csv"));
-    // The home page's cart button floats over the bottom right corner.
-    m_table->setFooterInset(72);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(m_area);
-    showClients();
     fetchClients();
 }
 
 void ViewClients::fetchClients()
 {
-    context().api.send(endpoints::fetchClients(m_user.shop), this, [this](const Answer& answer) {
-        ListAnswer<ClientsDataModel> list = readList<ClientsDataModel>(answer, endpoints::keys::clients);
-        switch (list.kind) {
-        case ListAnswer<ClientsDataModel>::Kind::Empty:
-            m_loading = false;
-            break;
-        case ListAnswer<ClientsDataModel>::Kind::Records:
-            m_clients = std::move(list.records);
-            m_table->setSource(std::make_unique<ClientsTableSource>(context().appState, m_clients, this));
-            break;
-        case ListAnswer<ClientsDataModel>::Kind::Unusable:
-        case ListAnswer<ClientsDataModel>::Kind::Failed:
-            return;
-        }
-        showClients();
-    });
+    fetchRecords(endpoints::fetchClients(user().shop), endpoints::keys::clients);
 }
 
-void ViewClients::showClients()
+std::unique_ptr<TableRowSource> ViewClients::makeSource(const Records& records)
 {
-    m_area->showFor(!m_clients.isEmpty(), m_loading);
+    return std::make_unique<ClientsTableSource>(context().appState, records, this);
 }

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 AgentsTableSource::AgentsTableSource(AppState& appState, QList<std::shared_ptr<const QueueLine>> queue)
-    : m_appState(appState), m_queue(std::move(queue))
+    : RecordRowSource(appState, std::move(queue), &AppState::selectedQueueLine, &AppState::setSelectedQueueLine)
 {}
 
 QList<TableColumn> AgentsTableSource::columns() const
@@ -61,71 +61,23 @@ TableCell AgentsTableSource::cell(const QueueLine& line, Column column)
     return QString();
 }
 
-std::optional<TableRow> AgentsTableSource::getRow(int index) const
-{
-    if (index < 0 || index >= m_queue.size())
-        return std::nullopt;
-    TableRow row;
-    row.reserve(ColumnCount);
-    for (int c = 0; c < ColumnCount; ++c)
-        row.append(cell(*m_queue.at(index), Column(c)));
-    return row;
-}
-
-bool AgentsTableSource::isSelected(int index) const
-{
-    return m_appState.selectedQueueLine() == m_queue.at(index);
-}
-
-void AgentsTableSource::select(int index)
-{
-    if (index >= 0 && index < m_queue.size())
-        m_appState.setSelectedQueueLine(m_queue.at(index));
-}
-
 ViewQueue::ViewQueue(AppContext& context, const User& user, QWidget* parent)
-    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user),
-      m_table(new PagedTable(context.appState, user.name.value_or(QString()) + QStringLiteral("'s Agents In Queue"),
-                             {5, 10, 20}, 10)),
-      m_area(new TableArea(context.appState, QStringLiteral("Your shop has not assigned any orders today"),
-                           QColor(Qt::white), m_table, this))
+    : RecordListPage(context, user, {.objectName = QStringLiteral("viewQueue"),
+                      .backTitle = QStringLiteral("View Agents In Queue"),
+                      .header = user.name.value_or(QString()) + QStringLiteral("'s Agents In Queue"),
+                      .pageSizes = {5, 10, 20},
+                      .emptyText = QStringLiteral("Your shop has not assigned any orders today"),
+                      .exportName = QStringLiteral("agents-queue.csv")}, parent)
 {
-    setObjectName(QStringLiteral("viewQueue"));
-    m_table->setExportName(QStringLiteral("agents-queue.csv"));
-    auto* bar = createBackBar(QStringLiteral("View Agents In Queue"), true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(16, 16, 16, 16);
-    body->addWidget(m_area);
-    layout->addLayout(body, 1);
-    showQueue();
     fetchQueue();
 }
 
 void ViewQueue::fetchQueue()
 {
-    context().api.send(endpoints::fetchAgentQueue(m_user.shop), this, [this](const Answer& answer) {
-        ListAnswer<QueueLine> list = readList<QueueLine>(answer, endpoints::keys::queue);
-        switch (list.kind) {
-        case ListAnswer<QueueLine>::Kind::Empty:
-            m_loading = false;
-            break;
-        case ListAnswer<QueueLine>::Kind::Records:
-            m_queue = std::move(list.records);
-            m_table->setSource(std::make_unique<AgentsTableSource>(context().appState, m_queue));
-            break;
-        case ListAnswer<QueueLine>::Kind::Unusable:
-        case ListAnswer<QueueLine>::Kind::Failed:
-            return;
-        }
-        showQueue();
-    });
+    fetchRecords(endpoints::fetchAgentQueue(user().shop), endpoints::keys::queue);
 }
 
-void ViewQueue::showQueue()
+std::unique_ptr<TableRowSource> ViewQueue::makeSource(const Records& records)
 {
-    m_area->showFor(!m_queue.isEmpty(), m_loading);
+    return std::make_unique<AgentsTableSource>(context().appState, records);
 }

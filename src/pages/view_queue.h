@@ -2,8 +2,8 @@
 
 #include "models/queue_line.h"
 #include "models/user_model.h"
-#include "widgets/page.h"
-#include "widgets/paged_table.h"
+#include "pages/list_page.h"
+#include "widgets/record_row_source.h"
 
 #include <QList>
 #include <memory>
@@ -11,7 +11,7 @@
 class TableArea;
 
 // Rows of the agents queue: one agent and the orders assigned to it today.
-class AgentsTableSource : public TableRowSource
+class AgentsTableSource : public RecordRowSource<AgentsTableSource, QueueLine>
 {
 public:
     enum Column
@@ -28,10 +28,6 @@ public:
     AgentsTableSource(AppState& appState, QList<std::shared_ptr<const QueueLine>> queue);
 
     QList<TableColumn> columns() const override;
-    int rowCount() const override { return int(m_queue.size()); }
-    std::optional<TableRow> getRow(int index) const override;
-    bool isSelected(int index) const override;
-    void select(int index) override;
 
     static TableCell cell(const QueueLine& line, Column column);
     // Minutes of all the orders.
@@ -39,13 +35,10 @@ public:
     // The orders' amounts added up; nothing when one cannot be read as a number.
     static std::optional<double> getSalesTotal(const QList<queue_line::Order>& orders);
 
-private:
-    AppState& m_appState;
-    QList<std::shared_ptr<const QueueLine>> m_queue;
 };
 
 // Each agent's queue of the day, opened over the home page.
-class ViewQueue : public Page
+class ViewQueue : public RecordListPage<QueueLine>
 {
     Q_OBJECT
 
@@ -54,17 +47,6 @@ public:
 
     void fetchQueue();
 
-    bool loading() const { return m_loading; }
-    const QList<std::shared_ptr<const QueueLine>>& queue() const { return m_queue; }
-    PagedTable* table() const { return m_table; }
-    TableArea* area() const { return m_area; }
-
 private:
-    void showQueue();
-
-    User m_user;
-    QList<std::shared_ptr<const QueueLine>> m_queue;
-    bool m_loading = true;
-    PagedTable* m_table;
-    TableArea* m_area;
+    std::unique_ptr<TableRowSource> makeSource(const Records& records) override;
 };

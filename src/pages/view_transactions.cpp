@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 SalesSummaryList::SalesSummaryList(AppState& appState, QList<std::shared_ptr<const CustomerData>> payments)
-    : m_appState(appState), m_payments(std::move(payments))
+    : RecordRowSource(appState, std::move(payments), &AppState::selectedTransaction, &AppState::setSelectedTransaction)
 {}
 
 QList<TableColumn> SalesSummaryList::columns() const
@@ -54,72 +54,23 @@ TableCell SalesSummaryList::cell(const CustomerData& payment, Column column)
     return QString();
 }
 
-std::optional<TableRow> SalesSummaryList::getRow(int index) const
-{
-    if (index < 0 || index >= m_payments.size())
-        return std::nullopt;
-    TableRow row;
-    row.reserve(ColumnCount);
-    for (int c = 0; c < ColumnCount; ++c)
-        row.append(cell(*m_payments.at(index), Column(c)));
-    return row;
-}
-
-bool SalesSummaryList::isSelected(int index) const
-{
-    return m_appState.selectedTransaction() == m_payments.at(index);
-}
-
-void SalesSummaryList::select(int index)
-{
-    if (index >= 0 && index < m_payments.size())
-        m_appState.setSelectedTransaction(m_payments.at(index));
-}
-
 ViewTransactions::ViewTransactions(AppContext& context, const User& user, QWidget* parent)
-    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user),
-      m_table(new PagedTable(context.appState,
-                             user.name.value_or(QString()) + QStringLiteral("'s Mpesa Transactions(Verified)"),
-                             {5, 10, 20}, 10)),
-      m_area(new TableArea(context.appState, QStringLiteral("Your company does not have transactions at the momment."),
-                           QColor(Qt::white), m_table, this))
+    : RecordListPage(context, user, {.objectName = QStringLiteral("viewTransactions"),
+                      .backTitle = QStringLiteral("M-Pesa Transactions"),
+                      .header = user.name.value_or(QString()) + QStringLiteral("'s Mpesa Transactions(Verified)"),
+                      .pageSizes = {5, 10, 20},
+                      .emptyText = QStringLiteral("Your company does not have transactions at the momment."),
+                      .exportName = QStringLiteral("mpesa-transactions.csv")}, parent)
 {
-    setObjectName(QStringLiteral("viewTransactions"));
-    m_table->setExportName(QStringLiteral("mpesa-transactions.csv"));
-    auto* bar = createBackBar(QStringLiteral("M-Pesa Transactions"), true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(16, 16, 16, 16);
-    body->addWidget(m_area);
-    layout->addLayout(body, 1);
-    showPayments();
     fetchSales();
 }
 
 void ViewTransactions::fetchSales()
 {
-    context().api.send(endpoints::fetchVerified(m_user.shop), this, [this](const Answer& answer) {
-        ListAnswer<CustomerData> list = readList<CustomerData>(answer, endpoints::keys::payments);
-        switch (list.kind) {
-        case ListAnswer<CustomerData>::Kind::Empty:
-            m_loading = false;
-            break;
-        case ListAnswer<CustomerData>::Kind::Records:
-            m_payments = std::move(list.records);
-            m_table->setSource(std::make_unique<SalesSummaryList>(context().appState, m_payments));
-            break;
-        case ListAnswer<CustomerData>::Kind::Unusable:
-        case ListAnswer<CustomerData>::Kind::Failed:
-            return;
-        }
-        showPayments();
-    });
+    fetchRecords(endpoints::fetchVerified(user().shop), endpoints::keys::payments);
 }
 
-void ViewTransactions::showPayments()
+std::unique_ptr<TableRowSource> ViewTransactions::makeSource(const Records& records)
 {
-    m_area->showFor(!m_payments.isEmpty(), m_loading);
+    return std::make_unique<SalesSummaryList>(context().appState, records);
 }

@@ -4,6 +4,7 @@
 #include "utils/appstate.h"
 #include "utils/number_text.h"
 #include "utils/theme.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/network_image.h"
 #include "widgets/page_stack.h"
@@ -35,16 +36,6 @@ QString counted(const std::optional<QString>& value, QStringView one, QStringVie
     bool whole = false;
     const qlonglong count = text(value).trimmed().toLongLong(&whole);
     return text(value) + ((whole && (count == 0 || count == 1)) ? one : many).toString();
-}
-
-QString primaryButtonStyle()
-{
-    return QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold; border: none;"
-                          " border-radius: 6px; font-size: 13px; }"
-                          "QPushButton:hover { background: %2; }"
-                          "QPushButton:pressed { background: %3; }")
-        .arg(QColor::fromRgba(theme::primary).name(), QColor::fromRgba(theme::primary).lighter(115).name(),
-             QColor::fromRgba(theme::primary).darker(115).name());
 }
 
 } // namespace
@@ -234,138 +225,6 @@ void ServiceCardBase::paintEvent(QPaintEvent*)
     p.fillPath(box, QColor::fromRgba(m_context.appState.darkMode() ? theme::darkTile : theme::lightTile));
 }
 
-DeleteServiceDialog::DeleteServiceDialog(QWidget* window, bool darkMode)
-    : QDialog(window, Qt::Widget), m_box(new QWidget(this)), m_entrance(new QVariantAnimation(this))
-{
-    setObjectName(QStringLiteral("deleteServiceDialog"));
-    setModal(true);
-    // Drawn inside the window, over the page, so that the dimmed layer needs no compositor.
-    setWindowFlags(Qt::Widget);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    m_box->setObjectName(QStringLiteral("deleteDialogBox"));
-    m_box->setAttribute(Qt::WA_StyledBackground);
-    m_box->setFixedWidth(420);
-    const QColor header = QColor::fromRgba(darkMode ? theme::darkTile : theme::primary);
-    const QColor body = darkMode ? QColor::fromRgba(theme::darkPanel) : QColor(Qt::white);
-    m_box->setStyleSheet(QStringLiteral("QWidget#deleteDialogBox { background: %1; border-radius: 12px; }"
-                                        "QWidget#deleteDialogHeader { background: %2; border-top-left-radius: 12px;"
-                                        " border-top-right-radius: 12px; }")
-                             .arg(body.name(), header.name()));
-    auto* headerBar = new QWidget(m_box);
-    headerBar->setObjectName(QStringLiteral("deleteDialogHeader"));
-    headerBar->setAttribute(Qt::WA_StyledBackground);
-    auto* title = new QLabel(QStringLiteral("Are you sure you want to delete this service"), headerBar);
-    title->setObjectName(QStringLiteral("deleteDialogTitle"));
-    title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 15px; font-weight: bold;"));
-    auto* close = new QToolButton(headerBar);
-    close->setObjectName(QStringLiteral("deleteDialogClose"));
-    close->setIcon(Icons::icon(u"close", Qt::white));
-    close->setIconSize({22, 22});
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setToolTip(tr("Close"));
-    auto* headerLayout = new QHBoxLayout(headerBar);
-    headerLayout->setContentsMargins(18, 14, 8, 14);
-    headerLayout->addWidget(title, 1);
-    headerLayout->addWidget(close, 0, Qt::AlignTop);
-
-    auto* ok = new QPushButton(QStringLiteral("OK"), m_box);
-    ok->setObjectName(QStringLiteral("deleteDialogOk"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), m_box);
-    cancel->setObjectName(QStringLiteral("deleteDialogCancel"));
-    for (QPushButton* button : {ok, cancel}) {
-        button->setFixedSize(100, 40);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(primaryButtonStyle());
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(18, 18, 18, 18);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addSpacing(12);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
-    auto* boxLayout = new QVBoxLayout(m_box);
-    boxLayout->setContentsMargins(0, 0, 0, 0);
-    boxLayout->setSpacing(0);
-    boxLayout->addWidget(headerBar);
-    boxLayout->addLayout(buttons);
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(m_box, 0, Qt::AlignCenter);
-
-    connect(ok, &QPushButton::clicked, this, &DeleteServiceDialog::confirmed);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-
-    m_entrance->setStartValue(0.0);
-    m_entrance->setEndValue(1.0);
-    m_entrance->setDuration(entranceMs);
-    m_entrance->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_entrance, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    connect(m_entrance, &QVariantAnimation::finished, this, [this] {
-        m_snapshot = QPixmap();
-        m_box->show();
-        update();
-    });
-
-    window->installEventFilter(this);
-    coverWindow();
-}
-
-bool DeleteServiceDialog::isEntering() const
-{
-    return m_entrance->state() == QAbstractAnimation::Running;
-}
-
-void DeleteServiceDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    coverWindow();
-    setFocus();
-    if (m_entrance->state() != QAbstractAnimation::Stopped || !m_snapshot.isNull())
-        return;
-    layout()->activate();
-    m_snapshot = m_box->grab();
-    m_box->hide();
-    m_entrance->start();
-}
-
-// While it enters, the box is drawn from a picture, faded and turned about its centre.
-void DeleteServiceDialog::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const qreal progress = m_entrance->currentValue().isValid() ? m_entrance->currentValue().toReal() : 1.0;
-    const bool entering = !m_snapshot.isNull();
-    p.fillRect(rect(), QColor(0, 0, 0, int(102 * (entering ? progress : 1.0))));
-    if (!entering)
-        return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(progress);
-    p.translate(QRectF(rect()).center());
-    p.rotate(360.0 * progress);
-    const QSizeF size = QSizeF(m_snapshot.size()) / m_snapshot.devicePixelRatio();
-    p.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), m_snapshot, QRectF(m_snapshot.rect()));
-}
-
-bool DeleteServiceDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        coverWindow();
-    return QDialog::eventFilter(watched, event);
-}
-
-void DeleteServiceDialog::coverWindow()
-{
-    if (QWidget* window = parentWidget()) {
-        setGeometry(window->rect());
-        raise();
-    }
-}
-
 ServiceCArd::ServiceCArd(AppContext& context, std::shared_ptr<const ServiceModel> service, const User& user,
                          DeleteAction deleteAction, QWidget* parent)
     : ServiceCardBase(context, std::move(service), parent), m_superAdmin(user.type == u"SuperAdmin"),
@@ -395,14 +254,16 @@ void ServiceCArd::photoTapped()
         openPhoto();
 }
 
-DeleteServiceDialog* ServiceCArd::showDeleteDialog()
+ConfirmDialog* ServiceCArd::showDeleteDialog()
 {
-    auto* dialog = new DeleteServiceDialog(window(), context().appState.darkMode());
+    auto* dialog = new ConfirmDialog(window(), context().appState.darkMode(),
+                                     QStringLiteral("Are you sure you want to delete this service"));
+    dialog->setObjectName(QStringLiteral("deleteServiceDialog"));
     const std::shared_ptr<const ServiceModel> chosen = service();
     const DeleteAction action = m_delete;
-    const QPointer<DeleteServiceDialog> handle(dialog);
+    const QPointer<ConfirmDialog> handle(dialog);
     // The card leaves the grid when OK is pressed, so the dialog holds what it needs itself.
-    connect(dialog, &DeleteServiceDialog::confirmed, dialog, [action, chosen, handle] {
+    connect(dialog, &ConfirmDialog::confirmed, dialog, [action, chosen, handle] {
         if (action)
             action(chosen, handle);
     });

@@ -15,6 +15,7 @@ class NetworkImage;
 class QPushButton;
 class QToolButton;
 class QVariantAnimation;
+class ConfirmDialog;
 
 // The texts a service card shows, one function per line.
 namespace serviceText {
@@ -87,34 +88,6 @@ private:
     QToolButton* m_menuButton = nullptr;
 };
 
-// The confirmation before a service is deleted: a box over the window dimmed by black at 40 %,
-// coming up over 300 ms while it fades in and turns once around its centre.
-class DeleteServiceDialog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit DeleteServiceDialog(QWidget* window, bool darkMode);
-
-    static constexpr int entranceMs = 300;
-    bool isEntering() const;
-
-Q_SIGNALS:
-    void confirmed();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void coverWindow();
-
-    QWidget* m_box;
-    QVariantAnimation* m_entrance;
-    QPixmap m_snapshot;
-};
-
 // A card of the catalogue. A SuperAdmin gets a menu with delete and edit and opens the photo page
 // by tapping the photo; other users get neither.
 class ServiceCArd : public ServiceCardBase
@@ -124,12 +97,12 @@ class ServiceCArd : public ServiceCardBase
 public:
     // Given the service and the open confirmation dialog, which it closes after a deletion.
     using DeleteAction =
-        std::function<void(const std::shared_ptr<const ServiceModel>& service, QPointer<DeleteServiceDialog> dialog)>;
+        std::function<void(const std::shared_ptr<const ServiceModel>& service, QPointer<ConfirmDialog> dialog)>;
 
     ServiceCArd(AppContext& context, std::shared_ptr<const ServiceModel> service, const User& user,
                 DeleteAction deleteAction, QWidget* parent = nullptr);
 
-    DeleteServiceDialog* showDeleteDialog();
+    ConfirmDialog* showDeleteDialog();
 
 protected:
     void photoTapped() override;

@@ -5,11 +5,13 @@
 #include "api/endpoints.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/loadit.h"
 #include "widgets/service_card.h"
+#include "widgets/answer_notice.h"
 #include "widgets/toast.h"
 #include "widgets/valhalla.h"
 
@@ -91,7 +93,7 @@ QWidget* ServiceView::buildCard(int position)
         return nullptr;
     return new ServiceCArd(
         m_context, m_serviceCards.at(position).service, m_user,
-        [this](const std::shared_ptr<const ServiceModel>& service, QPointer<DeleteServiceDialog> dialog) {
+        [this](const std::shared_ptr<const ServiceModel>& service, QPointer<ConfirmDialog> dialog) {
             removeItem(service);
             deleteService(m_context.appState, service, dialog);
         });
@@ -133,7 +135,7 @@ void ServiceView::forget(const std::shared_ptr<const ServiceModel>& service)
 }
 
 void ServiceView::deleteService(AppState&, const std::shared_ptr<const ServiceModel>& service,
-                                QPointer<DeleteServiceDialog> dialog)
+                                QPointer<ConfirmDialog> dialog)
 {
     auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
     m_context.api.send(endpoints::deleteService(service->shop, service->id), this,
@@ -145,25 +147,10 @@ void ServiceView::deleteService(AppState&, const std::shared_ptr<const ServiceMo
                                forget(service);
                            else
                                restore(service);
-                           switch (answer.kind) {
-                           case CodeAnswer::Kind::Code:
-                               if (answer.code == 201) {
-                                   Toast::show(this, QStringLiteral("SUCCESS"), getColor(u"green"));
-                                   if (dialog)
-                                       dialog->accept();
-                               } else if (answer.code == 500) {
-                                   Toast::show(this, QStringLiteral("ERROR"), getColor(u"red"));
-                               }
-                               break;
-                           case CodeAnswer::Kind::NotANumber:
-                               break;
-                           case CodeAnswer::Kind::HttpStatus:
-                               Toast::show(this, QStringLiteral("AN ERROR OCCURED ") + answer.body, getColor(u"pink"));
-                               break;
-                           case CodeAnswer::Kind::Failed:
-                               Toast::show(this, QStringLiteral("ERROR"), getColor(u"red"));
-                               break;
-                           }
+                           notifyCodeAnswer(this, answer, {.success = [dialog] {
+                                                if (dialog)
+                                                    dialog->accept();
+                                            }});
                        });
 }
 

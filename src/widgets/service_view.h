@@ -12,7 +12,7 @@
 #include <memory>
 
 class AppState;
-class DeleteServiceDialog;
+class ConfirmDialog;
 class LazyGrid;
 class QStackedLayout;
 class QPushButton;
@@ -42,7 +42,7 @@ public:
     // Deletes on the server. The card is already out of the grid; it comes back unless the answer
     // is 201, since a service the server kept must stay on show.
     void deleteService(AppState& appState, const std::shared_ptr<const ServiceModel>& service,
-                       QPointer<DeleteServiceDialog> dialog);
+                       QPointer<ConfirmDialog> dialog);
     // Takes the card of the service out of the grid; it can be put back where it stood.
     void removeItem(const std::shared_ptr<const ServiceModel>& service);
 

@@ -243,9 +243,9 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     QCOMPARE(fresh->current(), HomePage::Hosted::Orders);
     auto* ordersPage = qobject_cast<OrdersPage*>(fresh->hostedPage());
     QVERIFY(ordersPage);
-    QTRY_VERIFY(!ordersPage->orders().isEmpty());
+    QTRY_VERIFY(!ordersPage->records().isEmpty());
     std::shared_ptr<const OrdersModel> order;
-    for (const auto& candidate : ordersPage->orders())
+    for (const auto& candidate : ordersPage->records())
         if (candidate->phone == clientPhone)
             order = candidate;
     QVERIFY(order);
@@ -265,9 +265,9 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     chooseFromMenu(child<QToolButton>(fresh, u"overflowMenuButton"_s), u"View Queue"_s);
     QTRY_COMPARE(harness.topName(), u"viewQueue"_s);
     auto* queuePage = qobject_cast<ViewQueue*>(harness.top());
-    QTRY_VERIFY(!queuePage->queue().isEmpty());
+    QTRY_VERIFY(!queuePage->records().isEmpty());
     std::shared_ptr<const QueueLine> agent;
-    for (const auto& line : queuePage->queue())
+    for (const auto& line : queuePage->records())
         if (line->name == u"Wanjiru Kamau")
             agent = line;
     QVERIFY(agent);

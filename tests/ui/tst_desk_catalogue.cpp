@@ -285,7 +285,7 @@ void TestDeskCatalogue::roleRules()
 
 namespace {
 
-DeleteServiceDialog* pressDelete(ServiceView* view, int position)
+ConfirmDialog* pressDelete(ServiceView* view, int position)
 {
     auto* card = qobject_cast<ServiceCArd*>(view->grid()->widgetAt(position));
     if (!card)
@@ -294,14 +294,14 @@ DeleteServiceDialog* pressDelete(ServiceView* view, int position)
         if (action->objectName() == u"deleteServiceAction")
             action->trigger();
     }
-    return view->window()->findChild<DeleteServiceDialog*>();
+    return view->window()->findChild<ConfirmDialog*>();
 }
 
-bool confirm(DeleteServiceDialog* dialog)
+bool confirm(ConfirmDialog* dialog)
 {
     if (!dialog || !QTest::qWaitFor([dialog] { return !dialog->isEntering(); }, 2000))
         return false;
-    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("deleteDialogOk")), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogOk")), Qt::LeftButton);
     return true;
 }
 
@@ -313,14 +313,14 @@ void TestDeskCatalogue::deletingTwoRemovesExactlyThose()
     QTRY_COMPARE(view->grid()->builtCount(), 4);
     m_server->script("trevanda/delete_service.php", FakeServer::Reply::text("201"));
 
-    DeleteServiceDialog* first = pressDelete(view, 1);
+    ConfirmDialog* first = pressDelete(view, 1);
     QVERIFY(confirm(first));
     // The card goes at once, before the answer.
     QCOMPARE(names(view->shownServices()), (QStringList{"Service 1", "Service 3", "Service 4"}));
-    QTRY_VERIFY(!view->window()->findChild<DeleteServiceDialog*>());
+    QTRY_VERIFY(!view->window()->findChild<ConfirmDialog*>());
     QVERIFY(confirm(pressDelete(view, 2)));
     QVERIFY(m_server->waitForRequest("trevanda/delete_service.php", 3000, 2));
-    QTRY_VERIFY(!view->window()->findChild<DeleteServiceDialog*>());
+    QTRY_VERIFY(!view->window()->findChild<ConfirmDialog*>());
     QCOMPARE(names(view->shownServices()), (QStringList{"Service 1", "Service 3"}));
     QCOMPARE(view->grid()->count(), 2);
     const auto requests = m_server->requestsTo("trevanda/delete_service.php");
@@ -358,7 +358,7 @@ void TestDeskCatalogue::deleteAnswers()
     QTRY_COMPARE(view->grid()->builtCount(), 3);
     m_server->script("trevanda/delete_service.php", reply);
     QWidget* middle = view->grid()->widgetAt(1);
-    DeleteServiceDialog* dialog = pressDelete(view, 1);
+    ConfirmDialog* dialog = pressDelete(view, 1);
     QVERIFY(confirm(dialog));
     QVERIFY(m_server->waitForRequest("trevanda/delete_service.php"));
     QTRY_COMPARE(view->pendingDeletions(), 0);
@@ -373,7 +373,7 @@ void TestDeskCatalogue::deleteAnswers()
     QCOMPARE(toastText(view), toast);
     QCOMPARE(toastColour(view), colour);
     QTest::qWait(50);
-    QCOMPARE(bool(view->window()->findChild<DeleteServiceDialog*>()), dialogOpen);
+    QCOMPARE(bool(view->window()->findChild<ConfirmDialog*>()), dialogOpen);
 }
 
 void TestDeskCatalogue::cardsAndPhotosOnlyForVisibleRows()

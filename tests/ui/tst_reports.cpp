@@ -325,12 +325,12 @@ void TestReports::brokenAnswerKeepsRows()
     session.server.script(ordersPath, FakeServer::Reply::json(orders(3)));
     auto* page = session.open(new OrdersPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 3);
-    const QList<std::shared_ptr<const OrdersModel>> before = page->orders();
+    const QList<std::shared_ptr<const OrdersModel>> before = page->records();
     session.server.script(ordersPath, status == 0 ? FakeServer::Reply::failing(FakeServer::Fault::Reset)
                                                   : FakeServer::Reply::json(body, status));
     page->fetchOrders();
     settle(session.server, ordersPath, 2);
-    QCOMPARE(page->orders(), before);
+    QCOMPARE(page->records(), before);
     QCOMPARE(page->table()->model()->rowCount(), 3);
     QCOMPARE(page->area()->state(), TableArea::State::Content);
 }
@@ -450,7 +450,7 @@ void TestReports::servicesDialog()
 
     // An order whose services were all removed.
     auto* orders = static_cast<OrdersList*>(page->table()->source());
-    QPointer<SlideDialog> deleted = orders->showServiceList(page->orders().at(1));
+    QPointer<SlideDialog> deleted = orders->showServiceList(page->records().at(1));
     QVERIFY(deleted->findChild<QLabel*>(u"serviceDeletedText"_s));
     QCOMPARE(deleted->findChild<QLabel*>(u"serviceDeletedText"_s)->text(), u"THIS SERVICE HAS BEEN DELETED"_s);
     deleted->findChild<QToolButton*>(u"dialogCloseButton"_s)->click();
@@ -528,7 +528,7 @@ void TestReports::ordersPagingAndSelection()
     QTableView* view = table->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(table->model()->index(3, OrdersList::OrderNo + 1)).center());
-    QCOMPARE(session.harness.appState.selectedOrder(), page->orders().at(3));
+    QCOMPARE(session.harness.appState.selectedOrder(), page->records().at(3));
 
     table->findChild<QToolButton*>(u"nextPageButton"_s)->click();
     QCOMPARE(table->model()->rowCount(), 2);
@@ -546,7 +546,7 @@ void TestReports::ordersPagingAndSelection()
     // A new fetch brings new records: the selection no longer matches any row.
     page->fetchOrders();
     QVERIFY(session.server.waitForRequest(ordersPath, 3000, 2));
-    QTRY_VERIFY(page->orders().at(3) != session.harness.appState.selectedOrder());
+    QTRY_VERIFY(page->records().at(3) != session.harness.appState.selectedOrder());
     for (int r = 0; r < table->model()->rowCount(); ++r)
         QCOMPARE(table->model()->index(r, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
     QCOMPARE(table->rowsPerPage(), 20);
@@ -578,7 +578,7 @@ void TestReports::queueColumns()
 
     QTableView* view = table->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(table->model()->index(1, 2)).center());
-    QCOMPARE(session.harness.appState.selectedQueueLine(), page->queue().at(1));
+    QCOMPARE(session.harness.appState.selectedQueueLine(), page->records().at(1));
 }
 
 void TestReports::clientsOrdersDialog()

@@ -1,0 +1,37 @@
+#include "pages/list_page.h"
+
+#include "utils/appstate.h"
+#include "utils/theme.h"
+#include "widgets/table_area.h"
+#include "widgets/title_bar.h"
+
+#include <QVBoxLayout>
+
+ListPage::ListPage(AppContext& context, const User& user, const Options& options, QWidget* parent)
+    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user),
+      m_table(new PagedTable(context.appState, options.header, options.pageSizes, options.rowsPerPage)),
+      m_area(new TableArea(context.appState, options.emptyText, QColor(Qt::white), m_table, this))
+{
+    setObjectName(options.objectName);
+    m_table->setExportName(options.exportName);
+    auto* layout = new QVBoxLayout(this);
+    if (options.backTitle.isEmpty()) {
+        // The home page's cart button floats over the bottom right corner.
+        m_table->setFooterInset(72);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->addWidget(m_area);
+    } else {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(createBackBar(options.backTitle, true));
+        auto* body = new QVBoxLayout;
+        body->setContentsMargins(16, 16, 16, 16);
+        body->addWidget(m_area);
+        layout->addLayout(body, 1);
+    }
+}
+
+void ListPage::showRows(bool hasRows)
+{
+    m_area->showFor(hasRows, m_loading);
+}

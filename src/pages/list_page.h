@@ -1,0 +1,91 @@
+#pragma once
+
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "models/user_model.h"
+#include "widgets/page.h"
+#include "widgets/paged_table.h"
+
+#include <QList>
+#include <memory>
+
+class TableArea;
+
+// A page that fetches one list when it opens and shows it in a paged table: the busy indicator
+// until the answer, the empty-state notice when the server has nothing, the table otherwise.
+// Hosted in the home page's body it keeps room for the floating cart button; opened on top it
+// has a back bar.
+class ListPage : public Page
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        QString objectName = {};
+        // Opened on top with this centred bar title; empty for a page hosted by the home page.
+        QString backTitle = {};
+        QString header = {};
+        QList<int> pageSizes = {};
+        int rowsPerPage = 10;
+        QString emptyText = {};
+        QString exportName = {};
+    };
+
+    ListPage(AppContext& context, const User& user, const Options& options, QWidget* parent = nullptr);
+
+    bool loading() const { return m_loading; }
+    PagedTable* table() const { return m_table; }
+    TableArea* area() const { return m_area; }
+    const User& user() const { return m_user; }
+
+protected:
+    // Busy, empty or the table, as the list and the loading flag say.
+    void showRows(bool hasRows);
+
+    bool m_loading = true;
+
+private:
+    User m_user;
+    PagedTable* m_table;
+    TableArea* m_area;
+};
+
+// A list page over records of one kind. An answer that says there is nothing ends the loading;
+// a list fills the table; an unusable or failed answer leaves what shows as it is.
+template <typename Record> class RecordListPage : public ListPage
+{
+public:
+    using Records = QList<std::shared_ptr<const Record>>;
+
+    using ListPage::ListPage;
+
+    const Records& records() const { return m_records; }
+
+protected:
+    virtual std::unique_ptr<TableRowSource> makeSource(const Records& records) = 0;
+
+    // Call at the end of the derived constructor, once makeSource can run.
+    void fetchRecords(const Request& request, QStringView key)
+    {
+        showRows(!m_records.isEmpty());
+        context().api.send(request, this, [this, key](const Answer& answer) {
+            ListAnswer<Record> list = readList<Record>(answer, key);
+            switch (list.kind) {
+            case ListAnswer<Record>::Kind::Empty:
+                m_loading = false;
+                break;
+            case ListAnswer<Record>::Kind::Records:
+                m_records = std::move(list.records);
+                table()->setSource(makeSource(m_records));
+                break;
+            case ListAnswer<Record>::Kind::Unusable:
+            case ListAnswer<Record>::Kind::Failed:
+                return;
+            }
+            showRows(!m_records.isEmpty());
+        });
+    }
+
+    Records m_records;
+};

@@ -1,0 +1,31 @@
+#include "widgets/answer_notice.h"
+
+#include "widgets/toast.h"
+
+void notifyCodeAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActions& actions)
+{
+    switch (answer.kind) {
+    case CodeAnswer::Kind::Code:
+        if (answer.code == 201) {
+            Toast::show(screen, QStringLiteral("SUCCESS"), getColor(u"green"));
+            if (actions.success)
+                actions.success();
+        } else if (answer.code == 500) {
+            Toast::show(screen, QStringLiteral("ERROR"), getColor(u"red"));
+            if (actions.error)
+                actions.error();
+        } else if (const auto action = actions.otherCodes.constFind(answer.code);
+                   action != actions.otherCodes.constEnd() && *action) {
+            (*action)();
+        }
+        break;
+    case CodeAnswer::Kind::NotANumber:
+        break;
+    case CodeAnswer::Kind::HttpStatus:
+        Toast::show(screen, QStringLiteral("AN ERROR OCCURED ") + answer.body, getColor(u"pink"));
+        break;
+    case CodeAnswer::Kind::Failed:
+        Toast::show(screen, QStringLiteral("ERROR"), getColor(u"red"));
+        break;
+    }
+}
