@@ -142,6 +142,8 @@ ImagePicker::ImagePicker(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("imagePicker"));
     m_caption->setObjectName(QStringLiteral("imageCaption"));
     m_caption->setWordWrap(true);
+    m_caption->setMinimumWidth(previewBox.width());
+    m_caption->setMaximumWidth(previewBox.width() + 120);
     m_album->setObjectName(QStringLiteral("pickImageButton"));
     m_album->setToolTip(tr("Choose a photo"));
     m_clear->setObjectName(QStringLiteral("clearImageButton"));
@@ -155,13 +157,14 @@ ImagePicker::ImagePicker(AppContext& context, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
     texts->addWidget(m_caption);
-    texts->addWidget(m_preview);
+    texts->addWidget(m_preview, 0, Qt::AlignLeft);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addLayout(texts, 1);
+    layout->addLayout(texts);
     layout->addWidget(m_album, 0, Qt::AlignVCenter);
     layout->addWidget(m_clear, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
 
     connect(m_album, &QToolButton::clicked, this, &ImagePicker::choose);
     connect(m_clear, &QToolButton::clicked, this, &ImagePicker::clear);

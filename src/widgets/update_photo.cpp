@@ -50,6 +50,7 @@ UpdatePhoto::UpdatePhoto(AppContext& context, const QString& id, QWidget* parent
     layout->addLayout(top);
     layout->addWidget(m_picker);
     layout->addWidget(m_update, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
 
     connect(m_close, &QToolButton::clicked, this, &UpdatePhoto::closeRequested);
     connect(m_update, &QPushButton::clicked, this, &UpdatePhoto::submit);
@@ -62,7 +63,8 @@ BottomSheet* UpdatePhoto::open(AppContext& context, QWidget* host, const QString
     auto* form = new UpdatePhoto(context, id);
     BottomSheet::Style style;
     style.background = sheetColour(context.appState.darkMode());
-    style.heightFraction = 0;
+    // Room for the preview of a photo chosen after the sheet opened.
+    style.heightFraction = 0.6;
     style.barrier = false;
     BottomSheet* sheet = BottomSheet::open(host, form, style);
     sheet->setObjectName(QStringLiteral("updatePhotoSheet"));

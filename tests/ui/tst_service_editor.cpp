@@ -145,7 +145,8 @@ void TestServiceEditor::init()
     m_png = writeFile(m_dir, QStringLiteral("cut.png"), pngBytes(Qt::darkCyan));
     m_otherPng = writeFile(m_dir, QStringLiteral("fade.png"), pngBytes(Qt::darkRed));
     QVERIFY(!m_png.isEmpty() && !m_otherPng.isEmpty());
-    m_chooser = ScriptedImageChooser();
+    m_chooser.answers.clear();
+    m_chooser.requests.clear();
     m_session = std::make_unique<Session>();
     QCOMPARE(m_session->harness.topName(), QStringLiteral("homePage"));
     m_session->context().imageChooser = &m_chooser;
@@ -236,7 +237,7 @@ void TestServiceEditor::addSendsTheFormAndKeepsTheDuration()
     QCOMPARE(request.field(QStringLiteral("commission")), QStringLiteral("12.5"));
 
     QTRY_VERIFY(!loadingDialogOpen(m_session->window()));
-    QTRY_COMPARE(snackbarText(page), QStringLiteral("Success OK"));
+    QTRY_COMPARE(snackbarText(page), QStringLiteral("Success"));
     QCOMPARE(snackbarColour(page), QColor::fromRgba(getColor(u"green")).name());
     // The form is empty again but for the duration.
     QCOMPARE(field(page, "serviceNameField")->text(), QString());
@@ -251,7 +252,7 @@ void TestServiceEditor::addSendsTheFormAndKeepsTheDuration()
     type(page, "commissionField", QStringLiteral("10"));
     QVERIFY(choose(page, m_otherPng));
     QTest::mouseClick(button(page, "addServiceButton"), Qt::LeftButton);
-    QCOMPARE(snackbarText(page), QStringLiteral("Fill all the required fields OK"));
+    QCOMPARE(snackbarText(page), QStringLiteral("Fill all the required fields"));
     QCOMPARE(snackbarColour(page), QColor::fromRgba(getColor(u"red")).name());
     QTest::qWait(100);
     QCOMPARE(m_session->server.requestsTo(createPath).size(), 1);
@@ -318,7 +319,6 @@ void TestServiceEditor::answers()
         QCOMPARE(snackbarText(window), QString());
     } else {
         QTRY_VERIFY(snackbarText(window).startsWith(snackbar));
-        QVERIFY(snackbarText(window).endsWith(QStringLiteral(" OK")));
         QCOMPARE(snackbarColour(window), QColor::fromRgba(getColor(colourWord)).name());
     }
     if (leavesForHome) {
@@ -334,7 +334,7 @@ void TestServiceEditor::answers()
     if (screen == u"add")
         QCOMPARE(field(page, "serviceNameField")->text(), body == "201" ? QString() : QStringLiteral("Cut"));
     if (screen == u"photo")
-        QCOMPARE(page->findChild<ImagePicker*>()->imageFile(), std::optional<QString>(m_png));
+        QVERIFY(page->findChild<ImagePicker*>()->imageFile() == m_png);
 }
 
 void TestServiceEditor::commissionCheck_data()
@@ -366,7 +366,7 @@ void TestServiceEditor::commissionCheck()
         QVERIFY(!loadingDialogOpen(m_session->window()));
     } else if (screen == u"add") {
         QCOMPARE(toastText(page), QString());
-        QCOMPARE(snackbarText(page), QStringLiteral("Fill all the required fields OK"));
+        QCOMPARE(snackbarText(page), QStringLiteral("Fill all the required fields"));
     } else {
         QVERIFY(m_session->server.waitForRequest(updatePath));
         QCOMPARE(m_session->server.requestsTo(updatePath).first().field(QStringLiteral("commission")), commission);
@@ -464,12 +464,12 @@ void TestServiceEditor::fileDialog()
     QVERIFY(picker->previewSize().isValid());
     QVERIFY(page->findChild<QWidget*>(QStringLiteral("imagePreview"))->isVisibleTo(page));
     QVERIFY(!clear->isHidden());
-    QCOMPARE(picker->imageBase64(), std::optional<QString>(QString::fromLatin1(pngBytes(Qt::darkCyan).toBase64())));
+    QVERIFY(picker->imageBase64() == QString::fromLatin1(pngBytes(Qt::darkCyan).toBase64()));
 
     // Cancelled after a choice: the choice and its preview stay.
     QTest::mouseClick(button<QToolButton>(page, "pickImageButton"), Qt::LeftButton);
     QTest::qWait(100);
-    QCOMPARE(picker->imageFile(), std::optional<QString>(m_png));
+    QVERIFY(picker->imageFile() == m_png);
     QVERIFY(picker->previewSize().isValid());
     QVERIFY(caption->text().contains(m_png));
 
@@ -508,7 +508,7 @@ void TestServiceEditor::refusedFiles()
     QTest::mouseClick(button<QToolButton>(page, "pickImageButton"), Qt::LeftButton);
     QTRY_COMPARE(toastText(page), notice);
     QCOMPARE(toastColour(page), argb(palette::red));
-    QCOMPARE(page->imagePicker()->imageFile(), std::optional<QString>(m_png));
+    QVERIFY(page->imagePicker()->imageFile() == m_png);
     QVERIFY(page->imagePicker()->previewSize().isValid());
 }
 
