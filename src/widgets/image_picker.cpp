@@ -115,7 +115,7 @@ PhotoFile readPhotoFile(const QString& path, QSize box)
             return result;
         }
     }
-    result.base64 = QString::fromLatin1(bytes.toBase64());
+    result.base64 = bytes.toBase64();
     return result;
 }
 
@@ -179,6 +179,11 @@ ImageChooser::Request ImagePicker::dialogRequest()
     return {QStringLiteral("Select an image"),
             {QStringLiteral("JPEG Files (*.jpg *.jpeg)"), QStringLiteral("Bitmap Files (*.bmp)"),
              QStringLiteral("PNG Files (*.png)"), QStringLiteral("All Files (*.*)")}};
+}
+
+std::optional<QString> ImagePicker::imageBase64() const
+{
+    return m_base64 ? std::optional<QString>(QString::fromLatin1(*m_base64)) : std::nullopt;
 }
 
 QSize ImagePicker::previewSize() const

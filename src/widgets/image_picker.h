@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -48,8 +49,9 @@ struct PhotoFile
     };
 
     Problem problem = Problem::None;
-    // Standard base64 of the whole file, padded, without line breaks.
-    QString base64;
+    // Standard base64 of the whole file, padded, without line breaks. Kept as bytes: the form text
+    // is made from it only when it is sent.
+    QByteArray base64;
     // Scaled to fit the box given to readPhotoFile; null when none was asked for.
     QImage preview;
 };
@@ -74,7 +76,7 @@ public:
     static ImageChooser::Request dialogRequest();
 
     std::optional<QString> imageFile() const { return m_file; }
-    std::optional<QString> imageBase64() const { return m_base64; }
+    std::optional<QString> imageBase64() const;
     bool reading() const { return m_reading; }
     QSize previewSize() const;
 
@@ -98,7 +100,7 @@ private:
     QToolButton* m_album;
     QToolButton* m_clear;
     std::optional<QString> m_file;
-    std::optional<QString> m_base64;
+    std::optional<QByteArray> m_base64;
     QImage m_previewImage;
     bool m_reading = false;
     // Bumped by every choice and clear, so that a late read of an older choice is dropped.
