@@ -1,5 +1,6 @@
 #include "photos.h"
 
+#include "api/photo_limits.h"
 #include "api_server.h"
 #include "database.h"
 
@@ -45,7 +46,7 @@ std::optional<QString> PhotoStore::storeImage(qint64 shop, const QByteArray& byt
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format();
-    if (format != "png" && format != "jpeg" && format != "bmp" && format != "gif")
+    if (!photo::acceptedFormat(format))
         return std::nullopt;
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > maximumSide || size.height() > maximumSide)

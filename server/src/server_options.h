@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/photo_limits.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,7 @@ struct ServerOptions
     bool seedDemo = false;
     int passwordIterations = 600000;
     qint64 maxBodyBytes = 8 * 1024 * 1024;
-    qint64 maxPhotoBytes = 5 * 1024 * 1024;
+    qint64 maxPhotoBytes = photo::maxBytes;
 };
 
 struct ParsedCommandLine

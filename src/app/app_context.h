@@ -4,6 +4,7 @@
 
 class AppState;
 class ApiClient;
+class ImageChooser;
 class PageStack;
 class PreferencesStore;
 
@@ -16,4 +17,6 @@ struct AppContext
     ApiClient& api;
     PageStack& pages;
     AppSettings settings;
+    // The file dialog the photo forms open; null for the platform's own. Tests put theirs here.
+    ImageChooser* imageChooser = nullptr;
 };

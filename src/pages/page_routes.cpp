@@ -1,5 +1,7 @@
 #include "pages/page_routes.h"
 
+#include "pages/add_services.h"
+#include "pages/edit_service.h"
 #include "pages/my_cart.h"
 #include "pages/orders_page.h"
 #include "pages/placeholder_page.h"
@@ -7,6 +9,7 @@
 #include "pages/sales_summary.h"
 #include "pages/settings.h"
 #include "pages/view_clients.h"
+#include "pages/view_photo.h"
 #include "pages/view_queue.h"
 #include "pages/view_transactions.h"
 #include "widgets/search_service.h"
@@ -33,9 +36,9 @@ QWidget* addEmployees(AppContext& context, const User&)
 {
     return hosted(context, "addEmployees");
 }
-QWidget* addServices(AppContext& context, const User&)
+QWidget* addServices(AppContext& context, const User& user)
 {
-    return hosted(context, "addServices");
+    return new AddServices(context, user);
 }
 QWidget* addStores(AppContext& context, const User&)
 {
@@ -95,13 +98,13 @@ QWidget* searchService(AppContext& context, const User& user)
     return new SearchService(context, user);
 }
 
-QWidget* editService(AppContext& context, std::shared_ptr<const ServiceModel>)
+QWidget* editService(AppContext& context, std::shared_ptr<const ServiceModel> service)
 {
-    return onTop(context, "Edit Service");
+    return new EditService(context, std::move(service));
 }
-QWidget* viewPhoto(AppContext& context, const QString&, const QString&, const QString&)
+QWidget* viewPhoto(AppContext& context, const QString& image, const QString& name, const QString& id)
 {
-    return onTop(context, "View Photo");
+    return new ViewPhoto(context, image, name, id);
 }
 
 } // namespace routes

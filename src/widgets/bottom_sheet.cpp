@@ -97,18 +97,25 @@ void BottomSheet::setBackground(const QColor& colour)
 
 int BottomSheet::sheetHeight() const
 {
+    const int hostHeight = m_host ? m_host->height() : height();
     if (m_style.heightFraction > 0)
-        return int(height() * m_style.heightFraction);
-    return qMin(height(), m_sheet->sizeHint().height());
+        return int(hostHeight * m_style.heightFraction);
+    return qMin(hostHeight, m_sheet->sizeHint().height());
 }
 
 void BottomSheet::place()
 {
     if (!m_host)
         return;
-    setGeometry(m_host->rect());
+    const QRect host = m_host->rect();
     const int sheet = sheetHeight();
     const qreal shown = m_slide->currentValue().isValid() ? m_slide->currentValue().toReal() : 0.0;
+    if (!m_style.barrier) {
+        setGeometry(0, host.height() - int(sheet * shown), host.width(), sheet);
+        m_sheet->setGeometry(0, 0, host.width(), sheet);
+        return;
+    }
+    setGeometry(host);
     m_sheet->setGeometry(0, height() - int(sheet * shown), width(), sheet);
     update();
 }
@@ -128,6 +135,8 @@ void BottomSheet::dismiss()
 
 void BottomSheet::paintEvent(QPaintEvent*)
 {
+    if (!m_style.barrier)
+        return;
     QPainter p(this);
     const qreal shown = m_slide->currentValue().isValid() ? m_slide->currentValue().toReal() : 0.0;
     QColor barrier = barrierColour;

@@ -20,6 +20,8 @@ public:
         // Share of the host's height the sheet takes; 0 sizes it to its content.
         qreal heightFraction = 0.8;
         bool dismissOnBarrierTap = true;
+        // Without the dimmed layer the sheet covers only its own strip and the host stays usable.
+        bool barrier = true;
     };
 
     // Takes ownership of content and shows it at once.

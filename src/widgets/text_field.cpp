@@ -26,6 +26,12 @@ TextField::TextField(const QString& label, const QString& hint, const QString& i
     setColours(Qt::white, Qt::white);
 }
 
+void TextField::clear()
+{
+    m_edit->clear();
+    m_value.reset();
+}
+
 void TextField::setSecret(bool secret)
 {
     m_edit->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);

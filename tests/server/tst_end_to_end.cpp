@@ -4,21 +4,31 @@
 #include "app_harness.h"
 #include "pages/home_page.h"
 #include "pages/my_cart.h"
+#include "pages/edit_service.h"
 #include "pages/orders_page.h"
+#include "pages/view_photo.h"
 #include "pages/view_queue.h"
+#include "scripted_image_chooser.h"
 #include "tallowick_server.h"
 #include "widgets/add_clients.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/cart_button.h"
 #include "widgets/clock_time_picker.h"
+#include "widgets/network_image.h"
 #include "widgets/service_card.h"
+#include "widgets/lazy_grid.h"
 #include "widgets/service_view.h"
 #include "widgets/toast.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -129,6 +139,44 @@ QString shownCell(PagedTable* table, int row, int sourceColumn)
     return table->view()->model()->index(row, sourceColumn + 1).data().toString();
 }
 
+// Signs the demo owner in on the login screen, which follows the splash screens on a first start.
+void signIn(AppHarness& harness)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);
+    QWidget* login = harness.top();
+    QTest::keyClicks(child<QLineEdit>(login, u"loginEmailField"_s), ownerEmail);
+    QTest::keyClicks(child<QLineEdit>(login, u"loginPasswordField"_s), ownerPassword);
+    QTest::mouseClick(child<QPushButton>(login, u"signInButton"_s), Qt::LeftButton);
+    // The server's password check is deliberately slow (about a second), and holds the event loop
+    // that it shares with the application here.
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"homePage"_s, 10000);
+}
+
+// The card of a service further down the catalogue: the grid builds the cards it shows.
+ServiceCArd* scrolledCard(ServiceView* catalogue, const QString& name)
+{
+    QScrollBar* bar = catalogue->grid()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    return serviceCard(catalogue, name);
+}
+
+QString writePng(const QTemporaryDir& dir, const QString& name, const QColor& colour)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = dir.filePath(name);
+    return image.save(path, "PNG") ? path : QString();
+}
+
+// The colour of the photo a card or page shows, once it has loaded.
+QColor shownColour(NetworkImage* photo)
+{
+    if (!QTest::qWaitFor([photo] { return photo->state() == NetworkImage::State::Loaded; }, 10000))
+        return QColor();
+    const std::optional<QImage> image = ImageLoader::shared().cached(QUrl(photo->address()));
+    return image ? image->pixelColor(image->width() / 2, image->height() / 2) : QColor();
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject
@@ -138,6 +186,7 @@ class TestEndToEnd : public QObject
 private Q_SLOTS:
     void initTestCase();
     void orderFromSignInToTheQueue();
+    void serviceFromAddToNewPhoto();
 
 private:
     QTemporaryDir m_dir;
@@ -164,16 +213,7 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     // The application's own default: the sign-in answer waits for the password check.
     harness.settings.requestTimeoutS = 30;
     MyApp& app = harness.start();
-
-    // Sign in on the login screen, which follows the splash screens on a first start.
-    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);
-    QWidget* login = harness.top();
-    QTest::keyClicks(child<QLineEdit>(login, u"loginEmailField"_s), ownerEmail);
-    QTest::keyClicks(child<QLineEdit>(login, u"loginPasswordField"_s), ownerPassword);
-    QTest::mouseClick(child<QPushButton>(login, u"signInButton"_s), Qt::LeftButton);
-    // The server's password check is deliberately slow (about a second), and holds the event loop
-    // that it shares with the application here.
-    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"homePage"_s, 10000);
+    signIn(harness);
     auto* home = qobject_cast<HomePage*>(harness.top());
     QVERIFY(home);
     QCOMPARE(home->user().type, u"SuperAdmin"_s);
@@ -280,6 +320,82 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     const int agentRow = shownRow(queueTable, AgentsTableSource::Agent, u"Wanjiru Kamau"_s);
     QVERIFY(agentRow >= 0);
     QCOMPARE(shownCell(queueTable, agentRow, AgentsTableSource::Customers), QString::number(agent->orders.size()));
+}
+
+void TestEndToEnd::serviceFromAddToNewPhoto()
+{
+    AppHarness harness(m_server->baseUrl());
+    harness.settings.requestTimeoutS = 30;
+    MyApp& app = harness.start();
+    ScriptedImageChooser chooser;
+    app.context().imageChooser = &chooser;
+    signIn(harness);
+    auto* home = qobject_cast<HomePage*>(harness.top());
+    QTemporaryDir photos;
+    const QString firstPhoto = writePng(photos, u"first.png"_s, QColor(200, 40, 40));
+    const QString secondPhoto = writePng(photos, u"second.png"_s, QColor(30, 90, 200));
+    QVERIFY(!firstPhoto.isEmpty() && !secondPhoto.isEmpty());
+    const QString name = u"Beard Sculpt"_s;
+
+    // Add the service with its photo.
+    QTest::mouseClick(child(home, u"drawerItem_Add Services"_s), Qt::LeftButton);
+    QCOMPARE(home->current(), HomePage::Hosted::AddServices);
+    QWidget* add = home->hostedPage();
+    QTest::keyClicks(child<QLineEdit>(add, u"serviceNameField"_s), name);
+    QTest::keyClicks(child<QLineEdit>(add, u"amountField"_s), u"2500"_s);
+    QTest::keyClicks(child<QLineEdit>(add, u"commissionField"_s), u"15"_s);
+    auto* hours = child<QComboBox>(add, u"hourChooser"_s);
+    hours->setCurrentIndex(1);
+    Q_EMIT hours->activated(1);
+    chooser.answers.append(firstPhoto);
+    QTest::mouseClick(child<QToolButton>(add, u"pickImageButton"_s), Qt::LeftButton);
+    QTRY_VERIFY(child<QToolButton>(add, u"clearImageButton"_s)->isVisibleTo(add));
+    QTest::mouseClick(child<QPushButton>(add, u"addServiceButton"_s), Qt::LeftButton);
+    QTRY_VERIFY(child<QLabel>(&app, u"snackbarText"_s) && child<QLabel>(&app, u"snackbarText"_s)->text() == u"Success");
+
+    // The catalogue shows it with its photo.
+    QTest::mouseClick(child(home, u"drawerItem_Dashboard"_s), Qt::LeftButton);
+    auto* catalogue = qobject_cast<ServiceView*>(home->hostedPage());
+    QVERIFY(catalogue);
+    QTRY_VERIFY(scrolledCard(catalogue, name));
+    ServiceCArd* card = serviceCard(catalogue, name);
+    QCOMPARE(card->service()->amount, u"2500"_s);
+    QCOMPARE(card->service()->hours, u"1"_s);
+    QCOMPARE(shownColour(card->photo()), QColor(200, 40, 40));
+
+    // Change its price from the card's pencil; a fresh home page follows.
+    card->openEditor();
+    QTRY_COMPARE(harness.topName(), u"editService"_s);
+    QWidget* edit = harness.top();
+    QTest::keyClicks(child<QLineEdit>(edit, u"amountField"_s), u"3000"_s);
+    QTest::mouseClick(child<QPushButton>(edit, u"updateServiceButton"_s), Qt::LeftButton);
+    QTRY_VERIFY(harness.topName() == u"homePage" && harness.top() != home);
+    home = qobject_cast<HomePage*>(harness.top());
+    catalogue = qobject_cast<ServiceView*>(home->hostedPage());
+    QTRY_VERIFY(scrolledCard(catalogue, name));
+    card = serviceCard(catalogue, name);
+    QCOMPARE(card->service()->amount, u"3000"_s);
+    QCOMPARE(card->service()->commision, u"15"_s);
+    const QString firstAddress = card->photo()->address();
+
+    // Replace its photo from the photo page.
+    QTest::mouseClick(card->photo(), Qt::LeftButton);
+    QTRY_COMPARE(harness.topName(), u"viewPhoto"_s);
+    auto* photoPage = qobject_cast<ViewPhoto*>(harness.top());
+    QCOMPARE(shownColour(photoPage->photo()), QColor(200, 40, 40));
+    QTest::mouseClick(photoPage->editAction(), Qt::LeftButton);
+    QWidget* sheet = BottomSheet::openOver(photoPage)->content();
+    chooser.answers.append(secondPhoto);
+    QTest::mouseClick(child<QToolButton>(sheet, u"pickImageButton"_s), Qt::LeftButton);
+    QTRY_VERIFY(child<QToolButton>(sheet, u"clearImageButton"_s)->isVisibleTo(sheet));
+    QTest::mouseClick(child<QPushButton>(sheet, u"updatePhotoButton"_s), Qt::LeftButton);
+    QTRY_VERIFY(harness.topName() == u"homePage" && harness.top() != home);
+    home = qobject_cast<HomePage*>(harness.top());
+    catalogue = qobject_cast<ServiceView*>(home->hostedPage());
+    QTRY_VERIFY(scrolledCard(catalogue, name));
+    card = serviceCard(catalogue, name);
+    QVERIFY(card->photo()->address() != firstAddress);
+    QCOMPARE(shownColour(card->photo()), QColor(30, 90, 200));
 }
 
 QTEST_MAIN(TestEndToEnd)

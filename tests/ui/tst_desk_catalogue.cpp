@@ -265,7 +265,7 @@ void TestDeskCatalogue::roleRules()
     auto* card = qobject_cast<ServiceCArd*>(view->grid()->widgetAt(0));
     QCOMPARE(actionNames(card->menuButton()), catalogueMenu);
     QTest::mouseClick(card->photo(), Qt::LeftButton);
-    QCOMPARE(m_harness->topName(), cataloguePhotoOpens ? QStringLiteral("View Photo") : QStringLiteral("homePage"));
+    QCOMPARE(m_harness->topName(), cataloguePhotoOpens ? QStringLiteral("viewPhoto") : QStringLiteral("homePage"));
     if (cataloguePhotoOpens)
         m_harness->app->pages().pop();
 
@@ -278,10 +278,10 @@ void TestDeskCatalogue::roleRules()
     auto* result = qobject_cast<ServiceSearchCard*>(search->grid()->widgetAt(0));
     QCOMPARE(actionNames(result->menuButton()), QStringList{"editServiceAction"});
     QTest::mouseClick(result->photo(), Qt::LeftButton);
-    QCOMPARE(m_harness->topName(), QStringLiteral("View Photo"));
+    QCOMPARE(m_harness->topName(), QStringLiteral("viewPhoto"));
     m_harness->app->pages().pop();
     result->menuButton()->menu()->actions().first()->trigger();
-    QCOMPARE(m_harness->topName(), QStringLiteral("Edit Service"));
+    QCOMPARE(m_harness->topName(), QStringLiteral("editService"));
 }
 
 namespace {

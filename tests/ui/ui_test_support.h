@@ -6,6 +6,7 @@
 #include "app_harness.h"
 #include "fake_server.h"
 #include "models/user_model.h"
+#include "scripted_image_chooser.h"
 #include "utils/colors.h"
 #include "widgets/dialogs.h"
 #include "widgets/toast.h"
@@ -48,6 +49,16 @@ inline QString snackbarText(QWidget* screen)
         for (QLabel* label : bar->findChildren<QLabel*>())
             texts << label->text();
     return texts.join(u' ');
+}
+
+// The snackbar's text colour as QColor::name() gives it ("#f44336"); empty without a snackbar.
+inline QString snackbarColour(QWidget* screen)
+{
+    QWidget* bar = screen->window()->findChild<QWidget*>(QStringLiteral("snackbar"));
+    auto* text = bar ? bar->findChild<QLabel*>(QStringLiteral("snackbarText")) : nullptr;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("color: (#[0-9a-fA-F]{6})")).match(text ? text->styleSheet() : QString());
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
 }
 
 inline bool loadingDialogOpen(QWidget* window)

@@ -1,0 +1,123 @@
+#include "pages/edit_service.h"
+
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "auth/user_state.h"
+#include "pages/home_page.h"
+#include "widgets/service_answer.h"
+#include "utils/number_text.h"
+#include "utils/theme.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/page_stack.h"
+#include "widgets/service_form.h"
+#include "widgets/snackbar.h"
+#include "widgets/title_bar.h"
+#include "widgets/toast.h"
+#include "widgets/wave_text.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+// The picked value's text, else the stored one.
+endpoints::Text pickedOrStored(const std::optional<int>& picked, const std::optional<QString>& stored)
+{
+    return picked ? std::optional<QString>(QString::number(*picked)) : stored;
+}
+
+} // namespace
+
+EditService::EditService(AppContext& context, std::shared_ptr<const ServiceModel> service, QWidget* parent)
+    : Page(context, theme::darkPage, theme::lightPage, parent), m_service(std::move(service)),
+      m_card(new ServiceFormCard(this)), m_heading(new WaveText(QStringLiteral("Update your service details"), m_card)),
+      m_fields(new ServiceFields(m_card)),
+      m_duration(new DurationChooser(QStringLiteral("Update time the service should take"), m_card)),
+      m_update(new QPushButton(QStringLiteral("Update Service"), m_card))
+{
+    setObjectName(QStringLiteral("editService"));
+    if (std::optional<User> user = UserState(context.preferences).getUser())
+        m_sessionUser = std::move(user);
+    m_heading->setObjectName(QStringLiteral("editServiceHeading"));
+    m_update->setObjectName(QStringLiteral("updateServiceButton"));
+    m_update->setFixedSize(180, 42);
+    m_update->setCursor(Qt::PointingHandCursor);
+    m_update->setStyleSheet(primaryButtonStyle());
+
+    QVBoxLayout* rows = m_card->rows();
+    rows->addWidget(m_heading, 0, Qt::AlignHCenter);
+    rows->addWidget(m_fields);
+    rows->addWidget(m_duration);
+    rows->addSpacing(6);
+    rows->addWidget(m_update, 0, Qt::AlignHCenter);
+    rows->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(createBackBar(m_service->name.value_or(QString()), false));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(16, 16, 16, 16);
+    body->addWidget(m_card->scrollArea());
+    layout->addLayout(body, 1);
+
+    connect(m_update, &QPushButton::clicked, this, &EditService::submit);
+}
+
+void EditService::submit()
+{
+    if (commissionTooHigh(m_fields->commissionText())) {
+        Toast::show(this, QStringLiteral("Commision should not exceed 100%"), palette::red);
+        return;
+    }
+    createNewService();
+}
+
+void EditService::createNewService()
+{
+    const ServiceModel& stored = *m_service;
+    const double amount = m_fields->amount();
+    const Request request = endpoints::updateServices(
+        stored.id, m_fields->serviceName() ? m_fields->serviceName() : stored.name, stored.shop,
+        pickedOrStored(m_duration->pickedHour(), stored.hours),
+        pickedOrStored(m_duration->pickedMinutes(), stored.minutes),
+        amount != 0 ? std::optional<QString>(decimalText(amount)) : stored.amount,
+        m_fields->commissionText() ? m_fields->commissionText() : stored.commision);
+    m_loading = Dialogs::showLoadingDialog(this);
+    context().api.send(request, this, [this](const Answer& answer) {
+        Dialogs::closeLoadingDialog(m_loading);
+        notifyServiceAnswer(this, readParsedCode(answer),
+                            {{201,
+                              [this] {
+                                  showSnackbar(this, QStringLiteral("Success"), u"green");
+                                  clearTextFields();
+                                  AppContext& shared = context();
+                                  if (m_sessionUser)
+                                      shared.pages.resetTo(new HomePage(shared, *m_sessionUser));
+                                  else
+                                      shared.pages.popPage(this);
+                              }},
+                             {500, [this] {
+                                  showSnackbar(this, serviceNotUpdatedText.toString(), u"red");
+                              }}});
+    });
+}
+
+void EditService::clearTextFields()
+{
+    m_fields->clear();
+}
+
+void EditService::applyTheme()
+{
+    const bool dark = darkMode();
+    if (m_styledDark == dark)
+        return;
+    m_styledDark = dark;
+    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor accent = dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
+    m_card->setColour(QColor::fromRgba(dark ? theme::darkCard : theme::lightTile));
+    m_heading->setColour(accent);
+    m_fields->setColours(text, accent);
+    m_duration->setColours(text, QColor::fromRgba(dark ? theme::darkPanel : theme::lightPage));
+}

@@ -1,0 +1,58 @@
+#include "pages/view_photo.h"
+
+#include "auth/user_state.h"
+#include "pages/home_page.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/network_image.h"
+#include "widgets/page_stack.h"
+#include "widgets/title_bar.h"
+#include "widgets/update_photo.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr Argb black = 0xFF000000;
+}
+
+ViewPhoto::ViewPhoto(AppContext& context, const QString& image, const QString& name, const QString& id,
+                     QWidget* parent)
+    : Page(context, black, black, parent), m_id(id), m_photo(new NetworkImage(this))
+{
+    setObjectName(QStringLiteral("viewPhoto"));
+    if (std::optional<User> user = UserState(context.preferences).getUser())
+        m_sessionUser = std::move(user);
+    TitleBar* bar = createBackBar(name, true);
+    m_edit = bar->addAction(QStringLiteral("edit"), tr("Change the photo"));
+    m_edit->setObjectName(QStringLiteral("editPhotoAction"));
+    m_photo->setObjectName(QStringLiteral("largePhoto"));
+    m_photo->setFit(NetworkImage::Fit::Cover);
+    m_photo->setIndicatorColour(Qt::white);
+    m_photo->setAddress(image);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(m_photo, 1);
+
+    connect(m_edit, &QToolButton::clicked, this, &ViewPhoto::openOldSchool);
+}
+
+BottomSheet* ViewPhoto::openOldSchool()
+{
+    if (BottomSheet* open = BottomSheet::openOver(this))
+        return open;
+    BottomSheet* sheet = UpdatePhoto::open(context(), this, m_id);
+    connect(qobject_cast<UpdatePhoto*>(sheet->content()), &UpdatePhoto::photoUpdated, this, &ViewPhoto::leaveForHome);
+    return sheet;
+}
+
+void ViewPhoto::leaveForHome()
+{
+    AppContext& shared = context();
+    if (m_sessionUser)
+        shared.pages.resetTo(new HomePage(shared, *m_sessionUser));
+    else
+        shared.pages.popPage(this);
+}

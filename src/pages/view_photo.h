@@ -1,0 +1,35 @@
+#pragma once
+
+#include "models/user_model.h"
+#include "widgets/page.h"
+
+#include <optional>
+
+class BottomSheet;
+class NetworkImage;
+class QToolButton;
+
+// One service's photo, large, on a black page; the pencil opens the photo updater in a sheet. A
+// changed photo leaves for a fresh home page.
+class ViewPhoto : public Page
+{
+    Q_OBJECT
+
+public:
+    // image: the photo's address as the service record has it.
+    ViewPhoto(AppContext& context, const QString& image, const QString& name, const QString& id,
+              QWidget* parent = nullptr);
+
+    NetworkImage* photo() const { return m_photo; }
+    QToolButton* editAction() const { return m_edit; }
+
+    BottomSheet* openOldSchool();
+
+private:
+    void leaveForHome();
+
+    QString m_id;
+    std::optional<User> m_sessionUser;
+    NetworkImage* m_photo;
+    QToolButton* m_edit;
+};

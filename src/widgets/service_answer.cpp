@@ -1,0 +1,22 @@
+#include "widgets/service_answer.h"
+
+#include "widgets/snackbar.h"
+
+void notifyServiceAnswer(QWidget* screen, const CodeAnswer& answer, const QHash<int, std::function<void()>>& codes)
+{
+    switch (answer.kind) {
+    case CodeAnswer::Kind::Code:
+        if (const auto action = codes.constFind(answer.code); action != codes.constEnd() && *action)
+            (*action)();
+        return;
+    case CodeAnswer::Kind::NotANumber:
+        return;
+    case CodeAnswer::Kind::HttpStatus:
+        showSnackbar(screen, answer.status == 500 ? QStringLiteral("AN ERROR OCCURED") : QStringLiteral("ERROR OCCURED!"),
+                     u"red");
+        return;
+    case CodeAnswer::Kind::Failed:
+        showSnackbar(screen, QStringLiteral("ERROR: ") + answer.error, u"blue");
+        return;
+    }
+}

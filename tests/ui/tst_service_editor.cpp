@@ -1,0 +1,545 @@
+// The service editor against the fake server: adding a service, editing one, and changing a
+// service's photo from the photo page, with the file dialog answered by the test.
+
+#include "ui_test_support.h"
+
+#include "api/photo_limits.h"
+#include "pages/add_services.h"
+#include "pages/edit_service.h"
+#include "pages/home_page.h"
+#include "pages/page_routes.h"
+#include "pages/view_photo.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/image_picker.h"
+#include "widgets/network_image.h"
+#include "widgets/service_answer.h"
+#include "widgets/service_form.h"
+#include "widgets/title_bar.h"
+#include "widgets/update_photo.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+using namespace uitest;
+
+namespace {
+
+const QString createPath = QStringLiteral("trevanda/create_services.php");
+const QString updatePath = QStringLiteral("trevanda/update_services.php");
+const QString photoPath = QStringLiteral("trevanda/update.php");
+
+QByteArray pngBytes(const QColor& colour)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+std::shared_ptr<const ServiceModel> storedService()
+{
+    ServiceModel service;
+    service.id = QStringLiteral("9");
+    service.name = QStringLiteral("Cut");
+    service.date = QStringLiteral("2024-06-01");
+    // Not the session user's shop: an update names the service's own.
+    service.shop = QStringLiteral("3");
+    service.hours = QStringLiteral("2");
+    service.minutes = QStringLiteral("30");
+    service.amount = QStringLiteral("1500");
+    service.image = QStringLiteral("http://127.0.0.1:9/photos/cut.png");
+    service.commision = QStringLiteral("10");
+    return std::make_shared<const ServiceModel>(service);
+}
+
+QLineEdit* field(QWidget* page, const char* name)
+{
+    return page->findChild<QLineEdit*>(QString::fromLatin1(name));
+}
+
+// Types text into a field; a trailing "\b" types the rest and then deletes it all again.
+void type(QWidget* page, const char* name, const QString& text)
+{
+    QLineEdit* edit = field(page, name);
+    if (text.endsWith(u'\b')) {
+        QTest::keyClicks(edit, text.chopped(1));
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        return;
+    }
+    QTest::keyClicks(edit, text);
+}
+
+void pick(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+template <typename T = QPushButton> T* button(QWidget* root, const char* name)
+{
+    return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestServiceEditor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void addSendsTheFormAndKeepsTheDuration();
+    void answers_data();
+    void answers();
+    void commissionCheck_data();
+    void commissionCheck();
+    void editSendsStoredUnlessTyped_data();
+    void editSendsStoredUnlessTyped();
+    void fileDialog();
+    void refusedFiles_data();
+    void refusedFiles();
+    void photoPageAndEmptyImage();
+
+private:
+    AddServices* openAdd();
+    EditService* openEdit();
+    ViewPhoto* openPhoto();
+    // Answers the next file dialog with path and waits until the picker holds it.
+    bool choose(QWidget* form, const QString& path);
+    // A form of the given screen ready to send; its send button comes back in send.
+    QWidget* readyForm(const QString& screen, QPushButton*& send);
+
+    std::unique_ptr<Session> m_session;
+    ScriptedImageChooser m_chooser;
+    QTemporaryDir m_dir;
+    QString m_png;
+    QString m_otherPng;
+};
+
+void TestServiceEditor::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_png = writeFile(m_dir, QStringLiteral("cut.png"), pngBytes(Qt::darkCyan));
+    m_otherPng = writeFile(m_dir, QStringLiteral("fade.png"), pngBytes(Qt::darkRed));
+    QVERIFY(!m_png.isEmpty() && !m_otherPng.isEmpty());
+    m_chooser.answers.clear();
+    m_chooser.requests.clear();
+    m_session = std::make_unique<Session>();
+    QCOMPARE(m_session->harness.topName(), QStringLiteral("homePage"));
+    m_session->context().imageChooser = &m_chooser;
+}
+
+void TestServiceEditor::cleanup()
+{
+    m_session.reset();
+}
+
+AddServices* TestServiceEditor::openAdd()
+{
+    auto* page = qobject_cast<AddServices*>(routes::addServices(m_session->context(), m_session->user));
+    return page ? m_session->open(page) : nullptr;
+}
+
+EditService* TestServiceEditor::openEdit()
+{
+    auto* page = qobject_cast<EditService*>(routes::editService(m_session->context(), storedService()));
+    return page ? m_session->open(page) : nullptr;
+}
+
+ViewPhoto* TestServiceEditor::openPhoto()
+{
+    const std::shared_ptr<const ServiceModel> service = storedService();
+    auto* page =
+        qobject_cast<ViewPhoto*>(routes::viewPhoto(m_session->context(), *service->image, *service->name, *service->id));
+    return page ? m_session->open(page) : nullptr;
+}
+
+bool TestServiceEditor::choose(QWidget* form, const QString& path)
+{
+    auto* picker = form->findChild<ImagePicker*>();
+    m_chooser.answers.append(path);
+    QTest::mouseClick(button<QToolButton>(form, "pickImageButton"), Qt::LeftButton);
+    return QTest::qWaitFor([picker, path] { return picker->imageFile() == path; }, 3000);
+}
+
+QWidget* TestServiceEditor::readyForm(const QString& screen, QPushButton*& send)
+{
+    if (screen == u"add") {
+        AddServices* page = openAdd();
+        type(page, "serviceNameField", QStringLiteral("Cut"));
+        type(page, "amountField", QStringLiteral("1500"));
+        type(page, "commissionField", QStringLiteral("10"));
+        if (!choose(page, m_png))
+            return nullptr;
+        send = button(page, "addServiceButton");
+        return page;
+    }
+    if (screen == u"edit") {
+        EditService* page = openEdit();
+        send = button(page, "updateServiceButton");
+        return page;
+    }
+    ViewPhoto* page = openPhoto();
+    BottomSheet* sheet = page->openOldSchool();
+    if (!choose(sheet->content(), m_png))
+        return nullptr;
+    send = button(sheet->content(), "updatePhotoButton");
+    return page;
+}
+
+void TestServiceEditor::addSendsTheFormAndKeepsTheDuration()
+{
+    m_session->server.script(createPath, FakeServer::Reply::text("201"));
+    AddServices* page = openAdd();
+    QVERIFY(page);
+    type(page, "serviceNameField", QStringLiteral("Cut & Style"));
+    type(page, "amountField", QStringLiteral("1500"));
+    type(page, "commissionField", QStringLiteral("12.5"));
+    pick(page->duration()->hours(), 2);
+    pick(page->duration()->minutes(), 45);
+    QVERIFY(choose(page, m_png));
+    QTest::mouseClick(button(page, "addServiceButton"), Qt::LeftButton);
+    QVERIFY(loadingDialogOpen(m_session->window()));
+    QVERIFY(m_session->server.waitForRequest(createPath));
+
+    const FakeServer::RecordedRequest request = m_session->server.requestsTo(createPath).first();
+    QCOMPARE(request.fieldNames(),
+             (QStringList{"name", "shop", "hour", "minutes", "amount", "image", "commission"}));
+    QCOMPARE(request.field(QStringLiteral("name")), QStringLiteral("Cut & Style"));
+    QCOMPARE(request.field(QStringLiteral("shop")), m_session->user.shop.value());
+    QCOMPARE(request.field(QStringLiteral("hour")), QStringLiteral("2"));
+    QCOMPARE(request.field(QStringLiteral("minutes")), QStringLiteral("45"));
+    QCOMPARE(request.field(QStringLiteral("amount")), QStringLiteral("1500.0"));
+    QCOMPARE(request.field(QStringLiteral("image")), QString::fromLatin1(pngBytes(Qt::darkCyan).toBase64()));
+    QCOMPARE(request.field(QStringLiteral("commission")), QStringLiteral("12.5"));
+
+    QTRY_VERIFY(!loadingDialogOpen(m_session->window()));
+    QTRY_COMPARE(snackbarText(page), QStringLiteral("Success"));
+    QCOMPARE(snackbarColour(page), QColor::fromRgba(getColor(u"green")).name());
+    // The form is empty again but for the duration.
+    QCOMPARE(field(page, "serviceNameField")->text(), QString());
+    QCOMPARE(field(page, "amountField")->text(), QString());
+    QCOMPARE(field(page, "commissionField")->text(), QString());
+    QVERIFY(!page->imagePicker()->imageFile());
+    QCOMPARE(page->duration()->hours()->currentText(), QStringLiteral("2"));
+    QCOMPARE(page->duration()->minutes()->currentText(), QStringLiteral("45"));
+
+    // The price went with the rest: a second service without one is refused.
+    type(page, "serviceNameField", QStringLiteral("Fade"));
+    type(page, "commissionField", QStringLiteral("10"));
+    QVERIFY(choose(page, m_otherPng));
+    QTest::mouseClick(button(page, "addServiceButton"), Qt::LeftButton);
+    QCOMPARE(snackbarText(page), QStringLiteral("Fill all the required fields"));
+    QCOMPARE(snackbarColour(page), QColor::fromRgba(getColor(u"red")).name());
+    QTest::qWait(100);
+    QCOMPARE(m_session->server.requestsTo(createPath).size(), 1);
+}
+
+void TestServiceEditor::answers_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<QString>("snackbar");
+    QTest::addColumn<QString>("colourWord");
+    QTest::addColumn<bool>("leavesForHome");
+
+    const QString notUpdated = serviceNotUpdatedText.toString();
+    QTest::newRow("add 201") << "add" << 200 << QByteArray("201") << false << "Success" << "green" << false;
+    QTest::newRow("add 403") << "add" << 200 << QByteArray("403") << false << "Services already exists" << "red"
+                             << false;
+    QTest::newRow("add other code") << "add" << 200 << QByteArray("500") << false << "" << "" << false;
+    QTest::newRow("add status 500") << "add" << 500 << QByteArray("oops") << false << "AN ERROR OCCURED" << "red"
+                                    << false;
+    QTest::newRow("add not a number") << "add" << 200 << QByteArray("created") << false
+                                      << "ERROR: The answer is not a number" << "blue" << false;
+    QTest::newRow("edit 201") << "edit" << 200 << QByteArray("201") << false << "Success" << "green" << true;
+    QTest::newRow("edit 500") << "edit" << 200 << QByteArray("500") << false << notUpdated << "red" << false;
+    QTest::newRow("edit other code") << "edit" << 200 << QByteArray("403") << false << "" << "" << false;
+    QTest::newRow("edit status 404") << "edit" << 404 << QByteArray("missing") << false << "ERROR OCCURED!" << "red"
+                                     << false;
+    QTest::newRow("edit no answer") << "edit" << 200 << QByteArray() << true << "ERROR: " << "blue" << false;
+    QTest::newRow("photo 201") << "photo" << 200 << QByteArray("201") << false << "Success" << "green" << true;
+    QTest::newRow("photo 500") << "photo" << 200 << QByteArray("500") << false << notUpdated << "red" << false;
+    QTest::newRow("photo other code") << "photo" << 200 << QByteArray("404") << false << "" << "" << false;
+    QTest::newRow("photo status 500") << "photo" << 500 << QByteArray() << false << "AN ERROR OCCURED" << "red"
+                                      << false;
+    QTest::newRow("photo status 502") << "photo" << 502 << QByteArray() << false << "ERROR OCCURED!" << "red"
+                                      << false;
+}
+
+void TestServiceEditor::answers()
+{
+    QFETCH(QString, screen);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, reset);
+    QFETCH(QString, snackbar);
+    QFETCH(QString, colourWord);
+    QFETCH(bool, leavesForHome);
+
+    const QString path = screen == u"add" ? createPath : screen == u"edit" ? updatePath : photoPath;
+    m_session->server.script(path, reset ? FakeServer::Reply::failing(FakeServer::Fault::Reset)
+                                         : FakeServer::Reply::text(body, status));
+    QPushButton* send = nullptr;
+    QPointer<QWidget> page = readyForm(screen, send);
+    QVERIFY(page && send);
+    QWidget* home = m_session->harness.app->pages().widget(0);
+    QTest::mouseClick(send, Qt::LeftButton);
+    QVERIFY(loadingDialogOpen(m_session->window()));
+    settle(m_session->server, path);
+    QTRY_VERIFY(!loadingDialogOpen(m_session->window()));
+
+    QWidget* window = m_session->window();
+    if (snackbar.isEmpty()) {
+        QCOMPARE(snackbarText(window), QString());
+    } else {
+        QTRY_VERIFY(snackbarText(window).startsWith(snackbar));
+        QCOMPARE(snackbarColour(window), QColor::fromRgba(getColor(colourWord)).name());
+    }
+    if (leavesForHome) {
+        QTRY_VERIFY(page.isNull());
+        auto* fresh = qobject_cast<HomePage*>(m_session->harness.top());
+        QVERIFY(fresh && fresh != home);
+        QCOMPARE(m_session->harness.app->pages().count(), 1);
+        QCOMPARE(fresh->user().name, m_session->user.name);
+        return;
+    }
+    QCOMPARE(m_session->harness.top(), page.data());
+    // Only a successful add empties its form; every other answer leaves it for another try.
+    if (screen == u"add")
+        QCOMPARE(field(page, "serviceNameField")->text(), body == "201" ? QString() : QStringLiteral("Cut"));
+    if (screen == u"photo")
+        QVERIFY(page->findChild<ImagePicker*>()->imageFile() == m_png);
+}
+
+void TestServiceEditor::commissionCheck_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("commission");
+    QTest::addColumn<bool>("refused");
+    // On the add page nothing else is filled in, so an accepted commission meets the required-fields check.
+    QTest::newRow("add 100") << "add" << "100" << false;
+    QTest::newRow("add 100.5") << "add" << "100.5" << true;
+    QTest::newRow("edit 100") << "edit" << "100" << false;
+    QTest::newRow("edit 100.5") << "edit" << "100.5" << true;
+}
+
+void TestServiceEditor::commissionCheck()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, commission);
+    QFETCH(bool, refused);
+
+    m_session->server.script(updatePath, FakeServer::Reply::text("201"));
+    QWidget* page = screen == u"add" ? static_cast<QWidget*>(openAdd()) : openEdit();
+    type(page, "commissionField", commission);
+    QTest::mouseClick(button(page, screen == u"add" ? "addServiceButton" : "updateServiceButton"), Qt::LeftButton);
+    if (refused) {
+        QCOMPARE(toastText(page), QStringLiteral("Commision should not exceed 100%"));
+        QCOMPARE(toastColour(page), argb(palette::red));
+        QCOMPARE(snackbarText(page), QString());
+        QVERIFY(!loadingDialogOpen(m_session->window()));
+    } else if (screen == u"add") {
+        QCOMPARE(toastText(page), QString());
+        QCOMPARE(snackbarText(page), QStringLiteral("Fill all the required fields"));
+    } else {
+        QVERIFY(m_session->server.waitForRequest(updatePath));
+        QCOMPARE(m_session->server.requestsTo(updatePath).first().field(QStringLiteral("commission")), commission);
+        return;
+    }
+    QTest::qWait(100);
+    QVERIFY(m_session->server.requestsTo(createPath).isEmpty());
+    QVERIFY(m_session->server.requestsTo(updatePath).isEmpty());
+}
+
+void TestServiceEditor::editSendsStoredUnlessTyped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("commission");
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QStringList>("sent");
+
+    // Empty typed text means untouched; "\b" ends a text that is typed and then deleted.
+    QTest::newRow("untouched") << "" << "" << "" << -1 << -1
+                               << QStringList{"9", "Cut", "3", "2", "30", "1500", "10"};
+    QTest::newRow("only minutes picked") << "" << "" << "" << -1 << 15
+                                         << QStringList{"9", "Cut", "3", "2", "15", "1500", "10"};
+    QTest::newRow("typed 0 keeps the price") << "" << "0" << "" << -1 << -1
+                                             << QStringList{"9", "Cut", "3", "2", "30", "1500", "10"};
+    QTest::newRow("typed price, hour 0 picked") << "" << "2000" << "" << 0 << -1
+                                                << QStringList{"9", "Cut", "3", "0", "30", "2000.0", "10"};
+    QTest::newRow("letters are dropped") << "" << "2a5b0" << "1x2" << -1 << -1
+                                         << QStringList{"9", "Cut", "3", "2", "30", "250.0", "12"};
+    QTest::newRow("typed name and commission") << "Fade" << "" << "12.5" << 7 << 59
+                                               << QStringList{"9", "Fade", "3", "7", "59", "1500", "12.5"};
+    QTest::newRow("emptied name and commission") << "Fade\b" << "" << "12\b" << -1 << -1
+                                                 << QStringList{"9", "", "3", "2", "30", "1500", ""};
+}
+
+void TestServiceEditor::editSendsStoredUnlessTyped()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, amount);
+    QFETCH(QString, commission);
+    QFETCH(int, hour);
+    QFETCH(int, minutes);
+    QFETCH(QStringList, sent);
+
+    m_session->server.script(updatePath, FakeServer::Reply::text("7"));
+    EditService* page = openEdit();
+    QVERIFY(page);
+    // The choosers show 0 whatever the stored duration.
+    QCOMPARE(page->duration()->hours()->currentText(), QStringLiteral("0"));
+    QCOMPARE(page->duration()->minutes()->currentText(), QStringLiteral("0"));
+    QCOMPARE(page->duration()->hours()->count(), 8);
+    QCOMPARE(page->duration()->minutes()->count(), 60);
+    QCOMPARE(field(page, "serviceNameField")->text(), QString());
+    if (!name.isEmpty())
+        type(page, "serviceNameField", name);
+    if (!amount.isEmpty())
+        type(page, "amountField", amount);
+    if (!commission.isEmpty())
+        type(page, "commissionField", commission);
+    if (hour >= 0)
+        pick(page->duration()->hours(), hour);
+    if (minutes >= 0)
+        pick(page->duration()->minutes(), minutes);
+    QTest::mouseClick(button(page, "updateServiceButton"), Qt::LeftButton);
+    QVERIFY(m_session->server.waitForRequest(updatePath));
+
+    const FakeServer::RecordedRequest request = m_session->server.requestsTo(updatePath).first();
+    QCOMPARE(request.fieldNames(), (QStringList{"id", "name", "shop", "hour", "minutes", "amount", "commission"}));
+    QStringList values;
+    for (const auto& [key, value] : request.fields)
+        values << value;
+    QCOMPARE(values, sent);
+}
+
+void TestServiceEditor::fileDialog()
+{
+    AddServices* page = openAdd();
+    ImagePicker* picker = page->imagePicker();
+    auto* caption = page->findChild<QLabel*>(QStringLiteral("imageCaption"));
+    auto* clear = button<QToolButton>(page, "clearImageButton");
+    QCOMPARE(caption->text(), QStringLiteral("Select an image"));
+    QVERIFY(clear->isHidden());
+
+    // Cancelled with nothing chosen: nothing changes.
+    QTest::mouseClick(button<QToolButton>(page, "pickImageButton"), Qt::LeftButton);
+    QCOMPARE(m_chooser.requests.size(), 1);
+    QCOMPARE(m_chooser.requests.first().title, QStringLiteral("Select an image"));
+    QCOMPARE(m_chooser.requests.first().filters,
+             (QStringList{"JPEG Files (*.jpg *.jpeg)", "Bitmap Files (*.bmp)", "PNG Files (*.png)", "All Files (*.*)"}));
+    QVERIFY(!picker->imageFile());
+
+    QVERIFY(choose(page, m_png));
+    QVERIFY(caption->text().contains(m_png));
+    QVERIFY(picker->previewSize().isValid());
+    QVERIFY(page->findChild<QWidget*>(QStringLiteral("imagePreview"))->isVisibleTo(page));
+    QVERIFY(!clear->isHidden());
+    QVERIFY(picker->imageBase64() == QString::fromLatin1(pngBytes(Qt::darkCyan).toBase64()));
+
+    // Cancelled after a choice: the choice and its preview stay.
+    QTest::mouseClick(button<QToolButton>(page, "pickImageButton"), Qt::LeftButton);
+    QTest::qWait(100);
+    QVERIFY(picker->imageFile() == m_png);
+    QVERIFY(picker->previewSize().isValid());
+    QVERIFY(caption->text().contains(m_png));
+
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QVERIFY(!picker->imageFile());
+    QCOMPARE(caption->text(), QStringLiteral("Select an image"));
+    QVERIFY(clear->isHidden());
+}
+
+void TestServiceEditor::refusedFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("notice");
+
+    const QByteArray png = pngBytes(Qt::darkGreen);
+    QTest::newRow("not an image") << "notes.png" << QByteArray("just some text\n") << qint64(15)
+                                  << "The file is not a JPEG, PNG, BMP or GIF image";
+    QTest::newRow("one byte over the limit") << "huge.png" << png << photo::maxBytes + 1
+                                             << "The image is larger than 5 MiB";
+}
+
+void TestServiceEditor::refusedFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, start);
+    QFETCH(qint64, size);
+    QFETCH(QString, notice);
+
+    const QString path = writeFile(m_dir, name, start);
+    QVERIFY(QFile::resize(path, size));
+    AddServices* page = openAdd();
+    QVERIFY(choose(page, m_png));
+    m_chooser.answers.append(path);
+    QTest::mouseClick(button<QToolButton>(page, "pickImageButton"), Qt::LeftButton);
+    QTRY_COMPARE(toastText(page), notice);
+    QCOMPARE(toastColour(page), argb(palette::red));
+    QVERIFY(page->imagePicker()->imageFile() == m_png);
+    QVERIFY(page->imagePicker()->previewSize().isValid());
+}
+
+void TestServiceEditor::photoPageAndEmptyImage()
+{
+    ViewPhoto* page = openPhoto();
+    QVERIFY(page);
+    QCOMPARE(page->photo()->address(), storedService()->image.value());
+    auto* bar = page->findChild<TitleBar*>();
+    QVERIFY(bar);
+    QStringList titles;
+    for (QLabel* label : bar->findChildren<QLabel*>())
+        titles << label->text();
+    QVERIFY(titles.contains(QStringLiteral("Cut")));
+
+    QTest::mouseClick(page->editAction(), Qt::LeftButton);
+    BottomSheet* sheet = BottomSheet::openOver(page);
+    QVERIFY(sheet);
+    // The sheet leaves the bar, and with it "back", usable.
+    QTRY_COMPARE(sheet->geometry().bottom(), page->rect().bottom());
+    QVERIFY(sheet->geometry().top() > bar->geometry().bottom());
+    QTest::mouseClick(button(sheet->content(), "updatePhotoButton"), Qt::LeftButton);
+    QCOMPARE(toastText(page), QStringLiteral("Image cannot be empty"));
+    QCOMPARE(toastColour(page), argb(palette::red));
+    QVERIFY(!loadingDialogOpen(m_session->window()));
+    QTest::qWait(100);
+    QVERIFY(m_session->server.requestsTo(photoPath).isEmpty());
+
+    QTest::mouseClick(button<QToolButton>(sheet->content(), "closeUpdatePhotoButton"), Qt::LeftButton);
+    QTRY_VERIFY(!BottomSheet::openOver(page));
+}
+
+QTEST_MAIN(TestServiceEditor)
+#include "tst_service_editor.moc"
