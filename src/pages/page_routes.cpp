@@ -1,5 +1,6 @@
 #include "pages/page_routes.h"
 
+#include "pages/add_stores.h"
 #include "pages/my_cart.h"
 #include "pages/orders_page.h"
 #include "pages/placeholder_page.h"
@@ -8,6 +9,7 @@
 #include "pages/settings.h"
 #include "pages/view_clients.h"
 #include "pages/view_queue.h"
+#include "pages/view_stores.h"
 #include "pages/view_transactions.h"
 #include "widgets/search_service.h"
 #include "widgets/service_view.h"
@@ -37,9 +39,9 @@ QWidget* addServices(AppContext& context, const User&)
 {
     return hosted(context, "addServices");
 }
-QWidget* addStores(AppContext& context, const User&)
+QWidget* addStores(AppContext& context, const User& user)
 {
-    return hosted(context, "addStores");
+    return new AddStores(context, user);
 }
 QWidget* viewClients(AppContext& context, const User& user)
 {
@@ -62,9 +64,9 @@ QWidget* viewEmployess(AppContext& context, const User&)
 {
     return onTop(context, "View Agents");
 }
-QWidget* viewStores(AppContext& context, const User&)
+QWidget* viewStores(AppContext& context, const User& user)
 {
-    return onTop(context, "View Stores");
+    return new ViewStores(context, user);
 }
 QWidget* salesOverview(AppContext& context, const User& user)
 {

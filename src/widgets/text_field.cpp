@@ -37,6 +37,12 @@ void TextField::setSecret(bool secret)
     updateEye();
 }
 
+void TextField::clear()
+{
+    m_edit->clear();
+    m_value.reset();
+}
+
 bool TextField::textHidden() const
 {
     return m_edit->echoMode() == QLineEdit::Password;

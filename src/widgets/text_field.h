@@ -21,6 +21,8 @@ public:
     bool textHidden() const;
 
     std::optional<QString> value() const { return m_value; }
+    // Empties the field and makes its value absent again, as before the first edit.
+    void clear();
     QLineEdit* lineEdit() const { return m_edit; }
     void setColours(const QColor& text, const QColor& accent);
 
