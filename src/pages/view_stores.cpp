@@ -24,11 +24,11 @@ ShopListTable::ShopListTable(AppContext& context, QList<std::shared_ptr<const Sh
 QList<TableColumn> ShopListTable::columns() const
 {
     return {
-        {.header = QStringLiteral("#"), .width = 70},
-        {.header = QStringLiteral("Store"), .width = 220},
-        {.header = QStringLiteral("Location"), .width = 260},
-        {.header = QStringLiteral("Time Added"), .width = 200},
-        {.header = QString(), .width = 110, .widget = true, .exported = false},
+        {.header = QStringLiteral("#"), .toolTip = {}, .width = 70},
+        {.header = QStringLiteral("Store"), .toolTip = {}, .width = 220},
+        {.header = QStringLiteral("Location"), .toolTip = {}, .width = 260},
+        {.header = QStringLiteral("Time Added"), .toolTip = {}, .width = 200},
+        {.header = QString(), .toolTip = {}, .width = 110, .widget = true, .exported = false},
     };
 }
 

@@ -176,10 +176,14 @@ void LocationField::pick(int row)
     decodeLocation(place.placeId.value_or(QString()));
     m_location = place.mainText.value_or(QString());
     // Not an edit: no suggestions are asked for this text, and none still under way are shown.
-    m_field->lineEdit()->setText(*m_location);
+    QLineEdit* edit = m_field->lineEdit();
+    edit->setText(*m_location);
+    // Focus goes back to the field before the panel that holds it goes away, so that typing goes
+    // on after the picked text.
+    edit->setFocus();
     ++m_placesGeneration;
     setSuggestions({});
-    m_field->lineEdit()->setFocus();
+    edit->deselect();
 }
 
 void LocationField::clear()

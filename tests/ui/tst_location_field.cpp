@@ -24,6 +24,8 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& message)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Reply)
+
 class TestLocationField : public QObject
 {
     Q_OBJECT
@@ -230,7 +232,7 @@ void TestLocationField::failedAnswersKeepEarlierValues()
 
 void TestLocationField::keyNeverLogged()
 {
-    QLoggingCategory::setFilterRules(u"tallowick.api.*=true"_s);
+    QLoggingCategory::setFilterRules(u"tallowick.api.debug=true\ntallowick.api.info=true"_s);
     capturedLog.clear();
     const QtMessageHandler previous = qInstallMessageHandler(captureLog);
     uitest::pickPlace(*m_server, m_field, u"K"_s, {"Kilimani", "Nairobi", "p1"}, "-1.2906", "36.7829");

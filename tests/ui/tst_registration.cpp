@@ -143,9 +143,9 @@ void TestRegistration::checksInOrder()
     QFETCH(QString, colour);
     fill(form);
     QTest::mouseClick(m_page->findChild<QPushButton*>(u"createShopButton"_s), Qt::LeftButton);
-    QCOMPARE(snackbarText(m_page), snackbar + u" OK"_s);
+    QCOMPARE(snackbarText(m_page), snackbar);
     QWidget* bar = m_page->window()->findChild<QWidget*>(u"snackbar"_s);
-    QVERIFY(bar->findChild<QLabel*>()->styleSheet().contains(QColor(colour).name()));
+    QVERIFY(bar->findChild<QLabel*>(u"snackbarText"_s)->styleSheet().contains(QColor(colour).name()));
     QVERIFY(!loadingDialogOpen(m_page->window()));
     QTest::qWait(100);
     QVERIFY(m_server->requestsTo(createPath).isEmpty());

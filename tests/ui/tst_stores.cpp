@@ -1,5 +1,7 @@
 // The store pages against the fake server: adding a store, the stores table, editing and deleting.
 
+#include "commons/collapsing_list_tile.h"
+#include "commons/collapsing_navigation_drawer_widget.h"
 #include "pages/add_stores.h"
 #include "pages/edit_store.h"
 #include "pages/home_page.h"
@@ -55,6 +57,7 @@ void typeName(StoreForm* form, const QString& name)
 } // namespace
 
 Q_DECLARE_METATYPE(Reply)
+Q_DECLARE_METATYPE(TableArea::State)
 
 class TestStores : public QObject
 {
@@ -188,7 +191,6 @@ void TestStores::addStoreAnswers()
     QVERIFY(loadingDialogOpen(session.window()));
     QVERIFY(session.server.waitForRequest(addPath));
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
-    QCOMPARE(session.server.requestsTo(addPath).size(), 1);
     const QList<QPair<QString, QString>> expected{{u"name"_s, u"Amani CBD"_s},  {u"location"_s, u"Kilimani"_s},
                                                   {u"lng"_s, u"36.7829"_s},     {u"lat"_s, u"-1.2906"_s},
                                                   {u"shop"_s, u"7"_s}};

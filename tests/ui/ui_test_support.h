@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QTest>
