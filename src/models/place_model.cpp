@@ -58,12 +58,8 @@ std::optional<QList<Place>> Place::parseLocationList(const QByteArray& body)
 std::optional<Coordinates> placeCoordinates(const QByteArray& body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonValue location = document.object()
-                                    .value(u"result")
-                                    .toObject()
-                                    .value(u"geometry")
-                                    .toObject()
-                                    .value(u"location");
+    const QJsonValue location =
+        document.object().value(u"result").toObject().value(u"geometry").toObject().value(u"location");
     if (!document.isObject() || !location.isObject())
         return std::nullopt;
     const std::optional<double> lat = decimalFromText(location.toObject().value(u"lat"));

@@ -59,18 +59,18 @@ void AddStores::createStore()
 {
     const LocationField* location = m_form->locationField();
     m_loading = Dialogs::showLoadingDialog(this);
-    context().api.send(
-        endpoints::addShop(m_form->storeName(), location->location(), location->longitude(), location->latitude(),
-                           m_user.shop),
-        this, [this](const Answer& answer) {
-            Dialogs::closeLoadingDialog(m_loading);
-            notifyStoreAnswer(this, readCheckedCode(answer),
-                              {.success = [this] { m_form->clearText(); },
-                               .otherCodes = {{403, [this] {
-                                                   Toast::show(this, QStringLiteral("Store already exists"),
-                                                               palette::red);
-                                               }}}});
-        });
+    context().api.send(endpoints::addShop(m_form->storeName(), location->location(), location->longitude(),
+                                          location->latitude(), m_user.shop),
+                       this, [this](const Answer& answer) {
+                           Dialogs::closeLoadingDialog(m_loading);
+                           notifyStoreAnswer(this, readCheckedCode(answer),
+                                             {.success = [this] { m_form->clearText(); },
+                                              .otherCodes = {{403, [this] {
+                                                                  Toast::show(this,
+                                                                              QStringLiteral("Store already exists"),
+                                                                              palette::red);
+                                                              }}}});
+                       });
 }
 
 QRect AddStores::cardGeometry() const

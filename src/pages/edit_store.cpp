@@ -56,7 +56,8 @@ void UpdateStore::resizeEvent(QResizeEvent* event)
 }
 
 EditStore::EditStore(AppContext& context, const User& user, std::shared_ptr<const Shops> store, QWidget* parent)
-    : Page(context, theme::darkPanel, theme::lightPage, parent), m_update(new UpdateStore(context, user, std::move(store)))
+    : Page(context, theme::darkPanel, theme::lightPage, parent),
+      m_update(new UpdateStore(context, user, std::move(store)))
 {
     setObjectName(QStringLiteral("editStore"));
     auto* scroll = new QScrollArea(this);

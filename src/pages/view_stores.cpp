@@ -87,9 +87,9 @@ ConfirmDialog* ShopListTable::showDeleteDialog(const std::shared_ptr<const Shops
 {
     if (!m_page)
         return nullptr;
-    auto* dialog = new ConfirmDialog(m_page->window(), m_appState.darkMode(),
-                                     QStringLiteral("Are you sure you want to delete"),
-                                     ConfirmDialog::Entrance::SlideDown);
+    auto* dialog =
+        new ConfirmDialog(m_page->window(), m_appState.darkMode(), QStringLiteral("Are you sure you want to delete"),
+                          ConfirmDialog::Entrance::SlideDown);
     dialog->setObjectName(QStringLiteral("deleteStoreDialog"));
     const QPointer<ConfirmDialog> handle(dialog);
     QObject::connect(dialog, &ConfirmDialog::confirmed, dialog, [this, store, handle] { deleteStore(store, handle); });

@@ -60,11 +60,12 @@ public:
         const int half = texts.height() / 2;
         drawFaded(painter, QRect(texts.left(), texts.top(), texts.width(), half), mainFont, m_main,
                   index.data(Qt::DisplayRole).toString());
-        drawFaded(painter, QRect(texts.left(), texts.top() + half, texts.width(), texts.height() - half),
-                  secondaryFont, m_secondary, index.data(secondaryRole).toString());
+        drawFaded(painter, QRect(texts.left(), texts.top() + half, texts.width(), texts.height() - half), secondaryFont,
+                  m_secondary, index.data(secondaryRole).toString());
         if (index.row() + 1 < index.model()->rowCount()) {
             painter->setPen(QPen(QColor::fromRgba(theme::primary), 0.6));
-            painter->drawLine(QPointF(row.left() + 4, row.bottom() + 0.5), QPointF(row.right() - 4, row.bottom() + 0.5));
+            painter->drawLine(QPointF(row.left() + 4, row.bottom() + 0.5),
+                              QPointF(row.right() - 4, row.bottom() + 0.5));
         }
         painter->restore();
     }
@@ -204,9 +205,9 @@ void LocationField::setSuggestions(QList<Place> places)
     for (const Place& place : std::as_const(m_suggestions)) {
         auto* item = new QListWidgetItem(place.mainText.value_or(QString()), m_panel);
         item->setData(secondaryRole, place.secondaryText.value_or(QString()));
-        item->setToolTip(place.secondaryText ? place.mainText.value_or(QString()) + QStringLiteral(", ") +
-                                                   *place.secondaryText
-                                             : place.mainText.value_or(QString()));
+        item->setToolTip(place.secondaryText
+                             ? place.mainText.value_or(QString()) + QStringLiteral(", ") + *place.secondaryText
+                             : place.mainText.value_or(QString()));
     }
     m_panel->setVisible(!m_suggestions.isEmpty());
     sizePanel();

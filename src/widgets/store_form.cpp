@@ -83,8 +83,8 @@ void StoreForm::drawHeading()
 {
     const QColor brand = QColor::fromRgba(theme::primary);
     m_plus->setPixmap(Icons::pixmap(u"add", m_iconSize, brand, devicePixelRatioF()));
-    m_heading->setStyleSheet(QStringLiteral("color: %1;").arg(m_dark ? QStringLiteral("white")
-                                                                     : QStringLiteral("black")));
+    m_heading->setStyleSheet(
+        QStringLiteral("color: %1;").arg(m_dark ? QStringLiteral("white") : QStringLiteral("black")));
 }
 
 void notifyStoreAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActions& actions)

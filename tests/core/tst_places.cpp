@@ -35,11 +35,10 @@ void TestPlaces::parseLocationList_data()
     QTest::newRow("texts missing show as absent")
         << QByteArray(R"({"predictions":[{"place_id":"p3","structured_formatting":{"main_text":"Kisumu"}}]})") << true
         << QList<Place>{{u"Kisumu"_s, std::nullopt, u"p3"_s}};
-    QTest::newRow("no structured formatting")
-        << QByteArray(R"({"predictions":[{"place_id":"p4"}]})") << true
-        << QList<Place>{{std::nullopt, std::nullopt, u"p4"_s}};
-    QTest::newRow("main text not a string") << QByteArray(R"({"predictions":[{"structured_formatting":{"main_text":5}}]})")
-                                            << false << QList<Place>{};
+    QTest::newRow("no structured formatting") << QByteArray(R"({"predictions":[{"place_id":"p4"}]})") << true
+                                              << QList<Place>{{std::nullopt, std::nullopt, u"p4"_s}};
+    QTest::newRow("main text not a string")
+        << QByteArray(R"({"predictions":[{"structured_formatting":{"main_text":5}}]})") << false << QList<Place>{};
     QTest::newRow("no predictions key") << QByteArray(R"({"status":"REQUEST_DENIED"})") << false << QList<Place>{};
     QTest::newRow("predictions not a list") << QByteArray(R"({"predictions":{}})") << false << QList<Place>{};
     QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << false << QList<Place>{};
@@ -65,9 +64,9 @@ void TestPlaces::placeCoordinates_data()
 
     QTest::newRow("numbers") << QByteArray(R"({"result":{"geometry":{"location":{"lat":-1.2906,"lng":36.7829}}}})")
                              << true << -1.2906 << 36.7829;
-    QTest::newRow("numeric strings")
-        << QByteArray(R"({"result":{"geometry":{"location":{"lat":"-0.0917","lng":"34.768"}}}})") << true << -0.0917
-        << 34.768;
+    QTest::newRow("numeric strings") << QByteArray(
+                                            R"({"result":{"geometry":{"location":{"lat":"-0.0917","lng":"34.768"}}}})")
+                                     << true << -0.0917 << 34.768;
     QTest::newRow("no result") << QByteArray(R"({"status":"NOT_FOUND"})") << false << 0.0 << 0.0;
     QTest::newRow("lng missing") << QByteArray(R"({"result":{"geometry":{"location":{"lat":1.5}}}})") << false << 0.0
                                  << 0.0;

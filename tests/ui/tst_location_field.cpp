@@ -143,8 +143,8 @@ void TestLocationField::emptyAnswerHidesPanel()
 
 void TestLocationField::pickWaitsForDetails()
 {
-    m_server->script(autocompletePath,
-                     Reply::json(uitest::placePredictions({{"Westlands", "Nairobi", "w1"}, {"Westgate", "Nairobi", "w2"}})));
+    m_server->script(autocompletePath, Reply::json(uitest::placePredictions(
+                                           {{"Westlands", "Nairobi", "w1"}, {"Westgate", "Nairobi", "w2"}})));
     Reply slow = Reply::json(uitest::placeDetails("-1.2676", "36.8108"));
     slow.delayMs = 600;
     m_server->script(detailsPath, slow);

@@ -94,8 +94,8 @@ void TestRegistration::fill(const Form& form)
     type("companyEmailField", form.email);
     type("companyPhoneField", form.phone);
     if (form.pick) {
-        pickPlace(*m_server, m_page->locationField(), form.location, {"Kilimani", "Nairobi, Kenya", "k1"},
-                  "-1.2906", "36.7829");
+        pickPlace(*m_server, m_page->locationField(), form.location, {"Kilimani", "Nairobi, Kenya", "k1"}, "-1.2906",
+                  "36.7829");
     } else if (!form.location.isEmpty()) {
         m_server->script(autocompletePath, Reply::json(R"({"predictions":[]})"));
         type("locationField", form.location);
@@ -128,8 +128,7 @@ void TestRegistration::checksInOrder_data()
     Form shortAndDiffer;
     shortAndDiffer.password = u"abc"_s;
     shortAndDiffer.confirm = u"abd"_s;
-    QTest::newRow("short and different") << shortAndDiffer << u"Your passwords don't match.!"_s
-                                          << argb(palette::blue);
+    QTest::newRow("short and different") << shortAndDiffer << u"Your passwords don't match.!"_s << argb(palette::blue);
     Form tooShort;
     tooShort.password = tooShort.confirm = u"abcde"_s;
     QTest::newRow("shorter than the server takes")
@@ -158,15 +157,18 @@ void TestRegistration::requestFields_data()
 
     QTest::newRow("picked place") << Form()
                                   << QStringList{u"Wanjiku Salon"_s, u"info@wanjiku.example"_s, u"+254712345678"_s,
-                                                 u"Kilimani"_s,      u"salon-2024"_s,          u"-1.2906"_s,
+                                                 u"Kilimani"_s,      u"salon-2024"_s,           u"-1.2906"_s,
                                                  u"36.7829"_s};
     Form typed;
     typed.location = u"Kasarani estate"_s;
     typed.pick = false;
     QTest::newRow("typed, not picked") << typed
-                                       << QStringList{u"Wanjiku Salon"_s, u"info@wanjiku.example"_s,
-                                                      u"+254712345678"_s, u"Kasarani estate"_s,
-                                                      u"salon-2024"_s,    u"0.0"_s,
+                                       << QStringList{u"Wanjiku Salon"_s,
+                                                      u"info@wanjiku.example"_s,
+                                                      u"+254712345678"_s,
+                                                      u"Kasarani estate"_s,
+                                                      u"salon-2024"_s,
+                                                      u"0.0"_s,
                                                       u"0.0"_s};
 }
 

@@ -127,8 +127,7 @@ void TestStores::addStoreRefusesIncompleteDetails()
     Session session;
     auto* page = session.open(new AddStores(session.context(), session.user));
     StoreForm* form = page->form();
-    session.server.script(autocompletePath,
-                          Reply::json(placePredictions({{"Kilimani", "Nairobi", "p1"}})));
+    session.server.script(autocompletePath, Reply::json(placePredictions({{"Kilimani", "Nairobi", "p1"}})));
     Reply hanging = Reply::failing(FakeServer::Fault::Hang);
     session.server.script(detailsPath, hanging);
     if (!name.isEmpty())
@@ -157,11 +156,12 @@ void TestStores::answers_data()
     QTest::addColumn<bool>("cleared");
 
     QTest::newRow("201") << Reply::text("201") << u"SUCCESS"_s << argb(palette::green) << QString() << true;
-    QTest::newRow("500") << Reply::text("500") << u"AN ERROR OCCURED: 500"_s << argb(palette::red) << QString() << false;
+    QTest::newRow("500") << Reply::text("500") << u"AN ERROR OCCURED: 500"_s << argb(palette::red) << QString()
+                         << false;
     QTest::newRow("unknown code") << Reply::text("777") << QString() << QString() << QString() << false;
     QTest::newRow("not a number") << Reply::text("done") << QString() << QString() << QString() << false;
-    QTest::newRow("HTTP 404") << Reply::text("Not Found", 404) << u"AN ERROR OCCURED: Not Found"_s
-                              << argb(palette::red) << QString() << false;
+    QTest::newRow("HTTP 404") << Reply::text("Not Found", 404) << u"AN ERROR OCCURED: Not Found"_s << argb(palette::red)
+                              << QString() << false;
     QTest::newRow("no answer") << Reply::failing(FakeServer::Fault::Reset) << QString() << QString()
                                << u"Some error occurred: "_s << false;
 }
@@ -191,8 +191,10 @@ void TestStores::addStoreAnswers()
     QVERIFY(loadingDialogOpen(session.window()));
     QVERIFY(session.server.waitForRequest(addPath));
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
-    const QList<QPair<QString, QString>> expected{{u"name"_s, u"Amani CBD"_s},  {u"location"_s, u"Kilimani"_s},
-                                                  {u"lng"_s, u"36.7829"_s},     {u"lat"_s, u"-1.2906"_s},
+    const QList<QPair<QString, QString>> expected{{u"name"_s, u"Amani CBD"_s},
+                                                  {u"location"_s, u"Kilimani"_s},
+                                                  {u"lng"_s, u"36.7829"_s},
+                                                  {u"lat"_s, u"-1.2906"_s},
                                                   {u"shop"_s, u"7"_s}};
     QCOMPARE(fields(session.server, addPath), expected);
 
@@ -305,8 +307,7 @@ void TestStores::updateResendsUntouchedValues()
     if (!name.isEmpty())
         typeName(form, name);
     if (pick) {
-        pickPlace(session.server, form->locationField(), location, {"Kilimani", "Nairobi", "p1"}, "-1.2906",
-                  "36.7829");
+        pickPlace(session.server, form->locationField(), location, {"Kilimani", "Nairobi", "p1"}, "-1.2906", "36.7829");
     } else if (!location.isEmpty()) {
         session.server.script(autocompletePath, Reply::json(R"({"predictions":[]})"));
         QTest::keyClicks(form->locationField()->field()->lineEdit(), location);
@@ -335,8 +336,8 @@ void TestStores::updateAnswers()
     QFETCH(QString, snackbar);
     QFETCH(bool, cleared);
     Session session;
-    const auto store = std::make_shared<const Shops>(Shops{u"12"_s, 2, u"Amani Westlands"_s, u"2024-05-09"_s,
-                                                           u"Westlands"_s, u"-1.2676"_s, u"36.8108"_s});
+    const auto store = std::make_shared<const Shops>(
+        Shops{u"12"_s, 2, u"Amani Westlands"_s, u"2024-05-09"_s, u"Westlands"_s, u"-1.2676"_s, u"36.8108"_s});
     auto* edit = session.open(new EditStore(session.context(), session.user, store));
     StoreForm* form = edit->updateStore()->form();
     typeName(form, u"Amani Sarit"_s);

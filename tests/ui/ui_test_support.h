@@ -137,8 +137,7 @@ inline void pickPlace(FakeServer& server, LocationField* field, const QString& t
     server.script(detailsPath, FakeServer::Reply::json(placeDetails(lat, lng)));
     const int details = int(server.requestsTo(detailsPath).size());
     QTest::keyClicks(field->field()->lineEdit(), text);
-    QTRY_VERIFY_WITH_TIMEOUT(field->suggestionPanel()->isVisible() &&
-                                 field->suggestions().size() == 1 &&
+    QTRY_VERIFY_WITH_TIMEOUT(field->suggestionPanel()->isVisible() && field->suggestions().size() == 1 &&
                                  field->suggestions().first().mainText == QString::fromUtf8(place.mainText),
                              3000);
     clickSuggestion(field, 0);

@@ -25,7 +25,8 @@
 CreateAccount::CreateAccount(AppContext& context, QWidget* parent)
     : Page(context, theme::darkPage, theme::lightPage, parent), m_panel(new QFrame(this)),
       m_scroll(new QScrollArea(m_panel)), m_logo(new QLabel), m_title(new BrandTitle(QStringLiteral("Register"))),
-      m_companyName(new TextField(QStringLiteral("Company Name"), QStringLiteral("XYZ Company"), QStringLiteral("shop"))),
+      m_companyName(
+          new TextField(QStringLiteral("Company Name"), QStringLiteral("XYZ Company"), QStringLiteral("shop"))),
       m_companyEmail(new TextField(QStringLiteral("E-mail Address"), QStringLiteral("info@xyzcompany.co.ke"),
                                    QStringLiteral("email"))),
       m_phone(new PhoneInput), m_location(new LocationField(context)),
