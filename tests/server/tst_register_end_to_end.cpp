@@ -142,7 +142,7 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     auto* stores = qobject_cast<ViewStores*>(harness.top());
     QVERIFY(stores);
     QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 1, 5000);
-    const Shops& added = *stores->records().first();
+    const Shops added = *stores->records().first();
     QCOMPARE(added.name, u"Wanjiku Westlands"_s);
     QCOMPARE(added.location, u"Westlands"_s);
     QCOMPARE(stores->table()->header(), u"Wanjiku Salon's Stores"_s);
