@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/password_rules.h"
+
 #include <QString>
 
 // Salted slow password hashes: PBKDF2-HMAC-SHA256 with a random 16-byte salt, stored as
@@ -15,8 +17,8 @@ public:
     // True for a hash made with fewer iterations than this hasher uses.
     bool needsRehash(const QString& stored) const;
 
-    static constexpr int minimumPasswordLength = 6;
-    static constexpr int maximumPasswordLength = 1024;
+    static constexpr int minimumPasswordLength = password_rules::minimumLength;
+    static constexpr int maximumPasswordLength = password_rules::maximumLength;
 
 private:
     int m_iterations;

@@ -25,6 +25,8 @@ public:
         QString objectName = {};
         // Opened on top with this centred bar title; empty for a page hosted by the home page.
         QString backTitle = {};
+        // Opened on top with a back bar even though backTitle is empty (a bar without a title).
+        bool backBar = false;
         QString header = {};
         QList<int> pageSizes = {};
         int rowsPerPage = 10;

@@ -2,6 +2,7 @@
 
 #include "pages/add_services.h"
 #include "pages/edit_service.h"
+#include "pages/add_stores.h"
 #include "pages/my_cart.h"
 #include "pages/orders_page.h"
 #include "pages/placeholder_page.h"
@@ -11,6 +12,7 @@
 #include "pages/view_clients.h"
 #include "pages/view_photo.h"
 #include "pages/view_queue.h"
+#include "pages/view_stores.h"
 #include "pages/view_transactions.h"
 #include "widgets/search_service.h"
 #include "widgets/service_view.h"
@@ -40,9 +42,9 @@ QWidget* addServices(AppContext& context, const User& user)
 {
     return new AddServices(context, user);
 }
-QWidget* addStores(AppContext& context, const User&)
+QWidget* addStores(AppContext& context, const User& user)
 {
-    return hosted(context, "addStores");
+    return new AddStores(context, user);
 }
 QWidget* viewClients(AppContext& context, const User& user)
 {
@@ -65,9 +67,9 @@ QWidget* viewEmployess(AppContext& context, const User&)
 {
     return onTop(context, "View Agents");
 }
-QWidget* viewStores(AppContext& context, const User&)
+QWidget* viewStores(AppContext& context, const User& user)
 {
-    return onTop(context, "View Stores");
+    return new ViewStores(context, user);
 }
 QWidget* salesOverview(AppContext& context, const User& user)
 {

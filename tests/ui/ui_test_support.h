@@ -9,10 +9,14 @@
 #include "scripted_image_chooser.h"
 #include "utils/colors.h"
 #include "widgets/dialogs.h"
+#include "widgets/location_field.h"
+#include "widgets/text_field.h"
 #include "widgets/toast.h"
 
 #include <QColor>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
@@ -97,6 +101,60 @@ struct Session
     AppHarness harness;
     User user;
 };
+
+// Paths of the Places web API, as the fake server records them.
+inline const QString autocompletePath = QStringLiteral("maps/api/place/autocomplete/json");
+inline const QString detailsPath = QStringLiteral("maps/api/place/details/json");
+
+struct PlaceText
+{
+    QByteArray mainText;
+    QByteArray secondaryText;
+    QByteArray placeId;
+};
+
+// An autocomplete answer with one prediction per place, in order.
+inline QByteArray placePredictions(const QList<PlaceText>& places)
+{
+    QByteArrayList predictions;
+    for (const PlaceText& place : places)
+        predictions << R"({"description":")" + place.mainText + ", " + place.secondaryText + R"(","place_id":")" +
+                           place.placeId + R"(","structured_formatting":{"main_text":")" + place.mainText +
+                           R"(","secondary_text":")" + place.secondaryText + R"("}})";
+    return R"({"predictions":[)" + predictions.join(',') + R"(],"status":"OK"})";
+}
+
+// A details answer locating the place at lat, lng (as JSON numbers).
+inline QByteArray placeDetails(const QByteArray& lat, const QByteArray& lng)
+{
+    return R"({"result":{"geometry":{"location":{"lat":)" + lat + R"(,"lng":)" + lng + R"(}}},"status":"OK"})";
+}
+
+// Clicks the suggestion at row of the field's panel, as a user picks it.
+inline void clickSuggestion(LocationField* field, int row)
+{
+    QListWidget* panel = field->suggestionPanel();
+    QVERIFY(panel->isVisible());
+    QVERIFY(row < panel->count());
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, panel->visualItemRect(panel->item(row)).center());
+}
+
+// Types text into the location field and picks the first suggestion the fake server gives for it,
+// then waits for the details answer.
+inline void pickPlace(FakeServer& server, LocationField* field, const QString& text, const PlaceText& place,
+                      const QByteArray& lat, const QByteArray& lng)
+{
+    server.script(autocompletePath, FakeServer::Reply::json(placePredictions({place})));
+    server.script(detailsPath, FakeServer::Reply::json(placeDetails(lat, lng)));
+    const int details = int(server.requestsTo(detailsPath).size());
+    QTest::keyClicks(field->field()->lineEdit(), text);
+    QTRY_VERIFY_WITH_TIMEOUT(field->suggestionPanel()->isVisible() && field->suggestions().size() == 1 &&
+                                 field->suggestions().first().mainText == QString::fromUtf8(place.mainText),
+                             3000);
+    clickSuggestion(field, 0);
+    QVERIFY(server.waitForRequest(detailsPath, 3000, details + 1));
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasCoordinates(), 3000);
+}
 
 // Waits for the request and gives its answer time to be handled.
 inline void settle(FakeServer& server, const QString& path, int count = 1)

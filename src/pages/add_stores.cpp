@@ -1,0 +1,111 @@
+#include "pages/add_stores.h"
+
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "utils/theme.h"
+#include "widgets/location_field.h"
+#include "widgets/store_form.h"
+#include "widgets/toast.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+AddStores::AddStores(AppContext& context, const User& user, QWidget* parent)
+    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_card(new QFrame(this)),
+      m_form(new StoreForm(context, QStringLiteral("Add Store"))),
+      m_cardAnimation(new QPropertyAnimation(m_card, "geometry", this))
+{
+    setObjectName(QStringLiteral("addStores"));
+    m_card->setObjectName(QStringLiteral("addStoreCard"));
+    m_form->button()->setObjectName(QStringLiteral("addStoreButton"));
+    auto* shadow = new QGraphicsDropShadowEffect(m_card);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    m_card->setGraphicsEffect(shadow);
+
+    auto* scroll = new QScrollArea(m_card);
+    scroll->setObjectName(QStringLiteral("addStoreScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#addStoreScroll, QScrollArea#addStoreScroll > QWidget > QWidget"
+                                         " { background: transparent; }"));
+    scroll->setWidget(m_form);
+    auto* layout = new QVBoxLayout(m_card);
+    layout->setContentsMargins(32, 24, 32, 24);
+    layout->addWidget(scroll);
+
+    m_cardAnimation->setDuration(1100);
+    connect(m_form, &StoreForm::submitted, this, &AddStores::submit);
+}
+
+void AddStores::submit()
+{
+    const LocationField* location = m_form->locationField();
+    if (!m_form->storeName() || !location->location() || !location->hasCoordinates()) {
+        Toast::show(this, QStringLiteral("Store details are required"), palette::red);
+        return;
+    }
+    createStore();
+}
+
+void AddStores::createStore()
+{
+    const LocationField* location = m_form->locationField();
+    m_loading = Dialogs::showLoadingDialog(this);
+    context().api.send(endpoints::addShop(m_form->storeName(), location->location(), location->longitude(),
+                                          location->latitude(), m_user.shop),
+                       this, [this](const Answer& answer) {
+                           Dialogs::closeLoadingDialog(m_loading);
+                           notifyStoreAnswer(this, readCheckedCode(answer),
+                                             {.success = [this] { m_form->clearText(); },
+                                              .otherCodes = {{403, [this] {
+                                                                  Toast::show(this,
+                                                                              QStringLiteral("Store already exists"),
+                                                                              palette::red);
+                                                              }}}});
+                       });
+}
+
+QRect AddStores::cardGeometry() const
+{
+    const QSize window = this->window()->size();
+    const QSize card(qMin(width(), int(window.width() * 0.85)), qMin(height(), int(window.height() * 0.8)));
+    return {QPoint((width() - card.width()) / 2, (height() - card.height()) / 2), card};
+}
+
+void AddStores::resizeEvent(QResizeEvent*)
+{
+    const QSize window = this->window()->size();
+    m_form->setHeadingSize(int(window.height() * 0.05), int(window.height() * 0.04));
+    // The card follows a resize in a 1.1 s move; the first placement is immediate.
+    if (!m_cardPlaced || !isVisible()) {
+        m_cardPlaced = isVisible();
+        m_card->setGeometry(cardGeometry());
+    } else {
+        m_cardAnimation->stop();
+        m_cardAnimation->setStartValue(m_card->geometry());
+        m_cardAnimation->setEndValue(cardGeometry());
+        m_cardAnimation->start();
+    }
+    m_styledDark.reset();
+    applyTheme();
+}
+
+void AddStores::applyTheme()
+{
+    const bool dark = darkMode();
+    if (m_styledDark == dark)
+        return;
+    m_styledDark = dark;
+    m_card->setStyleSheet(QStringLiteral("QFrame#addStoreCard { background-color: %1; border-radius: %2px; }")
+                              .arg(QColor::fromRgba(dark ? theme::darkCard : theme::lightPage).name())
+                              .arg(int(window()->width() * 0.03)));
+    m_form->applyTheme(dark);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "models/user_model.h"
+#include "widgets/dialogs.h"
+#include "widgets/page.h"
+
+class QFrame;
+class QPropertyAnimation;
+class StoreForm;
+
+// A new store of the company, hosted in the home page's body: the store form on a raised card.
+class AddStores : public Page
+{
+    Q_OBJECT
+
+public:
+    AddStores(AppContext& context, const User& user, QWidget* parent = nullptr);
+
+    StoreForm* form() const { return m_form; }
+    QFrame* card() const { return m_card; }
+
+    // Sends the store once it has a name and a located place.
+    void submit();
+    void createStore();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void applyTheme() override;
+
+private:
+    QRect cardGeometry() const;
+
+    User m_user;
+    QFrame* m_card;
+    StoreForm* m_form;
+    QPropertyAnimation* m_cardAnimation;
+    LoadingDialogKey m_loading;
+    std::optional<bool> m_styledDark;
+    bool m_cardPlaced = false;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "models/shops_model.h"
+#include "models/user_model.h"
+#include "widgets/dialogs.h"
+#include "widgets/page.h"
+
+#include <memory>
+
+class StoreForm;
+
+// The form that changes a store's name and location. Both fields start empty; what is left
+// untouched is sent as the store has it.
+class UpdateStore : public QWidget
+{
+    Q_OBJECT
+
+public:
+    UpdateStore(AppContext& context, const User& user, std::shared_ptr<const Shops> store, QWidget* parent = nullptr);
+
+    StoreForm* form() const { return m_form; }
+    void createStore();
+    void applyTheme(bool darkMode);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    AppContext& m_context;
+    User m_user;
+    std::shared_ptr<const Shops> m_store;
+    StoreForm* m_form;
+    LoadingDialogKey m_loading;
+};
+
+// The edit screen of one store, opened over the store list.
+class EditStore : public Page
+{
+    Q_OBJECT
+
+public:
+    EditStore(AppContext& context, const User& user, std::shared_ptr<const Shops> store, QWidget* parent = nullptr);
+
+    UpdateStore* updateStore() const { return m_update; }
+
+protected:
+    void applyTheme() override;
+
+private:
+    UpdateStore* m_update;
+};

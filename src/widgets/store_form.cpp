@@ -1,0 +1,117 @@
+#include "widgets/store_form.h"
+
+#include "utils/theme.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/icons.h"
+#include "widgets/location_field.h"
+#include "widgets/snackbar.h"
+#include "widgets/text_field.h"
+#include "widgets/toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+StoreForm::StoreForm(AppContext& context, const QString& buttonText, QWidget* parent)
+    : QWidget(parent), m_plus(new QLabel(this)), m_heading(new QLabel(QStringLiteral("Add Store"), this)),
+      m_name(new TextField(QStringLiteral("Storename"), QString(), QStringLiteral("shop"), this)),
+      m_location(new LocationField(context, this)), m_button(new QPushButton(buttonText, this))
+{
+    m_heading->setObjectName(QStringLiteral("storeFormHeading"));
+    m_name->lineEdit()->setObjectName(QStringLiteral("storeNameField"));
+    m_button->setObjectName(QStringLiteral("storeFormButton"));
+    m_button->setFixedSize(140, 40);
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setStyleSheet(primaryButtonStyle() + QStringLiteral("QPushButton { border-radius: 10px; }"));
+
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    heading->addWidget(m_plus);
+    heading->addWidget(m_heading);
+    heading->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(22);
+    layout->addLayout(heading);
+    layout->addWidget(m_name);
+    layout->addWidget(m_location);
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    connect(m_button, &QPushButton::clicked, this, &StoreForm::submitted);
+    connect(m_name->lineEdit(), &QLineEdit::returnPressed, this, &StoreForm::submitted);
+}
+
+std::optional<QString> StoreForm::storeName() const
+{
+    return m_name->value();
+}
+
+void StoreForm::clearText()
+{
+    m_name->clear();
+    m_location->clear();
+}
+
+void StoreForm::setHeadingSize(int iconSize, int textSize)
+{
+    m_iconSize = qMax(12, iconSize);
+    QFont font = m_heading->font();
+    font.setBold(true);
+    font.setPixelSize(qMax(12, textSize));
+    m_heading->setFont(font);
+    drawHeading();
+}
+
+void StoreForm::applyTheme(bool darkMode)
+{
+    if (m_styled && m_dark == darkMode)
+        return;
+    m_styled = true;
+    m_dark = darkMode;
+    const QColor text = darkMode ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor accent = darkMode ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
+    m_name->setColours(text, accent);
+    m_location->setColours(darkMode, text, accent);
+    drawHeading();
+}
+
+void StoreForm::drawHeading()
+{
+    const QColor brand = QColor::fromRgba(theme::primary);
+    m_plus->setPixmap(Icons::pixmap(u"add", m_iconSize, brand, devicePixelRatioF()));
+    m_heading->setStyleSheet(
+        QStringLiteral("color: %1;").arg(m_dark ? QStringLiteral("white") : QStringLiteral("black")));
+}
+
+void notifyStoreAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActions& actions)
+{
+    const QString failure = QStringLiteral("AN ERROR OCCURED: ");
+    switch (answer.kind) {
+    case CodeAnswer::Kind::Code:
+        if (answer.code == 201) {
+            Toast::show(screen, QStringLiteral("SUCCESS"), palette::green);
+            if (actions.success)
+                actions.success();
+        } else if (answer.code == 500) {
+            Toast::show(screen, failure + answer.body, palette::red);
+            if (actions.error)
+                actions.error();
+        } else if (const auto action = actions.otherCodes.constFind(answer.code);
+                   action != actions.otherCodes.constEnd() && *action) {
+            (*action)();
+        }
+        break;
+    case CodeAnswer::Kind::NotANumber:
+        break;
+    case CodeAnswer::Kind::HttpStatus:
+        Toast::show(screen, failure + answer.body, palette::red);
+        break;
+    case CodeAnswer::Kind::Failed:
+        showSnackbar(screen, QStringLiteral("Some error occurred: ") + answer.error, u"red");
+        break;
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "api/answer_readers.h"
+#include "app/app_context.h"
+#include "widgets/answer_notice.h"
+
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class LocationField;
+class TextField;
+
+// The fields of a store: the "Add Store" heading, "Storename", "Store Location" with its
+// suggestions, and the form's button. The page that shows it sends the store when the button
+// is pressed.
+class StoreForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StoreForm(AppContext& context, const QString& buttonText, QWidget* parent = nullptr);
+
+    std::optional<QString> storeName() const;
+    TextField* nameField() const { return m_name; }
+    LocationField* locationField() const { return m_location; }
+    QPushButton* button() const { return m_button; }
+
+    // Empties both fields; the name and the location become absent and the coordinates 0.0.
+    void clearText();
+    // The heading's plus icon and text, in pixels.
+    void setHeadingSize(int iconSize, int textSize);
+    void applyTheme(bool darkMode);
+
+Q_SIGNALS:
+    void submitted();
+
+private:
+    void drawHeading();
+
+    QLabel* m_plus;
+    QLabel* m_heading;
+    TextField* m_name;
+    LocationField* m_location;
+    QPushButton* m_button;
+    int m_iconSize = 32;
+    bool m_dark = false;
+    bool m_styled = false;
+};
+
+// The notices of a store change answered with a checked code: 201 "SUCCESS" in green, 500 and
+// another HTTP status "AN ERROR OCCURED: " and the body in red, no answer the red snackbar
+// "Some error occurred: " and the error; other codes as actions.otherCodes says, else nothing.
+void notifyStoreAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActions& actions = {});

@@ -1,0 +1,182 @@
+// A new company from registration to its stores, through the application's own screens (offscreen)
+// against the bundled server on an empty temporary database, with places from its offline lookup.
+
+#include "app_harness.h"
+#include "commons/collapsing_list_tile.h"
+#include "commons/collapsing_navigation_drawer_widget.h"
+#include "pages/accounts/create_account.h"
+#include "pages/add_stores.h"
+#include "pages/edit_store.h"
+#include "pages/home_page.h"
+#include "pages/view_stores.h"
+#include "tallowick_server.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/location_field.h"
+#include "widgets/store_form.h"
+#include "widgets/table_area.h"
+#include "widgets/text_field.h"
+#include "widgets/toast.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename T = QWidget> T* child(QWidget* root, const QString& name)
+{
+    return root ? root->findChild<T*>(name) : nullptr;
+}
+
+QString toastText(QWidget* screen)
+{
+    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
+    return toast ? toast->text() : QString();
+}
+
+// Types into the location field and picks the offline lookup's suggestion named mainText.
+bool pickPlace(LocationField* field, const QString& typed, const QString& mainText)
+{
+    QTest::keyClicks(field->field()->lineEdit(), typed);
+    int row = -1;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            row = -1;
+            for (int i = 0; i < field->suggestions().size(); ++i)
+                if (field->suggestions().at(i).mainText == mainText)
+                    row = i;
+            return row >= 0 && field->suggestionPanel()->isVisible();
+        },
+        5000);
+    if (!shown)
+        return false;
+    QListWidget* panel = field->suggestionPanel();
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, panel->visualItemRect(panel->item(row)).center());
+    return QTest::qWaitFor([field] { return field->hasCoordinates(); }, 5000) && field->location() == mainText;
+}
+
+void openViewStores(HomePage* home)
+{
+    for (QAction* action : home->overflowMenu()->actions())
+        if (action->text() == u"View Stores")
+            action->trigger();
+}
+
+} // namespace
+
+class TestRegisterEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void newCompanySetsUpItsStores();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TallowickServer> m_server;
+};
+
+void TestRegisterEndToEnd::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    ServerOptions options;
+    options.database = m_dir.filePath(u"server.sqlite"_s);
+    options.port = 0;
+    options.passwordIterations = 1000;
+    QString error;
+    m_server = TallowickServer::create(options, error);
+    QVERIFY2(m_server, qPrintable(error));
+    QVERIFY2(m_server->listen(error), qPrintable(error));
+}
+
+void TestRegisterEndToEnd::newCompanySetsUpItsStores()
+{
+    AppHarness harness(m_server->baseUrl());
+    harness.settings.requestTimeoutS = 30;
+    MyApp& app = harness.start();
+
+    // Registration, opened from the login screen.
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);
+    QTest::mouseClick(child<QPushButton>(harness.top(), u"createShopLink"_s), Qt::LeftButton);
+    auto* registration = qobject_cast<CreateAccount*>(harness.top());
+    QVERIFY(registration);
+    QTest::keyClicks(child<QLineEdit>(registration, u"companyNameField"_s), u"Wanjiku Salon"_s);
+    QTest::keyClicks(child<QLineEdit>(registration, u"companyEmailField"_s), u"owner@wanjiku.example"_s);
+    QTest::keyClicks(child<QLineEdit>(registration, u"companyPhoneField"_s), u"712345678"_s);
+    QVERIFY(pickPlace(registration->locationField(), u"Kil"_s, u"Kilimani"_s));
+    QTest::keyClicks(child<QLineEdit>(registration, u"passwordField"_s), u"wanjiku-salon"_s);
+    QTest::keyClicks(child<QLineEdit>(registration, u"confirmPasswordField"_s), u"wanjiku-salon"_s);
+    QTest::mouseClick(child<QPushButton>(registration, u"createShopButton"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"homePage"_s, 10000);
+    auto* home = qobject_cast<HomePage*>(harness.top());
+    QCOMPARE(home->user().name, u"Wanjiku Salon"_s);
+    QCOMPARE(home->user().type, u"SuperAdmin"_s);
+    QCOMPARE(app.pages().depth(), 1);
+
+    // A store, added from the drawer.
+    const QList<CollapsingListTile*> tiles = home->drawer()->itemTiles();
+    for (int i = 0; i < tiles.size(); ++i)
+        if (tiles[i]->title() == u"Add Store")
+            home->drawer()->select(i);
+    auto* add = qobject_cast<AddStores*>(home->hostedPage());
+    QVERIFY(add);
+    QTest::keyClicks(add->form()->nameField()->lineEdit(), u"Wanjiku Westlands"_s);
+    QVERIFY(pickPlace(add->form()->locationField(), u"Westl"_s, u"Westlands"_s));
+    QTest::mouseClick(add->form()->button(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(toastText(&app), u"SUCCESS"_s, 5000);
+    QVERIFY(!add->form()->storeName());
+
+    // It is on the stores page.
+    openViewStores(home);
+    auto* stores = qobject_cast<ViewStores*>(harness.top());
+    QVERIFY(stores);
+    QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 1, 5000);
+    const Shops added = *stores->records().first();
+    QCOMPARE(added.name, u"Wanjiku Westlands"_s);
+    QCOMPARE(added.location, u"Westlands"_s);
+    QCOMPARE(stores->table()->header(), u"Wanjiku Salon's Stores"_s);
+
+    // Renamed on its edit screen; the location stays.
+    QTest::mouseClick(child<QToolButton>(stores->table(), u"editStoreButton"_s), Qt::LeftButton);
+    auto* edit = qobject_cast<EditStore*>(harness.top());
+    QVERIFY(edit);
+    QTest::keyClicks(edit->updateStore()->form()->nameField()->lineEdit(), u"Wanjiku Sarit"_s);
+    QTest::mouseClick(edit->updateStore()->form()->button(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(toastText(&app), u"SUCCESS"_s, 5000);
+    app.pages().popPage(edit);
+    app.pages().popPage(stores);
+    QTRY_COMPARE(harness.top(), home);
+    openViewStores(home);
+    stores = qobject_cast<ViewStores*>(harness.top());
+    QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 1, 5000);
+    QCOMPARE(stores->records().first()->name, u"Wanjiku Sarit"_s);
+    QCOMPARE(stores->records().first()->location, u"Westlands"_s);
+    QCOMPARE(stores->records().first()->lat, added.lat);
+
+    // Deleted: a fresh home page, and the stores page has nothing left.
+    QTest::mouseClick(child<QToolButton>(stores->table(), u"deleteStoreButton"_s), Qt::LeftButton);
+    auto* dialog = child<ConfirmDialog>(&app, u"deleteStoreDialog"_s);
+    QVERIFY(dialog);
+    QTRY_VERIFY(!dialog->isEntering());
+    QTest::mouseClick(child<QPushButton>(dialog, u"confirmDialogOk"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(toastText(&app), u"SUCCESS"_s, 5000);
+    QTRY_VERIFY(qobject_cast<HomePage*>(harness.top()) && harness.top() != home);
+    home = qobject_cast<HomePage*>(harness.top());
+    openViewStores(home);
+    stores = qobject_cast<ViewStores*>(harness.top());
+    QTRY_COMPARE_WITH_TIMEOUT(stores->area()->state(), TableArea::State::Empty, 5000);
+}
+
+QTEST_MAIN(TestRegisterEndToEnd)
+#include "tst_register_end_to_end.moc"

@@ -1,0 +1,453 @@
+// The store pages against the fake server: adding a store, the stores table, editing and deleting.
+
+#include "commons/collapsing_list_tile.h"
+#include "commons/collapsing_navigation_drawer_widget.h"
+#include "pages/add_stores.h"
+#include "pages/edit_store.h"
+#include "pages/home_page.h"
+#include "pages/view_stores.h"
+#include "ui_test_support.h"
+#include "utils/appstate.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/page_stack.h"
+#include "widgets/store_form.h"
+#include "widgets/table_area.h"
+#include "widgets/valhalla.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace uitest;
+using Reply = FakeServer::Reply;
+
+namespace {
+
+const QString addPath = u"trevanda/add_shop.php"_s;
+const QString updatePath = u"trevanda/update_shop.php"_s;
+const QString fetchPath = u"trevanda/fetch_shops.php"_s;
+const QString deletePath = u"trevanda/delete_store.php"_s;
+
+const QByteArray twoStores =
+    R"({"shops":[{"id":"11","n":1,"name":"Amani Kilimani","date":"2024-05-02 09:14","location":"Kilimani",)"
+    R"("lat":"-1.2906","lng":"36.7829"},{"id":"12","n":2,"name":"Amani Westlands","date":"2024-05-09 16:40",)"
+    R"("location":"Westlands","lat":"-1.2676","lng":"36.8108"}]})";
+
+struct Outcome
+{
+    QString toast;
+    QString colour;
+    QString snackbar;
+};
+
+QList<QPair<QString, QString>> fields(const FakeServer& server, const QString& path)
+{
+    return server.requestsTo(path).constLast().fields;
+}
+
+void typeName(StoreForm* form, const QString& name)
+{
+    QTest::keyClicks(form->nameField()->lineEdit(), name);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reply)
+Q_DECLARE_METATYPE(TableArea::State)
+
+class TestStores : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void drawerAndMenuOpenTheStorePages();
+    void addStoreRefusesIncompleteDetails_data();
+    void addStoreRefusesIncompleteDetails();
+    void addStoreAnswers_data();
+    void addStoreAnswers();
+    void storeList_data();
+    void storeList();
+    void rowSelectionIsTheSharedStore();
+    void updateResendsUntouchedValues_data();
+    void updateResendsUntouchedValues();
+    void updateAnswers_data();
+    void updateAnswers();
+    void deleteDialogCancelSendsNothing_data();
+    void deleteDialogCancelSendsNothing();
+    void deleteAnswers_data();
+    void deleteAnswers();
+
+private:
+    static void answers_data();
+};
+
+void TestStores::drawerAndMenuOpenTheStorePages()
+{
+    Session session;
+    session.server.script(fetchPath, Reply::json(twoStores));
+    auto* home = qobject_cast<HomePage*>(session.harness.top());
+    QVERIFY(home);
+    const QList<CollapsingListTile*> tiles = home->drawer()->itemTiles();
+    for (int i = 0; i < tiles.size(); ++i)
+        if (tiles[i]->title() == u"Add Store")
+            home->drawer()->select(i);
+    QCOMPARE(home->current(), HomePage::Hosted::AddStore);
+    QVERIFY(qobject_cast<AddStores*>(home->hostedPage()));
+
+    for (QAction* action : home->overflowMenu()->actions())
+        if (action->text() == u"View Stores")
+            action->trigger();
+    QCOMPARE(session.harness.topName(), u"viewStores"_s);
+    settle(session.server, fetchPath);
+    QCOMPARE(session.server.requestsTo(fetchPath).first().fieldNames(), QStringList{u"shop"_s});
+    QCOMPARE(session.server.requestsTo(fetchPath).first().field(u"shop"_s), u"7"_s);
+}
+
+void TestStores::addStoreRefusesIncompleteDetails_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("pick");
+
+    QTest::newRow("nothing") << QString() << QString() << false;
+    QTest::newRow("no name") << QString() << u"Kil"_s << true;
+    QTest::newRow("typed location, nothing picked") << u"Amani CBD"_s << u"Kil"_s << false;
+    QTest::newRow("picked, coordinates not there yet") << u"Amani CBD"_s << u"Kil"_s << true;
+}
+
+void TestStores::addStoreRefusesIncompleteDetails()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, location);
+    QFETCH(bool, pick);
+    Session session;
+    auto* page = session.open(new AddStores(session.context(), session.user));
+    StoreForm* form = page->form();
+    session.server.script(autocompletePath, Reply::json(placePredictions({{"Kilimani", "Nairobi", "p1"}})));
+    Reply hanging = Reply::failing(FakeServer::Fault::Hang);
+    session.server.script(detailsPath, hanging);
+    if (!name.isEmpty())
+        typeName(form, name);
+    if (!location.isEmpty()) {
+        QTest::keyClicks(form->locationField()->field()->lineEdit(), location);
+        QTRY_VERIFY(form->locationField()->suggestionPanel()->isVisible());
+    }
+    if (pick)
+        clickSuggestion(form->locationField(), 0);
+
+    QTest::mouseClick(form->button(), Qt::LeftButton);
+    QCOMPARE(toastText(page), u"Store details are required"_s);
+    QCOMPARE(toastColour(page), argb(palette::red));
+    QVERIFY(!loadingDialogOpen(session.window()));
+    QTest::qWait(100);
+    QVERIFY(session.server.requestsTo(addPath).isEmpty());
+}
+
+void TestStores::answers_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("snackbar");
+    QTest::addColumn<bool>("cleared");
+
+    QTest::newRow("201") << Reply::text("201") << u"SUCCESS"_s << argb(palette::green) << QString() << true;
+    QTest::newRow("500") << Reply::text("500") << u"AN ERROR OCCURED: 500"_s << argb(palette::red) << QString()
+                         << false;
+    QTest::newRow("unknown code") << Reply::text("777") << QString() << QString() << QString() << false;
+    QTest::newRow("not a number") << Reply::text("done") << QString() << QString() << QString() << false;
+    QTest::newRow("HTTP 404") << Reply::text("Not Found", 404) << u"AN ERROR OCCURED: Not Found"_s << argb(palette::red)
+                              << QString() << false;
+    QTest::newRow("no answer") << Reply::failing(FakeServer::Fault::Reset) << QString() << QString()
+                               << u"Some error occurred: "_s << false;
+}
+
+void TestStores::addStoreAnswers_data()
+{
+    answers_data();
+    QTest::newRow("403") << Reply::text("403") << u"Store already exists"_s << argb(palette::red) << QString() << false;
+}
+
+void TestStores::addStoreAnswers()
+{
+    QFETCH(Reply, reply);
+    QFETCH(QString, toast);
+    QFETCH(QString, colour);
+    QFETCH(QString, snackbar);
+    QFETCH(bool, cleared);
+    Session session;
+    auto* page = session.open(new AddStores(session.context(), session.user));
+    StoreForm* form = page->form();
+    typeName(form, u"Amani CBD"_s);
+    pickPlace(session.server, form->locationField(), u"Kili"_s, {"Kilimani", "Nairobi", "p1"}, "-1.2906", "36.7829");
+    reply.delayMs = 200;
+    session.server.script(addPath, reply);
+
+    QTest::mouseClick(form->button(), Qt::LeftButton);
+    QVERIFY(loadingDialogOpen(session.window()));
+    QVERIFY(session.server.waitForRequest(addPath));
+    QTRY_VERIFY(!loadingDialogOpen(session.window()));
+    const QList<QPair<QString, QString>> expected{{u"name"_s, u"Amani CBD"_s},
+                                                  {u"location"_s, u"Kilimani"_s},
+                                                  {u"lng"_s, u"36.7829"_s},
+                                                  {u"lat"_s, u"-1.2906"_s},
+                                                  {u"shop"_s, u"7"_s}};
+    QCOMPARE(fields(session.server, addPath), expected);
+
+    QCOMPARE(toastText(page), toast);
+    if (!toast.isEmpty())
+        QCOMPARE(toastColour(page), colour);
+    QVERIFY(snackbarText(page).startsWith(snackbar));
+    QCOMPARE(form->storeName().has_value(), !cleared);
+    QCOMPARE(form->locationField()->location().has_value(), !cleared);
+    QCOMPARE(form->locationField()->hasCoordinates(), !cleared);
+    QCOMPARE(form->nameField()->lineEdit()->text().isEmpty(), cleared);
+}
+
+void TestStores::storeList_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<TableArea::State>("state");
+    QTest::addColumn<bool>("loading");
+
+    QTest::newRow("two stores") << Reply::json(twoStores) << TableArea::State::Content << true;
+    QTest::newRow("404") << Reply::text("404") << TableArea::State::Empty << false;
+    QTest::newRow("empty list without 404") << Reply::json(R"({"shops":[]})") << TableArea::State::Busy << true;
+    QTest::newRow("unreadable") << Reply::json(R"({"shops":[{"id":11}]})") << TableArea::State::Busy << true;
+    QTest::newRow("no answer") << Reply::failing(FakeServer::Fault::Reset) << TableArea::State::Busy << true;
+}
+
+void TestStores::storeList()
+{
+    QFETCH(Reply, reply);
+    QFETCH(TableArea::State, state);
+    QFETCH(bool, loading);
+    Session session;
+    session.server.script(fetchPath, reply);
+    auto* page = session.open(new ViewStores(session.context(), session.user));
+    settle(session.server, fetchPath);
+    QCOMPARE(page->area()->state(), state);
+    QCOMPARE(page->loading(), loading);
+    QCOMPARE(page->area()->notice()->text(), u"Your company doesn't have stores at the momment"_s);
+    if (state != TableArea::State::Content)
+        return;
+    QCOMPARE(page->table()->header(), u"Amina's Stores"_s);
+    PagedTableModel* model = page->table()->model();
+    QCOMPARE(model->rowCount(), 2);
+    QStringList headers;
+    for (int c = 1; c < model->columnCount(); ++c)
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{u"#"_s, u"Store"_s, u"Location"_s, u"Time Added"_s, QString()}));
+    QStringList second;
+    for (int c = 1; c < model->columnCount() - 1; ++c)
+        second << model->index(1, c).data().toString();
+    QCOMPARE(second, (QStringList{u"2"_s, u"Amani Westlands"_s, u"Westlands"_s, u"2024-05-09 16:40"_s}));
+    QCOMPARE(page->table()->findChildren<QToolButton*>(u"editStoreButton"_s).size(), 2);
+    QCOMPARE(page->table()->findChildren<QToolButton*>(u"deleteStoreButton"_s).size(), 2);
+}
+
+void TestStores::rowSelectionIsTheSharedStore()
+{
+    Session session;
+    session.server.script(fetchPath, Reply::json(twoStores));
+    auto* page = session.open(new ViewStores(session.context(), session.user));
+    settle(session.server, fetchPath);
+    QVERIFY(!session.context().appState.selectedStore());
+    QSignalSpy changed(&session.context().appState, &AppState::changed);
+    QTableView* view = page->table()->view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 2)).center());
+    QVERIFY(session.context().appState.selectedStore());
+    QCOMPARE(session.context().appState.selectedStore()->id, u"12"_s);
+    QVERIFY(changed.count() >= 1);
+    QCOMPARE(view->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(view->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+}
+
+// Typed and picked values are sent; anything untouched is sent as the store has it.
+void TestStores::updateResendsUntouchedValues_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("pick");
+    QTest::addColumn<QStringList>("sent");
+
+    QTest::newRow("nothing typed") << QString() << QString() << false
+                                   << QStringList{u"Amani Westlands"_s, u"Westlands"_s, u"36.8108"_s, u"-1.2676"_s};
+    QTest::newRow("only a new name") << u"Amani Sarit"_s << QString() << false
+                                     << QStringList{u"Amani Sarit"_s, u"Westlands"_s, u"36.8108"_s, u"-1.2676"_s};
+    QTest::newRow("typed location, nothing picked")
+        << QString() << u"Parkl"_s << false
+        << QStringList{u"Amani Westlands"_s, u"Parkl"_s, u"36.8108"_s, u"-1.2676"_s};
+    QTest::newRow("picked place") << QString() << u"Kil"_s << true
+                                  << QStringList{u"Amani Westlands"_s, u"Kilimani"_s, u"36.7829"_s, u"-1.2906"_s};
+}
+
+void TestStores::updateResendsUntouchedValues()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, location);
+    QFETCH(bool, pick);
+    QFETCH(QStringList, sent);
+    Session session;
+    session.server.script(fetchPath, Reply::json(twoStores));
+    auto* list = session.open(new ViewStores(session.context(), session.user));
+    settle(session.server, fetchPath);
+    QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"editStoreButton"_s).at(1), Qt::LeftButton);
+    auto* edit = qobject_cast<EditStore*>(session.harness.top());
+    QVERIFY(edit);
+    StoreForm* form = edit->updateStore()->form();
+    QVERIFY(form->nameField()->lineEdit()->text().isEmpty());
+    QVERIFY(form->locationField()->field()->lineEdit()->text().isEmpty());
+    QCOMPARE(form->button()->text(), u"Update Store"_s);
+
+    if (!name.isEmpty())
+        typeName(form, name);
+    if (pick) {
+        pickPlace(session.server, form->locationField(), location, {"Kilimani", "Nairobi", "p1"}, "-1.2906", "36.7829");
+    } else if (!location.isEmpty()) {
+        session.server.script(autocompletePath, Reply::json(R"({"predictions":[]})"));
+        QTest::keyClicks(form->locationField()->field()->lineEdit(), location);
+    }
+    session.server.script(updatePath, Reply::text("201"));
+    QTest::mouseClick(form->button(), Qt::LeftButton);
+    settle(session.server, updatePath);
+    QCOMPARE(session.server.requestsTo(updatePath).first().fieldNames(),
+             (QStringList{u"name"_s, u"location"_s, u"lng"_s, u"lat"_s, u"id"_s}));
+    QStringList values;
+    for (const auto& field : fields(session.server, updatePath))
+        values << field.second;
+    QCOMPARE(values, sent + QStringList{u"12"_s});
+}
+
+void TestStores::updateAnswers_data()
+{
+    answers_data();
+}
+
+void TestStores::updateAnswers()
+{
+    QFETCH(Reply, reply);
+    QFETCH(QString, toast);
+    QFETCH(QString, colour);
+    QFETCH(QString, snackbar);
+    QFETCH(bool, cleared);
+    Session session;
+    const auto store = std::make_shared<const Shops>(
+        Shops{u"12"_s, 2, u"Amani Westlands"_s, u"2024-05-09"_s, u"Westlands"_s, u"-1.2676"_s, u"36.8108"_s});
+    auto* edit = session.open(new EditStore(session.context(), session.user, store));
+    StoreForm* form = edit->updateStore()->form();
+    typeName(form, u"Amani Sarit"_s);
+    reply.delayMs = 200;
+    session.server.script(updatePath, reply);
+    QTest::mouseClick(form->button(), Qt::LeftButton);
+    QVERIFY(loadingDialogOpen(session.window()));
+    QVERIFY(session.server.waitForRequest(updatePath));
+    QTRY_VERIFY(!loadingDialogOpen(session.window()));
+    QCOMPARE(toastText(edit), toast);
+    if (!toast.isEmpty())
+        QCOMPARE(toastColour(edit), colour);
+    QVERIFY(snackbarText(edit).startsWith(snackbar));
+    QCOMPARE(form->storeName().has_value(), !cleared);
+    // The screen stays open whatever the answer.
+    QCOMPARE(session.harness.top(), edit);
+}
+
+void TestStores::deleteDialogCancelSendsNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Cancel") << u"confirmDialogCancel"_s;
+    QTest::newRow("close") << u"confirmDialogClose"_s;
+    QTest::newRow("tap beside it") << QString();
+}
+
+void TestStores::deleteDialogCancelSendsNothing()
+{
+    QFETCH(QString, button);
+    Session session;
+    session.server.script(fetchPath, Reply::json(twoStores));
+    auto* list = session.open(new ViewStores(session.context(), session.user));
+    settle(session.server, fetchPath);
+    QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"deleteStoreButton"_s).at(0), Qt::LeftButton);
+    QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>(u"deleteStoreDialog"_s);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(u"confirmDialogTitle"_s)->text(), u"Are you sure you want to delete"_s);
+    QVERIFY(dialog->isEntering());
+    QTRY_VERIFY(!dialog->isEntering());
+    if (button.isEmpty()) {
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWait(100);
+        QVERIFY(dialog && dialog->isVisible());
+        return;
+    }
+    QWidget* control = dialog->findChild<QWidget*>(button);
+    QVERIFY(control);
+    QTest::mouseClick(control, Qt::LeftButton);
+    QTRY_VERIFY(!dialog);
+    QTest::qWait(100);
+    QVERIFY(session.server.requestsTo(deletePath).isEmpty());
+    QCOMPARE(session.harness.top(), list);
+}
+
+void TestStores::deleteAnswers_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("snackbar");
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("201") << Reply::text("201") << u"SUCCESS"_s << argb(palette::green) << QString() << true;
+    QTest::newRow("500") << Reply::text("500") << u"AN ERROR OCCURED: 500"_s << argb(palette::red) << QString()
+                         << false;
+    QTest::newRow("unknown code") << Reply::text("403") << QString() << QString() << QString() << false;
+    QTest::newRow("HTTP 502") << Reply::text("Bad Gateway", 502) << u"AN ERROR OCCURED: Bad Gateway"_s
+                              << argb(palette::red) << QString() << false;
+    QTest::newRow("no answer") << Reply::failing(FakeServer::Fault::Reset) << QString() << QString()
+                               << u"Some error occurred: "_s << false;
+}
+
+void TestStores::deleteAnswers()
+{
+    QFETCH(Reply, reply);
+    QFETCH(QString, toast);
+    QFETCH(QString, colour);
+    QFETCH(QString, snackbar);
+    QFETCH(bool, deleted);
+    Session session;
+    session.server.script(fetchPath, Reply::json(twoStores));
+    QPointer<ViewStores> list = session.open(new ViewStores(session.context(), session.user));
+    settle(session.server, fetchPath);
+    QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"deleteStoreButton"_s).at(1), Qt::LeftButton);
+    QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>(u"deleteStoreDialog"_s);
+    QTRY_VERIFY(dialog && !dialog->isEntering());
+    reply.delayMs = 200;
+    session.server.script(deletePath, reply);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(u"confirmDialogOk"_s), Qt::LeftButton);
+    QVERIFY(loadingDialogOpen(session.window()));
+    QVERIFY(session.server.waitForRequest(deletePath));
+    QTRY_VERIFY(!loadingDialogOpen(session.window()));
+    QCOMPARE(fields(session.server, deletePath), (QList<QPair<QString, QString>>{{u"id"_s, u"12"_s}}));
+    QWidget* window = session.window();
+    QCOMPARE(toastText(window), toast);
+    if (!toast.isEmpty())
+        QCOMPARE(toastColour(window), colour);
+    QVERIFY(snackbarText(window).startsWith(snackbar));
+    if (deleted) {
+        QTRY_VERIFY(!dialog);
+        QTRY_VERIFY(!list);
+        auto* home = qobject_cast<HomePage*>(session.harness.top());
+        QVERIFY(home);
+        QCOMPARE(home->current(), HomePage::Hosted::Dashboard);
+        QCOMPARE(session.harness.app->pages().depth(), 1);
+    } else {
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(session.harness.top(), list.data());
+    }
+}
+
+QTEST_MAIN(TestStores)
+#include "tst_stores.moc"
