@@ -3,6 +3,7 @@
 #include "common.h"
 #include "database.h"
 #include "fields.h"
+#include "json_text.h"
 #include "order_book.h"
 
 #include <QJsonArray>
@@ -75,6 +76,58 @@ Reply completeOrder(ServerContext& context, const ApiRequest& request)
     return Reply::serverError();
 }
 
+// One order of the orders answer, its keys in QJsonObject order.
+void appendOrderRecord(QByteArray& out, const OrderRow& order, const QDateTime& now)
+{
+    using namespace json_text;
+    out += "{\"agent\":";
+    appendString(out, order.agentName);
+    out += ",\"amount\":";
+    appendString(out, moneyText(order.amountCents));
+    out += ",\"approve\":";
+    appendNumber(out, qint64(order.approved ? 1 : 0));
+    out += ",\"date\":";
+    appendString(out, order.createdAt);
+    out += ",\"id\":";
+    appendString(out, QString::number(order.id));
+    out += ",\"jobs\":[";
+    for (qsizetype i = 0; i < order.lines.size(); ++i) {
+        const OrderLine& line = order.lines[i];
+        out += i == 0 ? "{\"client\":" : ",{\"client\":";
+        appendNumber(out, order.clientId);
+        out += ",\"commission\":";
+        appendNumber(out, line.commission());
+        out += ",\"date\":";
+        appendString(out, order.createdAt);
+        out += ",\"id\":";
+        appendString(out, QString::number(line.serviceId));
+        out += ",\"items\":";
+        appendNumber(out, qint64(line.items));
+        out += ",\"name\":";
+        appendString(out, line.name);
+        out += ",\"price\":";
+        appendNumber(out, wholeShillings(line.priceCents));
+        out += ",\"time\":";
+        appendNumber(out, qint64(line.minutes));
+        out += '}';
+    }
+    out += "],\"mode\":";
+    appendString(out, order.payMode);
+    out += ",\"order\":";
+    appendString(out, order.orderNo);
+    out += ",\"phone\":";
+    appendString(out, order.clientPhone);
+    out += ",\"status\":";
+    appendString(out, order.status(now));
+    out += ",\"store\":";
+    appendString(out, order.storeName);
+    out += ",\"time\":";
+    appendNumber(out, qint64(order.minutes()));
+    out += '}';
+}
+
+// Every order of the shop, newest first, written as the rows of one ordered query arrive: the
+// history is never held twice.
 Reply fetchOrders(ServerContext& context, const ApiRequest& request)
 {
     const auto shopField = request.form.value(QStringLiteral("shop"));
@@ -83,31 +136,55 @@ Reply fetchOrders(ServerContext& context, const ApiRequest& request)
     const auto shop = fields::id(shopField);
     if (!shop)
         return Reply::code(404);
-    const auto orders = loadOrders(context, *shop, std::nullopt);
-    if (!orders)
+    auto query = context.db.stream(
+        QStringLiteral("SELECT o.id, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, "
+                       "o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved, l.service_id, l.name, "
+                       "l.items, l.price_cents, l.minutes, l.commission FROM orders o "
+                       "JOIN clients c ON c.id = o.client_id LEFT JOIN order_lines l ON l.order_id = o.id "
+                       "WHERE o.shop_id = ? ORDER BY o.created_at DESC, o.id DESC, l.id"),
+        {*shop});
+    if (!query)
         return Reply::serverError();
     const QDateTime now = context.now();
-    QJsonArray records;
-    for (const OrderRow& order : *orders) {
-        QJsonArray jobs;
-        for (const OrderLine& line : order.lines)
-            jobs.append(orderLineRecord(line, order));
-        records.append(QJsonObject{
-            {QStringLiteral("id"), QString::number(order.id)},
-            {QStringLiteral("phone"), order.clientPhone},
-            {QStringLiteral("order"), order.orderNo},
-            {QStringLiteral("agent"), order.agentName},
-            {QStringLiteral("date"), order.createdAt},
-            {QStringLiteral("status"), order.status(now)},
-            {QStringLiteral("time"), order.minutes()},
-            {QStringLiteral("amount"), moneyText(order.amountCents)},
-            {QStringLiteral("store"), order.storeName},
-            {QStringLiteral("mode"), order.payMode},
-            {QStringLiteral("approve"), order.approved ? 1 : 0},
-            {QStringLiteral("jobs"), jobs},
-        });
+    QByteArray out = QByteArrayLiteral("{\"orders\":[");
+    OrderRow order;
+    bool any = false;
+    const auto finish = [&] {
+        if (order.id == 0)
+            return;
+        if (any)
+            out += ',';
+        appendOrderRecord(out, order, now);
+        any = true;
+    };
+    while (query->next()) {
+        const qint64 id = query->value(0).toLongLong();
+        if (id != order.id) {
+            finish();
+            order = OrderRow();
+            order.id = id;
+            order.orderNo = query->value(1).toString();
+            order.clientId = query->value(2).toLongLong();
+            order.clientPhone = query->value(3).toString();
+            order.agentName = query->value(4).toString();
+            order.storeName = query->value(5).toString();
+            order.arrival = query->value(6).toString();
+            order.day = query->value(7).toString();
+            order.createdAt = query->value(8).toString();
+            order.amountCents = query->value(9).toLongLong();
+            order.payMode = query->value(10).toString();
+            order.approved = query->value(11).toInt() != 0;
+        }
+        if (!query->isNull(12))
+            order.lines.append(OrderLine{query->value(12).toLongLong(), query->value(13).toString(),
+                                         query->value(14).toInt(), query->value(15).toLongLong(),
+                                         query->value(16).toInt(), query->value(17).toDouble()});
     }
-    return Reply::list(QStringLiteral("orders"), records);
+    finish();
+    if (!any)
+        return Reply::code(404);
+    out += "]}";
+    return Reply::jsonText(std::move(out));
 }
 
 Reply updateRedo(ServerContext& context, const ApiRequest& request)
@@ -131,6 +208,7 @@ Reply updateRedo(ServerContext& context, const ApiRequest& request)
 void addOrderRoutes(ApiServer& server, ServerContext& context)
 {
     server.post(QStringLiteral("trevanda/complete_order.php"), bindEndpoint(context, completeOrder));
-    server.post(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), bindEndpoint(context, fetchOrders));
+    server.post(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), bindEndpoint(context, fetchOrders),
+                ApiServer::Lane::Slow);
     server.post(QStringLiteral("trevanda/update_redo.php"), bindEndpoint(context, updateRedo));
 }
