@@ -153,10 +153,10 @@ void ApiServer::flush(QTcpSocket* socket)
             continue;
         QHttpServerResponder& responder = answer->responder;
         responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-        responder.writeHeader(QByteArrayLiteral("Content-Type"), reply.contentType);
-        responder.writeHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
         responder.writeHeader(QByteArrayLiteral("Cache-Control"),
                               reply.cacheControl.isEmpty() ? QByteArrayLiteral("no-store") : reply.cacheControl);
+        responder.writeHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
+        responder.writeHeader(QByteArrayLiteral("Content-Type"), reply.contentType);
         responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(reply.body.size()));
         responder.writeBody(reply.body);
     }

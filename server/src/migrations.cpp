@@ -63,7 +63,9 @@ const QList<QStringList>& schemaMigrations()
                            "PRIMARY KEY (short_code, shop_id))"),
             // A redo repeats a service already paid for: it charges nothing.
             QStringLiteral("UPDATE orders SET amount_cents = 0 WHERE pay_mode = 'Redo'"),
-            // The clients list reads each client's last order.
+            // The orders list reads the shop's orders newest first, the clients list each client's
+            // last order: both without sorting.
+            QStringLiteral("CREATE INDEX orders_shop_created ON orders(shop_id, created_at, id)"),
             QStringLiteral("CREATE INDEX orders_client ON orders(client_id, created_at, id)"),
         },
     };

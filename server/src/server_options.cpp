@@ -76,10 +76,21 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                        "server can then record payments)."));
     const QCommandLineOption seedDemo(QStringLiteral("seed-demo"),
                                       QStringLiteral("Fill an empty database with the demo company."));
+    const QCommandLineOption seedVolume(
+        QStringLiteral("seed-volume"),
+        QStringLiteral("Add orders to the first shop until it holds N of them (three lines each, about a hundred a "
+                       "day back from today), to measure the server on a long history. Use with --seed-demo on a "
+                       "new database."),
+        QStringLiteral("N"));
+    const QCommandLineOption workers(
+        QStringLiteral("workers"),
+        QStringLiteral("Threads for slow requests (password hashing, whole-history reports, photos); quick requests "
+                       "have four of their own. Default: one per processor, 2 to 8."),
+        QStringLiteral("count"));
     const QCommandLineOption iterations(QStringLiteral("pbkdf2-iterations"),
                                         QStringLiteral("PBKDF2 iterations for new password hashes (default 600000)."),
                                         QStringLiteral("count"));
-    parser.addOptions({db, listen, publicUrl, placesKey, c2bToken, openCallbacks, seedDemo, iterations});
+    parser.addOptions({db, listen, publicUrl, placesKey, c2bToken, openCallbacks, seedDemo, seedVolume, workers, iterations});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -123,6 +134,22 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                                               : environment.value(QStringLiteral("TALLOWICK_SERVER_C2B_TOKEN"));
     options.acceptUnauthenticatedCallbacks = parser.isSet(openCallbacks);
     options.seedDemo = parser.isSet(seedDemo);
+    if (parser.isSet(seedVolume)) {
+        bool ok = false;
+        options.seedVolume = parser.value(seedVolume).toInt(&ok);
+        if (!ok || options.seedVolume < 1 || options.seedVolume > 10'000'000) {
+            result.error = QStringLiteral("--seed-volume expects a whole number from 1 to 10000000");
+            return result;
+        }
+    }
+    if (parser.isSet(workers)) {
+        bool ok = false;
+        options.slowWorkers = parser.value(workers).toInt(&ok);
+        if (!ok || options.slowWorkers < 1 || options.slowWorkers > 64) {
+            result.error = QStringLiteral("--workers expects a whole number from 1 to 64");
+            return result;
+        }
+    }
     if (parser.isSet(iterations)) {
         bool ok = false;
         options.passwordIterations = parser.value(iterations).toInt(&ok);

@@ -24,6 +24,8 @@ struct ServerOptions
     QString c2bToken;
     bool acceptUnauthenticatedCallbacks = false;
     bool seedDemo = false;
+    // When above 0, the first shop is filled with orders until it holds this many.
+    int seedVolume = 0;
     int passwordIterations = 600000;
     // Threads for quick requests, and for slow ones (0: one per processor, 2 to 8).
     int quickWorkers = 4;

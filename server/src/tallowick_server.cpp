@@ -11,6 +11,7 @@
 #include "endpoints/services.h"
 #include "endpoints/stores.h"
 #include "photos.h"
+#include "volume_seed.h"
 #include "worker_pool.h"
 
 #include <QThread>
@@ -27,6 +28,8 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
     server->m_context.reset(new ServerContext{
         *server->m_db, *server->m_photos, server->m_places, PasswordHasher(options.passwordIterations), options, {}});
     if (options.seedDemo && !seedDemoCompany(*server->m_context, error))
+        return nullptr;
+    if (options.seedVolume > 0 && !seedVolume(*server->m_context, options.seedVolume, error))
         return nullptr;
 
     ServerContext& context = *server->m_context;
