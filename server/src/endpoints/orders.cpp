@@ -127,7 +127,8 @@ void appendOrderRecord(QByteArray& out, const OrderRow& order, const QDateTime& 
 }
 
 // Every order of the shop, newest first, written as the rows of one ordered query arrive: the
-// history is never held twice.
+// history is never held twice. Each order comes as a row of its own followed by its lines, so
+// that no order's text is read more than once.
 Reply fetchOrders(ServerContext& context, const ApiRequest& request)
 {
     const auto shopField = request.form.value(QStringLiteral("shop"));
@@ -137,12 +138,17 @@ Reply fetchOrders(ServerContext& context, const ApiRequest& request)
     if (!shop)
         return Reply::code(404);
     auto query = context.db.stream(
-        QStringLiteral("SELECT o.id, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, "
-                       "o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved, l.service_id, l.name, "
-                       "l.items, l.price_cents, l.minutes, l.commission FROM orders o "
-                       "JOIN clients c ON c.id = o.client_id LEFT JOIN order_lines l ON l.order_id = o.id "
-                       "WHERE o.shop_id = ? ORDER BY o.created_at DESC, o.id DESC, l.id"),
-        {*shop});
+        QStringLiteral("SELECT o.id, 0, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, "
+                       "o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved, "
+                       "CAST(NULL AS BIGINT), CAST(NULL AS TEXT), CAST(NULL AS INTEGER), CAST(NULL AS BIGINT), "
+                       "CAST(NULL AS INTEGER), CAST(NULL AS DOUBLE PRECISION), o.created_at, CAST(0 AS BIGINT) "
+                       "FROM orders o JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ? "
+                       "UNION ALL "
+                       "SELECT o.id, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                       "l.service_id, l.name, l.items, l.price_cents, l.minutes, l.commission, o.created_at, l.id "
+                       "FROM order_lines l JOIN orders o ON o.id = l.order_id WHERE o.shop_id = ? "
+                       "ORDER BY 20 DESC, 1 DESC, 2, 21"),
+        {*shop, *shop});
     if (!query)
         return Reply::serverError();
     const QDateTime now = context.now();
@@ -159,26 +165,26 @@ Reply fetchOrders(ServerContext& context, const ApiRequest& request)
     };
     while (query->next()) {
         const qint64 id = query->value(0).toLongLong();
-        if (id != order.id) {
+        if (query->value(1).toInt() == 0) {
             finish();
             order = OrderRow();
             order.id = id;
-            order.orderNo = query->value(1).toString();
-            order.clientId = query->value(2).toLongLong();
-            order.clientPhone = query->value(3).toString();
-            order.agentName = query->value(4).toString();
-            order.storeName = query->value(5).toString();
-            order.arrival = query->value(6).toString();
-            order.day = query->value(7).toString();
-            order.createdAt = query->value(8).toString();
-            order.amountCents = query->value(9).toLongLong();
-            order.payMode = query->value(10).toString();
-            order.approved = query->value(11).toInt() != 0;
+            order.orderNo = query->value(2).toString();
+            order.clientId = query->value(3).toLongLong();
+            order.clientPhone = query->value(4).toString();
+            order.agentName = query->value(5).toString();
+            order.storeName = query->value(6).toString();
+            order.arrival = query->value(7).toString();
+            order.day = query->value(8).toString();
+            order.createdAt = query->value(9).toString();
+            order.amountCents = query->value(10).toLongLong();
+            order.payMode = query->value(11).toString();
+            order.approved = query->value(12).toInt() != 0;
+        } else if (id == order.id) {
+            order.lines.append(OrderLine{query->value(13).toLongLong(), query->value(14).toString(),
+                                         query->value(15).toInt(), query->value(16).toLongLong(),
+                                         query->value(17).toInt(), query->value(18).toDouble()});
         }
-        if (!query->isNull(12))
-            order.lines.append(OrderLine{query->value(12).toLongLong(), query->value(13).toString(),
-                                         query->value(14).toInt(), query->value(15).toLongLong(),
-                                         query->value(16).toInt(), query->value(17).toDouble()});
     }
     finish();
     if (!any)
