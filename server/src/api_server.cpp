@@ -6,17 +6,11 @@
 #include <QHttpServerResponse>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QTcpSocket>
 
 Q_LOGGING_CATEGORY(lcHttp, "tallowick.http")
 
 namespace {
-
-QHttpServerResponse toResponse(const Reply& reply)
-{
-    QHttpServerResponse response(reply.contentType, reply.body,
-                                 static_cast<QHttpServerResponse::StatusCode>(reply.status));
-    return response;
-}
 
 const char* methodName(QHttpServerRequest::Method method)
 {
@@ -38,47 +32,134 @@ const char* methodName(QHttpServerRequest::Method method)
 
 } // namespace
 
-ApiServer::ApiServer(qint64 maxBodyBytes, QUrl publicUrl, QObject* parent)
-    : QObject(parent), m_tcp(new CappedTcpServer(maxBodyBytes, this)), m_publicUrl(std::move(publicUrl))
+// One answer owed on a connection; the reply is set when its handler is done.
+struct ApiServer::PendingAnswer
 {
-    m_http.afterRequest([](QHttpServerResponse&& response, const QHttpServerRequest& request) {
-        response.setHeader("X-Content-Type-Options", "nosniff");
-        if (!response.hasHeader("Cache-Control"))
-            response.setHeader("Cache-Control", "no-store");
-        qCInfo(lcHttp).noquote() << methodName(request.method()) << request.url().path()
-                                 << static_cast<int>(response.statusCode());
-        return std::move(response);
-    });
-    m_http.setMissingHandler([](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        qCInfo(lcHttp).noquote() << methodName(request.method()) << request.url().path() << 404;
-        responder.write(QByteArrayLiteral("Not Found"), "text/plain; charset=utf-8",
-                        QHttpServerResponder::StatusCode::NotFound);
+    QHttpServerResponder responder;
+    const char* method;
+    QString path;
+    std::optional<Reply> reply;
+};
+
+// What a handler needs of a request, copied out of the HTTP layer, which reuses its request
+// object for the connection's next request.
+struct ApiServer::IncomingRequest
+{
+    Form form;
+    QUrlQuery query;
+    QByteArray body;
+    QUrl publicBase;
+    QString name;
+};
+
+ApiServer::ApiServer(qint64 maxBodyBytes, QUrl publicUrl, QObject* parent)
+    : QObject(parent), m_tcp(new CappedTcpServer(maxBodyBytes, this)), m_publicUrl(std::move(publicUrl)),
+      m_executor([](Lane, const std::function<void()>& work) { work(); })
+{
+    m_http.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        // Queued like any answer, so that it cannot overtake an earlier request's.
+        QTcpSocket* socket = responder.socket();
+        deliver(socket, enqueue(request, std::move(responder)), Reply::text(404, QByteArrayLiteral("Not Found")));
     });
 }
 
 ApiServer::~ApiServer() = default;
 
-void ApiServer::post(const QString& path, Handler handler)
+void ApiServer::post(const QString& path, Handler handler, Lane lane)
 {
-    add(path, QHttpServerRequest::Method::Post, std::move(handler));
+    add(path, QHttpServerRequest::Method::Post, std::move(handler), lane);
 }
 
-void ApiServer::get(const QString& path, Handler handler)
+void ApiServer::get(const QString& path, Handler handler, Lane lane)
 {
-    add(path, QHttpServerRequest::Method::Get, std::move(handler));
+    add(path, QHttpServerRequest::Method::Get, std::move(handler), lane);
 }
 
-void ApiServer::add(const QString& path, QHttpServerRequest::Method method, Handler handler)
+void ApiServer::getNamed(const QString& prefix, Handler handler, Lane lane)
+{
+    // "<arg>" is the router's placeholder for the handler's first argument.
+    m_http.route(QRegularExpression::escape(u'/' + prefix) + QStringLiteral("<arg>"),
+                 QHttpServerRequest::Method::Get,
+                 [this, lane, handler = std::move(handler)](const QString& name, const QHttpServerRequest& request,
+                                                            QHttpServerResponder&& responder) {
+                     dispatch(request, std::move(responder), handler, lane, name);
+                 });
+}
+
+void ApiServer::add(const QString& path, QHttpServerRequest::Method method, Handler handler, Lane lane)
 {
     // Rules are regular expressions: the path is escaped so that "login.php" matches itself only.
     const QString pattern = QRegularExpression::escape(u'/' + path);
-    m_http.route(pattern, method, [this, method, handler = std::move(handler)](const QHttpServerRequest& request) {
-        const QByteArray body = request.body();
-        const QUrlQuery query = request.query();
-        const Form form = Form::parse(
-            method == QHttpServerRequest::Method::Post ? body : request.url().query(QUrl::FullyEncoded).toUtf8());
-        return toResponse(handler(ApiRequest{form, query, body, publicBaseFor(request)}));
+    m_http.route(pattern, method,
+                 [this, lane, handler = std::move(handler)](const QHttpServerRequest& request,
+                                                            QHttpServerResponder&& responder) {
+                     dispatch(request, std::move(responder), handler, lane, QString());
+                 });
+}
+
+void ApiServer::dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder,
+                         const Handler& handler, Lane lane, const QString& name)
+{
+    const bool isPost = request.method() == QHttpServerRequest::Method::Post;
+    auto incoming = std::make_shared<IncomingRequest>(IncomingRequest{
+        Form::parse(isPost ? request.body() : request.url().query(QUrl::FullyEncoded).toUtf8()), request.query(),
+        request.body(), publicBaseFor(request), name});
+    QTcpSocket* socket = responder.socket();
+    std::shared_ptr<PendingAnswer> answer = enqueue(request, std::move(responder));
+    m_executor(lane, [this, socket, answer, incoming, handler] {
+        Reply reply = handler(
+            ApiRequest{incoming->form, incoming->query, incoming->body, incoming->publicBase, incoming->name});
+        // Back to this object's thread; dropped if this server is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, socket, answer, reply = std::move(reply)]() mutable { deliver(socket, answer, std::move(reply)); },
+            Qt::AutoConnection);
     });
+}
+
+std::shared_ptr<ApiServer::PendingAnswer> ApiServer::enqueue(const QHttpServerRequest& request,
+                                                             QHttpServerResponder&& responder)
+{
+    QTcpSocket* socket = responder.socket();
+    auto answer = std::make_shared<PendingAnswer>(
+        PendingAnswer{std::move(responder), methodName(request.method()), request.url().path(), std::nullopt});
+    auto found = m_pending.find(socket);
+    if (found == m_pending.end()) {
+        found = m_pending.insert(socket, {});
+        // A closed connection takes its unwritten answers with it.
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.remove(socket); });
+    }
+    found->push_back(answer);
+    return answer;
+}
+
+void ApiServer::deliver(QTcpSocket* socket, const std::shared_ptr<PendingAnswer>& answer, Reply reply)
+{
+    answer->reply = std::move(reply);
+    flush(socket);
+}
+
+void ApiServer::flush(QTcpSocket* socket)
+{
+    const auto found = m_pending.find(socket);
+    if (found == m_pending.end())
+        return;
+    std::deque<std::shared_ptr<PendingAnswer>>& queue = *found;
+    while (!queue.empty() && queue.front()->reply) {
+        const std::shared_ptr<PendingAnswer> answer = queue.front();
+        queue.pop_front();
+        const Reply& reply = *answer->reply;
+        qCInfo(lcHttp).noquote() << answer->method << answer->path << reply.status;
+        if (!socket->isOpen())
+            continue;
+        QHttpServerResponder& responder = answer->responder;
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        responder.writeHeader(QByteArrayLiteral("Cache-Control"),
+                              reply.cacheControl.isEmpty() ? QByteArrayLiteral("no-store") : reply.cacheControl);
+        responder.writeHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
+        responder.writeHeader(QByteArrayLiteral("Content-Type"), reply.contentType);
+        responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(reply.body.size()));
+        responder.writeBody(reply.body);
+    }
 }
 
 bool ApiServer::listen(const QHostAddress& address, quint16 port)

@@ -3,15 +3,18 @@
 #include "form.h"
 #include "reply.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QObject>
 #include <QUrl>
 #include <QUrlQuery>
+#include <deque>
 #include <functional>
 #include <memory>
 
 class CappedTcpServer;
+class QTcpSocket;
 
 // What an endpoint gets to see of a request.
 struct ApiRequest
@@ -21,24 +24,42 @@ struct ApiRequest
     const QByteArray& body;
     // Where clients reach this server, ending in "/"; photo addresses are built on it.
     QUrl publicBase;
+    // The last part of the path of a route added with getNamed().
+    QString name = {};
 };
 
 // The HTTP front: exact paths to handlers, a body cap below the HTTP layer, one log line per
 // request (method, path without its query, status; never a field, a key or a body).
+//
+// The front only reads requests and writes answers. Handlers run where the executor puts them
+// (by default at once, on this thread); each connection gets its answers in the order of its
+// requests, however the handlers finish.
 class ApiServer : public QObject
 {
     Q_OBJECT
 
 public:
     using Handler = std::function<Reply(const ApiRequest&)>;
+    // Quick requests must never wait behind slow ones (password hashing, whole-history reports,
+    // image decoding): an executor runs the two on separate threads.
+    enum class Lane
+    {
+        Quick,
+        Slow
+    };
+    // Runs work somewhere, soon; work may run on any thread.
+    using Executor = std::function<void(Lane, std::function<void()> work)>;
 
     ApiServer(qint64 maxBodyBytes, QUrl publicUrl, QObject* parent = nullptr);
     ~ApiServer() override;
 
     // Form POST at "/" + path.
-    void post(const QString& path, Handler handler);
+    void post(const QString& path, Handler handler, Lane lane = Lane::Quick);
     // GET at "/" + path, its fields in the query.
-    void get(const QString& path, Handler handler);
+    void get(const QString& path, Handler handler, Lane lane = Lane::Quick);
+    // GET at "/" + prefix + a name without "/"; the name reaches the handler as ApiRequest::name.
+    void getNamed(const QString& prefix, Handler handler, Lane lane = Lane::Quick);
+    void setExecutor(Executor executor) { m_executor = std::move(executor); }
     QHttpServer& http() { return m_http; }
 
     bool listen(const QHostAddress& address, quint16 port);
@@ -46,11 +67,23 @@ public:
     QUrl baseUrl() const;
 
 private:
-    void add(const QString& path, QHttpServerRequest::Method method, Handler handler);
+    struct PendingAnswer;
+    struct IncomingRequest;
+
+    void add(const QString& path, QHttpServerRequest::Method method, Handler handler, Lane lane);
+    void dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder, const Handler& handler,
+                  Lane lane, const QString& name);
+    std::shared_ptr<PendingAnswer> enqueue(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void deliver(QTcpSocket* socket, const std::shared_ptr<PendingAnswer>& answer, Reply reply);
+    void flush(QTcpSocket* socket);
     QUrl publicBaseFor(const QHttpServerRequest& request) const;
 
+    // Per connection, the answers not yet written, in request order. Declared first, so that it
+    // outlives the connections, which the HTTP server below closes as it goes.
+    QHash<QTcpSocket*, std::deque<std::shared_ptr<PendingAnswer>>> m_pending;
     QHttpServer m_http;
     CappedTcpServer* m_tcp;
     QUrl m_publicUrl;
     QHostAddress m_address;
+    Executor m_executor;
 };

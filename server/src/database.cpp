@@ -123,7 +123,18 @@ void Database::logFailure(const QString& sql, const QSqlQuery& query) const
 
 std::optional<QSqlQuery> Database::exec(const QString& sql, const QVariantList& values)
 {
+    return run(sql, values, false);
+}
+
+std::optional<QSqlQuery> Database::stream(const QString& sql, const QVariantList& values)
+{
+    return run(sql, values, true);
+}
+
+std::optional<QSqlQuery> Database::run(const QString& sql, const QVariantList& values, bool forwardOnly)
+{
     QSqlQuery query(m_db);
+    query.setForwardOnly(forwardOnly);
     // PostgreSQL prepares only queries and changes, not schema statements; a statement without
     // values has nothing to bind and runs as it stands.
     if (values.isEmpty()) {
@@ -172,17 +183,26 @@ std::optional<int> Database::change(const QString& sql, const QVariantList& valu
 
 bool Database::begin()
 {
-    return m_db.transaction();
+    if (m_dialect == Dialect::Postgres)
+        return m_db.transaction();
+    // Several connections write to one SQLite file: taking the write lock at the start (waiting
+    // up to the busy timeout) keeps a transaction that read first from failing when it writes.
+    return exec(QStringLiteral("BEGIN IMMEDIATE")).has_value();
 }
 
 bool Database::commit()
 {
-    return m_db.commit();
+    if (m_dialect == Dialect::Postgres)
+        return m_db.commit();
+    return exec(QStringLiteral("COMMIT")).has_value();
 }
 
 void Database::rollback()
 {
-    m_db.rollback();
+    if (m_dialect == Dialect::Postgres)
+        m_db.rollback();
+    else
+        exec(QStringLiteral("ROLLBACK"));
 }
 
 int Database::schemaVersion()

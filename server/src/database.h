@@ -31,6 +31,8 @@ public:
 
     // The query positioned before its first row, or nothing when the statement failed.
     std::optional<QSqlQuery> exec(const QString& sql, const QVariantList& values = {});
+    // The same, for rows read once from first to last: they are not kept behind the reader.
+    std::optional<QSqlQuery> stream(const QString& sql, const QVariantList& values);
     // For INSERT ... RETURNING id.
     std::optional<qint64> insert(const QString& sql, const QVariantList& values);
     // The first column of the first row; an empty QVariant when there is no row.
@@ -45,6 +47,7 @@ public:
 private:
     Database(QSqlDatabase db, Dialect dialect);
     QString dialectSql(QString sql) const;
+    std::optional<QSqlQuery> run(const QString& sql, const QVariantList& values, bool forwardOnly);
     void logFailure(const QString& sql, const QSqlQuery& query) const;
 
     QSqlDatabase m_db;

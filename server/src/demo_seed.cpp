@@ -114,6 +114,9 @@ bool seedDemoCompany(ServerContext& context, QString& error)
         return fail(QStringLiteral("company"));
     const qint64 shop =
         context.db.scalar(QStringLiteral("SELECT shop_id FROM users WHERE id = ?"), {*owner}).value_or(0).toLongLong();
+    // The demo till: its payments belong to the demo company.
+    if (!addShortCode(context, QString::fromLatin1(shortCode), shop))
+        return fail(QStringLiteral("till number"));
 
     const auto staff = [&](const char* name, const char* email, const char* phone, const char* role,
                            const char* password) {
@@ -221,7 +224,7 @@ bool seedDemoCompany(ServerContext& context, QString& error)
                                           payerNames[client % payerNames.size()],
                                           std::min(createdAt.addSecs(120), clock),
                                           QString::fromLatin1(shortCode),
-                                          QString::number(shop)};
+                                          QStringLiteral("")};
             if (recordProviderPayment(context, payment) != LedgerOutcome::Recorded ||
                 !confirmPayment(context, shop, code, orderId, desk, std::min(createdAt.addSecs(180), clock)))
                 return fail(QStringLiteral("payments"));
@@ -232,7 +235,7 @@ bool seedDemoCompany(ServerContext& context, QString& error)
         const ProviderPayment entry{QString::fromLatin1(payment.code), QStringLiteral("Buy Goods"),
                                     payment.shillings * 100,           QString::fromLatin1(payment.phone),
                                     QString::fromLatin1(payment.name), clock.addSecs(-3600),
-                                    QString::fromLatin1(shortCode),    QString::number(shop)};
+                                    QString::fromLatin1(shortCode),    QStringLiteral("")};
         if (recordProviderPayment(context, entry) != LedgerOutcome::Recorded)
             return fail(QStringLiteral("unused payments"));
     }

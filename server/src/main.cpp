@@ -1,5 +1,6 @@
 #include "database.h"
 #include "endpoints/accounts.h"
+#include "endpoints/payments.h"
 #include "server_options.h"
 #include "tallowick_server.h"
 
@@ -102,6 +103,62 @@ int setPassword(const ServerOptions& options, const QString& email)
     return 0;
 }
 
+// add-short-code, remove-short-code and list-short-codes.
+int shortCodes(const ParsedCommandLine& command)
+{
+    QString error;
+    auto server = TallowickServer::create(command.options, error);
+    if (!server) {
+        std::fprintf(stderr, "tallowick-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (command.command == u"list-short-codes") {
+        const auto lines = listShortCodes(server->context());
+        if (!lines) {
+            std::fputs("tallowick-server: cannot read the short codes\n", stderr);
+            return 1;
+        }
+        for (const QString& line : *lines)
+            std::printf("%s\n", qPrintable(line));
+        return 0;
+    }
+    const auto code = shortCodeText(command.shortCode);
+    if (!code) {
+        std::fputs("tallowick-server: a till or paybill number has 5 to 10 digits\n", stderr);
+        return 1;
+    }
+    if (command.command == u"add-short-code") {
+        if (!addShortCode(server->context(), *code, command.shop)) {
+            std::fprintf(stderr, "tallowick-server: no shop has the id %lld\n", command.shop);
+            return 1;
+        }
+        std::printf("Payments to %s now belong to shop %lld\n", qPrintable(*code), command.shop);
+        return 0;
+    }
+    if (!removeShortCode(server->context(), *code, command.shop)) {
+        std::fprintf(stderr, "tallowick-server: %s is not registered for shop %lld\n", qPrintable(*code),
+                     command.shop);
+        return 1;
+    }
+    std::printf("Payments to %s no longer belong to shop %lld\n", qPrintable(*code), command.shop);
+    return 0;
+}
+
+// Says how payment callbacks are guarded, so that an open callback never goes unnoticed.
+void reportCallbackGuard(const ServerOptions& options)
+{
+    if (!options.c2bToken.isEmpty())
+        std::fputs("Payment callbacks require their token.\n", stderr);
+    else if (options.acceptUnauthenticatedCallbacks)
+        std::fputs("WARNING: payment callbacks are accepted without a token: anyone who reaches this server can "
+                   "record payments (--c2b-accept-unauthenticated).\n",
+                   stderr);
+    else
+        std::fputs("Payment callbacks are refused: no callback token is configured (--c2b-token or "
+                   "TALLOWICK_SERVER_C2B_TOKEN).\n",
+                   stderr);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -121,6 +178,8 @@ int main(int argc, char* argv[])
     }
     if (command.command == u"set-password")
         return setPassword(command.options, command.email);
+    if (command.command != u"serve")
+        return shortCodes(command);
 
     QString error;
     auto server = TallowickServer::create(command.options, error);
@@ -129,6 +188,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     quitOnSignals(app);
+    reportCallbackGuard(command.options);
     // Scripts read the address from this line when the port was chosen by the system.
     std::printf("Listening on %s\n", qPrintable(server->baseUrl().toString()));
     std::fflush(stdout);

@@ -55,6 +55,19 @@ const QList<QStringList>& schemaMigrations()
                            "confirmed_by BIGINT, received_at TEXT NOT NULL)"),
             QStringLiteral("CREATE INDEX payments_shop ON payments(shop_id, used)"),
         },
+        {
+            // The tills and paybills whose payments belong to a shop. A paybill several shops share
+            // has one row per shop; its payments name their shop in the account reference.
+            QStringLiteral("CREATE TABLE shop_short_codes (short_code TEXT NOT NULL, "
+                           "shop_id BIGINT NOT NULL REFERENCES shops(id) ON DELETE CASCADE, "
+                           "PRIMARY KEY (short_code, shop_id))"),
+            // A redo repeats a service already paid for: it charges nothing.
+            QStringLiteral("UPDATE orders SET amount_cents = 0 WHERE pay_mode = 'Redo'"),
+            // The orders list reads the shop's orders newest first, the clients list each client's
+            // last order: both without sorting.
+            QStringLiteral("CREATE INDEX orders_shop_created ON orders(shop_id, created_at, id)"),
+            QStringLiteral("CREATE INDEX orders_client ON orders(client_id, created_at, id)"),
+        },
     };
     return migrations;
 }

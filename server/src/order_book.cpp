@@ -146,9 +146,11 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
         line->priceCents += it->priceCents;
         line->minutes += it->minutes;
     }
+    // A redo repeats a service already paid for: it charges nothing, whatever its lines cost.
     qint64 amount = 0;
-    for (const OrderLine& line : lines)
-        amount += line.priceCents;
+    if (order.payMode != u"Redo")
+        for (const OrderLine& line : lines)
+            amount += line.priceCents;
 
     const QString day = dayText(order.createdAt.date());
     const QString arrival = twelveHourText(order.arrival);

@@ -3,9 +3,9 @@
 #include "api/photo_limits.h"
 #include "api_server.h"
 #include "database.h"
+#include "server_context.h"
 
 #include <QBuffer>
-#include <QHttpServerResponse>
 #include <QImage>
 #include <QImageReader>
 #include <QRandomGenerator>
@@ -86,21 +86,20 @@ QString PhotoStore::url(const QUrl& base, const QString& token, const QString& m
     return base.resolved(QUrl(QStringLiteral("photos/") + token + extension)).toString();
 }
 
-void PhotoStore::addRoutes(ApiServer& server)
+void PhotoStore::addRoutes(ApiServer& server, ServerContext& context)
 {
-    server.http().route(QStringLiteral("/photos/<arg>"), QHttpServerRequest::Method::Get, [this](const QString& name) {
+    server.getNamed(QStringLiteral("photos/"), [&context](const ApiRequest& request) {
         static const QRegularExpression pattern(QStringLiteral(R"(^([0-9a-f]{32})\.(jpg|png)$)"));
-        const QRegularExpressionMatch match = pattern.match(name);
+        const QRegularExpressionMatch match = pattern.match(request.name);
+        const Reply notFound = Reply::text(404, QByteArrayLiteral("Not Found"));
         if (!match.hasMatch())
-            return QHttpServerResponse("text/plain; charset=utf-8", "Not Found",
-                                       QHttpServerResponse::StatusCode::NotFound);
-        auto query = m_db.exec(QStringLiteral("SELECT mime, data FROM photos WHERE id = ?"), {match.captured(1)});
+            return notFound;
+        auto query = ServerContext::current(context).db.exec(
+            QStringLiteral("SELECT mime, data FROM photos WHERE id = ?"), {match.captured(1)});
         if (!query || !query->next())
-            return QHttpServerResponse("text/plain; charset=utf-8", "Not Found",
-                                       QHttpServerResponse::StatusCode::NotFound);
-        QHttpServerResponse response(query->value(0).toString().toLatin1(), query->value(1).toByteArray());
+            return notFound;
         // A photo never changes under its token: a new photo gets a new one.
-        response.setHeader("Cache-Control", "public, max-age=604800, immutable");
-        return response;
+        return Reply{200, query->value(0).toString().toLatin1(), query->value(1).toByteArray(),
+                     QByteArrayLiteral("public, max-age=604800, immutable")};
     });
 }

@@ -7,6 +7,7 @@
 
 class ApiServer;
 class Database;
+struct ServerContext;
 
 // Service photos, kept in the database so that every server on one PostgreSQL serves them, and
 // served at "photos/<token>.<ext>". Tokens are random, so addresses cannot be enumerated.
@@ -23,7 +24,8 @@ public:
     // The photo's address under base, or "" without a photo.
     static QString url(const QUrl& base, const QString& token, const QString& mime);
 
-    void addRoutes(ApiServer& server);
+    // Serves the photos with the database of the thread that answers.
+    static void addRoutes(ApiServer& server, ServerContext& context);
 
 private:
     Database& m_db;

@@ -5,7 +5,7 @@
 namespace {
 
 const QByteArray plainText = "text/plain; charset=utf-8";
-const QByteArray jsonText = "application/json; charset=utf-8";
+const QByteArray jsonType = "application/json; charset=utf-8";
 
 } // namespace
 
@@ -21,7 +21,12 @@ Reply Reply::serverError()
 
 Reply Reply::json(const QJsonObject& object, int status)
 {
-    return {status, jsonText, QJsonDocument(object).toJson(QJsonDocument::Compact)};
+    return {status, jsonType, QJsonDocument(object).toJson(QJsonDocument::Compact)};
+}
+
+Reply Reply::jsonText(QByteArray text)
+{
+    return {200, jsonType, std::move(text)};
 }
 
 Reply Reply::list(const QString& key, const QJsonArray& records)

@@ -11,11 +11,15 @@ struct Reply
     int status = 200;
     QByteArray contentType;
     QByteArray body;
+    // Empty means "no-store".
+    QByteArray cacheControl = {};
 
     static Reply code(int code);
     // A failure of the server itself: status 500 with the body "500".
     static Reply serverError();
     static Reply json(const QJsonObject& object, int status = 200);
+    // JSON text already written.
+    static Reply jsonText(QByteArray text);
     static Reply list(const QString& key, const QJsonArray& records);
     static Reply text(int status, const QByteArray& body);
 };

@@ -10,7 +10,8 @@ class Database;
 class PhotoStore;
 class PlaceIndex;
 
-// What every endpoint group shares. One per server; everything runs on the server's thread.
+// What every endpoint group shares: one for the server's own thread, and one for each worker
+// thread that answers requests (its own database connection and photo store).
 struct ServerContext
 {
     Database& db;
@@ -22,4 +23,7 @@ struct ServerContext
     std::function<QDateTime()> clock;
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+
+    // The context of the worker thread this runs on; off the workers, fallback.
+    static ServerContext& current(ServerContext& fallback);
 };

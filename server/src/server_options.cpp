@@ -38,10 +38,19 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     parser.setApplicationDescription(
         QStringLiteral("Tallowick company server.\n\n"
                        "  tallowick-server [options]                    serve the API\n"
-                       "  tallowick-server set-password EMAIL [--db ..] set a staff user's password"));
+                       "  tallowick-server set-password EMAIL [--db ..] set a staff user's password\n"
+                       "  tallowick-server add-short-code CODE SHOP     payments to this till or paybill number\n"
+                       "                                                belong to shop SHOP (a paybill several\n"
+                       "                                                shops share: the payer's account reference\n"
+                       "                                                picks the shop)\n"
+                       "  tallowick-server remove-short-code CODE SHOP  undo add-short-code\n"
+                       "  tallowick-server list-short-codes             the registered numbers"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Optional: set-password EMAIL"));
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("Optional: set-password EMAIL, add-short-code CODE SHOP, remove-short-code CODE SHOP, "
+                       "list-short-codes"));
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("SQLite file, or postgresql://user@host:port/dbname (the password "
                                                "from PGPASSWORD or ~/.pgpass). Default: %1")
@@ -58,14 +67,30 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("Require this key on place lookups (or TALLOWICK_SERVER_PLACES_KEY)."), QStringLiteral("key"));
     const QCommandLineOption c2bToken(
         QStringLiteral("c2b-token"),
-        QStringLiteral("Require ?token= on payment callbacks (or TALLOWICK_SERVER_C2B_TOKEN)."),
+        QStringLiteral("Require ?token= on payment callbacks (or TALLOWICK_SERVER_C2B_TOKEN). Without a token "
+                       "payment callbacks are refused."),
         QStringLiteral("token"));
+    const QCommandLineOption openCallbacks(
+        QStringLiteral("c2b-accept-unauthenticated"),
+        QStringLiteral("Accept payment callbacks without a token (a test bench only: anyone who reaches the "
+                       "server can then record payments)."));
     const QCommandLineOption seedDemo(QStringLiteral("seed-demo"),
                                       QStringLiteral("Fill an empty database with the demo company."));
+    const QCommandLineOption seedVolume(
+        QStringLiteral("seed-volume"),
+        QStringLiteral("Add orders to the first shop until it holds N of them (three lines each, about a hundred a "
+                       "day back from today), to measure the server on a long history. Use with --seed-demo on a "
+                       "new database."),
+        QStringLiteral("N"));
+    const QCommandLineOption workers(
+        QStringLiteral("workers"),
+        QStringLiteral("Threads for slow requests (password hashing, whole-history reports, photos); quick requests "
+                       "have four of their own. Default: one per processor, 2 to 8."),
+        QStringLiteral("count"));
     const QCommandLineOption iterations(QStringLiteral("pbkdf2-iterations"),
                                         QStringLiteral("PBKDF2 iterations for new password hashes (default 600000)."),
                                         QStringLiteral("count"));
-    parser.addOptions({db, listen, publicUrl, placesKey, c2bToken, seedDemo, iterations});
+    parser.addOptions({db, listen, publicUrl, placesKey, c2bToken, openCallbacks, seedDemo, seedVolume, workers, iterations});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -107,7 +132,24 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                                                 : environment.value(QStringLiteral("TALLOWICK_SERVER_PLACES_KEY"));
     options.c2bToken = parser.isSet(c2bToken) ? parser.value(c2bToken)
                                               : environment.value(QStringLiteral("TALLOWICK_SERVER_C2B_TOKEN"));
+    options.acceptUnauthenticatedCallbacks = parser.isSet(openCallbacks);
     options.seedDemo = parser.isSet(seedDemo);
+    if (parser.isSet(seedVolume)) {
+        bool ok = false;
+        options.seedVolume = parser.value(seedVolume).toInt(&ok);
+        if (!ok || options.seedVolume < 1 || options.seedVolume > 10'000'000) {
+            result.error = QStringLiteral("--seed-volume expects a whole number from 1 to 10000000");
+            return result;
+        }
+    }
+    if (parser.isSet(workers)) {
+        bool ok = false;
+        options.slowWorkers = parser.value(workers).toInt(&ok);
+        if (!ok || options.slowWorkers < 1 || options.slowWorkers > 64) {
+            result.error = QStringLiteral("--workers expects a whole number from 1 to 64");
+            return result;
+        }
+    }
     if (parser.isSet(iterations)) {
         bool ok = false;
         options.passwordIterations = parser.value(iterations).toInt(&ok);
@@ -118,13 +160,25 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     }
 
     const QStringList positional = parser.positionalArguments();
-    if (!positional.isEmpty()) {
-        if (positional.first() != u"set-password" || positional.size() != 2) {
-            result.error = QStringLiteral("unknown command; expected: set-password EMAIL");
+    if (positional.isEmpty())
+        return result;
+    const QString command = positional.first();
+    if (command == u"set-password" && positional.size() == 2) {
+        result.email = positional.at(1);
+    } else if ((command == u"add-short-code" || command == u"remove-short-code") && positional.size() == 3) {
+        bool ok = false;
+        result.shortCode = positional.at(1);
+        result.shop = positional.at(2).toLongLong(&ok);
+        if (!ok || result.shop <= 0) {
+            result.error = QStringLiteral("%1 expects a till or paybill number and a shop id").arg(command);
             return result;
         }
-        result.command = positional.first();
-        result.email = positional.at(1);
+    } else if (command == u"list-short-codes" && positional.size() == 1) {
+    } else {
+        result.error = QStringLiteral("unknown command; expected: set-password EMAIL, add-short-code CODE SHOP, "
+                                      "remove-short-code CODE SHOP or list-short-codes");
+        return result;
     }
+    result.command = command;
     return result;
 }

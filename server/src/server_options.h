@@ -21,10 +21,17 @@ struct ServerOptions
     QUrl publicUrl;
     // When set, place lookups must carry this key.
     QString placesKey;
-    // When set, the provider's payment callbacks must carry it as ?token=.
+    // When set, the provider's payment callbacks must carry it as ?token=. Without it callbacks
+    // are refused unless acceptUnauthenticatedCallbacks is set (a test bench only).
     QString c2bToken;
+    bool acceptUnauthenticatedCallbacks = false;
     bool seedDemo = false;
+    // When above 0, the first shop is filled with orders until it holds this many.
+    int seedVolume = 0;
     int passwordIterations = 600000;
+    // Threads for quick requests, and for slow ones (0: one per processor, 2 to 8).
+    int quickWorkers = 4;
+    int slowWorkers = 0;
     qint64 maxBodyBytes = 8 * 1024 * 1024;
     qint64 maxPhotoBytes = photo::maxBytes;
 };
@@ -32,9 +39,12 @@ struct ServerOptions
 struct ParsedCommandLine
 {
     ServerOptions options;
-    // "serve" or "set-password".
+    // "serve", "set-password", "add-short-code", "remove-short-code" or "list-short-codes".
     QString command = QStringLiteral("serve");
     QString email;
+    // The till or paybill number and the shop of the short-code commands.
+    QString shortCode;
+    qint64 shop = 0;
     QString error;
     bool exitAtOnce = false;
 };

@@ -11,6 +11,10 @@
 #include "endpoints/services.h"
 #include "endpoints/stores.h"
 #include "photos.h"
+#include "volume_seed.h"
+#include "worker_pool.h"
+
+#include <QThread>
 
 std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& options, QString& error)
 {
@@ -25,10 +29,29 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
         *server->m_db, *server->m_photos, server->m_places, PasswordHasher(options.passwordIterations), options, {}});
     if (options.seedDemo && !seedDemoCompany(*server->m_context, error))
         return nullptr;
+    if (options.seedVolume > 0 && !seedVolume(*server->m_context, options.seedVolume, error))
+        return nullptr;
+
+    ServerContext& context = *server->m_context;
+    server->m_quick = std::make_unique<WorkerPool>(options.quickWorkers, context);
+    server->m_slow = std::make_unique<WorkerPool>(
+        options.slowWorkers > 0 ? options.slowWorkers : std::clamp(QThread::idealThreadCount(), 2, 8), context);
+    if (!server->m_quick->start(error) || !server->m_slow->start(error))
+        return nullptr;
 
     server->m_api = std::make_unique<ApiServer>(options.maxBodyBytes, options.publicUrl);
     ApiServer& api = *server->m_api;
-    ServerContext& context = *server->m_context;
+    api.setExecutor([quick = server->m_quick.get(), slow = server->m_slow.get()](
+                        ApiServer::Lane lane, std::function<void()> work) {
+        switch (lane) {
+        case ApiServer::Lane::Quick:
+            quick->run(std::move(work));
+            return;
+        case ApiServer::Lane::Slow:
+            slow->run(std::move(work));
+            return;
+        }
+    });
     addAccountRoutes(api, context);
     addServiceRoutes(api, context);
     addAgentRoutes(api, context);
@@ -36,14 +59,17 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
     addOrderRoutes(api, context);
     addReportRoutes(api, context);
     addPaymentRoutes(api, context);
-    server->m_photos->addRoutes(api);
+    PhotoStore::addRoutes(api, context);
     server->m_places.addRoutes(api, options);
     return server;
 }
 
 TallowickServer::~TallowickServer()
 {
-    // The HTTP layer goes first: nothing may reach the database while it closes.
+    // The workers stop first (the jobs under way finish), then the HTTP layer, which drops the
+    // answers they posted: nothing may reach the database while it closes.
+    m_quick.reset();
+    m_slow.reset();
     m_api.reset();
 }
 

@@ -10,9 +10,11 @@
 class ApiServer;
 class Database;
 class PhotoStore;
+class WorkerPool;
 
 // One server: the database opened and migrated, every endpoint group routed. listen() starts
-// serving on the options' address (port 0 picks a free one).
+// serving on the options' address (port 0 picks a free one). Requests are read and answered on
+// the thread that creates the server; their work runs on worker threads.
 class TallowickServer
 {
 public:
@@ -36,4 +38,8 @@ private:
     PlaceIndex m_places;
     std::unique_ptr<ServerContext> m_context;
     std::unique_ptr<ApiServer> m_api;
+    // Quick requests and slow ones (password hashing, whole-history reports, photo decoding)
+    // each have their own threads, so that a slow request never holds up a quick one.
+    std::unique_ptr<WorkerPool> m_quick;
+    std::unique_ptr<WorkerPool> m_slow;
 };

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -33,6 +35,9 @@ inline Request form(const QString& path, const QList<FormField>& fields, Request
 {
     return Request{base, path, fields};
 }
+
+// The payment callback token of every fixture unless a test sets its own.
+inline const QString fixtureCallbackToken = u"fixture-callback-token"_s;
 
 inline QByteArray pngBytes(int side = 8, QColor colour = Qt::darkCyan)
 {
@@ -74,6 +79,7 @@ public:
         options.passwordIterations = 1000;
         options.maxBodyBytes = 2 * 1024 * 1024;
         options.maxPhotoBytes = 256 * 1024;
+        options.c2bToken = fixtureCallbackToken;
         if (adjust)
             adjust(options);
         QString error;
@@ -122,13 +128,20 @@ public:
         return answer;
     }
 
+    // The provider's confirmation posted with this server's callback token.
+    RawAnswer confirmPayment(const QJsonObject& payment)
+    {
+        return raw("POST", u"pellarund/c2b_confirmation.php?token="_s + server->context().options.c2bToken,
+                   QJsonDocument(payment).toJson(QJsonDocument::Compact), "application/json");
+    }
+
     static void emptyDatabase(const QString& url)
     {
         QString error;
         const auto db = Database::open(url, error);
         if (!db)
             qFatal("cannot open %s: %s", qPrintable(url), qPrintable(error));
-        for (const char* table : {"payments", "order_lines", "orders", "clients", "agent_services", "agents",
+        for (const char* table : {"shop_short_codes", "payments", "order_lines", "orders", "clients", "agent_services", "agents",
                                   "services", "photos", "stores", "users", "shops", "schema_version"})
             db->exec(u"DROP TABLE IF EXISTS "_s + QLatin1StringView(table) + u" CASCADE"_s);
     }

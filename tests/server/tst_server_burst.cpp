@@ -4,6 +4,7 @@
 
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
+#include "endpoints/payments.h"
 #include "models/employees_model.h"
 #include "models/service_model.h"
 #include "models/shops_model.h"
@@ -255,6 +256,7 @@ private:
                             {u"TransAmount"_s, randomValue(random, u"amount"_s, QString())},
                             {u"TransTime"_s, random.bounded(2) ? u"20240611101500"_s : u"yesterday"_s},
                             {u"BillRefNumber"_s, random.bounded(2) ? m_shopA : u"' OR 1=1"_s},
+                            {u"BusinessShortCode"_s, u"174379"_s},
                             {u"MSISDN"_s, 254700000000.0 + random.bounded(1000)}};
         if (random.bounded(4) == 0)
             payment.remove(u"TransID"_s);
@@ -310,11 +312,9 @@ private Q_SLOTS:
         const QJsonObject payment{{u"TransID"_s, u"QBB0000001"_s},       {u"TransAmount"_s, u"900"_s},
                                   {u"TransTime"_s, u"20240611090000"_s}, {u"BillRefNumber"_s, m_shopB},
                                   {u"MSISDN"_s, u"254722000001"_s},      {u"FirstName"_s, u"BEA"_s}};
-        QCOMPARE(
-            m_fixture
-                ->raw("POST", u"pellarund/c2b_confirmation.php"_s, QJsonDocument(payment).toJson(), "application/json")
-                .status,
-            200);
+        QVERIFY(addShortCode(m_fixture->server->context(), u"174379"_s, m_shopA.toLongLong()));
+        QVERIFY(addShortCode(m_fixture->server->context(), u"174379"_s, m_shopB.toLongLong()));
+        QCOMPARE(m_fixture->confirmPayment(payment).status, 200);
     }
 
     void burstLeavesOtherShopAlone()
@@ -340,8 +340,8 @@ private Q_SLOTS:
             } else if (kind == 2) {
                 answer = m_fixture->raw(random.bounded(2) ? "GET" : "DELETE", path, randomForm(random, path));
             } else if (kind == 3) {
-                answer = m_fixture->raw("POST", u"pellarund/c2b_confirmation.php"_s, randomPayment(random),
-                                        "application/json");
+                answer = m_fixture->raw("POST", u"pellarund/c2b_confirmation.php?token="_s + fixtureCallbackToken,
+                                        randomPayment(random), "application/json");
             } else if (kind == 4) {
                 answer = m_fixture->raw("GET",
                                         u"maps/api/place/autocomplete/json?input="_s +

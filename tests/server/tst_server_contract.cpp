@@ -4,6 +4,7 @@
 
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
+#include "endpoints/payments.h"
 #include "models/clients_data_model.h"
 #include "models/customer_data.h"
 #include "models/employees_model.h"
@@ -85,11 +86,7 @@ private:
         return readList<T>(call(request), key).records;
     }
 
-    RawAnswer c2b(const QJsonObject& payment, const QString& query = QString())
-    {
-        return m_fixture->raw("POST", u"pellarund/c2b_confirmation.php"_s + query,
-                              QJsonDocument(payment).toJson(QJsonDocument::Compact), "application/json");
-    }
+    RawAnswer c2b(const QJsonObject& payment) { return m_fixture->confirmPayment(payment); }
 
     static QJsonObject payment(const QString& code, const QString& amount, const QString& shop)
     {
@@ -183,6 +180,10 @@ private Q_SLOTS:
         QVERIFY(desk);
         m_deskA = desk->id.value_or(QString());
 
+        // 174379 is a paybill both companies share: the account reference picks the shop.
+        for (const QString& shop : {m_shopA, m_shopB})
+            QVERIFY(addShortCode(m_fixture->server->context(), u"174379"_s, shop.toLongLong()));
+        QVERIFY(addShortCode(m_fixture->server->context(), u"5123456"_s, m_shopA.toLongLong()));
         for (const auto& [code, amount, shop] :
              {std::tuple{u"QAA1111111"_s, u"1000.00"_s, m_shopA}, std::tuple{u"QAA2222222"_s, u"300.00"_s, m_shopA},
               std::tuple{u"QBB3333333"_s, u"5000.00"_s, m_shopB}, std::tuple{u"QAA4444444"_s, u"1200.00"_s, m_shopA}})
@@ -551,6 +552,8 @@ private Q_SLOTS:
         const auto after = orders[1];
         QCOMPARE(redo->mode, u"Redo"_s);
         QCOMPARE(redo->approve, 0);
+        // A redo charges nothing, whatever its services cost.
+        QCOMPARE(redo->amount, u"0"_s);
         QCOMPARE(after->mode, u"After"_s);
         QCOMPARE(after->amount, u"2000"_s);
         QCOMPARE(after->time, 120);
@@ -586,6 +589,11 @@ private Q_SLOTS:
         QCOMPARE(queued.end, u"11:05 AM"_s);
         QCOMPARE(queued.given, false);
         QCOMPARE(named(queue, u"Mary Wanjiku"_s)->orders.size(), 0);
+        const auto tomLine = named(queue, u"Tom Otieno"_s);
+        QVERIFY(tomLine);
+        QCOMPARE(tomLine->orders.size(), 1);
+        QCOMPARE(tomLine->orders[0].amount, u"0"_s);
+        QCOMPARE(tomLine->orders[0].sales, u"0"_s);
 
         // A redo brings no money and owes no commission.
         const auto analysis = records<SummaryModel2>(summary(m_shopA), keys::analysis);
@@ -613,6 +621,7 @@ private Q_SLOTS:
         QCOMPARE(clients.size(), 1);
         QCOMPARE(clients[0]->phone, u"+254722333444"_s);
         QCOMPARE(clients[0]->order, redo->order);
+        QCOMPARE(clients[0]->amount, u"0"_s);
         QCOMPARE(clients[0]->time, u"10:15 AM"_s);
     }
 
@@ -655,28 +664,132 @@ private Q_SLOTS:
         for (const QByteArray& body : {QByteArray("{not json"), QByteArray("[]"), QByteArray("{\"TransID\":\"X\"}"),
                                        QByteArray("{\"TransID\":\"QCC5555555\",\"TransAmount\":\"-5\","
                                                   "\"TransTime\":\"20240611101500\"}")}) {
-            const RawAnswer rejected =
-                m_fixture->raw("POST", u"pellarund/c2b_confirmation.php"_s, body, "application/json");
+            const RawAnswer rejected = m_fixture->raw(
+                "POST", u"pellarund/c2b_confirmation.php?token="_s + fixtureCallbackToken, body, "application/json");
             QCOMPARE(rejected.status, 400);
             QCOMPARE(QJsonDocument::fromJson(rejected.body).object().value(u"ResultCode"_s).toInt(), 1);
         }
     }
 
-    void callbackToken()
+    // Payments as the provider sends them from a till and from a paybill: the till in
+    // "BusinessShortCode", an empty "BillRefNumber" at a till, a masked or hashed "MSISDN", the
+    // amount with or without decimals and optional fields present but empty.
+    void providerPayments_data()
     {
-        ServerFixture keyed(
-            [](ServerOptions& options) {
-                options.c2bToken = u"s3cret"_s;
-                options.placesKey = u"places-key"_s;
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shortCode");
+        QTest::addColumn<QString>("billRef");
+        QTest::addColumn<QString>("msisdn");
+        QTest::addColumn<QString>("amount");
+        // "A", "B" or "" for a payment that reaches no shop.
+        QTest::addColumn<QString>("owner");
+        const QString hashed = u"f3b5c7a1e2d4968b0a1c3e5f7092b4d6e8fa1c3e5b7d9f0a2c4e6081a3c5e7f9"_s;
+        QTest::newRow("till, hashed payer") << u"QTL1000001"_s << u"5123456"_s << u""_s << hashed << u"1000"_s
+                                            << u"A"_s;
+        QTest::newRow("till, masked payer, account typed anyway")
+            << u"QTL1000002"_s << u"5123456"_s << u"2"_s << u"2547 ***** 126"_s << u"1000.00"_s << u"A"_s;
+        QTest::newRow("shared paybill, account names B")
+            << u"QTL1000003"_s << u"174379"_s << u"B"_s << hashed << u"750.00"_s << u"B"_s;
+        QTest::newRow("shared paybill, no account") << u"QTL1000004"_s << u"174379"_s << u""_s << hashed
+                                                    << u"750"_s << u""_s;
+        QTest::newRow("unknown till, account names A")
+            << u"QTL1000005"_s << u"7654321"_s << u"A"_s << hashed << u"750"_s << u""_s;
+    }
+
+    void providerPayments()
+    {
+        using namespace endpoints;
+        QFETCH(QString, code);
+        QFETCH(QString, shortCode);
+        QFETCH(QString, billRef);
+        QFETCH(QString, msisdn);
+        QFETCH(QString, amount);
+        QFETCH(QString, owner);
+        const auto shopNamed = [this](const QString& letter) { return letter == u"A" ? m_shopA : m_shopB; };
+        const QString reference = billRef == u"A" || billRef == u"B" ? shopNamed(billRef) : billRef;
+        const QJsonObject confirmation{
+            {u"TransactionType"_s, u"Buy Goods"_s}, {u"TransID"_s, code},
+            {u"TransTime"_s, u"20240611101500"_s},  {u"TransAmount"_s, amount},
+            {u"BusinessShortCode"_s, shortCode},    {u"BillRefNumber"_s, reference},
+            {u"InvoiceNumber"_s, u""_s},            {u"OrgAccountBalance"_s, u""_s},
+            {u"ThirdPartyTransID"_s, u""_s},        {u"MSISDN"_s, msisdn},
+            {u"FirstName"_s, u"WANJIKU"_s},         {u"MiddleName"_s, u""_s},
+            {u"LastName"_s, u""_s}};
+        const RawAnswer answer = c2b(confirmation);
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(answer.body).object().value(u"ResultCode"_s).toInt(-1), 0);
+
+        const double paid = amount.toDouble();
+        for (const QString& letter : {u"A"_s, u"B"_s})
+            QCOMPARE(call(swalletCodes(code, shopNamed(letter), paid)).body,
+                     letter == owner ? u"201"_s : u"500"_s);
+        if (owner.isEmpty())
+            return;
+        QCOMPARE(call(stopit(code, shopNamed(owner))).body, u"201"_s);
+        const auto verified = records<CustomerData>(fetchVerified(shopNamed(owner)), keys::payments);
+        const auto found = std::find_if(verified.begin(), verified.end(), [&code](const auto& payment) {
+            return payment->details.value(0).TransID == code;
+        });
+        QVERIFY(found != verified.end());
+        QCOMPARE((*found)->details[0].phone, msisdn);
+        QCOMPARE((*found)->details[0].name, u"WANJIKU"_s);
+        QCOMPARE((*found)->details[0].amount, qint64(paid));
+    }
+
+    // A callback is refused unless it carries the configured token, or the operator chose to
+    // accept callbacks without one; a refused payment is never recorded.
+    void callbackGuard_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("acceptUnauthenticated");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("no token configured") << u""_s << false << u""_s << false;
+        QTest::newRow("no token configured, one given") << u""_s << false << u"anything"_s << false;
+        QTest::newRow("token missing") << u"s3cret"_s << false << u""_s << false;
+        QTest::newRow("token wrong") << u"s3cret"_s << false << u"wrong"_s << false;
+        QTest::newRow("token given") << u"s3cret"_s << false << u"s3cret"_s << true;
+        QTest::newRow("token wrong, open bench") << u"s3cret"_s << true << u"wrong"_s << false;
+        QTest::newRow("open bench") << u""_s << true << u""_s << true;
+    }
+
+    void callbackGuard()
+    {
+        using namespace endpoints;
+        QFETCH(QString, token);
+        QFETCH(bool, acceptUnauthenticated);
+        QFETCH(QString, given);
+        QFETCH(bool, accepted);
+        ServerFixture guarded(
+            [&](ServerOptions& options) {
+                options.c2bToken = token;
+                options.acceptUnauthenticatedCallbacks = acceptUnauthenticated;
             },
             true);
-        const QByteArray body = QJsonDocument(payment(u"QDD6666666"_s, u"100"_s, u"1"_s)).toJson();
-        QCOMPARE(keyed.raw("POST", u"pellarund/c2b_confirmation.php"_s, body, "application/json").status, 403);
-        QCOMPARE(keyed.raw("POST", u"pellarund/c2b_confirmation.php?token=wrong"_s, body, "application/json").status,
-                 403);
-        QCOMPARE(keyed.raw("POST", u"pellarund/c2b_confirmation.php?token=s3cret"_s, body, "application/json").status,
-                 200);
+        const auto owner = readRecord<User>(guarded.call(createShop(u"Till Co"_s, u"t@till.test"_s, u"+254700000050"_s,
+                                                                    u"Kilimani"_s, u"secret-pass"_s, -1.29, 36.78)),
+                                            userFromJson);
+        QVERIFY(owner.record);
+        const QString shop = owner.record->shop.value_or(QString());
+        QVERIFY(addShortCode(guarded.server->context(), u"5123456"_s, shop.toLongLong()));
+        QJsonObject confirmation = payment(u"QDD6666666"_s, u"100"_s, u""_s);
+        confirmation.insert(u"BusinessShortCode"_s, u"5123456"_s);
+        const QString query = given.isEmpty() ? QString() : u"?token="_s + given;
+        const RawAnswer answer = guarded.raw("POST", u"pellarund/c2b_confirmation.php"_s + query,
+                                             QJsonDocument(confirmation).toJson(), "application/json");
+        QCOMPARE(answer.status, accepted ? 200 : 403);
+        QCOMPARE(QJsonDocument::fromJson(answer.body).object().value(u"ResultCode"_s).toInt(-1), accepted ? 0 : 1);
+        QCOMPARE(guarded.call(swalletCodes(u"QDD6666666"_s, shop, 100)).body, accepted ? u"201"_s : u"500"_s);
+        QCOMPARE(guarded.call(stopit(u"QDD6666666"_s, shop)).body, accepted ? u"201"_s : u"405"_s);
+        const Answer verified = guarded.call(fetchVerified(shop));
+        QCOMPARE(verified.body.contains(u"QDD6666666"_s), accepted);
+        if (!accepted)
+            QCOMPARE(verified.body, u"404"_s);
+    }
 
+    void placesKey()
+    {
+        ServerFixture keyed([](ServerOptions& options) { options.placesKey = u"places-key"_s; }, true);
         AppSettings settings = keyed.settings;
         settings.placesApiKey = u"wrong"_s;
         QJsonObject denied =

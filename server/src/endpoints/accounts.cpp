@@ -284,9 +284,10 @@ bool setStaffPassword(ServerContext& context, const QString& email, const QStrin
 void addAccountRoutes(ApiServer& server, ServerContext& context)
 {
     const auto bind = [&context](Endpoint endpoint) { return bindEndpoint(context, endpoint); };
-    server.post(QStringLiteral("trevanda/login.php"), bind(login));
-    server.post(QStringLiteral("trevanda/create_shop.php"), bind(createShop));
-    server.post(QStringLiteral("trevanda/update_pass.php"), bind(updatePassword));
+    // These three hash a password.
+    server.post(QStringLiteral("trevanda/login.php"), bind(login), ApiServer::Lane::Slow);
+    server.post(QStringLiteral("trevanda/create_shop.php"), bind(createShop), ApiServer::Lane::Slow);
+    server.post(QStringLiteral("trevanda/update_pass.php"), bind(updatePassword), ApiServer::Lane::Slow);
     server.post(QStringLiteral("trevanda/add_staff.php"), bind(addStaff));
     server.post(QStringLiteral("trevanda/fetch_staffs.php"), bind(fetchStaffs));
     server.post(QStringLiteral("trevanda/update_user.php"), bind(updateStaffArchive));

@@ -8,9 +8,12 @@
 
 using Endpoint = Reply (*)(ServerContext&, const ApiRequest&);
 
+// The endpoint runs with the context of the worker thread that answers the request.
 inline ApiServer::Handler bindEndpoint(ServerContext& context, Endpoint endpoint)
 {
-    return [&context, endpoint](const ApiRequest& request) { return endpoint(context, request); };
+    return [&context, endpoint](const ApiRequest& request) {
+        return endpoint(ServerContext::current(context), request);
+    };
 }
 
 // The shop that a request names in its "shop" field, when it exists.

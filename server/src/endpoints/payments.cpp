@@ -160,11 +160,16 @@ bool sameSecret(const QString& given, const QString& expected)
     return difference == 0;
 }
 
+// The provider's confirmation of a payment. Without a configured token the callback is refused
+// unless the operator chose to accept unauthenticated callbacks.
 Reply c2bConfirmation(ServerContext& context, const ApiRequest& request)
 {
-    if (!context.options.c2bToken.isEmpty() &&
-        !sameSecret(request.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded),
-                    context.options.c2bToken))
+    const bool authenticated =
+        context.options.c2bToken.isEmpty()
+            ? context.options.acceptUnauthenticatedCallbacks
+            : sameSecret(request.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded),
+                         context.options.c2bToken);
+    if (!authenticated)
         return providerAnswer(1, QStringLiteral("Rejected"), 403);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
@@ -177,21 +182,45 @@ Reply c2bConfirmation(ServerContext& context, const ApiRequest& request)
         QDateTime::fromString(providerText(body, QStringLiteral("TransTime")), QStringLiteral("yyyyMMddHHmmss"));
     if (!code || !amount || *amount <= 0 || !paidAt.isValid())
         return providerAnswer(1, QStringLiteral("Rejected"), 400);
-    QString name = providerText(body, QStringLiteral("FirstName"));
-    const QString lastName = providerText(body, QStringLiteral("LastName"));
-    if (!lastName.isEmpty())
-        name = (name + u' ' + lastName).trimmed();
+    QStringList names;
+    for (const char* key : {"FirstName", "MiddleName", "LastName"}) {
+        const QString part = providerText(body, QString::fromLatin1(key));
+        if (!part.isEmpty())
+            names << part;
+    }
+    // The payer's number stays as the provider sent it: often masked or hashed.
     const ProviderPayment payment{*code,
                                   providerText(body, QStringLiteral("TransactionType")),
                                   *amount,
                                   providerText(body, QStringLiteral("MSISDN")),
-                                  name,
+                                  names.join(u' '),
                                   paidAt,
                                   providerText(body, QStringLiteral("BusinessShortCode")),
                                   providerText(body, QStringLiteral("BillRefNumber"))};
     if (recordProviderPayment(context, payment) == LedgerOutcome::Failed)
         return providerAnswer(1, QStringLiteral("Failed"), 500);
     return providerAnswer(0, QStringLiteral("Success"));
+}
+
+// The shop a payment belongs to: the only shop of its till or paybill number or, for a paybill
+// several shops share, the one of them that its account reference names. Null when none.
+std::optional<QVariant> shopOfPayment(ServerContext& context, const ProviderPayment& payment)
+{
+    QVariant none(QMetaType::fromType<qint64>());
+    auto owners = context.db.exec(
+        QStringLiteral("SELECT shop_id FROM shop_short_codes WHERE short_code = ? ORDER BY shop_id"),
+        {payment.shortCode});
+    if (!owners)
+        return std::nullopt;
+    QList<qint64> shops;
+    while (owners->next())
+        shops.append(owners->value(0).toLongLong());
+    if (shops.size() == 1)
+        return QVariant(shops.first());
+    const auto named = fields::id(payment.billRef);
+    if (named && shops.contains(*named))
+        return QVariant(*named);
+    return none;
 }
 
 } // namespace
@@ -204,21 +233,16 @@ LedgerOutcome recordProviderPayment(ServerContext& context, const ProviderPaymen
         return LedgerOutcome::Failed;
     if (known->isValid())
         return LedgerOutcome::AlreadyKnown;
-    // A reference that names no shop is kept in the ledger, unassigned.
-    QVariant shop(QMetaType::fromType<qint64>());
-    if (const auto id = fields::id(payment.billRef)) {
-        const auto found = context.db.scalar(QStringLiteral("SELECT id FROM shops WHERE id = ?"), {*id});
-        if (!found)
-            return LedgerOutcome::Failed;
-        if (found->isValid())
-            shop = *id;
-    }
+    // A payment that reaches no shop is kept in the ledger, unassigned.
+    const auto shop = shopOfPayment(context, payment);
+    if (!shop)
+        return LedgerOutcome::Failed;
     const auto inserted = context.db.insert(
         QStringLiteral("INSERT INTO payments (trans_id, trans_type, amount_cents, msisdn, payer_name, paid_at, "
                        "short_code, bill_ref, shop_id, used, received_at) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?) RETURNING id"),
         {payment.transId, payment.transType, payment.amountCents, payment.msisdn, payment.payerName,
-         timestampText(payment.paidAt), payment.shortCode, payment.billRef, shop, timestampText(context.now())});
+         timestampText(payment.paidAt), payment.shortCode, payment.billRef, *shop, timestampText(context.now())});
     if (inserted)
         return LedgerOutcome::Recorded;
     // Another server on the same database may have stored it a moment ago.
@@ -238,6 +262,50 @@ bool confirmPayment(ServerContext& context, qint64 shop, const QString& transId,
                        "WHERE trans_id = ? AND shop_id = ? AND used = 0"),
         {timestampText(when), orderValue, userValue, transId, shop});
     return changed && *changed == 1;
+}
+
+std::optional<QString> shortCodeText(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{5,10}$"));
+    const QString code = text.trimmed();
+    if (!pattern.match(code).hasMatch())
+        return std::nullopt;
+    return code;
+}
+
+bool addShortCode(ServerContext& context, const QString& shortCode, qint64 shop)
+{
+    const auto known = context.db.scalar(QStringLiteral("SELECT id FROM shops WHERE id = ?"), {shop});
+    if (!known || !known->isValid())
+        return false;
+    const auto taken = context.db.scalar(
+        QStringLiteral("SELECT shop_id FROM shop_short_codes WHERE short_code = ? AND shop_id = ?"), {shortCode, shop});
+    if (!taken)
+        return false;
+    return taken->isValid() ||
+           context.db
+               .exec(QStringLiteral("INSERT INTO shop_short_codes (short_code, shop_id) VALUES (?, ?)"),
+                     {shortCode, shop})
+               .has_value();
+}
+
+bool removeShortCode(ServerContext& context, const QString& shortCode, qint64 shop)
+{
+    const auto changed = context.db.change(
+        QStringLiteral("DELETE FROM shop_short_codes WHERE short_code = ? AND shop_id = ?"), {shortCode, shop});
+    return changed && *changed == 1;
+}
+
+std::optional<QStringList> listShortCodes(ServerContext& context)
+{
+    auto query = context.db.exec(
+        QStringLiteral("SELECT short_code, shop_id FROM shop_short_codes ORDER BY short_code, shop_id"));
+    if (!query)
+        return std::nullopt;
+    QStringList lines;
+    while (query->next())
+        lines << QStringLiteral("%1 shop %2").arg(query->value(0).toString(), query->value(1).toString());
+    return lines;
 }
 
 void addPaymentRoutes(ApiServer& server, ServerContext& context)

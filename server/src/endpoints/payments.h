@@ -17,8 +17,10 @@ struct ProviderPayment
     QString msisdn;
     QString payerName;
     QDateTime paidAt;
+    // The till or paybill number paid to: it names the shop.
     QString shortCode;
-    // The account reference the payer typed: the shop's id.
+    // The account reference the payer typed; empty at a till. It names the shop only at a
+    // paybill several shops share.
     QString billRef;
 };
 
@@ -34,6 +36,15 @@ LedgerOutcome recordProviderPayment(ServerContext& context, const ProviderPaymen
 // Marks the shop's unused payment as confirmed for an order; false when there is none.
 bool confirmPayment(ServerContext& context, qint64 shop, const QString& transId, std::optional<qint64> order,
                     std::optional<qint64> confirmedBy, const QDateTime& when);
+
+// A till or paybill number: 5 to 10 digits.
+std::optional<QString> shortCodeText(const QString& text);
+// Payments to this number now belong to the shop; false when the shop does not exist.
+bool addShortCode(ServerContext& context, const QString& shortCode, qint64 shop);
+// False when the number was not the shop's.
+bool removeShortCode(ServerContext& context, const QString& shortCode, qint64 shop);
+// The registered numbers, "CODE shop N" per line.
+std::optional<QStringList> listShortCodes(ServerContext& context);
 
 // pellarund/swallet_codes.php, stopit.php, verify_payment.php, fetch_verified.php and the
 // provider's callback pellarund/c2b_confirmation.php.

@@ -3,12 +3,12 @@
 #include "common.h"
 #include "database.h"
 #include "fields.h"
+#include "json_text.h"
 #include "order_book.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSet>
 
 namespace {
 
@@ -159,53 +159,73 @@ Reply salesOverview(ServerContext& context, const ApiRequest& request)
     return Reply::list(QStringLiteral("overview"), overview);
 }
 
-// Each client with the last visit: its time, amount, order number and services.
+// Each client with the last visit: its time, amount, order number and services; newest visit
+// first, then the clients without a visit, newest first. One ordered query, written as its rows
+// arrive.
 Reply fetchClients(ServerContext& context, const ApiRequest& request)
 {
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
-    const auto orders = loadOrders(context, shop, std::nullopt);
-    auto clients = context.db.exec(
-        QStringLiteral("SELECT id, phone, created_at FROM clients WHERE shop_id = ? ORDER BY id DESC"), {shop});
-    if (!orders || !clients)
+    auto query = context.db.stream(
+        QStringLiteral("SELECT c.id, c.phone, c.created_at, o.id, o.arrival, o.created_at, o.amount_cents, "
+                       "o.order_no, l.service_id, l.name, l.price_cents FROM clients c "
+                       "LEFT JOIN orders o ON o.id = (SELECT last.id FROM orders last WHERE last.client_id = c.id "
+                       "ORDER BY last.created_at DESC, last.id DESC LIMIT 1) "
+                       "LEFT JOIN order_lines l ON l.order_id = o.id WHERE c.shop_id = ? "
+                       "ORDER BY CASE WHEN o.id IS NULL THEN 1 ELSE 0 END, o.created_at DESC, o.id DESC, "
+                       "c.id DESC, l.id"),
+        {shop});
+    if (!query)
         return Reply::serverError();
-    QJsonArray records;
-    QSet<qint64> listed;
-    for (const OrderRow& order : *orders) {
-        if (listed.contains(order.clientId))
+    using namespace json_text;
+    QByteArray out = QByteArrayLiteral("{\"clients\":[");
+    qint64 client = 0;
+    bool firstJob = true;
+    bool open = false;
+    // The keys after "jobs", once the client's services are written.
+    QByteArray tail;
+    while (query->next()) {
+        const qint64 id = query->value(0).toLongLong();
+        if (id != client) {
+            if (open)
+                out += ']' + tail + '}';
+            out += open ? ",{\"amount\":" : "{\"amount\":";
+            open = true;
+            client = id;
+            firstJob = true;
+            const bool visited = !query->isNull(3);
+            appendString(out, visited ? moneyText(query->value(6).toLongLong()) : QStringLiteral("0"));
+            out += ",\"date\":";
+            appendString(out, query->value(visited ? 5 : 2).toString());
+            out += ",\"id\":";
+            appendNumber(out, id);
+            out += ",\"jobs\":[";
+            tail.clear();
+            if (visited) {
+                tail += ",\"order\":";
+                appendString(tail, query->value(7).toString());
+            }
+            tail += ",\"phone\":";
+            appendString(tail, query->value(1).toString());
+            tail += ",\"time\":";
+            appendString(tail, visited ? query->value(4).toString() : QStringLiteral(""));
+        }
+        if (query->isNull(8))
             continue;
-        listed.insert(order.clientId);
-        QJsonArray jobs;
-        for (const OrderLine& line : order.lines)
-            jobs.append(QJsonObject{
-                {QStringLiteral("id"), QString::number(line.serviceId)},
-                {QStringLiteral("name"), line.name},
-                {QStringLiteral("price"), moneyText(line.priceCents)},
-            });
-        records.append(QJsonObject{
-            {QStringLiteral("id"), order.clientId},
-            {QStringLiteral("phone"), order.clientPhone},
-            {QStringLiteral("time"), order.arrival},
-            {QStringLiteral("date"), order.createdAt},
-            {QStringLiteral("amount"), moneyText(order.amountCents)},
-            {QStringLiteral("order"), order.orderNo},
-            {QStringLiteral("jobs"), jobs},
-        });
+        out += firstJob ? "{\"id\":" : ",{\"id\":";
+        firstJob = false;
+        appendString(out, QString::number(query->value(8).toLongLong()));
+        out += ",\"name\":";
+        appendString(out, query->value(9).toString());
+        out += ",\"price\":";
+        appendString(out, moneyText(query->value(10).toLongLong()));
+        out += '}';
     }
-    while (clients->next()) {
-        if (listed.contains(clients->value(0).toLongLong()))
-            continue;
-        records.append(QJsonObject{
-            {QStringLiteral("id"), clients->value(0).toLongLong()},
-            {QStringLiteral("phone"), clients->value(1).toString()},
-            {QStringLiteral("time"), QStringLiteral("")},
-            {QStringLiteral("date"), clients->value(2).toString()},
-            {QStringLiteral("amount"), QStringLiteral("0")},
-            {QStringLiteral("jobs"), QJsonArray()},
-        });
-    }
-    return Reply::list(QStringLiteral("clients"), records);
+    if (!open)
+        return Reply::code(404);
+    out += ']' + tail + "}]}";
+    return Reply::jsonText(std::move(out));
 }
 
 } // namespace
@@ -216,5 +236,6 @@ void addReportRoutes(ApiServer& server, ServerContext& context)
     server.post(QStringLiteral("trevanda/android/fetch_sales.php"), bindEndpoint(context, fetchSales));
     server.post(QStringLiteral("trevanda/android/summary.php"), bindEndpoint(context, fetchSummary));
     server.post(QStringLiteral("android/sales_overview.php"), bindEndpoint(context, salesOverview));
-    server.post(QStringLiteral("trevanda/fetch_clients.php"), bindEndpoint(context, fetchClients));
+    server.post(QStringLiteral("trevanda/fetch_clients.php"), bindEndpoint(context, fetchClients),
+                ApiServer::Lane::Slow);
 }

@@ -202,7 +202,9 @@ void addServiceRoutes(ApiServer& server, ServerContext& context)
     server.post(QStringLiteral("trevanda/fetch_services.php"), bindEndpoint(context, fetchServices));
     server.post(QStringLiteral("trevanda/search_service.php"), bindEndpoint(context, searchService));
     server.post(QStringLiteral("trevanda/delete_service.php"), bindEndpoint(context, deleteService));
-    server.post(QStringLiteral("trevanda/create_services.php"), bindEndpoint(context, createServices));
+    // These two decode a photo of up to several megabytes.
+    server.post(QStringLiteral("trevanda/create_services.php"), bindEndpoint(context, createServices),
+                ApiServer::Lane::Slow);
     server.post(QStringLiteral("trevanda/update_services.php"), bindEndpoint(context, updateServices));
-    server.post(QStringLiteral("trevanda/update.php"), bindEndpoint(context, updatePhoto));
+    server.post(QStringLiteral("trevanda/update.php"), bindEndpoint(context, updatePhoto), ApiServer::Lane::Slow);
 }
