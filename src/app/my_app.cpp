@@ -75,9 +75,12 @@ MyApp::MyApp(PreferencesStore& preferences, AppState& appState, ApiClient& api, 
     const QSize available = screen() ? screen()->availableGeometry().size() : QSize(1280, 800);
     resize(available.boundedTo(QSize(1440, 900)));
 
-    // Registered first, so the theme is settled before any page restyles on the same change.
-    connect(&appState, &AppState::changed, this, &MyApp::rebuild);
-    rebuild();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Registered first, so the palette is settled before any page restyles on the same change.
+    connect(&appState, &AppState::darkModeChanged, this, &MyApp::applyTheme);
+    appState.setDarkMode(preferences.flag(QStringLiteral("dark")).value_or(true));
+    applyTheme();
     m_pages->push(new SplashScreen(m_context));
 }
 
@@ -95,12 +98,13 @@ bool MyApp::loadFonts()
     return all;
 }
 
-void MyApp::rebuild()
+void MyApp::applyTheme()
 {
-    const bool dark = m_context.preferences.flag(QStringLiteral("dark")).value_or(true);
-    m_context.appState.setDarkMode(dark);
+    const bool dark = m_context.appState.darkMode();
+    if (dark == m_appliedDark)
+        return;
+    m_appliedDark = dark;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         app->setPalette(dark ? darkPalette() : lightPalette());
         QFont font = dark ? QFont(QStringLiteral("DejaVu Sans")) : QFont(QStringLiteral("VarelaRound"));
         font.setPointSizeF(10);
