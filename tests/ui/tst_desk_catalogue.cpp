@@ -2,6 +2,7 @@
 #include "fake_server.h"
 #include "pages/home_page.h"
 #include "pages/page_routes.h"
+#include "ui_test_support.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/network_image.h"
 #include "widgets/product_search.h"
@@ -25,6 +26,10 @@
 Q_DECLARE_METATYPE(FakeServer::Reply)
 
 namespace {
+
+using uitest::argb;
+using uitest::toastColour;
+using uitest::toastText;
 
 User shopUser()
 {
@@ -50,25 +55,6 @@ QByteArray servicesJson(QStringView key, int count, const QString& imageBase = Q
                                 {"commision", "10"}});
     }
     return QJsonDocument(QJsonObject{{key.toString(), list}}).toJson(QJsonDocument::Compact);
-}
-
-QString toastText(QWidget* screen)
-{
-    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
-    return toast ? toast->text() : QString();
-}
-
-QString toastColour(QWidget* screen)
-{
-    QWidget* toast = Toast::current(screen);
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("color: (#[0-9a-fA-F]{8})")).match(toast ? toast->styleSheet() : QString());
-    return match.hasMatch() ? match.captured(1).toUpper() : QString();
-}
-
-QString argb(Argb colour)
-{
-    return QColor::fromRgba(colour).name(QColor::HexArgb).toUpper();
 }
 
 QStringList names(const QList<std::shared_ptr<const ServiceModel>>& services)

@@ -6,6 +6,7 @@
 #include "pages/change_pass.h"
 #include "pages/home_page.h"
 #include "pages/settings.h"
+#include "ui_test_support.h"
 #include "widgets/cart_button.h"
 #include "widgets/odins_switch.h"
 #include "widgets/settings_bar.h"
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 namespace {
+
+using uitest::toastText;
 
 QStringList drawerTitles(HomePage* home)
 {
@@ -33,12 +36,6 @@ QStringList menuTitles(HomePage* home)
     for (QAction* action : home->overflowMenu()->actions())
         titles << action->text();
     return titles;
-}
-
-QString toastText(QWidget* screen)
-{
-    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
-    return toast ? toast->text() : QString();
 }
 
 std::shared_ptr<const ServiceModel> service(const QString& amount)
