@@ -10,8 +10,10 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QResource>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,7 +68,6 @@ MyApp::MyApp(PreferencesStore& preferences, AppState& appState, ApiClient& api, 
 {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Trevanda"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/images/logoshop.png")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,7 +82,14 @@ MyApp::MyApp(PreferencesStore& preferences, AppState& appState, ApiClient& api, 
     connect(&appState, &AppState::darkModeChanged, this, &MyApp::applyTheme);
     appState.setDarkMode(preferences.flag(QStringLiteral("dark")).value_or(true));
     applyTheme();
-    m_pages->push(new SplashScreen(m_context));
+    // Routed before the window first shows: with a saved session, the home page and the requests
+    // of its first page come before any frame is drawn.
+    auto* splash = new SplashScreen(m_context);
+    m_pages->push(splash);
+    splash->route();
+    // Decoding the icon is start-up work nobody waits for: it comes once the first page has asked
+    // for its data.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/assets/images/logoshop.png"))); });
 }
 
 MyApp::~MyApp() = default;
@@ -93,7 +101,13 @@ bool MyApp::loadFonts()
     bool all = true;
     for (const char* file : {"VarelaRound-Regular.ttf", "JosefinSans-Regular.ttf", "JosefinSans-SemiBold.ttf",
                              "JosefinSans-Bold.ttf", "Lobster-Regular.ttf", "MaterialIcons-Regular.ttf"}) {
-        all &= QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/") + QString::fromLatin1(file)) >= 0;
+        // Registered in place: the typeface is read from the executable's resource data, not copied.
+        const QResource font(QStringLiteral(":/assets/fonts/") + QString::fromLatin1(file));
+        const QByteArray data =
+            font.isValid() && font.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), qsizetype(font.size()))
+                : font.uncompressedData();
+        all &= QFontDatabase::addApplicationFontFromData(data) >= 0;
     }
     return all;
 }
