@@ -3,6 +3,7 @@
 #include "pages/home_page.h"
 #include "pages/page_routes.h"
 #include "ui_test_support.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/network_image.h"
 #include "widgets/product_search.h"
