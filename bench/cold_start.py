@@ -2,11 +2,12 @@
 """Cold start of Tallowick measured against a bare Qt widgets window.
 
 Tallowick starts with a saved session; its time is from starting the process to the catalogue
-request reaching a small local server, and its memory the process's peak resident size at that
-moment. The bare window (bench/bare_window.cpp, target bench_bare_window) is timed from starting
-the process to its first paint, with its peak resident size then. The two are run in turn, pair
-by pair, and each pair gives a ratio; the script prints every figure's minimum and median and
-the two ratios.
+request reaching a small local server, its memory the process's peak resident size at that
+moment, and its processor time what all its threads have had by then. The bare window
+(bench/bare_window.cpp, target bench_bare_window) is measured the same way up to its first
+paint. The two are run in turn, pair by pair, and each pair gives a ratio; the script prints
+every figure's minimum and median and the ratios. On a busy machine the wall-clock ratio mostly
+measures the scheduler; the processor-time ratio stays steadier.
 
     cmake -S . -B build -DTALLOWICK_BENCH=ON && cmake --build build --target tallowick bench_bare_window
     bench/cold_start.py --build build --runs 9
@@ -58,6 +59,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
+def cpu_seconds(pid):
+    """The processor time all threads of the process have had so far (scheduler accounting, in ns)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as schedstat:
+                total += int(schedstat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return total / 1e9
+
+
 def peak_kib(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -93,8 +106,7 @@ def run_tallowick(executable, server, folder):
     try:
         if not server.catalogue_asked.wait(60):
             raise RuntimeError("Tallowick never asked for the catalogue")
-        peak = peak_kib(process.pid)
-        return server.asked_at - started, peak
+        return server.asked_at - started, peak_kib(process.pid), cpu_seconds(process.pid)
     finally:
         stop(process)
 
@@ -106,7 +118,7 @@ def run_bare(executable):
         if process.stdout.readline().strip() != b"painted":
             raise RuntimeError("the bare window never painted")
         painted = time.monotonic()
-        return painted - started, peak_kib(process.pid)
+        return painted - started, peak_kib(process.pid), cpu_seconds(process.pid)
     finally:
         stop(process)
 
@@ -133,7 +145,7 @@ def main():
     paths = build_targets(args.build)
     server = Server()
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    app_times, app_peaks, bare_times, bare_peaks = [], [], [], []
+    app_times, app_peaks, app_cpu, bare_times, bare_peaks, bare_cpu = [], [], [], [], [], []
     with tempfile.TemporaryDirectory() as folder:
         for run in range(args.warmup + args.runs):
             app = run_tallowick(paths["tallowick"], server, folder)
@@ -141,18 +153,24 @@ def main():
             if run >= args.warmup:
                 app_times.append(app[0])
                 app_peaks.append(app[1] / 1024)
+                app_cpu.append(app[2])
                 bare_times.append(bare[0])
                 bare_peaks.append(bare[1] / 1024)
+                bare_cpu.append(bare[2])
     server.shutdown()
 
     time_ratios = [a / b for a, b in zip(app_times, bare_times)]
     peak_ratios = [a / b for a, b in zip(app_peaks, bare_peaks)]
+    cpu_ratios = [a / b for a, b in zip(app_cpu, bare_cpu)]
     print(f"{args.runs} pairs, platform {environment()['QT_QPA_PLATFORM']}")
     print(f"Tallowick, start to catalogue request (s)   {figures(app_times)}")
     print(f"bare window, start to first paint (s)       {figures(bare_times)}")
+    print(f"Tallowick, processor time then (s)          {figures(app_cpu)}")
+    print(f"bare window, processor time then (s)        {figures(bare_cpu)}")
     print(f"Tallowick, peak memory then (MiB)           {figures(app_peaks)}")
     print(f"bare window, peak memory then (MiB)         {figures(bare_peaks)}")
     print(f"time ratio                                  {figures(time_ratios)}")
+    print(f"processor time ratio (steadier on a busy machine) {figures(cpu_ratios)}")
     print(f"memory ratio                                {figures(peak_ratios)}")
 
 
