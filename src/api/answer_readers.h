@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The ways an endpoint's answer is read. Each reader turns an Answer into one value that a
 // screen switches on; none of them throws or retries.
@@ -57,19 +58,20 @@ template <typename T> struct ListAnswer
     QString error;
 };
 
-// Status ignored. One unreadable element makes the whole answer unusable.
-template <typename T> ListAnswer<T> readList(const Answer& answer, QStringView key)
+namespace detail {
+template <typename T>
+ListAnswer<T> readListBody(bool failed, const QString& error, const QByteArray& utf8, QStringView key)
 {
     ListAnswer<T> result;
-    if (answer.failed) {
-        result.error = answer.error;
+    if (failed) {
+        result.error = error;
         return result;
     }
-    if (answer.body == u"404") {
+    if (utf8 == "404") {
         result.kind = ListAnswer<T>::Kind::Empty;
         return result;
     }
-    std::optional<QList<std::shared_ptr<const T>>> records = readRecordList<T>(answer.body.toUtf8(), key);
+    std::optional<QList<std::shared_ptr<const T>>> records = readRecordList<T>(utf8, key);
     if (!records) {
         result.kind = ListAnswer<T>::Kind::Unusable;
         return result;
@@ -77,6 +79,20 @@ template <typename T> ListAnswer<T> readList(const Answer& answer, QStringView k
     result.kind = ListAnswer<T>::Kind::Records;
     result.records = std::move(*records);
     return result;
+}
+} // namespace detail
+
+// Status ignored. One unreadable element makes the whole answer unusable.
+template <typename T> ListAnswer<T> readList(const Answer& answer, QStringView key)
+{
+    return detail::readListBody<T>(answer.failed, answer.error, answer.failed ? QByteArray() : answer.body.toUtf8(),
+                                   key);
+}
+
+// The same over the body's bytes, which are let go once read, before the list is handed back.
+template <typename T> ListAnswer<T> readList(Utf8Answer answer, QStringView key)
+{
+    return detail::readListBody<T>(answer.failed, answer.error, std::exchange(answer.body, QByteArray()), key);
 }
 
 template <typename T> struct RecordAnswer

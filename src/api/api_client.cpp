@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcApi, "tallowick.api", QtWarningMsg)
 
@@ -37,6 +39,25 @@ bool isStatusError(QNetworkReply::NetworkError error)
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+// The body as UTF-8. Bytes that already are (UTF-8, or ASCII in Latin-1, the default) are kept as
+// they are, without a copy; anything else goes through the decoder, which also mends broken
+// sequences and drops a byte order mark.
+std::optional<QByteArray> utf8Body(QByteArray raw, const QByteArray& charset)
+{
+    const std::optional<QStringConverter::Encoding> encoding =
+        charset.isEmpty() ? QStringConverter::Latin1 : QStringConverter::encodingForName(charset.constData());
+    if (encoding == QStringConverter::Latin1 &&
+        std::all_of(raw.cbegin(), raw.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return raw;
+    if (encoding == QStringConverter::Utf8 && !raw.startsWith("\xEF\xBB\xBF") && raw.isValidUtf8())
+        return raw;
+    QStringDecoder decoder =
+        charset.isEmpty() ? QStringDecoder(QStringDecoder::Latin1) : QStringDecoder(charset.constData());
+    if (!decoder.isValid())
+        return std::nullopt;
+    return QString(decoder.decode(std::exchange(raw, QByteArray()))).toUtf8();
+}
+
 } // namespace
 
 ApiClient::ApiClient(QNetworkAccessManager& network, const AppSettings& settings, QObject* parent)
@@ -55,11 +76,16 @@ QUrl ApiClient::urlFor(const Request& request) const
 
 void ApiClient::send(const Request& request, const QObject* context, Done done)
 {
+    sendUtf8(request, context, asText(std::move(done)));
+}
+
+void ApiClient::sendUtf8(const Request& request, const QObject* context, Utf8Done done)
+{
     const QUrl url = urlFor(request);
     const QString logUrl = url.toString();
     const std::optional<QByteArray> body = formBody(request.fields);
     if (!body) {
-        Answer answer;
+        Utf8Answer answer;
         answer.failed = true;
         answer.error = QStringLiteral("The form value \"%1\" is missing").arg(*firstAbsentField(request.fields));
         qCInfo(lcApi).noquote() << "NOT SENT" << logUrl << redactedFormBody(request.fields) << answer.error;
@@ -84,7 +110,7 @@ void ApiClient::get(const QUrl& url, const QObject* context, Done done)
 {
     const QString logUrl = redacted(url.toString());
     qCDebug(lcApi).noquote() << "GET" << logUrl;
-    deliver(m_network.get(prepare(url)), logUrl, context, std::move(done));
+    deliver(m_network.get(prepare(url)), logUrl, context, asText(std::move(done)));
 }
 
 QNetworkRequest ApiClient::prepare(const QUrl& url) const
@@ -98,17 +124,29 @@ QNetworkRequest ApiClient::prepare(const QUrl& url) const
     return request;
 }
 
-void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObject* context, Done done)
+ApiClient::Utf8Done ApiClient::asText(Done done)
+{
+    return [done = std::move(done)](Utf8Answer bytes) {
+        Answer answer;
+        answer.failed = bytes.failed;
+        answer.status = bytes.status;
+        answer.body = QString::fromUtf8(std::exchange(bytes.body, QByteArray()));
+        answer.error = std::move(bytes.error);
+        done(answer);
+    };
+}
+
+void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObject* context, Utf8Done done)
 {
     QPointer<const QObject> guard(context);
     const bool guarded = context != nullptr;
     connect(reply, &QNetworkReply::finished, this, [this, reply, logUrl, guard, guarded, done = std::move(done)] {
         reply->deleteLater();
-        const QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
+        QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
 
-        Answer answer;
+        Utf8Answer answer;
         if (!status.isValid() || !isStatusError(error)) {
             answer.failed = true;
             answer.error = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError
@@ -126,11 +164,10 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
         }
 
         if (!answer.failed) {
+            // Moved, not copied: the answer holds the only copy of the body.
             const QByteArray charset = charsetOf(reply->rawHeader("Content-Type"));
-            QStringDecoder decoder =
-                charset.isEmpty() ? QStringDecoder(QStringDecoder::Latin1) : QStringDecoder(charset.constData());
-            if (decoder.isValid()) {
-                answer.body = decoder.decode(raw);
+            if (std::optional<QByteArray> body = utf8Body(std::exchange(raw, QByteArray()), charset)) {
+                answer.body = std::move(*body);
             } else {
                 answer.failed = true;
                 answer.error = QStringLiteral("Unknown character set \"%1\"").arg(QString::fromLatin1(charset));
@@ -140,13 +177,14 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
         if (answer.failed)
             qCInfo(lcApi).noquote() << "ERROR" << logUrl << answer.error;
         else
-            qCDebug(lcApi).noquote() << "RESPONSE" << logUrl << answer.status << redacted(answer.body);
+            qCDebug(lcApi).noquote() << "RESPONSE" << logUrl << answer.status
+                                     << redacted(QString::fromUtf8(answer.body));
 
         if (guarded && !guard) {
             qCDebug(lcApi).noquote() << "DROPPED" << logUrl << "(its page is gone)";
             return;
         }
-        done(answer);
+        done(std::move(answer));
     });
 }
 

@@ -24,6 +24,7 @@ class ApiClient : public QObject
 
 public:
     using Done = std::function<void(const Answer&)>;
+    using Utf8Done = std::function<void(Utf8Answer)>;
 
     ApiClient(QNetworkAccessManager& network, const AppSettings& settings, QObject* parent = nullptr);
 
@@ -32,6 +33,10 @@ public:
     // Form-encoded POST of the request's fields to its base followed by its path.
     void send(const Request& request, const QObject* context, Done done);
 
+    // The same, with the body handed over as UTF-8 bytes; the callee owns them and may let them
+    // go as soon as it has read them.
+    void sendUtf8(const Request& request, const QObject* context, Utf8Done done);
+
     // GET, for the Places web API.
     void get(const QUrl& url, const QObject* context, Done done);
 
@@ -39,7 +44,8 @@ public:
 
 private:
     QNetworkRequest prepare(const QUrl& url) const;
-    void deliver(QNetworkReply* reply, const QString& logUrl, const QObject* context, Done done);
+    void deliver(QNetworkReply* reply, const QString& logUrl, const QObject* context, Utf8Done done);
+    static Utf8Done asText(Done done);
     // The text as it may appear in a log or an error: the Places key is never shown.
     QString redacted(QString text) const;
 

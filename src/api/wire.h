@@ -37,6 +37,16 @@ struct Answer
     QString error;
 };
 
+// The same answer with its body as UTF-8 bytes (converted when it came in another character set),
+// for readers that take the text as UTF-8, long lists above all: no decoded copy of it is made.
+struct Utf8Answer
+{
+    bool failed = false;
+    int status = 0;
+    QByteArray body;
+    QString error;
+};
+
 // UTF-8 bytes escaped as a query component: ASCII letters, digits and "-_.~" kept, space as "+",
 // every other byte as "%XX" in upper case.
 QByteArray formComponent(QStringView text);

@@ -10,8 +10,10 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QResource>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,7 +68,6 @@ MyApp::MyApp(PreferencesStore& preferences, AppState& appState, ApiClient& api, 
 {
     setObjectName(QStringLiteral("myApp"));
     setWindowTitle(QStringLiteral("Trevanda"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/images/logoshop.png")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -75,10 +76,20 @@ MyApp::MyApp(PreferencesStore& preferences, AppState& appState, ApiClient& api, 
     const QSize available = screen() ? screen()->availableGeometry().size() : QSize(1280, 800);
     resize(available.boundedTo(QSize(1440, 900)));
 
-    // Registered first, so the theme is settled before any page restyles on the same change.
-    connect(&appState, &AppState::changed, this, &MyApp::rebuild);
-    rebuild();
-    m_pages->push(new SplashScreen(m_context));
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Registered first, so the palette is settled before any page restyles on the same change.
+    connect(&appState, &AppState::darkModeChanged, this, &MyApp::applyTheme);
+    appState.setDarkMode(preferences.flag(QStringLiteral("dark")).value_or(true));
+    applyTheme();
+    // Routed before the window first shows: with a saved session, the home page and the requests
+    // of its first page come before any frame is drawn.
+    auto* splash = new SplashScreen(m_context);
+    m_pages->push(splash);
+    splash->route();
+    // Decoding the icon is start-up work nobody waits for: it comes once the first page has asked
+    // for its data.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/assets/images/logoshop.png"))); });
 }
 
 MyApp::~MyApp() = default;
@@ -90,17 +101,24 @@ bool MyApp::loadFonts()
     bool all = true;
     for (const char* file : {"VarelaRound-Regular.ttf", "JosefinSans-Regular.ttf", "JosefinSans-SemiBold.ttf",
                              "JosefinSans-Bold.ttf", "Lobster-Regular.ttf", "MaterialIcons-Regular.ttf"}) {
-        all &= QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/") + QString::fromLatin1(file)) >= 0;
+        // Registered in place: the typeface is read from the executable's resource data, not copied.
+        const QResource font(QStringLiteral(":/assets/fonts/") + QString::fromLatin1(file));
+        const QByteArray data =
+            font.isValid() && font.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), qsizetype(font.size()))
+                : font.uncompressedData();
+        all &= QFontDatabase::addApplicationFontFromData(data) >= 0;
     }
     return all;
 }
 
-void MyApp::rebuild()
+void MyApp::applyTheme()
 {
-    const bool dark = m_context.preferences.flag(QStringLiteral("dark")).value_or(true);
-    m_context.appState.setDarkMode(dark);
+    const bool dark = m_context.appState.darkMode();
+    if (dark == m_appliedDark)
+        return;
+    m_appliedDark = dark;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         app->setPalette(dark ? darkPalette() : lightPalette());
         QFont font = dark ? QFont(QStringLiteral("DejaVu Sans")) : QFont(QStringLiteral("VarelaRound"));
         font.setPointSizeF(10);

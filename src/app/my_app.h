@@ -3,14 +3,15 @@
 #include "app/app_context.h"
 
 #include <QWidget>
+#include <optional>
 
 class AppState;
 class ApiClient;
 class PageStack;
 class PreferencesStore;
 
-// The application root: the one window, its theme and its page stack. The theme follows the
-// stored "dark" choice (dark when absent) and is applied again on every change of the shared state.
+// The application root: the one window, its theme and its page stack. The theme starts from the
+// stored "dark" choice (dark when absent) and is applied again only when the choice changes.
 class MyApp : public QWidget
 {
     Q_OBJECT
@@ -30,8 +31,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void rebuild();
+    // Palette and font of the current choice; nothing when they are already applied.
+    void applyTheme();
 
     PageStack* m_pages;
     AppContext m_context;
+    std::optional<bool> m_appliedDark;
 };

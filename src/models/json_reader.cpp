@@ -1,5 +1,6 @@
 #include "models/json_reader.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <charconv>
 #include <cmath>
@@ -162,8 +163,22 @@ bool Reader::readString(QString& out)
     bool plain = false;
     if (m_pos >= m_end || *m_pos != '"' || !scanString(raw, plain))
         return fail();
-    out = decodeString(raw, plain);
+    out = plain ? sharedText(raw) : decodeString(raw, plain);
     return true;
+}
+
+QString Reader::sharedText(QByteArrayView raw)
+{
+    constexpr qsizetype longest = 64;
+    constexpr qsizetype slots = 1024;
+    if (raw.isEmpty() || raw.size() > longest)
+        return QString::fromLatin1(raw.data(), raw.size());
+    if (m_recent.isEmpty())
+        m_recent.resize(slots);
+    QString& recent = m_recent[qsizetype(qHash(raw) % slots)];
+    if (recent.size() != raw.size() || recent != QLatin1StringView(raw.data(), raw.size()))
+        recent = QString::fromLatin1(raw.data(), raw.size());
+    return recent;
 }
 
 bool Reader::readWhole(qint64& out)

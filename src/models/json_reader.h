@@ -72,6 +72,8 @@ private:
     bool scanString(QByteArrayView& raw, bool& plain);
     bool scanNumber(QByteArrayView& raw, bool& whole);
     QString decodeString(QByteArrayView raw, bool plain);
+    // A plain short text as the string last read with the same bytes, when there is one.
+    QString sharedText(QByteArrayView raw);
 
     const char* m_pos;
     const char* m_end;
@@ -79,6 +81,9 @@ private:
     // Set after an opening brace or bracket until its first member or element is read.
     bool m_first = false;
     bool m_failed = false;
+    // Short texts lately read, by a hash of their bytes: equal values near each other in one
+    // answer (a name in every record, an order's date in each of its lines) share one string.
+    QList<QString> m_recent;
 };
 
 inline bool parse(Reader& reader, std::optional<QString>& out)
@@ -120,6 +125,8 @@ template <typename T> bool parse(Reader& reader, QList<T>& out)
             return reader.fail();
         out.append(std::move(*element));
     }
+    // Records may be kept by the hundred thousand: no room held beyond their lines.
+    out.squeeze();
     return !reader.failed();
 }
 

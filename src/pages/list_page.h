@@ -71,8 +71,10 @@ protected:
     void fetchRecords(const Request& request, QStringView key)
     {
         showRows(!m_records.isEmpty());
-        context().api.send(request, this, [this, key](const Answer& answer) {
-            ListAnswer<Record> list = readList<Record>(answer, key);
+        // The body goes straight from the network to the reader and is let go once read: a large
+        // shop's list is held once, as records, while the table is built.
+        context().api.sendUtf8(request, this, [this, key](Utf8Answer answer) {
+            ListAnswer<Record> list = readList<Record>(std::move(answer), key);
             switch (list.kind) {
             case ListAnswer<Record>::Kind::Empty:
                 m_loading = false;

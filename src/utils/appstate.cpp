@@ -6,10 +6,18 @@
 
 AppState::AppState(QObject* parent) : QObject(parent) {}
 
+void AppState::setDarkMode(bool dark)
+{
+    if (dark == m_darkMode)
+        return;
+    m_darkMode = dark;
+    Q_EMIT darkModeChanged();
+    notifyListeners();
+}
+
 void AppState::toggleDarkMode()
 {
-    m_darkMode = !m_darkMode;
-    notifyListeners();
+    setDarkMode(!m_darkMode);
 }
 
 void AppState::addToCart(std::shared_ptr<const ServiceModel> service)

@@ -16,7 +16,8 @@ struct StaffModel;
 
 // The one application-wide state object: display flags now, the cart and the table selections
 // beside them. It lives for the whole run and is never saved. Listeners connect to changed(),
-// which is emitted synchronously in the call that made the change.
+// which is emitted synchronously in the call that made the change; darkModeChanged() comes
+// first when the change is the theme's.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -25,8 +26,8 @@ public:
     explicit AppState(QObject* parent = nullptr);
 
     bool darkMode() const { return m_darkMode; }
-    // Set by the root on every rebuild, without a change report.
-    void setDarkMode(bool dark) { m_darkMode = dark; }
+    // A different choice reports darkModeChanged(), then changed(); the same choice changes nothing.
+    void setDarkMode(bool dark);
     // The dark-mode switch flips the theme and reports it.
     void toggleDarkMode();
 
@@ -72,6 +73,9 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Only the dark-mode choice: what restyles (style sheets, palettes, icons) listens here, so
+    // that the cart and the selections cost a repaint, not a restyle.
+    void darkModeChanged();
 
 private:
     bool m_darkMode = false;

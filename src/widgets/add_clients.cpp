@@ -330,7 +330,7 @@ AddClients::AddClients(AppContext& context, const User& user, QWidget* parent)
     });
     connect(m_payGroup, &QButtonGroup::idClicked, this, [this](int id) { m_payMode = PaymentMethod(id); });
     connect(m_complete, &QPushButton::clicked, this, &AddClients::completeOrder);
-    connect(&context.appState, &AppState::changed, this, &AddClients::applyTheme);
+    connect(&context.appState, &AppState::darkModeChanged, this, &AddClients::applyTheme);
 
     m_storeChooser->setTitle(m_storeTitle);
     applyTheme();

@@ -69,10 +69,8 @@ MpesaPayLocal::MpesaPayLocal(AppContext& context, const QString& shop, QWidget* 
     rebuildInstructions();
     connect(m_confirm, &QPushButton::clicked, this, &MpesaPayLocal::confirmPayment);
     connect(m_close, &QToolButton::clicked, this, &MpesaPayLocal::closeRequested);
-    connect(&context.appState, &AppState::changed, this, [this] {
-        rebuildInstructions();
-        applyTheme();
-    });
+    connect(&context.appState, &AppState::changed, this, &MpesaPayLocal::rebuildInstructions);
+    connect(&context.appState, &AppState::darkModeChanged, this, &MpesaPayLocal::applyTheme);
     applyTheme();
 }
 
@@ -86,7 +84,7 @@ BottomSheet* MpesaPayLocal::open(AppContext& context, QWidget* host, const QStri
     BottomSheet* sheet = BottomSheet::open(host, pay, style);
     sheet->setObjectName(QStringLiteral("mpesaSheet"));
     connect(pay, &MpesaPayLocal::closeRequested, sheet, &BottomSheet::dismiss);
-    connect(&context.appState, &AppState::changed, sheet,
+    connect(&context.appState, &AppState::darkModeChanged, sheet,
             [sheet, &context] { sheet->setBackground(sheetColour(context.appState.darkMode())); });
     pay->m_codeField->lineEdit()->setFocus();
     return sheet;

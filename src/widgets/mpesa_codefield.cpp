@@ -65,7 +65,7 @@ CodePayField::CodePayField(AppContext& context, const QString& shop, QWidget* pa
         if (text.size() == mpesaCode::length)
             validateCode(text, m_context.appState);
     });
-    connect(&context.appState, &AppState::changed, this, &CodePayField::applyTheme);
+    connect(&context.appState, &AppState::darkModeChanged, this, &CodePayField::applyTheme);
     applyTheme();
 }
 

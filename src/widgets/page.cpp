@@ -10,7 +10,7 @@
 Page::Page(AppContext& context, Argb darkBackground, Argb lightBackground, QWidget* parent)
     : QWidget(parent), m_context(context), m_dark(darkBackground), m_light(lightBackground)
 {
-    connect(&context.appState, &AppState::changed, this, [this] {
+    connect(&context.appState, &AppState::darkModeChanged, this, [this] {
         applyTheme();
         update();
     });

@@ -8,7 +8,7 @@
 class TitleBar;
 
 // Base of every full-window screen: holds the shared context and fills its background with the
-// colour of the current mode, redrawing when the shared state reports a change.
+// colour of the current mode, restyling and redrawing when the dark-mode choice changes.
 class Page : public QWidget
 {
     Q_OBJECT
@@ -23,7 +23,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Restyle children here; called once the page is built and on every change of the shared state.
+    // Restyle children here; called once the page is built and whenever the dark-mode choice
+    // changes. What follows the cart or a selection listens to AppState::changed itself.
     virtual void applyTheme() {}
     void setBackground(Argb dark, Argb light);
 

@@ -439,10 +439,8 @@ PagedTable::PagedTable(const AppState& appState, const QString& header, const QL
     layout->addLayout(footer);
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &PagedTable::onReset);
-    connect(&m_appState, &AppState::changed, this, [this] {
-        m_model->refreshSelection();
-        applyTheme();
-    });
+    connect(&m_appState, &AppState::changed, m_model, &PagedTableModel::refreshSelection);
+    connect(&m_appState, &AppState::darkModeChanged, this, &PagedTable::applyTheme);
     applyTheme();
     updateFooter();
 }

@@ -145,7 +145,7 @@ ServiceCardBase::ServiceCardBase(AppContext& context, std::shared_ptr<const Serv
 
     connect(m_addButton, &QPushButton::clicked, this, &ServiceCardBase::addToCart);
     connect(m_photo, &NetworkImage::clicked, this, [this] { photoTapped(); });
-    connect(&context.appState, &AppState::changed, this, &ServiceCardBase::applyTheme);
+    connect(&context.appState, &AppState::darkModeChanged, this, &ServiceCardBase::applyTheme);
     applyTheme();
 }
 

@@ -65,7 +65,9 @@ ServiceCheckoutCard::ServiceCheckoutCard(AppContext& context, int position, Remo
         if (const std::shared_ptr<const ServiceModel> line = service())
             m_context.pages.push(routes::viewPhoto(m_context, text(line->image), text(line->name), text(line->id)));
     });
-    connect(&context.appState, &AppState::changed, this, &ServiceCheckoutCard::applyTheme);
+    // The cart may move under the card on any change; only a new theme restyles it.
+    connect(&context.appState, &AppState::changed, this, &ServiceCheckoutCard::refresh);
+    connect(&context.appState, &AppState::darkModeChanged, this, &ServiceCheckoutCard::applyTheme);
     refresh();
     applyTheme();
 }
@@ -123,8 +125,6 @@ void ServiceCheckoutCard::applyTheme()
     m_name->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colour));
     m_price->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: bold;").arg(colour));
     m_photo->setBackgroundColour(dark ? QColor::fromRgba(theme::darkPanel) : QColor(0xE0, 0xE0, 0xE0));
-    // Re-read on every change of the shared state: the cart may have moved under the card.
-    refresh();
     update();
 }
 

@@ -83,50 +83,65 @@ void TestCart::everyChangeNotifiesOnce_data()
 {
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<int>("notifications");
+    // Reports of a new dark-mode choice, the only change that restyles.
+    QTest::addColumn<int>("restyles");
 
-    QTest::newRow("addToCart") << Operation([](AppState& s) { s.addToCart(service(u"9"_s, u"10"_s)); }) << 1;
-    QTest::newRow("removeFromCart") << Operation([](AppState& s) { s.removeFromCart(0); }) << 1;
-    QTest::newRow("remove outside") << Operation([](AppState& s) { s.removeFromCart(2); }) << 0;
+    QTest::newRow("addToCart") << Operation([](AppState& s) { s.addToCart(service(u"9"_s, u"10"_s)); }) << 1 << 0;
+    QTest::newRow("removeFromCart") << Operation([](AppState& s) { s.removeFromCart(0); }) << 1 << 0;
+    QTest::newRow("remove outside") << Operation([](AppState& s) { s.removeFromCart(2); }) << 0 << 0;
     QTest::newRow("remove every line") << Operation([](AppState& s) {
         s.removeFromCart(1);
         s.removeFromCart(0);
-    }) << 2;
-    QTest::newRow("clearCart") << Operation([](AppState& s) { s.clearCart(); }) << 1;
+    }) << 2 << 0;
+    QTest::newRow("clearCart") << Operation([](AppState& s) { s.clearCart(); }) << 1 << 0;
     QTest::newRow("selectedAgent") << Operation([](AppState& s) {
         s.setSelectedAgent(std::make_shared<const EmployeesLIst>());
-    }) << 1;
+    }) << 1 << 0;
     QTest::newRow("selectedClient") << Operation([](AppState& s) {
         s.setSelectedClient(std::make_shared<const ClientsDataModel>());
-    }) << 1;
+    }) << 1 << 0;
     QTest::newRow("selectedOrder") << Operation([](AppState& s) {
         s.setSelectedOrder(std::make_shared<const OrdersModel>());
-    }) << 1;
+    }) << 1 << 0;
     QTest::newRow("selectedTransaction") << Operation([](AppState& s) {
         s.setSelectedTransaction(std::make_shared<const CustomerData>());
-    }) << 1;
+    }) << 1 << 0;
     QTest::newRow("selectedStore") << Operation([](AppState& s) {
         s.setSelectedStore(std::make_shared<const Shops>());
-    }) << 1;
+    }) << 1 << 0;
     QTest::newRow("selectedQueueLine") << Operation([](AppState& s) {
         s.setSelectedQueueLine(std::make_shared<const QueueLine>());
-    }) << 1;
+    }) << 1 << 0;
     QTest::newRow("selectedStaff") << Operation([](AppState& s) {
         s.setSelectedStaff(std::make_shared<const StaffModel>());
-    }) << 1;
-    QTest::newRow("deselect") << Operation([](AppState& s) { s.setSelectedStore(nullptr); }) << 1;
+    }) << 1 << 0;
+    QTest::newRow("deselect") << Operation([](AppState& s) { s.setSelectedStore(nullptr); }) << 1 << 0;
     QTest::newRow("receiptSelection") << Operation([](AppState& s) {
         s.setReceiptSelection(std::make_shared<const Shops>());
-    }) << 1;
-    QTest::newRow("notifyListeners") << Operation([](AppState& s) { s.notifyListeners(); }) << 1;
+    }) << 1 << 0;
+    QTest::newRow("notifyListeners") << Operation([](AppState& s) { s.notifyListeners(); }) << 1 << 0;
+    QTest::newRow("toggleDarkMode") << Operation([](AppState& s) { s.toggleDarkMode(); }) << 1 << 1;
+    QTest::newRow("toggle twice") << Operation([](AppState& s) {
+        s.toggleDarkMode();
+        s.toggleDarkMode();
+    }) << 2 << 2;
+    QTest::newRow("setDarkMode, other choice")
+        << Operation([](AppState& s) { s.setDarkMode(!s.darkMode()); }) << 1 << 1;
+    QTest::newRow("setDarkMode, same choice") << Operation([](AppState& s) { s.setDarkMode(s.darkMode()); }) << 0 << 0;
 }
 
 void TestCart::everyChangeNotifiesOnce()
 {
     QFETCH(Operation, operation);
     QFETCH(int, notifications);
+    QFETCH(int, restyles);
     AppState state;
     fill(state, {u"1500"_s, u"250.5"_s});
     QSignalSpy spy(&state, &AppState::changed);
+    QSignalSpy restyleSpy(&state, &AppState::darkModeChanged);
+    // A new choice is reported before the general change that comes with it.
+    QList<qsizetype> changesBeforeRestyle;
+    QObject::connect(&state, &AppState::darkModeChanged, &state, [&] { changesBeforeRestyle.append(spy.count()); });
     // Listeners run inside the changing call and already see its result.
     qsizetype cartSeen = -1;
     const void* storeSeen = nullptr;
@@ -139,6 +154,9 @@ void TestCart::everyChangeNotifiesOnce()
 
     operation(state);
     QCOMPARE(spy.count(), notifications);
+    QCOMPARE(restyleSpy.count(), restyles);
+    for (qsizetype i = 0; i < changesBeforeRestyle.size(); ++i)
+        QCOMPARE(changesBeforeRestyle.at(i), i);
     if (notifications > 0) {
         QCOMPARE(cartSeen, state.cart().size());
         QCOMPARE(storeSeen, static_cast<const void*>(state.selectedStore().get()));

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void recordList_data();
     void recordList();
     void recordListKeepsArrayOrder();
+    void equalTextsShareOneString();
     void textMatchesParsedDocument_data();
     void textMatchesParsedDocument();
 
@@ -339,6 +340,38 @@ void TestRecords::recordListKeepsArrayOrder()
     for (const auto& shop : *shops)
         ids << shop->id.value();
     QCOMPARE(ids, QStringList({u"b"_s, u"a"_s, u"c"_s}));
+}
+
+// A large list holds each repeated value once: records read from one answer share equal texts
+// (agents, stores, an order's date in its lines) and keep different ones apart.
+void TestRecords::equalTextsShareOneString()
+{
+    const QByteArray job = R"({"id":"3","items":1,"name":"Manicure","price":800,"date":"2024-06-11 09:00:00",)"
+                           R"("time":45,"commission":80,"client":7})";
+    const QByteArray body = R"({"orders":[)"
+                            R"({"id":"1","order":"ORD1","agent":"Wanjiru","date":"2024-06-11 09:00:00","store":"",)"
+                            R"("jobs":[)" +
+                            job + "," + job +
+                            R"(]},)"
+                            R"({"id":"2","order":"ORD2","agent":"Wanjiru","date":"2024-06-11 09:00:01","store":"",)"
+                            R"("jobs":[]}]})";
+    const auto orders = readRecordList<OrdersModel>(body, u"orders");
+    QVERIFY(orders);
+    QCOMPARE(orders->size(), 2);
+    const OrdersModel& first = *orders->at(0);
+    const OrdersModel& second = *orders->at(1);
+    const auto shared = [](const std::optional<QString>& a, const std::optional<QString>& b) {
+        return a && b && *a == *b && a->constData() == b->constData();
+    };
+    QVERIFY(shared(first.agent, second.agent));
+    QVERIFY(shared(first.date, first.jobs.at(0).date));
+    QVERIFY(shared(first.jobs.at(0).name, first.jobs.at(1).name));
+    QCOMPARE(*second.date, u"2024-06-11 09:00:01"_s);
+    QVERIFY(first.date->constData() != second.date->constData());
+    QCOMPARE(*first.id, u"1"_s);
+    QCOMPARE(*second.id, u"2"_s);
+    // An empty text stays an empty text, not a missing one.
+    QVERIFY(first.store && first.store->isEmpty() && !first.store->isNull());
 }
 
 void TestRecords::textMatchesParsedDocument_data()

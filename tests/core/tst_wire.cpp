@@ -63,7 +63,9 @@ private:
     // Sends and waits for the one answer; fails the test on none or on a second one.
     Answer exchange(const Request& request);
     Answer exchange(const QUrl& url);
-    Answer wait(const std::shared_ptr<QList<Answer>>& answers);
+    // The same request, its body handed over as UTF-8 bytes.
+    Utf8Answer exchangeUtf8(const Request& request);
+    template <typename A> A wait(const std::shared_ptr<QList<A>>& answers);
 
     std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -78,14 +80,21 @@ void TestWire::init()
     m_client = std::make_unique<ApiClient>(*m_network, fakeServerSettings(*m_server, 1));
 }
 
-Answer TestWire::wait(const std::shared_ptr<QList<Answer>>& answers)
+template <typename A> A TestWire::wait(const std::shared_ptr<QList<A>>& answers)
 {
     if (!QTest::qWaitFor([&] { return !answers->isEmpty(); }, 5000))
-        return Answer{true, -1, {}, QStringLiteral("test: no answer delivered")};
+        return A{true, -1, {}, QStringLiteral("test: no answer delivered")};
     QTest::qWait(20); // a second delivery would show up here
     if (answers->size() != 1)
-        return Answer{true, -1, {}, QStringLiteral("test: answer delivered more than once")};
+        return A{true, -1, {}, QStringLiteral("test: answer delivered more than once")};
     return answers->first();
+}
+
+Utf8Answer TestWire::exchangeUtf8(const Request& request)
+{
+    auto answers = std::make_shared<QList<Utf8Answer>>();
+    m_client->sendUtf8(request, this, [answers](Utf8Answer answer) { answers->append(std::move(answer)); });
+    return wait(answers);
 }
 
 Answer TestWire::exchange(const Request& request)
@@ -205,6 +214,12 @@ void TestWire::charset_data()
     QTest::newRow("no content type: ISO-8859-1") << QByteArray() << utf8 << false << u"cafÃ©"_qs;
     QTest::newRow("latin-1 named") << QByteArray("text/plain; charset=ISO-8859-1") << QByteArray("caf\xE9") << false
                                    << u"café"_qs;
+    QTest::newRow("utf-8 with byte order mark") << QByteArray("text/html; charset=UTF-8")
+                                                << QByteArray("\xEF\xBB\xBF"
+                                                              "201")
+                                                << false << u"201"_qs;
+    QTest::newRow("broken utf-8 mended") << QByteArray("text/html; charset=UTF-8") << QByteArray("caf\xE9!") << false
+                                         << u"caf\uFFFD!"_qs;
     QTest::newRow("unknown charset") << QByteArray("text/plain; charset=x-no-such-set") << utf8 << true << QString();
 }
 
@@ -222,6 +237,11 @@ void TestWire::charset()
     QCOMPARE(answer.failed, failed);
     if (!failed)
         QCOMPARE(answer.body, text);
+    // As bytes: the same text, in UTF-8.
+    const Utf8Answer bytes = exchangeUtf8(echo({}));
+    QCOMPARE(bytes.failed, failed);
+    if (!failed)
+        QCOMPARE(bytes.body, text.toUtf8());
 }
 
 using CodeKind = CodeAnswer::Kind;
@@ -309,12 +329,16 @@ void TestWire::listReader()
     QFETCH(QStringList, ids);
     m_server->script(echoPath, FakeServer::Reply::json(body, status));
 
-    const ListAnswer<ServiceModel> read = readList<ServiceModel>(exchange(echo({})), endpoints::keys::services);
-    QCOMPARE(read.kind, kind);
-    QStringList got;
-    for (const auto& record : read.records)
-        got.append(record->id.value_or(QString()));
-    QCOMPARE(got, ids);
+    // The same reading over the decoded text and over the bytes.
+    for (const ListAnswer<ServiceModel>& read :
+         {readList<ServiceModel>(exchange(echo({})), endpoints::keys::services),
+          readList<ServiceModel>(exchangeUtf8(echo({})), endpoints::keys::services)}) {
+        QCOMPARE(read.kind, kind);
+        QStringList got;
+        for (const auto& record : read.records)
+            got.append(record->id.value_or(QString()));
+        QCOMPARE(got, ids);
+    }
 }
 
 using RecordKind = RecordAnswer<User>::Kind;

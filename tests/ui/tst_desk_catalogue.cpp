@@ -2,6 +2,8 @@
 #include "fake_server.h"
 #include "pages/home_page.h"
 #include "pages/page_routes.h"
+#include "ui_test_support.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/network_image.h"
 #include "widgets/confirm_dialog.h"
@@ -27,6 +29,10 @@ Q_DECLARE_METATYPE(FakeServer::Reply)
 
 namespace {
 
+using uitest::argb;
+using uitest::toastColour;
+using uitest::toastText;
+
 User shopUser()
 {
     User user;
@@ -51,25 +57,6 @@ QByteArray servicesJson(QStringView key, int count, const QString& imageBase = Q
                                 {"commision", "10"}});
     }
     return QJsonDocument(QJsonObject{{key.toString(), list}}).toJson(QJsonDocument::Compact);
-}
-
-QString toastText(QWidget* screen)
-{
-    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
-    return toast ? toast->text() : QString();
-}
-
-QString toastColour(QWidget* screen)
-{
-    QWidget* toast = Toast::current(screen);
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("color: (#[0-9a-fA-F]{8})")).match(toast ? toast->styleSheet() : QString());
-    return match.hasMatch() ? match.captured(1).toUpper() : QString();
-}
-
-QString argb(Argb colour)
-{
-    return QColor::fromRgba(colour).name(QColor::HexArgb).toUpper();
 }
 
 QStringList names(const QList<std::shared_ptr<const ServiceModel>>& services)

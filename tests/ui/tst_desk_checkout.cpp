@@ -3,6 +3,7 @@
 #include "pages/home_page.h"
 #include "pages/my_cart.h"
 #include "pages/page_routes.h"
+#include "ui_test_support.h"
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/cart_button.h"
@@ -27,6 +28,10 @@ Q_DECLARE_METATYPE(FakeServer::Reply)
 
 namespace {
 
+using uitest::argb;
+using uitest::snackbarText;
+using uitest::toastColour;
+using uitest::toastText;
 using Fields = QList<QPair<QString, QString>>;
 
 std::shared_ptr<const ServiceModel> service(const QString& name, const QString& amount)
@@ -43,35 +48,6 @@ std::shared_ptr<const ServiceModel> service(const QString& name, const QString& 
     model.isChecked = false;
     model.commision = QStringLiteral("10");
     return std::make_shared<const ServiceModel>(model);
-}
-
-QString toastText(QWidget* screen)
-{
-    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
-    return toast ? toast->text() : QString();
-}
-
-QString toastColour(QWidget* screen)
-{
-    QWidget* toast = Toast::current(screen);
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("color: (#[0-9a-fA-F]{8})")).match(toast ? toast->styleSheet() : QString());
-    return match.hasMatch() ? match.captured(1).toUpper() : QString();
-}
-
-QString argb(Argb colour)
-{
-    return QColor::fromRgba(colour).name(QColor::HexArgb).toUpper();
-}
-
-QString snackbarText(QWidget* screen)
-{
-    QWidget* bar = screen->window()->findChild<QWidget*>(QStringLiteral("snackbar"));
-    QStringList texts;
-    if (bar)
-        for (QLabel* label : bar->findChildren<QLabel*>())
-            texts << label->text();
-    return texts.join(u' ');
 }
 
 QStringList cardTexts(MyOrders* orders)

@@ -2,10 +2,12 @@
 #include "commons/collapsing_list_tile.h"
 #include "commons/collapsing_navigation_drawer_widget.h"
 #include "fake_server.h"
+#include "models/orders_model.h"
 #include "models/service_model.h"
 #include "pages/change_pass.h"
 #include "pages/home_page.h"
 #include "pages/settings.h"
+#include "ui_test_support.h"
 #include "widgets/cart_button.h"
 #include "widgets/odins_switch.h"
 #include "widgets/settings_bar.h"
@@ -18,6 +20,24 @@
 #include <QtTest>
 
 namespace {
+
+using uitest::toastText;
+
+// Counts the restyling events a widget receives.
+class RestyleCounter : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::StyleChange || type == QEvent::PaletteChange || type == QEvent::FontChange)
+            ++count;
+        return false;
+    }
+};
 
 QStringList drawerTitles(HomePage* home)
 {
@@ -33,12 +53,6 @@ QStringList menuTitles(HomePage* home)
     for (QAction* action : home->overflowMenu()->actions())
         titles << action->text();
     return titles;
-}
-
-QString toastText(QWidget* screen)
-{
-    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
-    return toast ? toast->text() : QString();
 }
 
 std::shared_ptr<const ServiceModel> service(const QString& amount)
@@ -65,6 +79,7 @@ private Q_SLOTS:
     void drawerItemSwitchesHostedPage();
     void addServiceLeadsToTheServiceEditor();
     void cartCountFollowsTheCart();
+    void onlyTheDarkModeChoiceRestyles();
     void logOutKeepsCartAndDark();
     void settingsFirstRunQuirk();
     void settingsSwitchFollowsStoredChoice();
@@ -194,6 +209,34 @@ void TestHome::cartCountFollowsTheCart()
     QCOMPARE(cart->count(), 2);
     m_harness->appState.removeFromCart(0);
     QCOMPARE(cart->count(), 1);
+}
+
+// The cart and the table selections change the shared state many times a minute: they repaint
+// what shows them and restyle nothing. Only a new dark-mode choice restyles the window.
+void TestHome::onlyTheDarkModeChoiceRestyles()
+{
+    HomePage* home = startHome(QStringLiteral("SuperAdmin"));
+    QVERIFY(home);
+    QTest::qWait(50);
+    auto* appBar = home->findChild<QWidget*>(QStringLiteral("homeAppBar"));
+    auto* title = home->findChild<QWidget*>(QStringLiteral("homeTitle"));
+    RestyleCounter barCounter;
+    RestyleCounter titleCounter;
+    appBar->installEventFilter(&barCounter);
+    title->installEventFilter(&titleCounter);
+    AppState& state = m_harness->appState;
+    state.addToCart(service(QStringLiteral("1500")));
+    state.setSelectedOrder(std::make_shared<const OrdersModel>());
+    state.removeFromCart(0);
+    state.notifyListeners();
+    QCoreApplication::processEvents();
+    QCOMPARE(barCounter.count, 0);
+    QCOMPARE(titleCounter.count, 0);
+
+    state.setDarkMode(!state.darkMode());
+    QCoreApplication::processEvents();
+    QVERIFY(barCounter.count > 0);
+    QVERIFY(titleCounter.count > 0);
 }
 
 void TestHome::logOutKeepsCartAndDark()

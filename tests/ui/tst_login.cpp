@@ -1,6 +1,7 @@
 #include "app_harness.h"
 #include "fake_server.h"
 #include "pages/accounts/login.h"
+#include "ui_test_support.h"
 #include "widgets/toast.h"
 
 #include <QLabel>
@@ -10,24 +11,11 @@
 
 namespace {
 
+using uitest::toastColour;
+using uitest::toastText;
+
 const QByteArray userAnswer = R"({"userdata":{"id":"9","name":"Otieno","email":"o@shop.ke","type":"Admin",
     "shop":"5","user":"","isArchived":false}})";
-
-QString toastText(QWidget* screen)
-{
-    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
-    return toast ? toast->text() : QString();
-}
-
-QString toastColour(QWidget* screen)
-{
-    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
-    if (!toast)
-        return {};
-    const QString style = toast->styleSheet();
-    const qsizetype at = style.indexOf(QStringLiteral("color: #"));
-    return style.mid(at + 7, 9);
-}
 
 } // namespace
 
@@ -89,21 +77,21 @@ void TestLogin::answers_data()
     QTest::addColumn<bool>("home");
 
     QTest::newRow("user record") << 200 << userAnswer << "Welcome Otieno "
-                                 << "#ff4caf50" << true;
+                                 << "#FF4CAF50" << true;
     QTest::newRow("wrong credentials") << 200 << QByteArray("500") << "Invalid email or password"
-                                       << "#ffffffff" << false;
+                                       << "#FFFFFFFF" << false;
     QTest::newRow("no account") << 200 << QByteArray("404") << "NO account found"
-                                << "#ffffffff" << false;
+                                << "#FFFFFFFF" << false;
     QTest::newRow("server fault") << 500 << QByteArray("500") << "Server Error"
-                                  << "#fff44336" << false;
+                                  << "#FFF44336" << false;
     QTest::newRow("other status") << 403 << QByteArray("nope") << "Connection Error "
-                                  << "#fff44336" << false;
+                                  << "#FFF44336" << false;
     QTest::newRow("other code") << 200 << QByteArray("201") << ""
                                 << "" << false;
     QTest::newRow("unreadable record") << 200 << QByteArray(R"({"userdata":{"id":9}})") << "CONNECTION ERROR"
-                                       << "#ff4caf50" << false;
+                                       << "#FF4CAF50" << false;
     QTest::newRow("no userdata") << 200 << QByteArray(R"({"user":{}})") << "CONNECTION ERROR"
-                                 << "#ff4caf50" << false;
+                                 << "#FF4CAF50" << false;
 }
 
 void TestLogin::answers()

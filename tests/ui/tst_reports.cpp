@@ -7,6 +7,7 @@
 #include "pages/view_clients.h"
 #include "pages/view_queue.h"
 #include "pages/view_transactions.h"
+#include "ui_test_support.h"
 #include "utils/report_format.h"
 #include "widgets/cash_sales.h"
 #include "widgets/date_picker.h"
@@ -31,6 +32,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using uitest::loadingDialogOpen;
+using uitest::Session;
+using uitest::settle;
+using uitest::toastColour;
+using uitest::toastText;
 
 const QString ordersPath = u"trevanda/android/fetch_orders_desktop.php"_s;
 const QString queuePath = u"trevanda/android/fetch_agent_queue.php"_s;
@@ -125,18 +132,6 @@ QByteArray sale(const QByteArray& orderNo, const QList<int>& prices)
            lines.join(',') + "]}";
 }
 
-QString toastText(QWidget* screen)
-{
-    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
-    return toast ? toast->text() : QString();
-}
-
-QString toastColour(QWidget* screen)
-{
-    QWidget* toast = Toast::current(screen);
-    return toast ? toast->styleSheet() : QString();
-}
-
 QWidget* cellWidget(PagedTable* table, int row, int sourceColumn)
 {
     return table->view()->indexWidget(table->model()->index(row, sourceColumn + 1));
@@ -145,48 +140,6 @@ QWidget* cellWidget(PagedTable* table, int row, int sourceColumn)
 QString cell(PagedTable* table, int row, int sourceColumn)
 {
     return table->model()->index(row, sourceColumn + 1).data().toString();
-}
-
-bool loadingDialogOpen(QWidget* window)
-{
-    const auto dialogs = window->findChildren<LoadingDialog*>();
-    return std::any_of(dialogs.begin(), dialogs.end(), [](LoadingDialog* d) { return d->isVisible(); });
-}
-
-// The application with a saved session of the given role, its home page shown.
-struct Session
-{
-    explicit Session(const QString& type = u"SuperAdmin"_s) : harness(server.baseUrl())
-    {
-        harness.saveSession(u"Amina"_s, type, u"7"_s);
-        user.id = u"42"_s;
-        user.name = u"Amina"_s;
-        user.type = type;
-        user.shop = u"7"_s;
-        user.user = QString();
-        harness.start();
-        (void)QTest::qWaitFor([this] { return harness.topName() == u"homePage"_s; }, 2000);
-    }
-
-    template <typename P> P* open(P* page)
-    {
-        harness.app->pages().push(page);
-        return page;
-    }
-
-    AppContext& context() { return harness.app->context(); }
-    QWidget* window() { return harness.app.get(); }
-
-    FakeServer server;
-    AppHarness harness;
-    User user;
-};
-
-// Waits for the request and gives its answer time to be handled.
-void settle(FakeServer& server, const QString& path, int count = 1)
-{
-    QVERIFY(server.waitForRequest(path, 3000, count));
-    QTest::qWait(150);
 }
 
 } // namespace
@@ -465,13 +418,13 @@ void TestReports::approveRedoAnswers_data()
     QTest::addColumn<QString>("toast");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<bool>("freshHome");
-    QTest::newRow("201") << 200 << QByteArray("201") << false << u"SUCCESS"_s << u"#ff4caf50"_s << true;
-    QTest::newRow("500") << 200 << QByteArray("500") << false << u"ERROR"_s << u"#fff44336"_s << false;
+    QTest::newRow("201") << 200 << QByteArray("201") << false << u"SUCCESS"_s << u"#FF4CAF50"_s << true;
+    QTest::newRow("500") << 200 << QByteArray("500") << false << u"ERROR"_s << u"#FFF44336"_s << false;
     QTest::newRow("other number") << 200 << QByteArray("403") << false << QString() << QString() << false;
     QTest::newRow("not a number") << 200 << QByteArray("done") << false << QString() << QString() << false;
     QTest::newRow("other status") << 404 << QByteArray("Not here") << false << u"AN ERROR OCCURED Not here"_s
-                                  << u"#ffe91e63"_s << false;
-    QTest::newRow("no answer") << 0 << QByteArray() << true << u"ERROR"_s << u"#fff44336"_s << false;
+                                  << u"#FFE91E63"_s << false;
+    QTest::newRow("no answer") << 0 << QByteArray() << true << u"ERROR"_s << u"#FFF44336"_s << false;
 }
 
 void TestReports::approveRedoAnswers()
@@ -503,7 +456,7 @@ void TestReports::approveRedoAnswers()
         QTest::qWait(300);
     QTRY_COMPARE(toastText(session.window()), toast);
     if (!colour.isEmpty())
-        QVERIFY2(toastColour(session.window()).contains(colour), qPrintable(toastColour(session.window())));
+        QCOMPARE(toastColour(session.window()), colour);
     if (freshHome) {
         QTRY_VERIFY(!page);
         QVERIFY(qobject_cast<HomePage*>(session.harness.top()));
