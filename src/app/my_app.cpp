@@ -7,6 +7,7 @@
 #include "widgets/page_stack.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPalette>
@@ -98,11 +99,15 @@ bool MyApp::loadFonts()
 {
     // The resources live in a static library; register them explicitly so the linker keeps them.
     Q_INIT_RESOURCE(assets);
+#ifdef TALLOWICK_BUNDLED_ICON_FONT
+    Q_INIT_RESOURCE(icon_font);
+#endif
+    // Without the bundled icon font, "Material Icons" comes from the system's fonts.
     bool all = true;
-    for (const char* file : {"VarelaRound-Regular.ttf", "JosefinSans-Regular.ttf", "JosefinSans-SemiBold.ttf",
-                             "JosefinSans-Bold.ttf", "Lobster-Regular.ttf", "MaterialIcons-Regular.ttf"}) {
+    const QDir fonts(QStringLiteral(":/assets/fonts"));
+    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
         // Registered in place: the typeface is read from the executable's resource data, not copied.
-        const QResource font(QStringLiteral(":/assets/fonts/") + QString::fromLatin1(file));
+        const QResource font(fonts.filePath(file));
         const QByteArray data =
             font.isValid() && font.compressionAlgorithm() == QResource::NoCompression
                 ? QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), qsizetype(font.size()))
