@@ -1,5 +1,7 @@
 #include "pages/my_cart.h"
 
+#include "pages/home_page.h"
+#include "pages/page_routes.h"
 #include "utils/appstate.h"
 #include "utils/number_text.h"
 #include "utils/theme.h"
@@ -234,11 +236,16 @@ void MyCart::refreshPanels()
     } else {
         if (!m_orders) {
             m_orders = new MyOrders(context(), m_linesPanel);
+            connect(m_orders, &MyOrders::photoRequested, this,
+                    [this](const std::shared_ptr<const ServiceModel>& service) {
+                        routes::showPhoto(this->context(), *service);
+                    });
             m_linesLayout->addWidget(m_orders);
         }
         if (!m_form) {
             m_form = new AddClients(context(), m_user);
             m_formLayout->addWidget(m_form);
+            connect(m_form, &AddClients::orderDone, this, &MyCart::showFreshHome);
         }
         leftStack->setCurrentWidget(m_linesPanel);
         rightStack->setCurrentIndex(1);
@@ -247,6 +254,14 @@ void MyCart::refreshPanels()
         m_total->setToolTip(total ? QString() : tr("A line's price is not a number; remove it to see the total"));
     }
     m_receipt->setEnabled(state.receiptSelection() != nullptr);
+}
+
+// A fresh home page replaces this page; the home page below stays.
+void MyCart::showFreshHome()
+{
+    AppContext& ctx = context();
+    if (ctx.pages.top() == this)
+        ctx.pages.replace(new HomePage(ctx, m_user));
 }
 
 BottomSheet* MyCart::openOldSchool()

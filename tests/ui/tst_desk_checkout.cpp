@@ -108,6 +108,11 @@ private Q_SLOTS:
     void orderAnswers();
     void codeGivenVerifiesAfterTheOrder_data();
     void codeGivenVerifiesAfterTheOrder();
+    void retryAfterFailedVerificationOnlyVerifies();
+    void partlyTypedCodeIsRefused_data();
+    void partlyTypedCodeIsRefused();
+    void amountThatIsNotFiniteIsNeverSent_data();
+    void amountThatIsNotFiniteIsNeverSent();
     void clearingAgentSearchKeepsTheAgent();
     // M-Pesa confirmation
     void codeFieldCapitalsAndChecks();
@@ -268,7 +273,8 @@ void TestDeskCheckout::orderRequestAsTheServerExpects()
                           {"time", "01:07 PM"},
                           {"agent", "Jane Wanjiru"},
                           {"phone", "+254712345678"},
-                          {"json", QString::fromUtf8(servicesToJson(m_harness->appState.cart()))},
+                          {"json", R"([{"id":"H","name":"Haircut","date":"2024-05-01","shop":"7","hours":"1",)"
+                                   R"("minutes":"0","amount":"1500","image":"","isChecked":false,"commision":"10"}])"},
                           {"mode", "mpesa"},
                           {"id", "9"},
                           {"store", "Westlands"},
@@ -428,6 +434,87 @@ void TestDeskCheckout::codeGivenVerifiesAfterTheOrder()
     QCOMPARE(toastColour(window), colour);
     QTRY_COMPARE(m_harness->appState.cart().isEmpty(), done);
     QCOMPARE(m_harness->top() == cart, !done);
+}
+
+// A recorded order whose verification failed is never sent again: the button only retries the
+// verification, and cannot be pressed while the verification is pending.
+void TestDeskCheckout::retryAfterFailedVerificationOnlyVerifies()
+{
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    AddClients* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    FakeServer::Reply failed = FakeServer::Reply::text("500");
+    failed.delayMs = 600;
+    m_server->script("pellarund/verify_payment.php", failed);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QWidget* window = m_harness->app.get();
+    QTRY_COMPARE(toastText(window), QStringLiteral("Success"));
+    QVERIFY(!button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php"));
+    QVERIFY(!button->isEnabled());
+    QTRY_COMPARE(toastText(window), QStringLiteral("ERROR: 500"));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("Retry Verification"));
+    QVERIFY(form->orderRecorded());
+    QCOMPARE(m_harness->top(), cart);
+
+    // The code was mistyped; the corrected one is verified.
+    auto* code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
+    code->clear();
+    QTest::keyClicks(code, QStringLiteral("QWE123RTY8"));
+    m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php", 3000, 2));
+    QTRY_VERIFY(m_harness->appState.cart().isEmpty());
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+    QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
+    QCOMPARE(m_server->requestsTo("pellarund/verify_payment.php").last().field("mpesa_rid"),
+             QStringLiteral("QWE123RTY8"));
+}
+
+void TestDeskCheckout::partlyTypedCodeIsRefused_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("one character") << "Q";
+    QTest::newRow("nine characters") << "QWE123RTY";
+}
+
+void TestDeskCheckout::partlyTypedCodeIsRefused()
+{
+    QFETCH(QString, code);
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    AddClients* form = fillForm(cart, code);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QCOMPARE(toastText(cart), QStringLiteral("INVALID"));
+    QCOMPARE(toastColour(cart), argb(palette::red));
+    QTest::qWait(100);
+    QVERIFY(m_server->requestsTo("trevanda/complete_order.php").isEmpty());
+    QCOMPARE(m_harness->appState.cart().size(), 1);
+}
+
+void TestDeskCheckout::amountThatIsNotFiniteIsNeverSent_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("nan") << "nan";
+    QTest::newRow("inf") << "inf";
+    QTest::newRow("-inf") << "-inf";
+}
+
+void TestDeskCheckout::amountThatIsNotFiniteIsNeverSent()
+{
+    QFETCH(QString, amount);
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+                            {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Odd"), amount)});
+    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500.0", "Odd | Ksh. " + amount}));
+    QCOMPARE(cart->totalText(), QStringLiteral("unavailable"));
+    AddClients* form = fillForm(cart);
+    QVERIFY(!form->getTotalAmount(m_harness->appState.cart()));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QCOMPARE(toastText(cart), QStringLiteral("A service in the cart has no valid price: remove it first"));
+    QTest::qWait(100);
+    QVERIFY(m_server->requestsTo("trevanda/complete_order.php").isEmpty());
 }
 
 void TestDeskCheckout::clearingAgentSearchKeepsTheAgent()
