@@ -9,7 +9,9 @@
 #include "pages/view_clients.h"
 #include "pages/view_queue.h"
 #include "pages/view_transactions.h"
+#include "widgets/page_stack.h"
 #include "widgets/search_service.h"
+#include "widgets/service_card.h"
 #include "widgets/service_view.h"
 
 namespace routes {
@@ -102,6 +104,22 @@ QWidget* editService(AppContext& context, std::shared_ptr<const ServiceModel>)
 QWidget* viewPhoto(AppContext& context, const QString&, const QString&, const QString&)
 {
     return onTop(context, "View Photo");
+}
+
+void showPhoto(AppContext& context, const ServiceModel& service)
+{
+    context.pages.push(viewPhoto(context, service.image.value_or(QString()), service.name.value_or(QString()),
+                                 service.id.value_or(QString())));
+}
+
+void followServiceCard(AppContext& context, ServiceCardBase* card)
+{
+    QObject::connect(card, &ServiceCardBase::photoRequested, card,
+                     [&context](const std::shared_ptr<const ServiceModel>& service) { showPhoto(context, *service); });
+    QObject::connect(card, &ServiceCardBase::editRequested, card,
+                     [&context](const std::shared_ptr<const ServiceModel>& service) {
+                         context.pages.push(editService(context, service));
+                     });
 }
 
 } // namespace routes
