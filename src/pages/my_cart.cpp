@@ -176,7 +176,7 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
     emptyRightLayout->addStretch(1);
     emptyRightLayout->addWidget(m_waveBox, 0, Qt::AlignHCenter);
     emptyRightLayout->addStretch(1);
-    auto* formHolder = new QScrollArea(m_right);
+    auto* formHolder = new QScrollArea;
     formHolder->setObjectName(QStringLiteral("cartFormScroll"));
     formHolder->setWidgetResizable(true);
     formHolder->setFrameShape(QFrame::NoFrame);
@@ -187,10 +187,15 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
     formPage->setLayout(m_formLayout);
     m_formLayout->setContentsMargins(0, 0, 0, 0);
     formHolder->setWidget(formPage);
+    // A stacked layout gives its pages the whole panel, margins or not: the form's scrolling box
+    // is set in from the rounded corners by a box of its own.
+    auto* formBox = new QWidget(m_right);
+    auto* formBoxLayout = new QVBoxLayout(formBox);
+    formBoxLayout->setContentsMargins(6, 16, 10, 16);
+    formBoxLayout->addWidget(formHolder);
     auto* rightStack = new QStackedLayout(m_right);
-    rightStack->setContentsMargins(6, 16, 10, 16);
     rightStack->addWidget(m_emptyRight);
-    rightStack->addWidget(formHolder);
+    rightStack->addWidget(formBox);
 
     connect(&context.appState, &AppState::changed, this, &MyCart::refreshPanels);
     refreshPanels();
