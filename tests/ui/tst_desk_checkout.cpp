@@ -109,10 +109,8 @@ private Q_SLOTS:
     void codeGivenVerifiesAfterTheOrder_data();
     void codeGivenVerifiesAfterTheOrder();
     void retryAfterFailedVerificationOnlyVerifies();
-    void partlyTypedCodeIsRefused_data();
-    void partlyTypedCodeIsRefused();
-    void amountThatIsNotFiniteIsNeverSent_data();
-    void amountThatIsNotFiniteIsNeverSent();
+    void refusedBeforeSending_data();
+    void refusedBeforeSending();
     void clearingAgentSearchKeepsTheAgent();
     // M-Pesa confirmation
     void codeFieldCapitalsAndChecks();
@@ -474,47 +472,60 @@ void TestDeskCheckout::retryAfterFailedVerificationOnlyVerifies()
              QStringLiteral("QWE123RTY8"));
 }
 
-void TestDeskCheckout::partlyTypedCodeIsRefused_data()
-{
-    QTest::addColumn<QString>("code");
-    QTest::newRow("one character") << "Q";
-    QTest::newRow("nine characters") << "QWE123RTY";
-}
-
-void TestDeskCheckout::partlyTypedCodeIsRefused()
-{
-    QFETCH(QString, code);
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
-    AddClients* form = fillForm(cart, code);
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
-    QCOMPARE(toastText(cart), QStringLiteral("INVALID"));
-    QCOMPARE(toastColour(cart), argb(palette::red));
-    QTest::qWait(100);
-    QVERIFY(m_server->requestsTo("trevanda/complete_order.php").isEmpty());
-    QCOMPARE(m_harness->appState.cart().size(), 1);
-}
-
-void TestDeskCheckout::amountThatIsNotFiniteIsNeverSent_data()
+// A partly typed code and a price that is not a finite number are refused before anything is sent.
+void TestDeskCheckout::refusedBeforeSending_data()
 {
     QTest::addColumn<QString>("amount");
-    QTest::newRow("nan") << "nan";
-    QTest::newRow("inf") << "inf";
-    QTest::newRow("-inf") << "-inf";
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("colour");
+    const QString invalid = QStringLiteral("INVALID");
+    const QString noPrice = QStringLiteral("A service in the cart has no valid price: remove it first");
+    const QString red = argb(palette::red);
+    const QString redAccent = argb(palette::redAccent);
+    QTest::newRow("one-character code") << "250"
+                                        << "Q"
+                                        << "Ksh. 250.0"
+                                        << "1,750.0" << invalid << red;
+    QTest::newRow("nine-character code") << "250"
+                                         << "QWE123RTY"
+                                         << "Ksh. 250.0"
+                                         << "1,750.0" << invalid << red;
+    QTest::newRow("nan") << "nan"
+                         << ""
+                         << "Ksh. nan"
+                         << "unavailable" << noPrice << redAccent;
+    QTest::newRow("inf") << "inf"
+                         << ""
+                         << "Ksh. inf"
+                         << "unavailable" << noPrice << redAccent;
+    QTest::newRow("-inf") << "-inf"
+                          << "QWE123RTY9"
+                          << "Ksh. -inf"
+                          << "unavailable" << noPrice << redAccent;
 }
 
-void TestDeskCheckout::amountThatIsNotFiniteIsNeverSent()
+void TestDeskCheckout::refusedBeforeSending()
 {
     QFETCH(QString, amount);
+    QFETCH(QString, code);
+    QFETCH(QString, price);
+    QFETCH(QString, total);
+    QFETCH(QString, toast);
+    QFETCH(QString, colour);
     MyCart* cart = openCart(QStringLiteral("FrontOffice"),
                             {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Odd"), amount)});
-    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500.0", "Odd | Ksh. " + amount}));
-    QCOMPARE(cart->totalText(), QStringLiteral("unavailable"));
-    AddClients* form = fillForm(cart);
-    QVERIFY(!form->getTotalAmount(m_harness->appState.cart()));
+    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500.0", "Odd | " + price}));
+    QCOMPARE(cart->totalText(), total);
+    AddClients* form = fillForm(cart, code);
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
-    QCOMPARE(toastText(cart), QStringLiteral("A service in the cart has no valid price: remove it first"));
+    QCOMPARE(toastText(cart), toast);
+    QCOMPARE(toastColour(cart), colour);
     QTest::qWait(100);
     QVERIFY(m_server->requestsTo("trevanda/complete_order.php").isEmpty());
+    QCOMPARE(m_harness->appState.cart().size(), 2);
 }
 
 void TestDeskCheckout::clearingAgentSearchKeepsTheAgent()

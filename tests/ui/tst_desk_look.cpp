@@ -25,8 +25,8 @@ public:
     QList<TableColumn> columns() const override
     {
         QList<TableColumn> columns;
-        for (const auto& [header, width] : {std::pair{QStringLiteral("#"), 40}, {QStringLiteral("Status"), 60},
-                                            {QStringLiteral("Store"), 120}}) {
+        for (const auto& [header, width] :
+             {std::pair{QStringLiteral("#"), 40}, {QStringLiteral("Status"), 60}, {QStringLiteral("Store"), 120}}) {
             TableColumn column;
             column.header = header;
             column.width = width;
