@@ -9,18 +9,52 @@
 #include <QNetworkAccessManager>
 #include <QProcessEnvironment>
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tallowick"));
-    QApplication::setApplicationName(QStringLiteral("tallowick"));
-    QApplication::setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
+namespace {
 
-    QCommandLineParser parser;
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tallowick"));
+    QCoreApplication::setApplicationName(QStringLiteral("tallowick"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALLOWICK_VERSION));
+}
+
+void describeOptions(QCommandLineParser& parser)
+{
     parser.setApplicationDescription(QStringLiteral("Tallowick front office"));
     parser.addHelpOption();
     parser.addVersionOption();
     addSettingsOptions(parser);
+}
+
+// --help and --version only print text, so they must work where there is no display.
+bool asksOnlyForText(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v" || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (asksOnlyForText(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        nameApplication();
+        QCommandLineParser parser;
+        describeOptions(parser);
+        // Prints the text and exits.
+        parser.process(core);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    nameApplication();
+    QCommandLineParser parser;
+    describeOptions(parser);
     parser.process(app);
     const AppSettings settings = resolveSettings(parser, QProcessEnvironment::systemEnvironment());
 

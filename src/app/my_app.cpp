@@ -128,6 +128,10 @@ void MyApp::applyTheme()
         QFont font = dark ? QFont(QStringLiteral("DejaVu Sans")) : QFont(QStringLiteral("VarelaRound"));
         font.setPointSizeF(10);
         app->setFont(font);
+        // The light theme writes its texts in JosefinSans; VarelaRound stays the default elsewhere.
+        QFont text = dark ? font : QFont(QStringLiteral("JosefinSans"));
+        text.setPointSizeF(10);
+        app->setFont(text, "QLabel");
     }
 }
 

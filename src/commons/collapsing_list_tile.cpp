@@ -3,6 +3,7 @@
 #include "utils/theme.h"
 #include "widgets/icons.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -78,14 +79,24 @@ void CollapsingListTile::paintEvent(QPaintEvent*)
     if (!titleShown())
         return;
     const int gap = qRound(10 * (1 - m_collapsed));
-    QFont font = this->font();
-    font.setPixelSize(15);
+    const QRect text(iconX + iconSize + gap, box.y(), box.right() - (iconX + iconSize + gap) - padding, box.height());
+    // A title too long for the row at 15 px is set a little smaller, down to 13 px, and past that
+    // on two lines, so that it is read in full.
+    // Drawn in the theme's text font, as the labels are.
+    QFont font = QApplication::font("QLabel");
     font.setWeight(QFont::DemiBold);
+    int size = 15;
+    font.setPixelSize(size);
+    while (size > 13 && QFontMetrics(font).horizontalAdvance(m_title) > text.width())
+        font.setPixelSize(--size);
+    int flags = Qt::AlignVCenter | Qt::AlignLeft;
+    if (QFontMetrics(font).horizontalAdvance(m_title) > text.width()) {
+        font.setPixelSize(14);
+        flags |= Qt::TextWordWrap;
+    }
     p.setFont(font);
     p.setPen(m_selected ? QColor(Qt::white) : QColor(255, 255, 255, 179));
-    const QRect text(iconX + iconSize + gap, box.y(), box.right() - (iconX + iconSize + gap) - padding, box.height());
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-               p.fontMetrics().elidedText(m_title, Qt::ElideRight, text.width()));
+    p.drawText(text, flags, m_title);
 }
 
 void CollapsingListTile::mouseReleaseEvent(QMouseEvent* event)

@@ -76,6 +76,8 @@ CollapsingNavigationDrawer::CollapsingNavigationDrawer(std::optional<User> user,
 
     if (!m_tiles.isEmpty())
         m_tiles.first()->setSelected(true);
+    // Every drawer is first shown expanded, whatever the drawer before it was left as.
+    m_appState.setDrawerCollapsed(false);
     applyCollapse();
 }
 

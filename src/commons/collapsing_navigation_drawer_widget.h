@@ -14,7 +14,8 @@ class QVBoxLayout;
 
 // The drawer on the left of the home page: a header with the user's name, "Log Out" while
 // expanded, the items of the user's role and the collapse toggle. It is 210 wide expanded and 70
-// collapsed, and collapses by itself two seconds after it is first shown.
+// collapsed. Each new drawer starts expanded and collapses by itself two seconds after it is
+// first shown.
 class CollapsingNavigationDrawer : public QWidget
 {
     Q_OBJECT

@@ -83,6 +83,13 @@ HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
     m_more->setMenu(m_menu);
     m_more->setToolTip(tr("More"));
     m_menu->setObjectName(QStringLiteral("overflowMenu"));
+    // The popup takes the mouse, so the button never sees it leave: drop the hover look once the
+    // menu closes.
+    connect(m_menu, &QMenu::aboutToHide, m_more, [this] {
+        m_more->setAttribute(Qt::WA_UnderMouse, false);
+        m_more->setDown(false);
+        m_more->update();
+    });
     auto* bar = new QHBoxLayout(m_appBar);
     bar->setContentsMargins(16, 0, 8, 0);
     bar->addWidget(title);
@@ -264,8 +271,13 @@ void HomePage::layoutBody()
 
 void HomePage::applyTheme()
 {
-    m_appBar->setStyleSheet(QStringLiteral("QWidget#homeAppBar { background-color: %1; }"
-                                           "QToolButton::menu-indicator { image: none; width: 0; }")
-                                .arg(QColor::fromRgba(darkMode() ? theme::darkPage : theme::primary).name()));
+    // The bar's buttons light up in translucent white, which keeps their white icons readable.
+    m_appBar->setStyleSheet(
+        QStringLiteral("QWidget#homeAppBar { background-color: %1; }"
+                       "QToolButton { border: none; border-radius: 18px; padding: 6px;"
+                       " background: transparent; }"
+                       "QToolButton:hover, QToolButton:pressed { background: rgba(255, 255, 255, 45); }"
+                       "QToolButton::menu-indicator { image: none; width: 0; }")
+            .arg(QColor::fromRgba(darkMode() ? theme::darkPage : theme::primary).name()));
     m_drawer->update();
 }

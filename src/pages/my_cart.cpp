@@ -1,5 +1,7 @@
 #include "pages/my_cart.h"
 
+#include "pages/home_page.h"
+#include "pages/page_routes.h"
 #include "utils/appstate.h"
 #include "utils/number_text.h"
 #include "utils/theme.h"
@@ -174,7 +176,7 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
     emptyRightLayout->addStretch(1);
     emptyRightLayout->addWidget(m_waveBox, 0, Qt::AlignHCenter);
     emptyRightLayout->addStretch(1);
-    auto* formHolder = new QScrollArea(m_right);
+    auto* formHolder = new QScrollArea;
     formHolder->setObjectName(QStringLiteral("cartFormScroll"));
     formHolder->setWidgetResizable(true);
     formHolder->setFrameShape(QFrame::NoFrame);
@@ -185,10 +187,15 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
     formPage->setLayout(m_formLayout);
     m_formLayout->setContentsMargins(0, 0, 0, 0);
     formHolder->setWidget(formPage);
+    // A stacked layout gives its pages the whole panel, margins or not: the form's scrolling box
+    // is set in from the rounded corners by a box of its own.
+    auto* formBox = new QWidget(m_right);
+    auto* formBoxLayout = new QVBoxLayout(formBox);
+    formBoxLayout->setContentsMargins(6, 16, 10, 16);
+    formBoxLayout->addWidget(formHolder);
     auto* rightStack = new QStackedLayout(m_right);
-    rightStack->setContentsMargins(6, 16, 10, 16);
     rightStack->addWidget(m_emptyRight);
-    rightStack->addWidget(formHolder);
+    rightStack->addWidget(formBox);
 
     connect(&context.appState, &AppState::changed, this, &MyCart::refreshPanels);
     refreshPanels();
@@ -234,11 +241,16 @@ void MyCart::refreshPanels()
     } else {
         if (!m_orders) {
             m_orders = new MyOrders(context(), m_linesPanel);
+            connect(m_orders, &MyOrders::photoRequested, this,
+                    [this](const std::shared_ptr<const ServiceModel>& service) {
+                        routes::showPhoto(this->context(), *service);
+                    });
             m_linesLayout->addWidget(m_orders);
         }
         if (!m_form) {
             m_form = new AddClients(context(), m_user);
             m_formLayout->addWidget(m_form);
+            connect(m_form, &AddClients::orderDone, this, &MyCart::showFreshHome);
         }
         leftStack->setCurrentWidget(m_linesPanel);
         rightStack->setCurrentIndex(1);
@@ -247,6 +259,14 @@ void MyCart::refreshPanels()
         m_total->setToolTip(total ? QString() : tr("A line's price is not a number; remove it to see the total"));
     }
     m_receipt->setEnabled(state.receiptSelection() != nullptr);
+}
+
+// A fresh home page replaces this page; the home page below stays.
+void MyCart::showFreshHome()
+{
+    AppContext& ctx = context();
+    if (ctx.pages.top() == this)
+        ctx.pages.replace(new HomePage(ctx, m_user));
 }
 
 BottomSheet* MyCart::openOldSchool()

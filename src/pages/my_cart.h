@@ -42,6 +42,7 @@ protected:
 
 private:
     void refreshPanels();
+    void showFreshHome();
     void placePanels(bool animate);
 
     User m_user;

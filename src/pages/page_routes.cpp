@@ -14,7 +14,9 @@
 #include "pages/view_queue.h"
 #include "pages/view_stores.h"
 #include "pages/view_transactions.h"
+#include "widgets/page_stack.h"
 #include "widgets/search_service.h"
+#include "widgets/service_card.h"
 #include "widgets/service_view.h"
 
 namespace routes {
@@ -107,6 +109,22 @@ QWidget* editService(AppContext& context, std::shared_ptr<const ServiceModel> se
 QWidget* viewPhoto(AppContext& context, const QString& image, const QString& name, const QString& id)
 {
     return new ViewPhoto(context, image, name, id);
+}
+
+void showPhoto(AppContext& context, const ServiceModel& service)
+{
+    context.pages.push(viewPhoto(context, service.image.value_or(QString()), service.name.value_or(QString()),
+                                 service.id.value_or(QString())));
+}
+
+void followServiceCard(AppContext& context, ServiceCardBase* card)
+{
+    QObject::connect(card, &ServiceCardBase::photoRequested, card,
+                     [&context](const std::shared_ptr<const ServiceModel>& service) { showPhoto(context, *service); });
+    QObject::connect(card, &ServiceCardBase::editRequested, card,
+                     [&context](const std::shared_ptr<const ServiceModel>& service) {
+                         context.pages.push(editService(context, service));
+                     });
 }
 
 } // namespace routes

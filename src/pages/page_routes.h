@@ -7,6 +7,7 @@
 #include <memory>
 
 class QWidget;
+class ServiceCardBase;
 struct ServiceModel;
 
 // Builds the screens the home page hosts in its body or opens on top of itself. Each builder
@@ -39,5 +40,10 @@ QWidget* searchService(AppContext& context, const User& user);
 QWidget* editService(AppContext& context, std::shared_ptr<const ServiceModel> service);
 // image: the service's photo address as it stands.
 QWidget* viewPhoto(AppContext& context, const QString& image, const QString& name, const QString& id);
+
+// Pushes the service's photo page over the current page.
+void showPhoto(AppContext& context, const ServiceModel& service);
+// Makes the card's photo and edit requests open those pages over the current page.
+void followServiceCard(AppContext& context, ServiceCardBase* card);
 
 } // namespace routes

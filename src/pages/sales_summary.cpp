@@ -49,7 +49,6 @@ SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidge
     panelLayout->setSpacing(0);
     panelLayout->addWidget(m_topGap);
     panelLayout->addWidget(m_title);
-    panelLayout->addSpacing(12);
     panelLayout->addLayout(upper);
     panelLayout->addSpacing(20);
     panelLayout->addLayout(lower);

@@ -100,8 +100,12 @@ void Settings::resizeEvent(QResizeEvent*)
     m_titleBox->setFixedSize(int(window.width() * 0.4), 45);
     m_darkMode->setFixedSize(int(window.width() * 0.4), 62);
     m_changePassword->setFixedSize(qMax(160, int(window.height() * 0.38)), qMax(32, int(window.width() * 0.04)));
-    // The card follows a resize in a smooth move; the first placement is immediate.
-    if (m_card->geometry().isEmpty() || !isVisible()) {
+    // The card follows a resize of the window in a smooth move. Placing the page (hosting it,
+    // laying out the home page's body) puts the card in place at once.
+    const bool windowResized = m_placedForWindow.isValid() && m_placedForWindow != window;
+    m_placedForWindow = window;
+    if (!windowResized || !isVisible()) {
+        m_cardAnimation->stop();
         m_card->setGeometry(cardGeometry());
     } else {
         m_cardAnimation->stop();

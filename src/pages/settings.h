@@ -41,4 +41,6 @@ private:
     SettingBar* m_darkMode;
     QPushButton* m_changePassword;
     QPropertyAnimation* m_cardAnimation;
+    // The window's size when the card was last placed; invalid before the first placement.
+    QSize m_placedForWindow;
 };

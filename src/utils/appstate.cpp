@@ -1,8 +1,7 @@
 #include "utils/appstate.h"
 
 #include "models/service_model.h"
-
-#include <cmath>
+#include "utils/cart_total.h"
 
 AppState::AppState(QObject* parent) : QObject(parent) {}
 
@@ -46,17 +45,7 @@ void AppState::clearCart()
 
 std::optional<double> AppState::cartTotal() const
 {
-    double total = 0;
-    for (const std::shared_ptr<const ServiceModel>& line : m_cart) {
-        if (!line->amount)
-            return std::nullopt;
-        bool ok = false;
-        const double amount = line->amount->toDouble(&ok);
-        if (!ok || !std::isfinite(amount))
-            return std::nullopt;
-        total += amount;
-    }
-    return total;
+    return ::cartTotal(m_cart);
 }
 
 void AppState::setSelectedAgent(std::shared_ptr<const EmployeesLIst> agent)

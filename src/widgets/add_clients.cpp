@@ -3,14 +3,13 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "pages/home_page.h"
 #include "utils/appstate.h"
+#include "utils/cart_total.h"
 #include "utils/theme.h"
 #include "widgets/clock_time_picker.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/mpesa_codefield.h"
-#include "widgets/page_stack.h"
 #include "widgets/phone_input.h"
 #include "widgets/shrink_text.h"
 #include "widgets/snackbar.h"
@@ -436,18 +435,29 @@ void AddClients::setArrivalTime(QTime time)
 
 std::optional<double> AddClients::getTotalAmount(const QList<std::shared_ptr<const ServiceModel>>& cart) const
 {
-    double total = 0;
-    for (const std::shared_ptr<const ServiceModel>& line : cart) {
-        bool number = false;
-        total += text(line->amount).trimmed().toDouble(&number);
-        if (!number)
-            return std::nullopt;
+    return cartTotal(cart);
+}
+
+bool AddClients::readCode(std::optional<QString>& code, bool required)
+{
+    const QString typed = m_codeField->lineEdit()->text();
+    if ((required || !typed.isEmpty()) && typed.size() != mpesaCode::length) {
+        Toast::show(this, QStringLiteral("INVALID"), palette::red, Toast::Length::Long);
+        return false;
     }
-    return total;
+    code = typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
+    return true;
 }
 
 void AddClients::completeOrder()
 {
+    std::optional<QString> code;
+    if (m_orderRecorded) {
+        // The order is on the server already: sending it again would record it twice.
+        if (readCode(code, true))
+            verifyTransaction(m_context.appState, *code);
+        return;
+    }
     if (!m_clientPhone || !m_arrivalTime || !m_chosenAgentName || !m_chosenAgentId || !m_chosenStoreName) {
         Toast::show(this, QStringLiteral("Please fill in all the required fields"), palette::redAccent);
         return;
@@ -456,10 +466,10 @@ void AddClients::completeOrder()
         Toast::show(this, tr("A service in the cart has no valid price: remove it first"), palette::redAccent);
         return;
     }
+    if (!readCode(code, false))
+        return;
     Toast::show(this, QStringLiteral("Pay After"), palette::white);
-    const QString code = m_codeField->lineEdit()->text();
-    createClient(m_context.appState,
-                 code.size() == mpesaCode::length ? std::optional<QString>(code) : std::optional<QString>());
+    createClient(m_context.appState, code);
 }
 
 void AddClients::createClient(AppState& appState, const std::optional<QString>& mpesaCode)
@@ -468,17 +478,24 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
     if (!total)
         return;
     auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
+    m_complete->setEnabled(false);
     m_context.api.send(
         endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone, appState.cart(),
                                  m_chosenAgentId, m_chosenStoreName, *total, paymentMethodText(m_payMode)),
         this, [this, loading, &appState, mpesaCode](const Answer& a) {
             Dialogs::closeLoadingDialog(*loading);
             const CodeAnswer answer = readCheckedCode(a);
+            const bool recorded = answer.kind == CodeAnswer::Kind::Code && answer.code == 201;
+            // Between the recorded order and its verification the button stays off.
+            m_complete->setEnabled(!recorded);
             switch (answer.kind) {
             case CodeAnswer::Kind::Code:
                 if (answer.code == 201) {
                     Toast::show(this, QStringLiteral("Success"), palette::green);
                     if (mpesaCode) {
+                        m_orderRecorded = true;
+                        m_complete->setText(tr("Retry Verification"));
+                        m_complete->setToolTip(tr("The order is recorded; this checks its M-Pesa code again"));
                         QTimer::singleShot(verifyDelayMs, this,
                                            [this, &appState, mpesaCode] { verifyTransaction(appState, *mpesaCode); });
                     } else {
@@ -505,9 +522,11 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
 void AddClients::verifyTransaction(AppState& appState, const QString& mpesaCode)
 {
     auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
+    m_complete->setEnabled(false);
     m_context.api.send(
         endpoints::verifyPayment(m_user.shop, mpesaCode, m_user.id), this, [this, loading, &appState](const Answer& a) {
             Dialogs::closeLoadingDialog(*loading);
+            m_complete->setEnabled(true);
             const CodeAnswer answer = readCheckedCode(a);
             switch (answer.kind) {
             case CodeAnswer::Kind::Code:
@@ -528,19 +547,13 @@ void AddClients::verifyTransaction(AppState& appState, const QString& mpesaCode)
         });
 }
 
-// The order is recorded: a fresh home page replaces the cart page, the home page below stays.
+// The order is done: the cart empties, which discards this form once control returns to the
+// event loop, and the page is told.
 void AddClients::finishOrder(AppState& appState)
 {
     clearTextFields();
-    QWidget* cartPage = this;
-    while (cartPage && cartPage->parentWidget() != &m_context.pages)
-        cartPage = cartPage->parentWidget();
-    AppContext& context = m_context;
-    const User user = m_user;
-    // Emptying the cart discards this form; nothing of it is used after this line.
     appState.clearCart();
-    if (cartPage && context.pages.top() == cartPage)
-        context.pages.replace(new HomePage(context, user));
+    Q_EMIT orderDone();
 }
 
 void AddClients::clearTextFields()
@@ -585,7 +598,14 @@ void AddClients::applyTheme()
                                                "QScrollArea#agentMatches > QWidget > QWidget { background: %1; }")
                                     .arg(dark ? QStringLiteral("#0A3844") : QStringLiteral("#F5F5F5")));
     m_question->setColour(textColour);
-    const QString radio = QStringLiteral("QRadioButton { color: %1; font-size: 14px; }").arg(colour);
+    // The style's own indicator barely shows its dot on the dark panel: draw ring and dot in the accent.
+    const QString radio =
+        QStringLiteral("QRadioButton { color: %1; font-size: 14px; spacing: 8px; }"
+                       "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 9px;"
+                       " border: 2px solid %2; background: transparent; }"
+                       "QRadioButton::indicator:checked { background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5,"
+                       " fx: 0.5, fy: 0.5, stop: 0 %2, stop: 0.55 %2, stop: 0.65 transparent); }")
+            .arg(colour, accent.name());
     m_after->setStyleSheet(radio);
     if (m_redo)
         m_redo->setStyleSheet(radio);

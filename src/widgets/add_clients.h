@@ -39,7 +39,9 @@ QString arrivalTimeText(QTime time);
 
 // The "Attach Client" form of the cart page: attaches the arriving client (phone and arrival time)
 // to a store, an agent and the services in the cart, records how the order is paid, and sends the
-// order. After a recorded order it empties the cart and opens a fresh home page.
+// order. An M-Pesa code given with the order is verified once the order is recorded; a failed
+// verification leaves the order recorded and the button retries only the verification. Once the
+// order is done the form empties the cart and reports orderDone(); its page moves on.
 class AddClients : public QWidget
 {
     Q_OBJECT
@@ -55,7 +57,9 @@ public:
     void selectTime();
     // Applies a time as the picker would.
     void setArrivalTime(QTime time);
+    // The cart total as sent with the order (cartTotal).
     std::optional<double> getTotalAmount(const QList<std::shared_ptr<const ServiceModel>>& cart) const;
+    // The button's action: sends the order, or once it is recorded, retries its verification.
     void completeOrder();
     // mpesaCode: given, the order is verified with it once recorded.
     void createClient(AppState& appState, const std::optional<QString>& mpesaCode);
@@ -73,6 +77,12 @@ public:
     PaymentMethod payMode() const { return m_payMode; }
     QList<std::shared_ptr<const SearchEmployess>> agentMatches() const { return m_agentMatches; }
     PhoneInput* phoneInput() const { return m_phone; }
+    // The order went through and only its verification is outstanding.
+    bool orderRecorded() const { return m_orderRecorded; }
+
+Q_SIGNALS:
+    // The order is recorded (and verified when a code was given); the cart is already empty.
+    void orderDone();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -82,6 +92,9 @@ private:
     void chooseAgent(const std::shared_ptr<const SearchEmployess>& agent);
     void showMatches();
     void finishOrder(AppState& appState);
+    // Sets code to the code field's text when it holds a whole code, to absent when the field is
+    // empty and the code is not required. Otherwise shows "INVALID" and gives false.
+    bool readCode(std::optional<QString>& code, bool required);
     void applyTheme();
 
     AppContext& m_context;
@@ -95,6 +108,7 @@ private:
     std::optional<QString> m_chosenStoreName;
     QString m_storeTitle = QStringLiteral("Select Store");
     PaymentMethod m_payMode = PaymentMethod::Before;
+    bool m_orderRecorded = false;
     QList<std::shared_ptr<const Shops>> m_stores;
     QList<std::shared_ptr<const SearchEmployess>> m_agentMatches;
 

@@ -159,15 +159,11 @@ ClockTimePicker* ClockTimePicker::pick(QWidget* screen, QTime initial, bool dark
 }
 
 ClockTimePicker::ClockTimePicker(QWidget* window, QTime initial, bool darkMode)
-    : QDialog(window, Qt::Widget), m_time(initial.isValid() ? QTime(initial.hour(), initial.minute()) : QTime(0, 0)),
+    : CoveringDialog(window), m_time(initial.isValid() ? QTime(initial.hour(), initial.minute()) : QTime(0, 0)),
       m_dark(darkMode), m_card(new QWidget(this)), m_hour(new QPushButton(m_card)), m_minute(new QPushButton(m_card)),
       m_am(new QPushButton(QStringLiteral("AM"), m_card)), m_pm(new QPushButton(QStringLiteral("PM"), m_card))
 {
     setObjectName(QStringLiteral("clockTimePicker"));
-    setModal(true);
-    // Drawn inside the window, over the page, so that the dimmed layer needs no compositor.
-    setWindowFlags(Qt::Widget);
-    setFocusPolicy(Qt::StrongFocus);
     const PickerColours colours = coloursFor(darkMode);
     m_dial = new ClockDial(colours, m_card);
 
@@ -268,10 +264,6 @@ ClockTimePicker::ClockTimePicker(QWidget* window, QTime initial, bool darkMode)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (window) {
-        window->installEventFilter(this);
-        coverWindow();
-    }
     refresh();
 }
 
@@ -322,41 +314,13 @@ void ClockTimePicker::keyPressEvent(QKeyEvent* event)
         setMode(event->key() == Qt::Key_Left ? Mode::Hour : Mode::Minute);
         return;
     }
-    QDialog::keyPressEvent(event);
+    CoveringDialog::keyPressEvent(event);
 }
 
 void ClockTimePicker::mousePressEvent(QMouseEvent* event)
 {
     if (!m_card->geometry().contains(event->position().toPoint()))
         reject();
-}
-
-void ClockTimePicker::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    coverWindow();
-    setFocus();
-}
-
-void ClockTimePicker::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
-}
-
-bool ClockTimePicker::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        coverWindow();
-    return QDialog::eventFilter(watched, event);
-}
-
-void ClockTimePicker::coverWindow()
-{
-    if (QWidget* window = parentWidget()) {
-        setGeometry(window->rect());
-        raise();
-    }
 }
 
 #include "clock_time_picker.moc"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/covering_dialog.h"
+
 #include <QTime>
 #include <functional>
 
@@ -11,7 +12,7 @@ class ClockDial;
 // A modal clock-dial time picker over the window: the hour is picked on a dial of twelve hours
 // with AM and PM beside it, then the minute on a dial of sixty minutes. OK accepts, CANCEL (or
 // Escape) leaves the time as it was.
-class ClockTimePicker : public QDialog
+class ClockTimePicker : public CoveringDialog
 {
     Q_OBJECT
 
@@ -33,14 +34,10 @@ public:
     void setMode(Mode mode);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void coverWindow();
     void refresh();
     void setPeriod(bool pm);
 

@@ -25,14 +25,9 @@ QString primaryButtonStyle()
 }
 
 ConfirmDialog::ConfirmDialog(QWidget* window, bool darkMode, const QString& titleText, Entrance entrance)
-    : QDialog(window, Qt::Widget), m_box(new QWidget(this)), m_entrance(new QVariantAnimation(this)),
-      m_style(entrance)
+    : CoveringDialog(window), m_box(new QWidget(this)), m_entrance(new QVariantAnimation(this)), m_style(entrance)
 {
     setObjectName(QStringLiteral("confirmDialog"));
-    setModal(true);
-    // Drawn inside the window, over the page, so that the dimmed layer needs no compositor.
-    setWindowFlags(Qt::Widget);
-    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_DeleteOnClose);
 
     m_box->setObjectName(QStringLiteral("confirmDialogBox"));
@@ -107,9 +102,6 @@ ConfirmDialog::ConfirmDialog(QWidget* window, bool darkMode, const QString& titl
         m_box->show();
         update();
     });
-
-    window->installEventFilter(this);
-    coverWindow();
 }
 
 bool ConfirmDialog::isEntering() const
@@ -119,9 +111,7 @@ bool ConfirmDialog::isEntering() const
 
 void ConfirmDialog::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    coverWindow();
-    setFocus();
+    CoveringDialog::showEvent(event);
     if (m_entrance->state() != QAbstractAnimation::Stopped || !m_snapshot.isNull())
         return;
     layout()->activate();
@@ -150,21 +140,6 @@ void ConfirmDialog::paintEvent(QPaintEvent*)
         p.translate(0, -SlideDialog::slideDistance * (1.0 - progress));
     const QSizeF size = QSizeF(m_snapshot.size()) / m_snapshot.devicePixelRatio();
     p.drawPixmap(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), m_snapshot, QRectF(m_snapshot.rect()));
-}
-
-bool ConfirmDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        coverWindow();
-    return QDialog::eventFilter(watched, event);
-}
-
-void ConfirmDialog::coverWindow()
-{
-    if (QWidget* window = parentWidget()) {
-        setGeometry(window->rect());
-        raise();
-    }
 }
 
 void ConfirmDialog::setButtonTexts(const QString& ok, const QString& cancel)

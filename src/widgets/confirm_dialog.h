@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/covering_dialog.h"
+
 #include <QPixmap>
 
 class QPushButton;
@@ -14,7 +15,7 @@ QString primaryButtonStyle();
 // "Cancel". It is drawn inside the window over a black layer, emits confirmed() on OK and stays
 // open (the caller accepts it once the change went through); the cross, Cancel and Escape reject
 // it. It deletes itself once closed.
-class ConfirmDialog : public QDialog
+class ConfirmDialog : public CoveringDialog
 {
     Q_OBJECT
 
@@ -44,11 +45,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void coverWindow();
-
     QWidget* m_box;
     QVariantAnimation* m_entrance;
     Entrance m_style;

@@ -6,22 +6,24 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 DatePicker::DatePicker(QWidget* screen, QDate selected, bool darkMode)
-    : QDialog(screen->window()), m_calendar(new QCalendarWidget(this)), m_year(new QLabel(this)),
-      m_day(new QLabel(this))
+    : CoveringDialog(screen->window()), m_card(new QWidget(this)), m_calendar(new QCalendarWidget(m_card)),
+      m_year(new QLabel(m_card)), m_day(new QLabel(m_card))
 {
     setObjectName(QStringLiteral("datePicker"));
     setWindowTitle(tr("Select date"));
-    setModal(true);
     setAttribute(Qt::WA_DeleteOnClose);
+    m_card->setObjectName(QStringLiteral("datePickerCard"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
     const QString primary = QColor::fromRgba(darkMode ? 0xFF0B313B : 0xFF009688).name();
 
-    auto* header = new QWidget(this);
+    auto* header = new QWidget(m_card);
     header->setObjectName(QStringLiteral("datePickerHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     auto* headerLayout = new QVBoxLayout(header);
@@ -53,8 +55,8 @@ DatePicker::DatePicker(QWidget* screen, QDate selected, bool darkMode)
         accept();
     });
 
-    auto* cancel = new QPushButton(tr("CANCEL"), this);
-    auto* ok = new QPushButton(tr("OK"), this);
+    auto* cancel = new QPushButton(tr("CANCEL"), m_card);
+    auto* ok = new QPushButton(tr("OK"), m_card);
     cancel->setObjectName(QStringLiteral("datePickerCancel"));
     ok->setObjectName(QStringLiteral("datePickerOk"));
     ok->setDefault(true);
@@ -69,16 +71,18 @@ DatePicker::DatePicker(QWidget* screen, QDate selected, bool darkMode)
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
 
+    auto* cardLayout = new QVBoxLayout(m_card);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->setSpacing(0);
+    cardLayout->addWidget(header);
+    cardLayout->addWidget(m_calendar);
+    cardLayout->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(header);
-    layout->addWidget(m_calendar);
-    layout->addLayout(buttons);
+    layout->addWidget(m_card, 0, Qt::AlignCenter);
 
     // A light theme whatever the application's mode; only its primary colour follows the mode.
     setStyleSheet(
-        QStringLiteral("QDialog#datePicker { background: white; }"
+        QStringLiteral("QWidget#datePickerCard { background: white; border-radius: 4px; }"
                        "QWidget#datePickerHeader { background: %1; }"
                        "QWidget#datePickerHeader QLabel { color: white; background: transparent; }"
                        "QLabel#datePickerDay { font-size: 30px; }"
@@ -93,6 +97,12 @@ DatePicker::DatePicker(QWidget* screen, QDate selected, bool darkMode)
                        "QPushButton:hover { background: rgba(0,0,0,15); }")
             .arg(primary));
     showSelection();
+}
+
+void DatePicker::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_card->geometry().contains(event->position().toPoint()))
+        reject();
 }
 
 void DatePicker::showSelection()

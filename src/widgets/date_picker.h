@@ -1,15 +1,17 @@
 #pragma once
 
+#include "widgets/covering_dialog.h"
+
 #include <QDate>
-#include <QDialog>
 
 class QCalendarWidget;
 class QLabel;
 class QPushButton;
 
-// A calendar dialog in a light theme: the selected day in a header strip of the primary colour
-// above a month grid, with "CANCEL" and "OK". Days from 1 January 1800 to 1 December 3000.
-class DatePicker : public QDialog
+// A calendar dialog in a light theme, drawn inside the window over a dimmed layer: the selected
+// day in a header strip of the primary colour above a month grid, with "CANCEL" and "OK". A tap
+// beside the card cancels. Days from 1 January 1800 to 1 December 3000.
+class DatePicker : public CoveringDialog
 {
     Q_OBJECT
 
@@ -26,8 +28,13 @@ Q_SIGNALS:
     // OK was pressed; closing otherwise picks nothing.
     void picked(QDate date);
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
     void showSelection();
+
+    QWidget* m_card;
 
     QCalendarWidget* m_calendar;
     QLabel* m_year;

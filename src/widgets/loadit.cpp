@@ -12,6 +12,31 @@ namespace {
 constexpr qreal tileSide = 52.5;
 constexpr qreal tileRadius = 20;
 constexpr qreal badgeSide = 35;
+// The badge's shadow: grey at 50 %, grown by 5 on every side, blurred over 7, 3 lower.
+constexpr qreal shadowSpread = 5;
+constexpr qreal shadowBlur = 7;
+constexpr qreal shadowDrop = 3;
+
+// A soft shadow: full strength up to blur / 2 inside the grown edge, fading out to blur / 2 beyond.
+void paintShadow(QPainter& p, const QRectF& badge)
+{
+    const QPointF centre = badge.center() + QPointF(0, shadowDrop);
+    const qreal edge = badge.width() / 2 + shadowSpread;
+    const qreal outer = edge + shadowBlur / 2;
+    const QColor grey(0x9E, 0x9E, 0x9E, 128);
+    QColor clear = grey;
+    clear.setAlpha(0);
+    QColor half = grey;
+    half.setAlpha(56);
+    QRadialGradient fade(centre, outer);
+    fade.setColorAt(0, grey);
+    fade.setColorAt((edge - shadowBlur / 2) / outer, grey);
+    fade.setColorAt(edge / outer, half);
+    fade.setColorAt(1, clear);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fade);
+    p.drawEllipse(centre, outer, outer);
+}
 } // namespace
 
 Loadit::Loadit(const AppState& appState, QWidget* parent) : QWidget(parent), m_appState(&appState)
@@ -73,11 +98,8 @@ void Loadit::paintEvent(QPaintEvent*)
     p.drawRoundedRect(tile, tileRadius, tileRadius);
 
     const QRectF badge(centre.x() - badgeSide / 2, centre.y() - badgeSide / 2, badgeSide, badgeSide);
-    if (m_shadow) {
-        QColor shadow(158, 158, 158, 60);
-        p.setBrush(shadow);
-        p.drawEllipse(badge.adjusted(-3, 0, 3, 6));
-    }
+    if (m_shadow)
+        paintShadow(p, badge);
     p.setBrush(colours.badge);
     p.drawEllipse(badge);
     QPainterPath clip;

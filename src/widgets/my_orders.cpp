@@ -61,6 +61,7 @@ ServiceCheckoutCard* MyOrders::makeCard(int position)
 {
     auto* card = new ServiceCheckoutCard(
         m_context, position, [this](int at) { removeLine(at); }, m_list);
+    connect(card, &ServiceCheckoutCard::photoRequested, this, &MyOrders::photoRequested);
     m_listLayout->insertWidget(position, card);
     card->setFixedHeight(qMax(90, window()->height() * 20 / 100));
     return card;

@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QWidget>
+#include <memory>
+
+struct ServiceModel;
 
 class QScrollArea;
 class QToolButton;
@@ -25,6 +28,10 @@ public:
     void removeItem(int position);
     int lineCount() const { return int(m_cartLines.size()); }
     QList<ServiceCheckoutCard*> cards() const { return m_cartLines; }
+
+Q_SIGNALS:
+    // A card's photo was tapped.
+    void photoRequested(const std::shared_ptr<const ServiceModel>& service);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -472,6 +472,27 @@ void PagedTable::setSource(std::unique_ptr<TableRowSource> source)
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     for (int c = 0; c < columns.size(); ++c)
         header->resizeSection(c + 1, columns.at(c).width);
+    fitColumns();
+}
+
+// The model holds only the current page, so measuring it never walks the whole list.
+void PagedTable::fitColumns()
+{
+    TableRowSource* rows = source();
+    if (!rows)
+        return;
+    const QList<TableColumn> columns = rows->columns();
+    QHeaderView* header = m_view->horizontalHeader();
+    // Measured in the fonts the style sheet gives.
+    m_view->ensurePolished();
+    header->ensurePolished();
+    const QAbstractItemView* cells = m_view;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).widget)
+            continue;
+        const int section = c + 1;
+        header->resizeSection(section, qMax(header->sectionSizeHint(section), cells->sizeHintForColumn(section)));
+    }
 }
 
 void PagedTable::setRowsPerPage(int rows)
@@ -521,6 +542,7 @@ void PagedTable::onReset()
             }
         }
     }
+    fitColumns();
     m_view->scrollToTop();
     updateFooter();
 }

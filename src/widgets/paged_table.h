@@ -176,6 +176,9 @@ Q_SIGNALS:
 private:
     void onReset();
     void updateFooter();
+    // Each text column as wide as its header and the current page's cells need; the last takes
+    // what is left.
+    void fitColumns();
     void applyTheme();
     void exportRequested();
 

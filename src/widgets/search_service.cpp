@@ -3,6 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "pages/page_routes.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
@@ -42,7 +43,9 @@ SearchService::SearchService(AppContext& context, const User& user, QWidget* par
     m_grid->setFactory([this](int position) -> QWidget* {
         if (position < 0 || position >= m_suggestions.size())
             return nullptr;
-        return new ServiceSearchCard(this->context(), m_suggestions.at(position));
+        auto* card = new ServiceSearchCard(this->context(), m_suggestions.at(position));
+        routes::followServiceCard(this->context(), card);
+        return card;
     });
     m_stack->addWidget(m_animation);
     m_stack->addWidget(m_grid);

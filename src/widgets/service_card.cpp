@@ -1,13 +1,11 @@
 #include "widgets/service_card.h"
 
-#include "pages/page_routes.h"
 #include "utils/appstate.h"
 #include "utils/number_text.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/network_image.h"
-#include "widgets/page_stack.h"
 #include "widgets/toast.h"
 
 #include <QEvent>
@@ -110,7 +108,8 @@ ServiceCardBase::ServiceCardBase(AppContext& context, std::shared_ptr<const Serv
     const ServiceModel& s = *m_service;
     m_photo->setObjectName(QStringLiteral("servicePhoto"));
     m_photo->setAddress(text(s.image));
-    m_photo->setFit(NetworkImage::Fit::Cover);
+    // The whole photo, fitted inside its round badge.
+    m_photo->setFit(NetworkImage::Fit::Contain);
     m_photo->setCornerRadius(-1);
     m_photo->setCursor(Qt::PointingHandCursor);
     const std::pair<const char16_t*, QString> lines[] = {
@@ -157,13 +156,12 @@ void ServiceCardBase::addToCart()
 
 void ServiceCardBase::openPhoto()
 {
-    m_context.pages.push(
-        routes::viewPhoto(m_context, text(m_service->image), text(m_service->name), text(m_service->id)));
+    Q_EMIT photoRequested(m_service);
 }
 
 void ServiceCardBase::openEditor()
 {
-    m_context.pages.push(routes::editService(m_context, m_service));
+    Q_EMIT editRequested(m_service);
 }
 
 QToolButton* ServiceCardBase::addMenuButton()

@@ -67,8 +67,13 @@ public:
     NetworkImage* photo() const { return m_photo; }
 
     void addToCart();
+    // Ask the page that shows the card for the service's photo page or editor.
     void openPhoto();
     void openEditor();
+
+Q_SIGNALS:
+    void photoRequested(const std::shared_ptr<const ServiceModel>& service);
+    void editRequested(const std::shared_ptr<const ServiceModel>& service);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,12 +1,11 @@
 #include "widgets/service_checkoutcard.h"
 
-#include "pages/page_routes.h"
 #include "utils/appstate.h"
+#include "utils/cart_total.h"
 #include "utils/number_text.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
 #include "widgets/network_image.h"
-#include "widgets/page_stack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,7 +62,7 @@ ServiceCheckoutCard::ServiceCheckoutCard(AppContext& context, int position, Remo
     });
     connect(m_photo, &NetworkImage::clicked, this, [this] {
         if (const std::shared_ptr<const ServiceModel> line = service())
-            m_context.pages.push(routes::viewPhoto(m_context, text(line->image), text(line->name), text(line->id)));
+            Q_EMIT photoRequested(line);
     });
     // The cart may move under the card on any change; only a new theme restyles it.
     connect(&context.appState, &AppState::changed, this, &ServiceCheckoutCard::refresh);
@@ -86,13 +85,8 @@ std::shared_ptr<const ServiceModel> ServiceCheckoutCard::service() const
 
 void ServiceCheckoutCard::getPrice()
 {
-    m_linePrice.reset();
-    if (const std::shared_ptr<const ServiceModel> line = service()) {
-        bool number = false;
-        const double price = text(line->amount).trimmed().toDouble(&number);
-        if (number)
-            m_linePrice = price;
-    }
+    const std::shared_ptr<const ServiceModel> line = service();
+    m_linePrice = line ? lineAmount(*line) : std::nullopt;
 }
 
 void ServiceCheckoutCard::refresh()
@@ -109,7 +103,7 @@ QString ServiceCheckoutCard::nameText() const
     return m_name->text();
 }
 
-// A price that does not read as a number is shown as received.
+// A price that does not read as a finite number is shown as received.
 QString ServiceCheckoutCard::priceText() const
 {
     if (m_linePrice)

@@ -28,7 +28,7 @@ public:
     void setPosition(int position);
     // The cart line at the card's position, or null past the end of the cart.
     std::shared_ptr<const ServiceModel> service() const;
-    // The line's amount read as a number; absent when it does not read as one.
+    // The line's amount (lineAmount); absent when it does not read as a finite number.
     std::optional<double> linePrice() const { return m_linePrice; }
     void getPrice();
     // Reads the line at the card's position again.
@@ -36,6 +36,10 @@ public:
 
     QString nameText() const;
     QString priceText() const;
+
+Q_SIGNALS:
+    // The photo was tapped; the page opens the photo page of the line's service.
+    void photoRequested(const std::shared_ptr<const ServiceModel>& service);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,15 +3,16 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "pages/page_routes.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
+#include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/loadit.h"
 #include "widgets/service_card.h"
-#include "widgets/answer_notice.h"
 #include "widgets/toast.h"
 #include "widgets/valhalla.h"
 
@@ -91,12 +92,14 @@ QWidget* ServiceView::buildCard(int position)
 {
     if (position < 0 || position >= m_serviceCards.size())
         return nullptr;
-    return new ServiceCArd(
-        m_context, m_serviceCards.at(position).service, m_user,
-        [this](const std::shared_ptr<const ServiceModel>& service, QPointer<ConfirmDialog> dialog) {
-            removeItem(service);
-            deleteService(m_context.appState, service, dialog);
-        });
+    auto* card =
+        new ServiceCArd(m_context, m_serviceCards.at(position).service, m_user,
+                        [this](const std::shared_ptr<const ServiceModel>& service, QPointer<ConfirmDialog> dialog) {
+                            removeItem(service);
+                            deleteService(m_context.appState, service, dialog);
+                        });
+    routes::followServiceCard(m_context, card);
+    return card;
 }
 
 void ServiceView::removeItem(const std::shared_ptr<const ServiceModel>& service)

@@ -11,7 +11,7 @@
 
 TitleBar::TitleBar(const AppState& appState, const QString& title, bool centred, QWidget* parent)
     : QWidget(parent), m_appState(appState), m_back(new QToolButton(this)), m_title(new QLabel(title, this)),
-      m_actions(new QHBoxLayout)
+      m_actions(new QHBoxLayout), m_centred(centred)
 {
     setObjectName(QStringLiteral("titleBar"));
     setFixedHeight(56);
@@ -27,9 +27,9 @@ TitleBar::TitleBar(const AppState& appState, const QString& title, bool centred,
     layout->setContentsMargins(8, 0, 8, 0);
     layout->addWidget(m_back);
     layout->addSpacing(12);
-    if (centred)
-        layout->addStretch(1);
-    layout->addWidget(m_title);
+    // A centred title is placed by placeTitle(), outside the layout.
+    if (!centred)
+        layout->addWidget(m_title);
     layout->addStretch(1);
     layout->addLayout(m_actions);
     connect(m_back, &QToolButton::clicked, this, &TitleBar::backRequested);
@@ -44,12 +44,34 @@ QToolButton* TitleBar::addAction(const QString& iconName, const QString& toolTip
     button->setToolTip(toolTip);
     button->setCursor(Qt::PointingHandCursor);
     m_actions->addWidget(button);
+    placeTitle();
     return button;
 }
 
 void TitleBar::setTitle(const QString& title)
 {
     m_title->setText(title);
+    placeTitle();
+}
+
+void TitleBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeTitle();
+}
+
+void TitleBar::placeTitle()
+{
+    if (!m_centred)
+        return;
+    layout()->activate();
+    const int gap = 12;
+    const int left = m_back->geometry().right() + 1 + gap;
+    const QRect actions = m_actions->geometry();
+    const int right = (actions.isValid() && actions.width() > 0 ? actions.left() : width() - 8) - gap;
+    const int textWidth = qMin(m_title->sizeHint().width(), qMax(0, right - left));
+    const int x = qBound(left, (width() - textWidth) / 2, qMax(left, right - textWidth));
+    m_title->setGeometry(x, 0, textWidth, height());
 }
 
 void TitleBar::paintEvent(QPaintEvent*)

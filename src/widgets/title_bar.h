@@ -8,7 +8,8 @@ class QToolButton;
 class QHBoxLayout;
 
 // The bar at the top of a page opened over another: a back arrow that closes the page and a title.
-// Actions added with addAction() stand at the right.
+// Actions added with addAction() stand at the right. A centred title is centred on the whole bar,
+// moved aside only as far as the buttons need.
 class TitleBar : public QWidget
 {
     Q_OBJECT
@@ -24,10 +25,14 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     const AppState& m_appState;
     QToolButton* m_back;
     QLabel* m_title;
     QHBoxLayout* m_actions;
+    bool m_centred;
+
+    void placeTitle();
 };

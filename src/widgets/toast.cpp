@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +12,11 @@
 namespace {
 
 const QString toastName = QStringLiteral("toast");
+constexpr int cornerRadius = 20;
+constexpr int sidePadding = 24;
+constexpr int verticalPadding = 10;
+// The widest a toast grows before its text wraps.
+constexpr int widestToast = 560;
 
 class ToastLabel : public QLabel
 {
@@ -20,8 +27,9 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAlignment(Qt::AlignCenter);
         setWordWrap(true);
-        setStyleSheet(QStringLiteral("QLabel#toast { background-color: rgba(0, 0, 0, 170); border-radius: 20px;"
-                                     " padding: 10px 24px; font-size: 15px; color: %1; }")
+        // The box is painted below, so that its ends stay round however low it is.
+        setContentsMargins(sidePadding, verticalPadding, sidePadding, verticalPadding);
+        setStyleSheet(QStringLiteral("QLabel#toast { background: transparent; font-size: 15px; color: %1; }")
                           .arg(QColor::fromRgba(colour).name(QColor::HexArgb)));
         window->installEventFilter(this);
         place();
@@ -34,12 +42,29 @@ public:
         return QLabel::eventFilter(watched, event);
     }
 
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal radius = qMin<qreal>(cornerRadius, height() / 2.0);
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()), radius, radius);
+        p.fillPath(box, QColor(0, 0, 0, 0xAA));
+        p.end();
+        QLabel::paintEvent(event);
+    }
+
 private:
+    // As wide as the text on one line, up to the widest toast the window allows; longer texts wrap.
     void place()
     {
         QWidget* window = parentWidget();
-        setMaximumWidth(qMax(200, window->width() - 80));
-        adjustSize();
+        ensurePolished();
+        const int widest = qMax(200, qMin(widestToast, window->width() - 80));
+        const int oneLine = fontMetrics().horizontalAdvance(text()) + 2 * sidePadding + 1;
+        const int w = qMin(oneLine, widest);
+        resize(w, heightForWidth(w));
         move((window->width() - width()) / 2, window->height() - 50 - height());
         raise();
     }

@@ -64,6 +64,10 @@ void TestCart::total_data()
     QTest::newRow("empty text") << QVariantList{u""_s} << false << 0.0;
     QTest::newRow("absent amount") << QVariantList{u"1500"_s, QVariant()} << false << 0.0;
     QTest::newRow("not finite") << QVariantList{u"inf"_s} << false << 0.0;
+    QTest::newRow("nan") << QVariantList{u"1500"_s, u"nan"_s} << false << 0.0;
+    QTest::newRow("negative infinity") << QVariantList{u"-inf"_s} << false << 0.0;
+    QTest::newRow("sum past the largest double") << QVariantList{u"1e308"_s, u"1e308"_s} << false << 0.0;
+    QTest::newRow("spaces around") << QVariantList{u" 1500 "_s} << true << 1500.0;
 }
 
 void TestCart::total()

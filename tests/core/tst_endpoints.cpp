@@ -50,7 +50,7 @@ private Q_SLOTS:
     void catalogue();
     void values_data();
     void values();
-    void cartPayloadIsTheServiceWriters();
+    void cartPayloadIsTheServicesInCartOrder();
     void absentFormValueStaysAbsent();
     void urlsJoinBaseAndPath_data();
     void urlsJoinBaseAndPath();
@@ -184,16 +184,19 @@ void TestEndpoints::values()
     QCOMPARE(valueOf(request, field), std::optional<QString>(value));
 }
 
-void TestEndpoints::cartPayloadIsTheServiceWriters()
+void TestEndpoints::cartPayloadIsTheServicesInCartOrder()
 {
     const auto first = service(u"3"_qs, u"1500"_qs);
     const auto second = service(u"5"_qs, u"200"_qs);
     const Request request =
         endpoints::completeOrder(t, t, t, t, {first, second, first}, t, t, 3200, u"PaymentMethod.After"_qs);
-    const QString expected =
-        QString::fromUtf8("[" + first->toJson() + "," + second->toJson() + "," + first->toJson() + "]");
-    QCOMPARE(valueOf(request, u"json"_qs), std::optional<QString>(expected));
-    QVERIFY(QJsonDocument::fromJson(expected.toUtf8()).isArray());
+    const QString three =
+        uR"({"id":"3","name":"Cut & wash","date":null,"shop":null,"hours":null,"minutes":null,"amount":"1500",)"
+        uR"("image":null,"isChecked":false,"commision":null})"_qs;
+    const QString five =
+        uR"({"id":"5","name":"Cut & wash","date":null,"shop":null,"hours":null,"minutes":null,"amount":"200",)"
+        uR"("image":null,"isChecked":false,"commision":null})"_qs;
+    QCOMPARE(valueOf(request, u"json"_qs), std::optional<QString>(u'[' + three + u',' + five + u',' + three + u']'));
 }
 
 void TestEndpoints::absentFormValueStaysAbsent()

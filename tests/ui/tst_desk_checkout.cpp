@@ -84,6 +84,9 @@ private Q_SLOTS:
     void orderAnswers();
     void codeGivenVerifiesAfterTheOrder_data();
     void codeGivenVerifiesAfterTheOrder();
+    void retryAfterFailedVerificationOnlyVerifies();
+    void refusedBeforeSending_data();
+    void refusedBeforeSending();
     void clearingAgentSearchKeepsTheAgent();
     // M-Pesa confirmation
     void codeFieldCapitalsAndChecks();
@@ -244,7 +247,8 @@ void TestDeskCheckout::orderRequestAsTheServerExpects()
                           {"time", "01:07 PM"},
                           {"agent", "Jane Wanjiru"},
                           {"phone", "+254712345678"},
-                          {"json", QString::fromUtf8(servicesToJson(m_harness->appState.cart()))},
+                          {"json", R"([{"id":"H","name":"Haircut","date":"2024-05-01","shop":"7","hours":"1",)"
+                                   R"("minutes":"0","amount":"1500","image":"","isChecked":false,"commision":"10"}])"},
                           {"mode", "mpesa"},
                           {"id", "9"},
                           {"store", "Westlands"},
@@ -404,6 +408,100 @@ void TestDeskCheckout::codeGivenVerifiesAfterTheOrder()
     QCOMPARE(toastColour(window), colour);
     QTRY_COMPARE(m_harness->appState.cart().isEmpty(), done);
     QCOMPARE(m_harness->top() == cart, !done);
+}
+
+// A recorded order whose verification failed is never sent again: the button only retries the
+// verification, and cannot be pressed while the verification is pending.
+void TestDeskCheckout::retryAfterFailedVerificationOnlyVerifies()
+{
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    AddClients* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    FakeServer::Reply failed = FakeServer::Reply::text("500");
+    failed.delayMs = 600;
+    m_server->script("pellarund/verify_payment.php", failed);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QWidget* window = m_harness->app.get();
+    QTRY_COMPARE(toastText(window), QStringLiteral("Success"));
+    QVERIFY(!button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php"));
+    QVERIFY(!button->isEnabled());
+    QTRY_COMPARE(toastText(window), QStringLiteral("ERROR: 500"));
+    QVERIFY(button->isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("Retry Verification"));
+    QVERIFY(form->orderRecorded());
+    QCOMPARE(m_harness->top(), cart);
+
+    // The code was mistyped; the corrected one is verified.
+    auto* code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
+    code->clear();
+    QTest::keyClicks(code, QStringLiteral("QWE123RTY8"));
+    m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php", 3000, 2));
+    QTRY_VERIFY(m_harness->appState.cart().isEmpty());
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+    QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
+    QCOMPARE(m_server->requestsTo("pellarund/verify_payment.php").last().field("mpesa_rid"),
+             QStringLiteral("QWE123RTY8"));
+}
+
+// A partly typed code and a price that is not a finite number are refused before anything is sent.
+void TestDeskCheckout::refusedBeforeSending_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("colour");
+    const QString invalid = QStringLiteral("INVALID");
+    const QString noPrice = QStringLiteral("A service in the cart has no valid price: remove it first");
+    const QString red = argb(palette::red);
+    const QString redAccent = argb(palette::redAccent);
+    QTest::newRow("one-character code") << "250"
+                                        << "Q"
+                                        << "Ksh. 250.0"
+                                        << "1,750.0" << invalid << red;
+    QTest::newRow("nine-character code") << "250"
+                                         << "QWE123RTY"
+                                         << "Ksh. 250.0"
+                                         << "1,750.0" << invalid << red;
+    QTest::newRow("nan") << "nan"
+                         << ""
+                         << "Ksh. nan"
+                         << "unavailable" << noPrice << redAccent;
+    QTest::newRow("inf") << "inf"
+                         << ""
+                         << "Ksh. inf"
+                         << "unavailable" << noPrice << redAccent;
+    QTest::newRow("-inf") << "-inf"
+                          << "QWE123RTY9"
+                          << "Ksh. -inf"
+                          << "unavailable" << noPrice << redAccent;
+}
+
+void TestDeskCheckout::refusedBeforeSending()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, code);
+    QFETCH(QString, price);
+    QFETCH(QString, total);
+    QFETCH(QString, toast);
+    QFETCH(QString, colour);
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+                            {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Odd"), amount)});
+    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500.0", "Odd | " + price}));
+    QCOMPARE(cart->totalText(), total);
+    AddClients* form = fillForm(cart, code);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QCOMPARE(toastText(cart), toast);
+    QCOMPARE(toastColour(cart), colour);
+    QTest::qWait(100);
+    QVERIFY(m_server->requestsTo("trevanda/complete_order.php").isEmpty());
+    QCOMPARE(m_harness->appState.cart().size(), 2);
 }
 
 void TestDeskCheckout::clearingAgentSearchKeepsTheAgent()
