@@ -6,7 +6,6 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/network_image.h"
-#include "widgets/confirm_dialog.h"
 #include "widgets/product_search.h"
 #include "widgets/search_service.h"
 #include "widgets/service_card.h"
