@@ -1,5 +1,7 @@
 #include "pages/page_routes.h"
 
+#include "pages/add_employees.h"
+#include "pages/add_staff.h"
 #include "pages/my_cart.h"
 #include "pages/orders_page.h"
 #include "pages/placeholder_page.h"
@@ -7,7 +9,9 @@
 #include "pages/sales_summary.h"
 #include "pages/settings.h"
 #include "pages/view_clients.h"
+#include "pages/view_employess.h"
 #include "pages/view_queue.h"
+#include "pages/view_staffs.h"
 #include "pages/view_transactions.h"
 #include "widgets/search_service.h"
 #include "widgets/service_view.h"
@@ -29,9 +33,9 @@ QWidget* serviceView(AppContext& context, const User& user, std::function<void()
 {
     return new ServiceView(context, user, std::move(addService));
 }
-QWidget* addEmployees(AppContext& context, const User&)
+QWidget* addEmployees(AppContext& context, const User& user)
 {
-    return hosted(context, "addEmployees");
+    return new AddEmployees(context, user);
 }
 QWidget* addServices(AppContext& context, const User&)
 {
@@ -58,9 +62,9 @@ QWidget* settings(AppContext& context, const User&)
     return new Settings(context);
 }
 
-QWidget* viewEmployess(AppContext& context, const User&)
+QWidget* viewEmployess(AppContext& context, const User& user)
 {
-    return onTop(context, "View Agents");
+    return new ViewEmployess(context, user);
 }
 QWidget* viewStores(AppContext& context, const User&)
 {
@@ -74,13 +78,13 @@ QWidget* viewQueue(AppContext& context, const User& user)
 {
     return new ViewQueue(context, user);
 }
-QWidget* addStaff(AppContext& context, const User&)
+QWidget* addStaff(AppContext& context, const User& user)
 {
-    return onTop(context, "Add Staff");
+    return new AddStaff(context, user);
 }
-QWidget* viewStaffs(AppContext& context, const User&)
+QWidget* viewStaffs(AppContext& context, const User& user)
 {
-    return onTop(context, "View All Staffs");
+    return new ViewStaffs(context, user);
 }
 QWidget* viewTransactions(AppContext& context, const User& user)
 {

@@ -8,11 +8,13 @@
 #include "models/user_model.h"
 #include "utils/colors.h"
 #include "widgets/dialogs.h"
+#include "widgets/paged_table.h"
 #include "widgets/toast.h"
 
 #include <QColor>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <algorithm>
 
@@ -50,10 +52,32 @@ inline QString snackbarText(QWidget* screen)
     return texts.join(u' ');
 }
 
+// The snackbar's text colour as "#AARRGGBB", upper case; empty without a snackbar.
+inline QString snackbarColour(QWidget* screen)
+{
+    QWidget* bar = screen->window()->findChild<QWidget*>(QStringLiteral("snackbar"));
+    auto* text = bar ? bar->findChild<QLabel*>(QStringLiteral("snackbarText")) : nullptr;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("color: (#[0-9a-fA-F]{6,8})")).match(text ? text->styleSheet() : QString());
+    return match.hasMatch() ? QColor(match.captured(1)).name(QColor::HexArgb).toUpper() : QString();
+}
+
 inline bool loadingDialogOpen(QWidget* window)
 {
     const auto dialogs = window->findChildren<LoadingDialog*>();
     return std::any_of(dialogs.begin(), dialogs.end(), [](LoadingDialog* d) { return d->isVisible(); });
+}
+
+// The widget in a widget column's cell of a paged table, by row on the page and source column.
+inline QWidget* tableCellWidget(PagedTable* table, int row, int sourceColumn)
+{
+    return table->view()->indexWidget(table->model()->index(row, sourceColumn + 1));
+}
+
+// The text of a cell of a paged table, by row on the page and source column.
+inline QString tableCellText(PagedTable* table, int row, int sourceColumn)
+{
+    return table->model()->index(row, sourceColumn + 1).data().toString();
 }
 
 // The application over a fresh fake server with a saved session of the given role, its home page
