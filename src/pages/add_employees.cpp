@@ -88,9 +88,8 @@ void AddEmployees::addEmployee()
     m_loading = Dialogs::showLoadingDialog(this);
     const std::optional<QString> shop = m_sessionUser ? m_sessionUser->shop : std::nullopt;
     const std::optional<QString> location = m_sessionUser ? m_sessionUser->location : std::nullopt;
-    const Request request =
-        endpoints::addEmployee(m_contact->name(), m_contact->email(), m_contact->phone(), m_services->chosenNames(),
-                               shop, location, m_services->chosenIds());
+    const Request request = endpoints::addEmployee(m_contact->name(), m_contact->email(), m_contact->phone(),
+                                                   m_services->chosenNames(), shop, location, m_services->chosenIds());
     context().api.send(request, this, [this](const Answer& answer) {
         Dialogs::closeLoadingDialog(m_loading);
         const CodeAnswer exact = readTextCode(answer);
@@ -143,7 +142,8 @@ void AddEmployees::applyTheme()
     m_heading->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: bold;").arg(text.name()));
     m_contact->setColours(text, accent, QColor::fromRgba(dark ? theme::darkPanel : theme::lightPage));
     m_services->setColours(text, accent, QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightTile));
-    const QString divider = QStringLiteral("background: %1; border: none;").arg(dark ? u"#335A66" : u"#DDDDDD");
+    const QString divider = QStringLiteral("background: %1; border: none;")
+                                .arg(dark ? QStringLiteral("#335A66") : QStringLiteral("#DDDDDD"));
     m_topDivider->setStyleSheet(divider);
     m_bottomDivider->setStyleSheet(divider);
 }

@@ -23,7 +23,8 @@
 AddStaff::AddStaff(AppContext& context, const User& user, QWidget* parent)
     : Page(context, theme::darkPage, theme::lightPage, parent), m_user(user), m_panel(new QFrame(this)),
       m_icon(new QLabel(m_panel)), m_heading(new QLabel(QStringLiteral("Add Staff"), m_panel)),
-      m_contact(new ContactFields(m_panel)), m_levelCaption(new ShrinkText(QStringLiteral("Choose user level:"), 12, m_panel)),
+      m_contact(new ContactFields(m_panel)),
+      m_levelCaption(new ShrinkText(QStringLiteral("Choose user level:"), 12, m_panel)),
       m_levels(new QButtonGroup(this)), m_add(new QPushButton(QStringLiteral("ADD USER"), m_panel))
 {
     setObjectName(QStringLiteral("addStaff"));
@@ -44,12 +45,11 @@ AddStaff::AddStaff(AppContext& context, const User& user, QWidget* parent)
     auto* levels = new QHBoxLayout;
     levels->setSpacing(16);
     levels->addWidget(m_levelCaption, 1);
-    const std::pair<const char16_t*, Roles> choices[] = {{u"Front Office", Roles::FrontOffice},
-                                                          {u"Admin", Roles::Admin},
-                                                          {u"Super Admin", Roles::SuperAdmin}};
+    const std::pair<const char16_t*, Roles> choices[] = {
+        {u"Front Office", Roles::FrontOffice}, {u"Admin", Roles::Admin}, {u"Super Admin", Roles::SuperAdmin}};
     for (const auto& [text, role] : choices) {
         auto* choice = new QRadioButton(QString::fromUtf16(text), m_panel);
-        choice->setObjectName(QStringLiteral("userLevel") + QString(roles::wireName(role)));
+        choice->setObjectName(QStringLiteral("userLevel") + roles::wireName(role).toString());
         choice->setCursor(Qt::PointingHandCursor);
         m_levels->addButton(choice, int(role));
         m_levelChoices.append(choice);
@@ -114,8 +114,8 @@ void AddStaff::addUser()
             if (code.code == 201) {
                 Toast::show(this, QStringLiteral("Success"), palette::green);
                 AppContext& shared = context();
-                const QString note = firstSignInNote(m_contact->name().value_or(QString()),
-                                                     m_contact->email().value_or(QString()));
+                const QString note =
+                    firstSignInNote(m_contact->name().value_or(QString()), m_contact->email().value_or(QString()));
                 shared.pages.replace(new ViewStaffs(shared, m_user, note));
                 return;
             }

@@ -21,8 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-EditAgentServices::EditAgentServices(AppContext& context, std::shared_ptr<const EmployeesLIst> agent,
-                                     const User& user, bool addMode, QWidget* parent)
+EditAgentServices::EditAgentServices(AppContext& context, std::shared_ptr<const EmployeesLIst> agent, const User& user,
+                                     bool addMode, QWidget* parent)
     : Page(context, theme::darkPage, theme::lightPage, parent), m_agent(std::move(agent)), m_user(user),
       m_panel(new QFrame), m_icon(new QLabel(m_panel)), m_heading(new QLabel(m_panel)),
       m_services(new ServiceChoice(QStringLiteral("Update Services"), m_panel)),

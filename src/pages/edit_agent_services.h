@@ -21,8 +21,8 @@ class EditAgentServices : public Page
     Q_OBJECT
 
 public:
-    EditAgentServices(AppContext& context, std::shared_ptr<const EmployeesLIst> agent, const User& user,
-                      bool addMode, QWidget* parent = nullptr);
+    EditAgentServices(AppContext& context, std::shared_ptr<const EmployeesLIst> agent, const User& user, bool addMode,
+                      QWidget* parent = nullptr);
 
     void fetchServices();
     void submit();

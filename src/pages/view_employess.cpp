@@ -99,8 +99,8 @@ QWidget* EmployeesDataTable::cellWidget(int index, int column, QWidget* parent)
         return label;
     }
     case ArchiveAction: {
-        QPushButton* button = tableButton(archived ? QStringLiteral("Disable Archive") : QStringLiteral("Archive Agent"),
-                                          150, true, parent);
+        QPushButton* button = tableButton(
+            archived ? QStringLiteral("Disable Archive") : QStringLiteral("Archive Agent"), 150, true, parent);
         button->setObjectName(QStringLiteral("archiveAgentButton"));
         QObject::connect(button, &QPushButton::clicked, button, [this, agent] { updateUserArchiveStatus(agent); });
         return button;
@@ -130,9 +130,8 @@ SlideDialog* EmployeesDataTable::showServiceList(const Pointer& agent)
                                   .arg(m_appState.darkMode() ? QStringLiteral("white") : QStringLiteral("black"));
     auto* dialog = new SlideDialog(m_appState, m_page, name + QStringLiteral("' Services"), content);
     if (agent->jobs.isEmpty()) {
-        auto* text = new QLabel(QStringLiteral("Apparently ") + name +
-                                    QStringLiteral(" does not have services at the moment. "),
-                                content);
+        auto* text = new QLabel(
+            QStringLiteral("Apparently ") + name + QStringLiteral(" does not have services at the moment. "), content);
         text->setObjectName(QStringLiteral("agentNoServicesText"));
         text->setWordWrap(true);
         text->setStyleSheet(textStyle);
@@ -176,20 +175,21 @@ void EmployeesDataTable::updateUserArchiveStatus(const Pointer& agent)
     context.api.send(endpoints::updateArchive(agent->shop, agent->id, archive), page,
                      [loading, page, &context, user](const Answer& answer) mutable {
                          Dialogs::closeLoadingDialog(loading);
-                         notifyCodeAnswer(page, readCheckedCode(answer),
-                                          {.success = [&context, user] {
+                         notifyCodeAnswer(page, readCheckedCode(answer), {.success = [&context, user] {
                                               context.pages.resetTo(new HomePage(context, user));
                                           }});
                      });
 }
 
 ViewEmployess::ViewEmployess(AppContext& context, const User& user, QWidget* parent)
-    : RecordListPage(context, user, {.objectName = QStringLiteral("viewEmployess"),
+    : RecordListPage(context, user,
+                     {.objectName = QStringLiteral("viewEmployess"),
                       .backTitle = QString(),
                       .header = user.name.value_or(QString()) + QStringLiteral("'s Agents"),
                       .pageSizes = {5, 10, 20},
                       .emptyText = QStringLiteral("Your company doesn't have agents at the momment"),
-                      .exportName = QStringLiteral("agents.csv")}, parent)
+                      .exportName = QStringLiteral("agents.csv")},
+                     parent)
 {
     fetchEmployees();
 }

@@ -128,12 +128,14 @@ void StaffDataSource::updateUserArchiveStatus(const Pointer& staff, QPointer<Con
 }
 
 ViewStaffs::ViewStaffs(AppContext& context, const User& user, const QString& note, QWidget* parent)
-    : RecordListPage(context, user, {.objectName = QStringLiteral("viewStaffs"),
+    : RecordListPage(context, user,
+                     {.objectName = QStringLiteral("viewStaffs"),
                       .backTitle = user.name.value_or(QString()) + QStringLiteral("'s Staffs"),
                       .header = user.name.value_or(QString()) + QStringLiteral("'s Staffs"),
                       .pageSizes = {5, 10, 20},
                       .emptyText = QStringLiteral("Your shop does not have staffs at the moment"),
-                      .exportName = QStringLiteral("staff.csv")}, parent)
+                      .exportName = QStringLiteral("staff.csv")},
+                     parent)
 {
     if (!note.isEmpty()) {
         m_note = new QLabel(note, this);

@@ -11,8 +11,8 @@ ContactFields::ContactFields(QWidget* parent)
       m_nameField(new TextField(QStringLiteral("Name"), QStringLiteral("John Doe"), QStringLiteral("person"), this)),
       m_emailField(
           new TextField(QStringLiteral("Email"), QStringLiteral("johndoe@example.com"), QStringLiteral("email"), this)),
-      m_phoneInput(new PhoneInput(QStringLiteral("Phone Number"), QStringLiteral("712345678"), QStringLiteral("KE"),
-                                  this))
+      m_phoneInput(
+          new PhoneInput(QStringLiteral("Phone Number"), QStringLiteral("712345678"), QStringLiteral("KE"), this))
 {
     m_nameField->lineEdit()->setObjectName(QStringLiteral("contactNameField"));
     m_emailField->lineEdit()->setObjectName(QStringLiteral("contactEmailField"));

@@ -1,13 +1,12 @@
 // Agents: enrolment, the agent services page, the agents list with its services dialog and
 // archive switch, all against the fake server.
 
-#include "ui_test_support.h"
-
 #include "auth/user_state.h"
 #include "pages/add_employees.h"
 #include "pages/edit_agent_services.h"
 #include "pages/home_page.h"
 #include "pages/view_employess.h"
+#include "ui_test_support.h"
 #include "utils/appstate.h"
 #include "widgets/contact_fields.h"
 #include "widgets/page_stack.h"
@@ -20,6 +19,8 @@
 #include "widgets/valhalla.h"
 
 #include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -47,11 +48,10 @@ QByteArray agent(int n, bool archived, const QStringList& jobs = {})
     for (const QString& job : jobs)
         lines << uR"({"id":"1","name":"%1","price":"500"})"_s.arg(job);
     return uR"({"id":"%1","n":%1,"name":"Agent %1","email":"agent%1@example.com","phone":"+2547000000%1",)"
-           uR"("date":"2024-06-0%2","shop":"7","archived":%3,"jobs":[%4]})"_s
-        .arg(n)
-        .arg(n % 9 + 1)
-        .arg(archived ? u"true"_s : u"false"_s, lines.join(u','))
-        .toUtf8();
+           uR"("date":"2024-06-0%2","shop":"7","archived":%3,"jobs":[%4]})"_s.arg(n)
+               .arg(n % 9 + 1)
+               .arg(archived ? u"true"_s : u"false"_s, lines.join(u','))
+               .toUtf8();
 }
 
 QByteArray agents(const QList<QByteArray>& records)
@@ -178,32 +178,32 @@ void TestAgents::addAgentNeedsEveryField()
 
 void TestAgents::addAgentAnswers_data()
 {
-    QTest::addColumn<FakeServer::Reply>("reply");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<bool>("cleared");
-    QTest::newRow("201") << FakeServer::Reply::text("201") << u"Success"_s << argb(palette::green) << true;
+    QTest::newRow("201") << QByteArray("201") << 200 << u"Success"_s << argb(palette::green) << true;
     // The form stays as typed: the likely fix is one field.
-    QTest::newRow("403") << FakeServer::Reply::text("403") << u"Agent already exists"_s << argb(palette::red)
+    QTest::newRow("403") << QByteArray("403") << 200 << u"Agent already exists"_s << argb(palette::red) << false;
+    QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURED!. PLEASE TRY AGAIN"_s << argb(palette::red)
                          << false;
-    QTest::newRow("500") << FakeServer::Reply::text("500") << u"AN ERROR OCCURED!. PLEASE TRY AGAIN"_s
-                         << argb(palette::red) << false;
-    QTest::newRow("500 with status 500") << FakeServer::Reply::text("500", 500)
-                                         << u"AN ERROR OCCURED!. PLEASE TRY AGAIN"_s << argb(palette::red) << false;
-    QTest::newRow("another number") << FakeServer::Reply::text("404") << QString() << QString() << false;
-    QTest::newRow("not a number") << FakeServer::Reply::text("<html>") << u"ERROR"_s << argb(palette::red) << false;
-    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << u"ERROR"_s
-                               << argb(palette::red) << false;
+    QTest::newRow("500 with status 500") << QByteArray("500") << 500 << u"AN ERROR OCCURED!. PLEASE TRY AGAIN"_s
+                                         << argb(palette::red) << false;
+    QTest::newRow("another number") << QByteArray("404") << 200 << QString() << QString() << false;
+    QTest::newRow("not a number") << QByteArray("<html>") << 200 << u"ERROR"_s << argb(palette::red) << false;
+    QTest::newRow("no answer") << QByteArray() << 0 << u"ERROR"_s << argb(palette::red) << false;
 }
 
 void TestAgents::addAgentAnswers()
 {
-    QFETCH(FakeServer::Reply, reply);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
     QFETCH(QString, text);
     QFETCH(QString, colour);
     QFETCH(bool, cleared);
     Session session;
-    session.server.script(addPath, reply);
+    session.server.script(addPath, scriptedReply(body, status));
     AddEmployees* page = openAddAgent(session);
     fillContact(page->contact());
     tick(page->serviceChoice(), 1);
@@ -229,8 +229,8 @@ void TestAgents::updateServicesFields()
     Session session;
     session.server.script(servicesPath, FakeServer::Reply::json(threeServices));
     session.server.script(updatePath, FakeServer::Reply::text("404"));
-    auto* page = session.open(new EditAgentServices(session.context(), agentRecord(agent(4, false, {u"Pedicure"_s})),
-                                                    session.user, false));
+    auto* page = session.open(
+        new EditAgentServices(session.context(), agentRecord(agent(4, false, {u"Pedicure"_s})), session.user, false));
     QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
     QCOMPARE(page->heading()->text(), u"Update Agent 4's Services"_s);
     tick(page->serviceChoice(), 1);
@@ -249,8 +249,8 @@ void TestAgents::updateServicesNeedsATick()
 {
     Session session;
     session.server.script(servicesPath, FakeServer::Reply::json(threeServices));
-    auto* page = session.open(new EditAgentServices(session.context(), agentRecord(agent(4, false)), session.user,
-                                                    true));
+    auto* page =
+        session.open(new EditAgentServices(session.context(), agentRecord(agent(4, false)), session.user, true));
     QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
     QCOMPARE(page->heading()->text(), u"Add services for Agent 4"_s);
     QVERIFY(page->serviceChoice()->row(2)->isChecked());
@@ -263,33 +263,33 @@ void TestAgents::updateServicesNeedsATick()
 
 void TestAgents::updateServicesAnswers_data()
 {
-    QTest::addColumn<FakeServer::Reply>("reply");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QString>("top");
-    QTest::newRow("201") << FakeServer::Reply::text("201") << u"Success"_s << argb(palette::green)
-                         << u"viewEmployess"_s;
-    QTest::newRow("404") << FakeServer::Reply::text("404") << u"Agent does not exists"_s << argb(palette::red)
+    QTest::newRow("201") << QByteArray("201") << 200 << u"Success"_s << argb(palette::green) << u"viewEmployess"_s;
+    QTest::newRow("404") << QByteArray("404") << 200 << u"Agent does not exists"_s << argb(palette::red)
                          << u"editAgentServices"_s;
-    QTest::newRow("500") << FakeServer::Reply::text("500") << u"AN ERROR OCCURED!. PLEASE TRY AGAIN"_s
-                         << argb(palette::red) << u"editAgentServices"_s;
-    QTest::newRow("other") << FakeServer::Reply::text("201\n") << QString() << QString() << u"editAgentServices"_s;
-    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << u"ERROR"_s
-                               << argb(palette::red) << u"editAgentServices"_s;
+    QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURED!. PLEASE TRY AGAIN"_s << argb(palette::red)
+                         << u"editAgentServices"_s;
+    QTest::newRow("other") << QByteArray("201\n") << 200 << QString() << QString() << u"editAgentServices"_s;
+    QTest::newRow("no answer") << QByteArray() << 0 << u"ERROR"_s << argb(palette::red) << u"editAgentServices"_s;
 }
 
 void TestAgents::updateServicesAnswers()
 {
-    QFETCH(FakeServer::Reply, reply);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
     QFETCH(QString, text);
     QFETCH(QString, colour);
     QFETCH(QString, top);
     Session session;
     session.server.script(servicesPath, FakeServer::Reply::json(threeServices));
-    session.server.script(updatePath, reply);
+    session.server.script(updatePath, scriptedReply(body, status));
     session.server.script(employeesPath, FakeServer::Reply::text("404"));
-    auto* page = session.open(new EditAgentServices(session.context(), agentRecord(agent(4, false)), session.user,
-                                                    false));
+    auto* page =
+        session.open(new EditAgentServices(session.context(), agentRecord(agent(4, false)), session.user, false));
     QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
     tick(page->serviceChoice(), 0);
     QTest::mouseClick(page->findChild<QPushButton*>(u"updateServicesButton"_s), Qt::LeftButton);
@@ -307,8 +307,8 @@ void TestAgents::servicesPageWithoutServices()
 {
     Session session;
     session.server.script(servicesPath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
-    auto* page = session.open(new EditAgentServices(session.context(), agentRecord(agent(4, false)), session.user,
-                                                    false));
+    auto* page =
+        session.open(new EditAgentServices(session.context(), agentRecord(agent(4, false)), session.user, false));
     settle(session.server, servicesPath);
     QCOMPARE(page->area()->state(), TableArea::State::Busy);
 
@@ -336,8 +336,8 @@ void TestAgents::agentsPaging()
     QStringList headers;
     for (int c = 1; c < table->model()->columnCount(); ++c)
         headers << table->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{u"#"_s, u"Name"_s, u"Email"_s, u"Phone"_s, u"Date Added"_s,
-                                   u"Specialty Offering"_s, u"Update Agent Services"_s, u"Agent Archived"_s, QString()}));
+    QCOMPARE(headers, (QStringList{u"#"_s, u"Name"_s, u"Email"_s, u"Phone"_s, u"Date Added"_s, u"Specialty Offering"_s,
+                                   u"Update Agent Services"_s, u"Agent Archived"_s, QString()}));
     QCOMPARE(tableCellText(table, 1, EmployeesDataTable::Name), u"Agent 2"_s);
     QCOMPARE(tableCellText(table, 1, EmployeesDataTable::DateAdded), u"2024-06-03"_s);
     auto archiveButton = [&](int row) {
@@ -372,32 +372,31 @@ void TestAgents::agentsEmpty()
 void TestAgents::archiveSwitch_data()
 {
     QTest::addColumn<bool>("archived");
-    QTest::addColumn<FakeServer::Reply>("reply");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<bool>("freshHome");
-    QTest::newRow("archive, 201") << false << FakeServer::Reply::text("201") << u"SUCCESS"_s
-                                  << argb(palette::green) << true;
-    QTest::newRow("restore, 201") << true << FakeServer::Reply::text("201") << u"SUCCESS"_s
-                                  << argb(palette::green) << true;
-    QTest::newRow("500") << false << FakeServer::Reply::text("500") << u"ERROR"_s << argb(palette::red) << false;
-    QTest::newRow("other body") << false << FakeServer::Reply::text("403") << QString() << QString() << false;
-    QTest::newRow("status 404") << true << FakeServer::Reply::text("Not here", 404) << u"AN ERROR OCCURED Not here"_s
+    QTest::newRow("archive, 201") << false << QByteArray("201") << 200 << u"SUCCESS"_s << argb(palette::green) << true;
+    QTest::newRow("restore, 201") << true << QByteArray("201") << 200 << u"SUCCESS"_s << argb(palette::green) << true;
+    QTest::newRow("500") << false << QByteArray("500") << 200 << u"ERROR"_s << argb(palette::red) << false;
+    QTest::newRow("other body") << false << QByteArray("403") << 200 << QString() << QString() << false;
+    QTest::newRow("status 404") << true << QByteArray("Not here") << 404 << u"AN ERROR OCCURED Not here"_s
                                 << argb(palette::pink) << false;
-    QTest::newRow("no answer") << false << FakeServer::Reply::failing(FakeServer::Fault::Reset) << u"ERROR"_s
-                               << argb(palette::red) << false;
+    QTest::newRow("no answer") << false << QByteArray() << 0 << u"ERROR"_s << argb(palette::red) << false;
 }
 
 void TestAgents::archiveSwitch()
 {
     QFETCH(bool, archived);
-    QFETCH(FakeServer::Reply, reply);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
     QFETCH(QString, text);
     QFETCH(QString, colour);
     QFETCH(bool, freshHome);
     Session session;
     session.server.script(employeesPath, FakeServer::Reply::json(agents({agent(3, archived)})));
-    session.server.script(archivePath, reply);
+    session.server.script(archivePath, scriptedReply(body, status));
     QPointer<ViewEmployess> page = session.open(new ViewEmployess(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 1);
     auto* button = tableCellWidget(page->table(), 0, EmployeesDataTable::ArchiveAction)->findChild<QPushButton*>();
@@ -426,8 +425,8 @@ void TestAgents::archiveSwitch()
 void TestAgents::servicesDialog()
 {
     Session session;
-    session.server.script(employeesPath,
-                          FakeServer::Reply::json(agents({agent(1, false), agent(2, false, {u"Haircut"_s, u"Spa"_s})})));
+    session.server.script(
+        employeesPath, FakeServer::Reply::json(agents({agent(1, false), agent(2, false, {u"Haircut"_s, u"Spa"_s})})));
     session.server.script(servicesPath, FakeServer::Reply::json(threeServices));
     QPointer<ViewEmployess> page = session.open(new ViewEmployess(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 2);

@@ -1,11 +1,10 @@
 // Staff users: the add page and the staff list with its confirmed archive switch, against the
 // fake server.
 
-#include "ui_test_support.h"
-
 #include "pages/add_staff.h"
 #include "pages/home_page.h"
 #include "pages/view_staffs.h"
+#include "ui_test_support.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/contact_fields.h"
 #include "widgets/page_stack.h"
@@ -33,10 +32,9 @@ const QString archivePath = u"trevanda/update_user.php"_s;
 QByteArray staff(int n, bool archived)
 {
     return uR"({"id":"%1","n":%1,"name":"Staff %1","email":"staff%1@example.com","phone":"+25471100000%1",)"
-           uR"("date":"2024-06-01","type":"FrontOffice","isArchived":%2})"_s
-        .arg(n)
-        .arg(archived ? u"true"_s : u"false"_s)
-        .toUtf8();
+           uR"("date":"2024-06-01","type":"FrontOffice","isArchived":%2})"_s.arg(n)
+               .arg(archived ? u"true"_s : u"false"_s)
+               .toUtf8();
 }
 
 QByteArray users(const QList<QByteArray>& records)
@@ -129,28 +127,27 @@ void TestStaff::addFields()
 
 void TestStaff::addAnswers_data()
 {
-    QTest::addColumn<FakeServer::Reply>("reply");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<bool>("toList");
-    QTest::newRow("201") << FakeServer::Reply::text("201") << u"Success"_s << argb(palette::green) << true;
-    QTest::newRow("403") << FakeServer::Reply::text("403") << u"User already exists"_s << argb(palette::blue)
-                         << false;
-    QTest::newRow("402") << FakeServer::Reply::text("402") << u"User already exists"_s << argb(palette::blue)
-                         << false;
-    QTest::newRow("500") << FakeServer::Reply::text("500") << u"AN ERROR OCCURED"_s << argb(palette::white) << false;
-    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << u"AN ERROR OCCURED"_s
-                               << argb(palette::white) << false;
+    QTest::newRow("201") << QByteArray("201") << 200 << u"Success"_s << argb(palette::green) << true;
+    QTest::newRow("403") << QByteArray("403") << 200 << u"User already exists"_s << argb(palette::blue) << false;
+    QTest::newRow("402") << QByteArray("402") << 200 << u"User already exists"_s << argb(palette::blue) << false;
+    QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURED"_s << argb(palette::white) << false;
+    QTest::newRow("no answer") << QByteArray() << 0 << u"AN ERROR OCCURED"_s << argb(palette::white) << false;
 }
 
 void TestStaff::addAnswers()
 {
-    QFETCH(FakeServer::Reply, reply);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
     QFETCH(QString, text);
     QFETCH(QString, colour);
     QFETCH(bool, toList);
     Session session;
-    session.server.script(addPath, reply);
+    session.server.script(addPath, scriptedReply(body, status));
     session.server.script(staffPath, FakeServer::Reply::json(users({staff(1, false)})));
     QPointer<AddStaff> page = session.open(new AddStaff(session.context(), session.user));
     fill(page->contact());
@@ -223,8 +220,8 @@ void TestStaff::confirmation_data()
     QTest::addColumn<QString>("press");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("archive");
-    QTest::newRow("archive, Ok") << false << u"confirmDialogOk"_s << u"If you proceed forward, Staff 1 will be archived."_s
-                                 << u"1"_s;
+    QTest::newRow("archive, Ok") << false << u"confirmDialogOk"_s
+                                 << u"If you proceed forward, Staff 1 will be archived."_s << u"1"_s;
     QTest::newRow("restore, Ok") << true << u"confirmDialogOk"_s
                                  << u"If you proceed forward, Staff 1 will be removed from archive."_s << u"0"_s;
     QTest::newRow("Cancel") << false << u"confirmDialogCancel"_s
@@ -273,27 +270,28 @@ void TestStaff::confirmation()
 
 void TestStaff::archiveAnswers_data()
 {
-    QTest::addColumn<FakeServer::Reply>("reply");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<bool>("freshHome");
-    QTest::newRow("201") << FakeServer::Reply::text("201") << u"SUCCESS"_s << argb(palette::green) << true;
-    QTest::newRow("500") << FakeServer::Reply::text("500") << u"ERROR"_s << argb(palette::red) << false;
-    QTest::newRow("status 500") << FakeServer::Reply::text("broken", 500) << u"AN ERROR OCCURED broken"_s
-                                << argb(palette::pink) << false;
-    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << u"ERROR"_s
-                               << argb(palette::red) << false;
+    QTest::newRow("201") << QByteArray("201") << 200 << u"SUCCESS"_s << argb(palette::green) << true;
+    QTest::newRow("500") << QByteArray("500") << 200 << u"ERROR"_s << argb(palette::red) << false;
+    QTest::newRow("status 500") << QByteArray("broken") << 500 << u"AN ERROR OCCURED broken"_s << argb(palette::pink)
+                                << false;
+    QTest::newRow("no answer") << QByteArray() << 0 << u"ERROR"_s << argb(palette::red) << false;
 }
 
 void TestStaff::archiveAnswers()
 {
-    QFETCH(FakeServer::Reply, reply);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
     QFETCH(QString, text);
     QFETCH(QString, colour);
     QFETCH(bool, freshHome);
     Session session;
     session.server.script(staffPath, FakeServer::Reply::json(users({staff(1, false)})));
-    session.server.script(archivePath, reply);
+    session.server.script(archivePath, scriptedReply(body, status));
     QPointer<ViewStaffs> page = session.open(new ViewStaffs(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 1);
     QTest::mouseClick(tableCellWidget(page->table(), 0, StaffDataSource::ArchiveAction)->findChild<QPushButton*>(),

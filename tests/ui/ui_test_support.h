@@ -80,6 +80,13 @@ inline QString tableCellText(PagedTable* table, int row, int sourceColumn)
     return table->model()->index(row, sourceColumn + 1).data().toString();
 }
 
+// A scripted answer for data tables: the body with that status, or no answer at all (a dropped
+// connection) when status is 0.
+inline FakeServer::Reply scriptedReply(const QByteArray& body, int status = 200)
+{
+    return status == 0 ? FakeServer::Reply::failing(FakeServer::Fault::Reset) : FakeServer::Reply::text(body, status);
+}
+
 // The application over a fresh fake server with a saved session of the given role, its home page
 // shown.
 struct Session
