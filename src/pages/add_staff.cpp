@@ -45,11 +45,18 @@ AddStaff::AddStaff(AppContext& context, const User& user, QWidget* parent)
     auto* levels = new QHBoxLayout;
     levels->setSpacing(16);
     levels->addWidget(m_levelCaption, 1);
-    const std::pair<const char16_t*, Roles> choices[] = {
-        {u"Front Office", Roles::FrontOffice}, {u"Admin", Roles::Admin}, {u"Super Admin", Roles::SuperAdmin}};
-    for (const auto& [text, role] : choices) {
+    struct Choice
+    {
+        const char16_t* text;
+        Roles role;
+        const char16_t* name;
+    };
+    const Choice choices[] = {{u"Front Office", Roles::FrontOffice, u"userLevelFrontOffice"},
+                              {u"Admin", Roles::Admin, u"userLevelAdmin"},
+                              {u"Super Admin", Roles::SuperAdmin, u"userLevelSuperAdmin"}};
+    for (const auto& [text, role, name] : choices) {
         auto* choice = new QRadioButton(QString::fromUtf16(text), m_panel);
-        choice->setObjectName(QStringLiteral("userLevel") + roles::wireName(role).toString());
+        choice->setObjectName(QString::fromUtf16(name));
         choice->setCursor(Qt::PointingHandCursor);
         m_levels->addButton(choice, int(role));
         m_levelChoices.append(choice);

@@ -2,6 +2,8 @@
 // services, found on the agents list, its services changed, archived and restored; staff users
 // added, listed and archived; and the first sign-in of a staff user added without a password.
 
+#include "api/answer_readers.h"
+#include "api/endpoints.h"
 #include "app_harness.h"
 #include "commons/collapsing_list_tile.h"
 #include "commons/collapsing_navigation_drawer_widget.h"
@@ -11,6 +13,7 @@
 #include "pages/edit_agent_services.h"
 #include "pages/home_page.h"
 #include "pages/view_employess.h"
+#include "models/staff_model.h"
 #include "pages/view_staffs.h"
 #include "server_fixture.h"
 #include "tallowick_server.h"

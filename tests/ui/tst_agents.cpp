@@ -133,7 +133,7 @@ void TestAgents::addAgentFields_data()
     QTest::newRow("A, B, untick A") << QList<int>{0, 1, 0} << u"Manicure"_s << u"\"[5]\""_s;
     QTest::newRow("in tick order") << QList<int>{1, 0} << u"Manicure, Haircut"_s << u"\"[5, 3]\""_s;
     QTest::newRow("loaded ticked, untouched") << QList<int>{0} << u"Haircut"_s << u"\"[3]\""_s;
-    QTest::newRow("loaded ticked, unticked and ticked") << QList<int>{2, 2} << QString() << u"\"[]\""_s;
+    QTest::newRow("loaded ticked, unticked and ticked again") << QList<int>{2, 2} << u"Pedicure"_s << u"\"[8]\""_s;
 }
 
 void TestAgents::addAgentFields()
@@ -400,7 +400,7 @@ void TestAgents::archiveSwitch()
     QPointer<ViewEmployess> page = session.open(new ViewEmployess(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 1);
     auto* button = tableCellWidget(page->table(), 0, EmployeesDataTable::ArchiveAction)->findChild<QPushButton*>();
-    QWidget* home = session.harness.app->pages().widget(0);
+    QPointer<QWidget> home = session.harness.app->pages().widget(0);
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(loadingDialogOpen(session.window()));
     settle(session.server, archivePath);
@@ -416,7 +416,7 @@ void TestAgents::archiveSwitch()
         QTRY_VERIFY(!page);
         QCOMPARE(session.harness.topName(), u"homePage"_s);
         QCOMPARE(session.harness.app->pages().depth(), 1);
-        QVERIFY(session.harness.top() != home);
+        QTRY_VERIFY(!home);
     } else {
         QCOMPARE(session.harness.top(), page.data());
     }
