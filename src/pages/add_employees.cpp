@@ -141,7 +141,7 @@ void AddEmployees::applyTheme()
     m_icon->setPixmap(Icons::pixmap(u"add", 28, text, devicePixelRatioF()));
     m_heading->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: bold;").arg(text.name()));
     m_contact->setColours(text, accent, QColor::fromRgba(dark ? theme::darkPanel : theme::lightPage));
-    m_services->setColours(text, accent, QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightTile));
+    m_services->setColours(text, QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightTile));
     const QString divider = QStringLiteral("background: %1; border: none;")
                                 .arg(dark ? QStringLiteral("#335A66") : QStringLiteral("#DDDDDD"));
     m_topDivider->setStyleSheet(divider);

@@ -141,10 +141,9 @@ void EditAgentServices::applyTheme()
 {
     const bool dark = darkMode();
     const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
-    const QColor accent = dark ? QColor::fromRgba(theme::selectedColor) : QColor::fromRgba(theme::primary);
     m_panel->setStyleSheet(QStringLiteral("QFrame#agentServicesPanel { background: %1; border-radius: 16px; }")
                                .arg(QColor::fromRgba(dark ? theme::darkPanel : theme::lightTile).name()));
     m_icon->setPixmap(Icons::pixmap(u"store", 28, text, devicePixelRatioF()));
     m_heading->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: bold;").arg(text.name()));
-    m_services->setColours(text, accent, QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightPage));
+    m_services->setColours(text, QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightPage));
 }

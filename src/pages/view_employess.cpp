@@ -8,6 +8,7 @@
 #include "utils/appstate.h"
 #include "utils/colors.h"
 #include "widgets/answer_notice.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/page_stack.h"
@@ -27,15 +28,15 @@ EmployeesDataTable::EmployeesDataTable(AppContext& context, Records agents, cons
 QList<TableColumn> EmployeesDataTable::columns() const
 {
     return {
-        {.header = QStringLiteral("#"), .numeric = true, .width = 60},
-        {.header = QStringLiteral("Name"), .width = 170},
-        {.header = QStringLiteral("Email"), .toolTip = QStringLiteral("User email"), .width = 220},
-        {.header = QStringLiteral("Phone"), .width = 150},
-        {.header = QStringLiteral("Date Added"), .numeric = true, .width = 170},
-        {.header = QStringLiteral("Specialty Offering"), .width = 160, .widget = true, .exported = false},
-        {.header = QStringLiteral("Update Agent Services"), .width = 190, .widget = true, .exported = false},
-        {.header = QStringLiteral("Agent Archived"), .width = 140, .widget = true},
-        {.header = QString(), .width = 170, .widget = true, .exported = false},
+        {.header = QStringLiteral("#"), .numeric = true, .width = 50},
+        {.header = QStringLiteral("Name"), .width = 150},
+        {.header = QStringLiteral("Email"), .toolTip = QStringLiteral("User email"), .width = 190},
+        {.header = QStringLiteral("Phone"), .width = 130},
+        {.header = QStringLiteral("Date Added"), .numeric = true, .width = 155},
+        {.header = QStringLiteral("Specialty Offering"), .width = 150, .widget = true, .exported = false},
+        {.header = QStringLiteral("Update Agent Services"), .width = 175, .widget = true, .exported = false},
+        {.header = QStringLiteral("Agent Archived"), .width = 125, .widget = true},
+        {.header = QString(), .width = 150, .widget = true, .exported = false},
     };
 }
 
@@ -71,7 +72,7 @@ QWidget* EmployeesDataTable::cellWidget(int index, int column, QWidget* parent)
     const bool archived = agent->archived.value_or(false);
     switch (Column(column)) {
     case SpecialtyOffering: {
-        QPushButton* button = tableButton(QStringLiteral("View Services"), 140, true, parent);
+        QPushButton* button = tableButton(QStringLiteral("View Services"), 135, true, parent);
         button->setObjectName(QStringLiteral("viewServicesButton"));
         QObject::connect(button, &QPushButton::clicked, button, [this, agent] { showServiceList(agent); });
         return button;
@@ -100,7 +101,7 @@ QWidget* EmployeesDataTable::cellWidget(int index, int column, QWidget* parent)
     }
     case ArchiveAction: {
         QPushButton* button = tableButton(
-            archived ? QStringLiteral("Disable Archive") : QStringLiteral("Archive Agent"), 150, true, parent);
+            archived ? QStringLiteral("Disable Archive") : QStringLiteral("Archive Agent"), 140, true, parent);
         button->setObjectName(QStringLiteral("archiveAgentButton"));
         QObject::connect(button, &QPushButton::clicked, button, [this, agent] { updateUserArchiveStatus(agent); });
         return button;
@@ -135,7 +136,10 @@ SlideDialog* EmployeesDataTable::showServiceList(const Pointer& agent)
         text->setObjectName(QStringLiteral("agentNoServicesText"));
         text->setWordWrap(true);
         text->setStyleSheet(textStyle);
-        QPushButton* add = tableButton(QStringLiteral("ADD SERVICES FOR THIS AGENT"), 260, true, content);
+        auto* add = new QPushButton(QStringLiteral("ADD SERVICES FOR THIS AGENT"), content);
+        add->setFixedSize(260, 40);
+        add->setCursor(Qt::PointingHandCursor);
+        add->setStyleSheet(primaryButtonStyle());
         add->setObjectName(QStringLiteral("addAgentServicesButton"));
         layout->addWidget(text);
         layout->addWidget(add, 0, Qt::AlignHCenter);

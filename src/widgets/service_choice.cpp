@@ -1,6 +1,7 @@
 #include "widgets/service_choice.h"
 
 #include "models/service_model.h"
+#include "utils/theme.h"
 #include "widgets/icons.h"
 
 #include <QCheckBox>
@@ -63,7 +64,8 @@ void ServiceChoice::setServices(const Services& services)
         auto* box = new QCheckBox(service.name.value_or(QString()), m_rows);
         box->setObjectName(QStringLiteral("serviceChoiceRow"));
         box->setCursor(Qt::PointingHandCursor);
-        box->setStyleSheet(m_rowStyle);
+        box->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; padding: 8px 4px; spacing: 10px; }"));
+        box->setPalette(m_rowPalette);
         box->setChecked(service.isChecked.value_or(false));
         // A service without a usable id cannot be sent.
         box->setEnabled(serviceId(service).has_value());
@@ -129,7 +131,7 @@ QCheckBox* ServiceChoice::row(int index) const
     return index >= 0 && index < m_boxes.size() ? m_boxes.at(index) : nullptr;
 }
 
-void ServiceChoice::setColours(const QColor& text, const QColor& accent, const QColor& box)
+void ServiceChoice::setColours(const QColor& text, const QColor& box)
 {
     m_text = text;
     setStyleSheet(QStringLiteral("QWidget#serviceChoice { background: %1; border-radius: 8px; }"
@@ -138,12 +140,15 @@ void ServiceChoice::setColours(const QColor& text, const QColor& accent, const Q
     m_header->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; text-align: left;"
                                            " padding: 10px 12px; border: none; font-size: 14px; }")
                                 .arg(text.name()));
-    m_rowStyle = QStringLiteral("QCheckBox { color: %1; font-size: 14px; padding: 8px 4px; spacing: 10px; }"
-                                "QCheckBox:disabled { color: gray; }")
-                     .arg(text.name());
-    Q_UNUSED(accent);
+    // The tick boxes are drawn from the palette: white boxes with a tick in the primary colour show
+    // on both panels, where the style's own dark boxes vanish on the dark one.
+    m_rowPalette = palette();
+    m_rowPalette.setColor(QPalette::WindowText, text);
+    m_rowPalette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(Qt::gray));
+    m_rowPalette.setColor(QPalette::Base, Qt::white);
+    m_rowPalette.setColor(QPalette::Text, QColor::fromRgba(theme::primary));
     for (QCheckBox* row : std::as_const(m_boxes))
-        row->setStyleSheet(m_rowStyle);
+        row->setPalette(m_rowPalette);
     refreshHeader();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPalette>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -38,7 +39,7 @@ public:
     void setExpanded(bool expanded);
     // Height of the scrolling list of rows.
     void setListHeight(int height);
-    void setColours(const QColor& text, const QColor& accent, const QColor& box);
+    void setColours(const QColor& text, const QColor& box);
 
     QPushButton* header() const { return m_header; }
     // The tick row of the service at index, or nullptr.
@@ -61,5 +62,5 @@ private:
     // Indexes of the chosen rows, in tick order.
     QList<int> m_chosen;
     QColor m_text = Qt::white;
-    QString m_rowStyle;
+    QPalette m_rowPalette;
 };
