@@ -29,14 +29,14 @@ QList<TableColumn> EmployeesDataTable::columns() const
 {
     return {
         {.header = QStringLiteral("#"), .numeric = true, .width = 50},
-        {.header = QStringLiteral("Name"), .width = 150},
-        {.header = QStringLiteral("Email"), .toolTip = QStringLiteral("User email"), .width = 190},
-        {.header = QStringLiteral("Phone"), .width = 130},
-        {.header = QStringLiteral("Date Added"), .numeric = true, .width = 155},
-        {.header = QStringLiteral("Specialty Offering"), .width = 150, .widget = true, .exported = false},
-        {.header = QStringLiteral("Update Agent Services"), .width = 175, .widget = true, .exported = false},
-        {.header = QStringLiteral("Agent Archived"), .width = 125, .widget = true},
-        {.header = QString(), .width = 150, .widget = true, .exported = false},
+        {.header = QStringLiteral("Name"), .width = 170},
+        {.header = QStringLiteral("Email"), .toolTip = QStringLiteral("User email"), .width = 210},
+        {.header = QStringLiteral("Phone"), .width = 150},
+        {.header = QStringLiteral("Date Added"), .numeric = true, .width = 170},
+        {.header = QStringLiteral("Specialty Offering"), .width = 160, .widget = true, .exported = false},
+        {.header = QStringLiteral("Update Agent Services"), .width = 195, .widget = true, .exported = false},
+        {.header = QStringLiteral("Agent Archived"), .width = 145, .widget = true},
+        {.header = QString(), .width = 155, .widget = true, .exported = false},
     };
 }
 
