@@ -9,7 +9,8 @@ const QList<QStringList>& schemaMigrations()
             QStringLiteral("CREATE TABLE shops (id {ID}, name TEXT NOT NULL, email TEXT NOT NULL, "
                            "phone TEXT NOT NULL, location TEXT NOT NULL, lat TEXT NOT NULL, lng TEXT NOT NULL, "
                            "created_at TEXT NOT NULL)"),
-            // A staff user without password_hash cannot sign in until the operator sets one.
+            // A staff user without password_hash sets one at their first sign-in, shortly after being
+            // added, or the operator sets one.
             QStringLiteral("CREATE TABLE users (id {ID}, shop_id BIGINT NOT NULL REFERENCES shops(id), "
                            "name TEXT NOT NULL, email TEXT NOT NULL UNIQUE, phone TEXT NOT NULL, "
                            "role TEXT NOT NULL, password_hash TEXT, commission TEXT NOT NULL, "

@@ -15,7 +15,7 @@ ListPage::ListPage(AppContext& context, const User& user, const Options& options
     setObjectName(options.objectName);
     m_table->setExportName(options.exportName);
     auto* layout = new QVBoxLayout(this);
-    if (options.backTitle.isEmpty() && !options.backBar) {
+    if (!options.backTitle) {
         // The home page's cart button floats over the bottom right corner.
         m_table->setFooterInset(72);
         layout->setContentsMargins(16, 16, 16, 16);
@@ -23,7 +23,7 @@ ListPage::ListPage(AppContext& context, const User& user, const Options& options
     } else {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(createBackBar(options.backTitle, true));
+        layout->addWidget(createBackBar(*options.backTitle, true));
         auto* body = new QVBoxLayout;
         body->setContentsMargins(16, 16, 16, 16);
         body->addWidget(m_area);

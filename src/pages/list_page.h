@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <memory>
+#include <optional>
 
 class TableArea;
 
@@ -23,10 +24,9 @@ public:
     struct Options
     {
         QString objectName = {};
-        // Opened on top with this centred bar title; empty for a page hosted by the home page.
-        QString backTitle = {};
-        // Opened on top with a back bar even though backTitle is empty (a bar without a title).
-        bool backBar = false;
+        // Opened on top with a back bar and this centred title (which may be empty); none for a page
+        // hosted by the home page.
+        std::optional<QString> backTitle = {};
         QString header = {};
         QList<int> pageSizes = {};
         int rowsPerPage = 10;

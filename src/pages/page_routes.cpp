@@ -1,8 +1,10 @@
 #include "pages/page_routes.h"
 
+#include "pages/add_employees.h"
 #include "pages/add_services.h"
-#include "pages/edit_service.h"
+#include "pages/add_staff.h"
 #include "pages/add_stores.h"
+#include "pages/edit_service.h"
 #include "pages/my_cart.h"
 #include "pages/orders_page.h"
 #include "pages/placeholder_page.h"
@@ -10,8 +12,10 @@
 #include "pages/sales_summary.h"
 #include "pages/settings.h"
 #include "pages/view_clients.h"
+#include "pages/view_employess.h"
 #include "pages/view_photo.h"
 #include "pages/view_queue.h"
+#include "pages/view_staffs.h"
 #include "pages/view_stores.h"
 #include "pages/view_transactions.h"
 #include "widgets/page_stack.h"
@@ -36,9 +40,9 @@ QWidget* serviceView(AppContext& context, const User& user, std::function<void()
 {
     return new ServiceView(context, user, std::move(addService));
 }
-QWidget* addEmployees(AppContext& context, const User&)
+QWidget* addEmployees(AppContext& context, const User& user)
 {
-    return hosted(context, "addEmployees");
+    return new AddEmployees(context, user);
 }
 QWidget* addServices(AppContext& context, const User& user)
 {
@@ -65,9 +69,9 @@ QWidget* settings(AppContext& context, const User&)
     return new Settings(context);
 }
 
-QWidget* viewEmployess(AppContext& context, const User&)
+QWidget* viewEmployess(AppContext& context, const User& user)
 {
-    return onTop(context, "View Agents");
+    return new ViewEmployess(context, user);
 }
 QWidget* viewStores(AppContext& context, const User& user)
 {
@@ -81,13 +85,13 @@ QWidget* viewQueue(AppContext& context, const User& user)
 {
     return new ViewQueue(context, user);
 }
-QWidget* addStaff(AppContext& context, const User&)
+QWidget* addStaff(AppContext& context, const User& user)
 {
-    return onTop(context, "Add Staff");
+    return new AddStaff(context, user);
 }
-QWidget* viewStaffs(AppContext& context, const User&)
+QWidget* viewStaffs(AppContext& context, const User& user)
 {
-    return onTop(context, "View All Staffs");
+    return new ViewStaffs(context, user);
 }
 QWidget* viewTransactions(AppContext& context, const User& user)
 {

@@ -121,7 +121,7 @@ void ShopListTable::deleteStore(const std::shared_ptr<const Shops>& store, QPoin
 ViewStores::ViewStores(AppContext& context, const User& user, QWidget* parent)
     : RecordListPage(context, user,
                      {.objectName = QStringLiteral("viewStores"),
-                      .backBar = true,
+                      .backTitle = QString(),
                       .header = user.name.value_or(QString()) + QStringLiteral("'s Stores"),
                       .pageSizes = {5, 10, 20},
                       .emptyText = QStringLiteral("Your company doesn't have stores at the momment"),

@@ -152,3 +152,8 @@ void ConfirmDialog::setBody(QWidget* body)
 {
     m_bodyLayout->addWidget(body);
 }
+
+void ConfirmDialog::setBoxWidth(int width)
+{
+    m_box->setFixedWidth(width);
+}

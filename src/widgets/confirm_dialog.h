@@ -37,6 +37,8 @@ public:
     void setButtonTexts(const QString& ok, const QString& cancel);
     // Shown between the title and the buttons; the dialog takes it.
     void setBody(QWidget* body);
+    // The box is 420 wide unless a body needs more.
+    void setBoxWidth(int width);
     bool isEntering() const;
 
 Q_SIGNALS:

@@ -20,8 +20,8 @@ class QPushButton;
 // One column of a paged table.
 struct TableColumn
 {
-    QString header;
-    QString toolTip;
+    QString header = {};
+    QString toolTip = {};
     // Right-aligned.
     bool numeric = false;
     int width = 120;

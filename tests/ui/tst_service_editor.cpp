@@ -238,7 +238,7 @@ void TestServiceEditor::addSendsTheFormAndKeepsTheDuration()
 
     QTRY_VERIFY(!loadingDialogOpen(m_session->window()));
     QTRY_COMPARE(snackbarText(page), QStringLiteral("Success"));
-    QCOMPARE(snackbarColour(page), QColor::fromRgba(getColor(u"green")).name());
+    QCOMPARE(snackbarColour(page), argb(getColor(u"green")));
     // The form is empty again but for the duration.
     QCOMPARE(field(page, "serviceNameField")->text(), QString());
     QCOMPARE(field(page, "amountField")->text(), QString());
@@ -253,7 +253,7 @@ void TestServiceEditor::addSendsTheFormAndKeepsTheDuration()
     QVERIFY(choose(page, m_otherPng));
     QTest::mouseClick(button(page, "addServiceButton"), Qt::LeftButton);
     QCOMPARE(snackbarText(page), QStringLiteral("Fill all the required fields"));
-    QCOMPARE(snackbarColour(page), QColor::fromRgba(getColor(u"red")).name());
+    QCOMPARE(snackbarColour(page), argb(getColor(u"red")));
     QTest::qWait(100);
     QCOMPARE(m_session->server.requestsTo(createPath).size(), 1);
 }
@@ -319,7 +319,7 @@ void TestServiceEditor::answers()
         QCOMPARE(snackbarText(window), QString());
     } else {
         QTRY_VERIFY(snackbarText(window).startsWith(snackbar));
-        QCOMPARE(snackbarColour(window), QColor::fromRgba(getColor(colourWord)).name());
+        QCOMPARE(snackbarColour(window), argb(getColor(colourWord)));
     }
     if (leavesForHome) {
         QTRY_VERIFY(page.isNull());

@@ -11,6 +11,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/location_field.h"
 #include "widgets/text_field.h"
+#include "widgets/paged_table.h"
 #include "widgets/toast.h"
 
 #include <QColor>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 #include <algorithm>
 
@@ -55,20 +57,39 @@ inline QString snackbarText(QWidget* screen)
     return texts.join(u' ');
 }
 
-// The snackbar's text colour as QColor::name() gives it ("#f44336"); empty without a snackbar.
+// The snackbar's text colour as "#AARRGGBB", upper case; empty without a snackbar.
 inline QString snackbarColour(QWidget* screen)
 {
     QWidget* bar = screen->window()->findChild<QWidget*>(QStringLiteral("snackbar"));
     auto* text = bar ? bar->findChild<QLabel*>(QStringLiteral("snackbarText")) : nullptr;
     const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("color: (#[0-9a-fA-F]{6})")).match(text ? text->styleSheet() : QString());
-    return match.hasMatch() ? match.captured(1).toLower() : QString();
+        QRegularExpression(QStringLiteral("color: (#[0-9a-fA-F]{6,8})")).match(text ? text->styleSheet() : QString());
+    return match.hasMatch() ? QColor(match.captured(1)).name(QColor::HexArgb).toUpper() : QString();
 }
 
 inline bool loadingDialogOpen(QWidget* window)
 {
     const auto dialogs = window->findChildren<LoadingDialog*>();
     return std::any_of(dialogs.begin(), dialogs.end(), [](LoadingDialog* d) { return d->isVisible(); });
+}
+
+// The widget in a widget column's cell of a paged table, by row on the page and source column.
+inline QWidget* tableCellWidget(PagedTable* table, int row, int sourceColumn)
+{
+    return table->view()->indexWidget(table->model()->index(row, sourceColumn + 1));
+}
+
+// The text of a cell of a paged table, by row on the page and source column.
+inline QString tableCellText(PagedTable* table, int row, int sourceColumn)
+{
+    return table->model()->index(row, sourceColumn + 1).data().toString();
+}
+
+// A scripted answer for data tables: the body with that status, or no answer at all (a dropped
+// connection) when status is 0.
+inline FakeServer::Reply scriptedReply(const QByteArray& body, int status = 200)
+{
+    return status == 0 ? FakeServer::Reply::failing(FakeServer::Fault::Reset) : FakeServer::Reply::text(body, status);
 }
 
 // The application over a fresh fake server with a saved session of the given role, its home page

@@ -65,6 +65,27 @@ Reply userAnswer(ServerContext& context, qint64 userId)
     return Reply::json(QJsonObject{{QStringLiteral("userdata"), *record}});
 }
 
+// A staff user added from the application has no password. For a limited time after the addition,
+// their first sign-in sets the password they type; the conditional update lets only one sign-in
+// claim it, even when two arrive at once.
+Reply firstSignIn(ServerContext& context, qint64 userId, const QString& addedAt, const QString& password)
+{
+    const QDateTime added = QDateTime::fromString(addedAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime now = context.now();
+    if (!passwordAcceptable(password) || !added.isValid() || now < added ||
+        added.secsTo(now) > qint64(firstSignInHours) * 3600)
+        return Reply::code(500);
+    const auto claimed =
+        context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ? AND archived = 0 "
+                                         "AND (password_hash IS NULL OR password_hash = '')"),
+                          {context.hasher.hash(password), userId});
+    if (!claimed)
+        return Reply::serverError();
+    if (*claimed != 1)
+        return Reply::code(500);
+    return userAnswer(context, userId);
+}
+
 Reply login(ServerContext& context, const ApiRequest& request)
 {
     const auto emailField = request.form.value(QStringLiteral("email"));
@@ -74,8 +95,8 @@ Reply login(ServerContext& context, const ApiRequest& request)
     const auto email = fields::email(emailField);
     if (!email)
         return Reply::code(404);
-    auto query =
-        context.db.exec(QStringLiteral("SELECT id, password_hash, archived FROM users WHERE email = ?"), {*email});
+    auto query = context.db.exec(
+        QStringLiteral("SELECT id, password_hash, archived, created_at FROM users WHERE email = ?"), {*email});
     if (!query)
         return Reply::serverError();
     if (!query->next())
@@ -83,9 +104,13 @@ Reply login(ServerContext& context, const ApiRequest& request)
     const qint64 userId = query->value(0).toLongLong();
     const QString stored = query->value(1).toString();
     const bool archived = query->value(2).toInt() != 0;
-    // An archived user, or one whose password the operator has not set yet, cannot sign in;
-    // the answer does not tell these apart from a wrong password.
-    if (archived || stored.isEmpty() || !context.hasher.verify(*password, stored))
+    const QString addedAt = query->value(3).toString();
+    // An archived user cannot sign in; the answer does not tell this apart from a wrong password.
+    if (archived)
+        return Reply::code(500);
+    if (stored.isEmpty())
+        return firstSignIn(context, userId, addedAt, *password);
+    if (!context.hasher.verify(*password, stored))
         return Reply::code(500);
     if (context.hasher.needsRehash(stored))
         context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),

@@ -18,6 +18,9 @@ struct NewCompany
     QString password;
 };
 
+// How long after a staff user was added without a password their first sign-in may set one.
+inline constexpr int firstSignInHours = 48;
+
 struct NewStaff
 {
     qint64 shop = 0;
@@ -26,7 +29,8 @@ struct NewStaff
     QString phone;
     // "SuperAdmin", "Admin" or "FrontOffice".
     QString role;
-    // Without one the user cannot sign in until the operator sets a password.
+    // Without one, the user's first sign-in within firstSignInHours of the addition sets it;
+    // after that time only the operator's set-password command can.
     std::optional<QString> password;
 };
 

@@ -1,0 +1,149 @@
+#include "pages/edit_agent_services.h"
+
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "models/service_model.h"
+#include "pages/view_employess.h"
+#include "utils/theme.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/icons.h"
+#include "widgets/page_stack.h"
+#include "widgets/service_choice.h"
+#include "widgets/snackbar.h"
+#include "widgets/table_area.h"
+#include "widgets/title_bar.h"
+#include "widgets/toast.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+EditAgentServices::EditAgentServices(AppContext& context, std::shared_ptr<const EmployeesLIst> agent, const User& user,
+                                     bool addMode, QWidget* parent)
+    : Page(context, theme::darkPage, theme::lightPage, parent), m_agent(std::move(agent)), m_user(user),
+      m_panel(new QFrame), m_icon(new QLabel(m_panel)), m_heading(new QLabel(m_panel)),
+      m_services(new ServiceChoice(QStringLiteral("Update Services"), m_panel)),
+      m_update(new QPushButton(QStringLiteral("Update Services"), m_panel)),
+      m_area(new TableArea(context.appState, QStringLiteral("No Services available at the moment"), std::nullopt,
+                           m_panel, this))
+{
+    setObjectName(QStringLiteral("editAgentServices"));
+    const QString name = m_agent->name.value_or(QString());
+    m_heading->setObjectName(QStringLiteral("agentServicesHeading"));
+    m_heading->setText(addMode ? QStringLiteral("Add services for ") + name
+                               : QStringLiteral("Update ") + name + QStringLiteral("'s Services"));
+    m_heading->setWordWrap(true);
+    m_panel->setObjectName(QStringLiteral("agentServicesPanel"));
+    m_update->setObjectName(QStringLiteral("updateServicesButton"));
+    m_update->setCursor(Qt::PointingHandCursor);
+    m_update->setFixedSize(200, 40);
+    m_update->setStyleSheet(primaryButtonStyle());
+
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(m_icon);
+    heading->addWidget(m_heading, 1);
+    auto* panel = new QVBoxLayout(m_panel);
+    panel->setContentsMargins(32, 24, 32, 24);
+    panel->setSpacing(16);
+    panel->addLayout(heading);
+    panel->addWidget(m_services);
+    panel->addWidget(m_update, 0, Qt::AlignHCenter);
+    panel->addStretch(1);
+    m_services->setExpanded(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createBackBar(QString(), true));
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(16, 16, 16, 16);
+    body->addWidget(m_area);
+    layout->addLayout(body, 1);
+
+    connect(m_update, &QPushButton::clicked, this, &EditAgentServices::submit);
+    showServices();
+    fetchServices();
+}
+
+void EditAgentServices::showServices()
+{
+    m_area->showFor(!m_services->services().isEmpty(), m_loading);
+}
+
+void EditAgentServices::fetchServices()
+{
+    context().api.send(endpoints::fetchServices(m_agent->shop), this, [this](const Answer& answer) {
+        ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::services);
+        switch (list.kind) {
+        case ListAnswer<ServiceModel>::Kind::Records:
+            m_services->setServices(list.records);
+            break;
+        case ListAnswer<ServiceModel>::Kind::Empty:
+            m_loading = false;
+            break;
+        case ListAnswer<ServiceModel>::Kind::Unusable:
+        case ListAnswer<ServiceModel>::Kind::Failed:
+            return;
+        }
+        showServices();
+    });
+}
+
+void EditAgentServices::submit()
+{
+    if (m_services->chosenNames().isEmpty()) {
+        Toast::show(this, QStringLiteral("Ensure you choose atleast one service"), palette::red);
+        return;
+    }
+    updateService();
+}
+
+void EditAgentServices::updateService()
+{
+    m_loadingDialog = Dialogs::showLoadingDialog(this);
+    const Request request = endpoints::updateUserService(m_agent->id, m_agent->shop, m_services->chosenIds());
+    context().api.send(request, this, [this](const Answer& answer) {
+        Dialogs::closeLoadingDialog(m_loadingDialog);
+        const CodeAnswer code = readTextCode(answer);
+        switch (code.kind) {
+        case CodeAnswer::Kind::Code:
+            if (code.code == 201) {
+                showSnackbar(this, QStringLiteral("Success"), u"green");
+                AppContext& shared = context();
+                shared.pages.replace(new ViewEmployess(shared, m_user));
+            } else if (code.code == 404) {
+                showSnackbar(this, QStringLiteral("Agent does not exists"), u"red");
+            } else if (code.code == 500) {
+                showSnackbar(this, QStringLiteral("AN ERROR OCCURED!. PLEASE TRY AGAIN"), u"red");
+            }
+            break;
+        case CodeAnswer::Kind::NotANumber:
+        case CodeAnswer::Kind::HttpStatus:
+            break;
+        case CodeAnswer::Kind::Failed:
+            showSnackbar(this, QStringLiteral("ERROR"), u"red");
+            break;
+        }
+    });
+}
+
+void EditAgentServices::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    m_services->setListHeight(window()->height() * 3 / 10);
+}
+
+void EditAgentServices::applyTheme()
+{
+    const bool dark = darkMode();
+    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    m_panel->setStyleSheet(QStringLiteral("QFrame#agentServicesPanel { background: %1; border-radius: 16px; }")
+                               .arg(QColor::fromRgba(dark ? theme::darkPanel : theme::lightTile).name()));
+    m_icon->setPixmap(Icons::pixmap(u"store", 28, text, devicePixelRatioF()));
+    m_heading->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: bold;").arg(text.name()));
+    m_services->setColours(text, QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightPage));
+}

@@ -1,0 +1,348 @@
+// The administration pages against the bundled server on the demo company: an agent enrolled with
+// services, found on the agents list, its services changed, archived and restored; staff users
+// added, listed and archived; and the first sign-in of a staff user added without a password.
+
+#include "api/answer_readers.h"
+#include "api/endpoints.h"
+#include "app_harness.h"
+#include "commons/collapsing_list_tile.h"
+#include "commons/collapsing_navigation_drawer_widget.h"
+#include "endpoints/accounts.h"
+#include "pages/add_employees.h"
+#include "pages/add_staff.h"
+#include "pages/edit_agent_services.h"
+#include "pages/home_page.h"
+#include "pages/view_employess.h"
+#include "models/staff_model.h"
+#include "pages/view_staffs.h"
+#include "server_fixture.h"
+#include "tallowick_server.h"
+#include "ui_test_support.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/contact_fields.h"
+#include "widgets/phone_input.h"
+#include "widgets/service_choice.h"
+#include "widgets/slide_dialog.h"
+#include "widgets/table_area.h"
+#include "widgets/text_field.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace uitest;
+
+namespace {
+
+const QString ownerEmail = u"owner@amani.example"_s;
+const QString ownerPassword = u"amani-owner"_s;
+
+template <typename T = QWidget> T* child(QWidget* root, const QString& name)
+{
+    return root ? root->findChild<T*>(name) : nullptr;
+}
+
+// Runs the home page's menu entry without opening the popup.
+void openFromMenu(HomePage* home, const QString& text)
+{
+    for (QAction* action : home->overflowMenu()->actions())
+        if (action->text() == text)
+            action->trigger();
+}
+
+void fillContact(ContactFields* contact, const QString& name, const QString& email, const QString& phone)
+{
+    QTest::keyClicks(contact->nameField()->lineEdit(), name);
+    QTest::keyClicks(contact->emailField()->lineEdit(), email);
+    QTest::keyClicks(contact->phoneInput()->lineEdit(), phone);
+}
+
+void tickService(ServiceChoice* choice, const QString& name)
+{
+    if (!choice->isExpanded())
+        QTest::mouseClick(choice->header(), Qt::LeftButton);
+    for (int row = 0; choice->row(row); ++row)
+        if (choice->row(row)->text() == name)
+            choice->row(row)->click();
+}
+
+// The row on the page shown whose cell in a source column reads text; -1 when there is none.
+int rowOf(PagedTable* table, int sourceColumn, const QString& text)
+{
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        if (tableCellText(table, row, sourceColumn) == text)
+            return row;
+    return -1;
+}
+
+template <typename P> P* waitForTop(AppHarness& harness, const QString& name)
+{
+    if (!QTest::qWaitFor([&] { return harness.topName() == name; }, 10000))
+        return nullptr;
+    return qobject_cast<P*>(harness.top());
+}
+
+// The services the agents list shows for an agent in its dialog.
+QStringList dialogServices(EmployeesDataTable* source, PagedTable* table, int row)
+{
+    auto* dialog = source->showServiceList(source->record(table->model()->firstRow() + row));
+    QStringList names;
+    for (QLabel* line : dialog->findChildren<QLabel*>(u"agentServiceName"_s))
+        names << line->text();
+    dialog->reject();
+    return names;
+}
+
+void signIn(AppHarness& harness, const QString& email, const QString& password)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);
+    QWidget* login = harness.top();
+    QTest::keyClicks(child<QLineEdit>(login, u"loginEmailField"_s), email);
+    QTest::keyClicks(child<QLineEdit>(login, u"loginPasswordField"_s), password);
+    QTest::mouseClick(child<QPushButton>(login, u"signInButton"_s), Qt::LeftButton);
+}
+
+} // namespace
+
+class TestAdminEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void agentFromEnrolmentToArchive();
+    void staffAddedListedArchived();
+    void firstSignInOfANewStaffUser();
+    void firstSignInRules_data();
+    void firstSignInRules();
+
+private:
+    HomePage* signInAsOwner(AppHarness& harness);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TallowickServer> m_server;
+};
+
+void TestAdminEndToEnd::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    ServerOptions options;
+    options.database = m_dir.filePath(u"server.sqlite"_s);
+    options.port = 0;
+    options.seedDemo = true;
+    options.passwordIterations = 1000;
+    QString error;
+    m_server = TallowickServer::create(options, error);
+    QVERIFY2(m_server, qPrintable(error));
+    QVERIFY2(m_server->listen(error), qPrintable(error));
+}
+
+HomePage* TestAdminEndToEnd::signInAsOwner(AppHarness& harness)
+{
+    harness.start();
+    signIn(harness, ownerEmail, ownerPassword);
+    return waitForTop<HomePage>(harness, u"homePage"_s);
+}
+
+void TestAdminEndToEnd::agentFromEnrolmentToArchive()
+{
+    AppHarness harness(m_server->baseUrl());
+    HomePage* home = signInAsOwner(harness);
+    QVERIFY(home);
+
+    // Enrol an agent with two services from the drawer's "Add Agent".
+    const QList<CollapsingListTile*> tiles = home->drawer()->itemTiles();
+    for (int i = 0; i < tiles.size(); ++i)
+        if (tiles.at(i)->title() == u"Add Agent")
+            home->drawer()->select(i);
+    auto* enrol = qobject_cast<AddEmployees*>(home->hostedPage());
+    QVERIFY(enrol);
+    QTRY_COMPARE(enrol->serviceChoice()->services().size(), 8);
+    fillContact(enrol->contact(), u"Neema Wairimu"_s, u"neema@amani.example"_s, u"712000199"_s);
+    tickService(enrol->serviceChoice(), u"Facial"_s);
+    tickService(enrol->serviceChoice(), u"Haircut"_s);
+    QTest::mouseClick(child<QPushButton>(enrol, u"addAgentButton"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(snackbarText(enrol), u"Success"_s, 5000);
+    QVERIFY(!enrol->contact()->complete());
+
+    // The agent on the agents list, with its services in the dialog.
+    openFromMenu(home, u"View Agents"_s);
+    auto* list = waitForTop<ViewEmployess>(harness, u"viewEmployess"_s);
+    QVERIFY(list);
+    QTRY_VERIFY(list->table()->model()->rowCount() > 0);
+    list->table()->setRowsPerPage(20);
+    int row = rowOf(list->table(), EmployeesDataTable::Name, u"Neema Wairimu"_s);
+    QVERIFY(row >= 0);
+    QCOMPARE(tableCellText(list->table(), row, EmployeesDataTable::Email), u"neema@amani.example"_s);
+    QCOMPARE(tableCellText(list->table(), row, EmployeesDataTable::Phone), u"+254712000199"_s);
+    auto* source = static_cast<EmployeesDataTable*>(list->table()->source());
+    QCOMPARE(dialogServices(source, list->table(), row), (QStringList{u"Haircut"_s, u"Facial"_s}));
+
+    // Change its services through the edit icon.
+    QTest::mouseClick(
+        tableCellWidget(list->table(), row, EmployeesDataTable::UpdateServices)->findChild<QToolButton*>(),
+        Qt::LeftButton);
+    auto* edit = waitForTop<EditAgentServices>(harness, u"editAgentServices"_s);
+    QVERIFY(edit);
+    QTRY_COMPARE(edit->area()->state(), TableArea::State::Content);
+    tickService(edit->serviceChoice(), u"Beard Trim"_s);
+    tickService(edit->serviceChoice(), u"Pedicure"_s);
+    QTest::mouseClick(child<QPushButton>(edit, u"updateServicesButton"_s), Qt::LeftButton);
+    list = waitForTop<ViewEmployess>(harness, u"viewEmployess"_s);
+    QVERIFY(list);
+    QTRY_VERIFY(list->table()->model()->rowCount() > 0);
+    list->table()->setRowsPerPage(20);
+    row = rowOf(list->table(), EmployeesDataTable::Name, u"Neema Wairimu"_s);
+    source = static_cast<EmployeesDataTable*>(list->table()->source());
+    QCOMPARE(dialogServices(source, list->table(), row), (QStringList{u"Pedicure"_s, u"Beard Trim"_s}));
+
+    // Archive it, then lift the archive; each success opens a fresh home page.
+    for (const auto& [button, after] :
+         {std::pair{u"Archive Agent"_s, u"Disable Archive"_s}, std::pair{u"Disable Archive"_s, u"Archive Agent"_s}}) {
+        auto* archive =
+            tableCellWidget(list->table(), row, EmployeesDataTable::ArchiveAction)->findChild<QPushButton*>();
+        QCOMPARE(archive->text(), button);
+        QTest::mouseClick(archive, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(harness.app.get()), u"SUCCESS"_s, 5000);
+        home = waitForTop<HomePage>(harness, u"homePage"_s);
+        QVERIFY(home);
+        QCOMPARE(harness.app->pages().depth(), 1);
+        openFromMenu(home, u"View Agents"_s);
+        list = waitForTop<ViewEmployess>(harness, u"viewEmployess"_s);
+        QVERIFY(list);
+        QTRY_VERIFY(list->table()->model()->rowCount() > 0);
+        list->table()->setRowsPerPage(20);
+        row = rowOf(list->table(), EmployeesDataTable::Name, u"Neema Wairimu"_s);
+        QCOMPARE(
+            tableCellWidget(list->table(), row, EmployeesDataTable::ArchiveAction)->findChild<QPushButton*>()->text(),
+            after);
+    }
+}
+
+void TestAdminEndToEnd::staffAddedListedArchived()
+{
+    AppHarness harness(m_server->baseUrl());
+    HomePage* home = signInAsOwner(harness);
+    QVERIFY(home);
+
+    openFromMenu(home, u"Add Staff"_s);
+    auto* add = waitForTop<AddStaff>(harness, u"addStaff"_s);
+    QVERIFY(add);
+    fillContact(add->contact(), u"Zawadi Achieng"_s, u"zawadi@amani.example"_s, u"712000301"_s);
+    QTest::mouseClick(child<QRadioButton>(add, u"userLevelAdmin"_s), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(add, u"addUserButton"_s), Qt::LeftButton);
+    auto* list = waitForTop<ViewStaffs>(harness, u"viewStaffs"_s);
+    QVERIFY(list);
+    QVERIFY(list->note() && list->note()->text().contains(u"zawadi@amani.example"_s));
+    QTRY_VERIFY(list->table()->model()->rowCount() > 0);
+    const int row = rowOf(list->table(), StaffDataSource::Name, u"Zawadi Achieng"_s);
+    QVERIFY(row >= 0);
+    QCOMPARE(tableCellText(list->table(), row, StaffDataSource::Role), u"Admin"_s);
+    QCOMPARE(tableCellText(list->table(), row, StaffDataSource::Archived), u"Archive Disabled"_s);
+
+    QTest::mouseClick(tableCellWidget(list->table(), row, StaffDataSource::ArchiveAction)->findChild<QPushButton*>(),
+                      Qt::LeftButton);
+    QPointer<ConfirmDialog> dialog = harness.app->findChild<ConfirmDialog*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(!dialog->isEntering());
+    QTest::mouseClick(child<QPushButton>(dialog, u"confirmDialogOk"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(toastText(harness.app.get()), u"SUCCESS"_s, 5000);
+    home = waitForTop<HomePage>(harness, u"homePage"_s);
+    QVERIFY(home);
+    QTRY_VERIFY(!dialog);
+
+    openFromMenu(home, u"View All Staffs"_s);
+    list = waitForTop<ViewStaffs>(harness, u"viewStaffs"_s);
+    QVERIFY(list);
+    QTRY_VERIFY(list->table()->model()->rowCount() > 0);
+    QCOMPARE(tableCellText(list->table(), rowOf(list->table(), StaffDataSource::Name, u"Zawadi Achieng"_s),
+                           StaffDataSource::Archived),
+             u"Archive Enabled"_s);
+}
+
+void TestAdminEndToEnd::firstSignInOfANewStaffUser()
+{
+    {
+        AppHarness harness(m_server->baseUrl());
+        HomePage* home = signInAsOwner(harness);
+        QVERIFY(home);
+        openFromMenu(home, u"Add Staff"_s);
+        auto* add = waitForTop<AddStaff>(harness, u"addStaff"_s);
+        QVERIFY(add);
+        fillContact(add->contact(), u"Baraka Mutua"_s, u"baraka@amani.example"_s, u"712000302"_s);
+        QTest::mouseClick(child<QPushButton>(add, u"addUserButton"_s), Qt::LeftButton);
+        QVERIFY(waitForTop<ViewStaffs>(harness, u"viewStaffs"_s));
+    }
+    // The new user, on another desk, chooses a password at the first sign-in (the rules below
+    // pin the rest).
+    {
+        AppHarness desk(m_server->baseUrl());
+        desk.start();
+        signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s);
+        auto* home = waitForTop<HomePage>(desk, u"homePage"_s);
+        QVERIFY(home);
+        QCOMPARE(home->user().type, u"FrontOffice"_s);
+    }
+}
+
+void TestAdminEndToEnd::firstSignInRules_data()
+{
+    QTest::addColumn<int>("hoursLater");
+    QTest::addColumn<QString>("firstPassword");
+    QTest::addColumn<bool>("archived");
+    QTest::addColumn<QString>("firstAnswer");
+    QTest::newRow("within the window") << 1 << u"chosen-pass"_s << false << u"user"_s;
+    QTest::newRow("at the end of the window") << firstSignInHours << u"chosen-pass"_s << false << u"user"_s;
+    QTest::newRow("after the window") << firstSignInHours + 1 << u"chosen-pass"_s << false << u"500"_s;
+    QTest::newRow("too short") << 1 << u"abc"_s << false << u"500"_s;
+    QTest::newRow("archived") << 1 << u"chosen-pass"_s << true << u"500"_s;
+}
+
+// The server's side of the first sign-in, with its clock moved on.
+void TestAdminEndToEnd::firstSignInRules()
+{
+    QFETCH(int, hoursLater);
+    QFETCH(QString, firstPassword);
+    QFETCH(bool, archived);
+    QFETCH(QString, firstAnswer);
+    ServerFixture fixture({}, true);
+    const auto owner =
+        readRecord<User>(fixture.call(endpoints::createShop(u"Acme"_s, u"a@acme.test"_s, u"+254700000001"_s,
+                                                            u"Kilimani"_s, u"secret-pass"_s, -1.29, 36.78)),
+                         userFromJson);
+    QVERIFY(owner.record);
+    const QString shop = owner.record->shop.value_or(QString());
+    QCOMPARE(
+        fixture.call(endpoints::addStaff(shop, u"Desk"_s, u"desk@acme.test"_s, u"+254700000010"_s, Roles::FrontOffice))
+            .body,
+        u"201"_s);
+    if (archived) {
+        const auto staff = readList<StaffModel>(fixture.call(endpoints::fetchStaffs(shop)), endpoints::keys::users);
+        QCOMPARE(staff.records.size(), 2);
+        QCOMPARE(fixture.call(endpoints::updateUser(shop, staff.records.at(1)->id, true)).body, u"201"_s);
+    }
+    fixture.server->context().clock = [hoursLater] { return testNow.addSecs(qint64(hoursLater) * 3600); };
+
+    const Answer first = fixture.call(endpoints::login(u"desk@acme.test"_s, firstPassword));
+    QCOMPARE(first.status, 200);
+    if (firstAnswer != u"user") {
+        QCOMPARE(first.body, firstAnswer);
+        return;
+    }
+    const auto user = readRecord<User>(first, userFromJson);
+    QCOMPARE(user.kind, RecordAnswer<User>::Kind::Record);
+    QCOMPARE(user.record->type, u"FrontOffice"_s);
+    // Once: the chosen password is now the password.
+    QCOMPARE(fixture.call(endpoints::login(u"desk@acme.test"_s, u"another-pass"_s)).body, u"500"_s);
+    QCOMPARE(readRecord<User>(fixture.call(endpoints::login(u"desk@acme.test"_s, firstPassword)), userFromJson).kind,
+             RecordAnswer<User>::Kind::Record);
+}
+
+QTEST_MAIN(TestAdminEndToEnd)
+#include "tst_admin_end_to_end.moc"
