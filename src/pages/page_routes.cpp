@@ -7,7 +7,6 @@
 #include "pages/edit_service.h"
 #include "pages/my_cart.h"
 #include "pages/orders_page.h"
-#include "pages/placeholder_page.h"
 #include "pages/sales_overview.h"
 #include "pages/sales_summary.h"
 #include "pages/settings.h"
@@ -24,17 +23,6 @@
 #include "widgets/service_view.h"
 
 namespace routes {
-
-namespace {
-QWidget* hosted(AppContext& context, const char* name)
-{
-    return new PlaceholderPage(context, QString::fromLatin1(name), false);
-}
-QWidget* onTop(AppContext& context, const char* name)
-{
-    return new PlaceholderPage(context, QString::fromLatin1(name), true);
-}
-} // namespace
 
 QWidget* serviceView(AppContext& context, const User& user, std::function<void()> addService)
 {
