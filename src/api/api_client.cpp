@@ -37,6 +37,9 @@ bool isStatusError(QNetworkReply::NetworkError error)
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+// Set on a reply cut off for being larger than the answer limit.
+constexpr char tooLargeProperty[] = "tallowickAnswerTooLarge";
+
 } // namespace
 
 ApiClient::ApiClient(QNetworkAccessManager& network, const AppSettings& settings, QObject* parent)
@@ -102,14 +105,19 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
 {
     QPointer<const QObject> guard(context);
     const bool guarded = context != nullptr;
+    limitAnswerSize(reply, logUrl);
     connect(reply, &QNetworkReply::finished, this, [this, reply, logUrl, guard, guarded, done = std::move(done)] {
         reply->deleteLater();
-        const QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
+        const bool tooLarge = reply->property(tooLargeProperty).toBool();
+        const QByteArray raw = reply->isOpen() && !tooLarge ? reply->readAll() : QByteArray();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
 
         Answer answer;
-        if (!status.isValid() || !isStatusError(error)) {
+        if (tooLarge) {
+            answer.failed = true;
+            answer.error = QStringLiteral("The answer is larger than %1 bytes").arg(m_settings.maxAnswerBytes);
+        } else if (!status.isValid() || !isStatusError(error)) {
             answer.failed = true;
             answer.error = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError
                                ? QStringLiteral("No answer within %1 s").arg(m_settings.requestTimeoutS)
@@ -148,6 +156,27 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
         }
         done(answer);
     });
+}
+
+void ApiClient::limitAnswerSize(QNetworkReply* reply, const QString& logUrl) const
+{
+    const qint64 limit = m_settings.maxAnswerBytes;
+    auto refuseAbove = [reply, limit, logUrl](qint64 size) {
+        if (size <= limit || reply->property(tooLargeProperty).toBool())
+            return;
+        reply->setProperty(tooLargeProperty, true);
+        qCWarning(lcApi).noquote() << "REFUSED" << logUrl << "the answer is larger than" << limit << "bytes";
+        reply->abort();
+    };
+    // The announced length refuses an answer before any of its body is read; the count of bytes
+    // received catches one that announces none or lies.
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseAbove] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            refuseAbove(length.toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [refuseAbove](qint64 received, qint64) { refuseAbove(received); });
 }
 
 QString ApiClient::redacted(QString text) const
