@@ -166,35 +166,42 @@ Reply c2bConfirmation(ServerContext& context, const ApiRequest& request)
         !sameSecret(request.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded),
                     context.options.c2bToken))
         return providerAnswer(1, QStringLiteral("Rejected"), 403);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<ProviderPayment> payment = readProviderPayment(request.body);
+    if (!payment)
         return providerAnswer(1, QStringLiteral("Rejected"), 400);
+    if (recordProviderPayment(context, *payment) == LedgerOutcome::Failed)
+        return providerAnswer(1, QStringLiteral("Failed"), 500);
+    return providerAnswer(0, QStringLiteral("Success"));
+}
+
+} // namespace
+
+std::optional<ProviderPayment> readProviderPayment(const QByteArray& json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
     const QJsonObject body = document.object();
     const auto code = transactionCode(providerText(body, QStringLiteral("TransID")));
     const auto amount = fields::cents(providerText(body, QStringLiteral("TransAmount")));
     const QDateTime paidAt =
         QDateTime::fromString(providerText(body, QStringLiteral("TransTime")), QStringLiteral("yyyyMMddHHmmss"));
     if (!code || !amount || *amount <= 0 || !paidAt.isValid())
-        return providerAnswer(1, QStringLiteral("Rejected"), 400);
+        return std::nullopt;
     QString name = providerText(body, QStringLiteral("FirstName"));
     const QString lastName = providerText(body, QStringLiteral("LastName"));
     if (!lastName.isEmpty())
         name = (name + u' ' + lastName).trimmed();
-    const ProviderPayment payment{*code,
-                                  providerText(body, QStringLiteral("TransactionType")),
-                                  *amount,
-                                  providerText(body, QStringLiteral("MSISDN")),
-                                  name,
-                                  paidAt,
-                                  providerText(body, QStringLiteral("BusinessShortCode")),
-                                  providerText(body, QStringLiteral("BillRefNumber"))};
-    if (recordProviderPayment(context, payment) == LedgerOutcome::Failed)
-        return providerAnswer(1, QStringLiteral("Failed"), 500);
-    return providerAnswer(0, QStringLiteral("Success"));
+    return ProviderPayment{*code,
+                           providerText(body, QStringLiteral("TransactionType")),
+                           *amount,
+                           providerText(body, QStringLiteral("MSISDN")),
+                           name,
+                           paidAt,
+                           providerText(body, QStringLiteral("BusinessShortCode")),
+                           providerText(body, QStringLiteral("BillRefNumber"))};
 }
-
-} // namespace
 
 LedgerOutcome recordProviderPayment(ServerContext& context, const ProviderPayment& payment)
 {
