@@ -31,9 +31,11 @@
 #include "widgets/service_view.h"
 #include "widgets/table_area.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -778,6 +780,8 @@ void TestFaultMatrix::everyScreenEveryFault()
         break;
     }
     }
+    // Closed for good, the dialog of a request that followed included.
+    QVERIFY(!loadingDialogOpen(s.window()));
     cell.kept();
 }
 
