@@ -2,6 +2,7 @@
 #include "fake_server.h"
 #include "pages/home_page.h"
 #include "pages/page_routes.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/network_image.h"
 #include "widgets/product_search.h"
