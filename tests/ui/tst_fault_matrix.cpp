@@ -197,18 +197,18 @@ struct Screen
     QString name;
     QString role = u"SuperAdmin"_s;
     // The paths whose answers go wrong.
-    QStringList paths;
+    QStringList paths = {};
     // Answers the screen needs before its request, by path.
-    QList<QPair<QString, FakeServer::Reply>> setup;
+    QList<QPair<QString, FakeServer::Reply>> setup = {};
     // Opens the screen and fills it; may not send the faulty request yet.
     std::function<void(Cell&)> open = [](Cell&) {};
     // Sends the request.
-    std::function<void(Cell&)> send;
+    std::function<void(Cell&)> send = {};
     bool loadingDialog = true;
     // With connections refused: the path whose request must still get its answer first.
-    QString refuseAfter;
+    QString refuseAfter = {};
     // Toasts the screen shows on the way to its request, which may still show after it.
-    QStringList earlierToasts;
+    QStringList earlierToasts = {};
     std::function<Notice(const Seen&)> notice = [](const Seen&) { return Notice::none(); };
 };
 
@@ -251,7 +251,7 @@ template <typename P> std::function<void(Cell&)> openListPage()
 
 Screen signIn()
 {
-    Screen screen{u"sign-in"_s};
+    Screen screen{.name = u"sign-in"_s};
     screen.paths = {u"trevanda/login.php"_s};
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
@@ -293,7 +293,7 @@ const QByteArray twoServices =
 
 Screen catalogue()
 {
-    Screen screen{u"catalogue"_s};
+    Screen screen{.name = u"catalogue"_s};
     screen.paths = {u"trevanda/fetch_services.php"_s};
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
@@ -311,7 +311,7 @@ Screen catalogue()
 
 Screen search()
 {
-    Screen screen{u"search"_s};
+    Screen screen{.name = u"search"_s};
     screen.paths = {u"trevanda/search_service.php"_s};
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
@@ -331,7 +331,7 @@ Screen search()
 
 Screen deleteService()
 {
-    Screen screen{u"delete"_s};
+    Screen screen{.name = u"delete"_s};
     screen.paths = {u"trevanda/delete_service.php"_s};
     screen.setup = {{u"trevanda/fetch_services.php"_s, FakeServer::Reply::json(twoServices)}};
     screen.open = [](Cell& cell) {
@@ -438,7 +438,7 @@ void completeOrder(Cell& cell)
 
 Screen order()
 {
-    Screen screen{u"order"_s, u"FrontOffice"_s};
+    Screen screen{.name = u"order"_s, .role = u"FrontOffice"_s};
     screen.paths = {u"trevanda/complete_order.php"_s};
     screen.setup = intakeAnswers;
     screen.open = fillIntake(QString());
@@ -461,7 +461,7 @@ Screen order()
 
 Screen verification()
 {
-    Screen screen{u"verification"_s, u"FrontOffice"_s};
+    Screen screen{.name = u"verification"_s, .role = u"FrontOffice"_s};
     screen.paths = {u"pellarund/verify_payment.php"_s};
     screen.setup = intakeAnswers;
     screen.setup.append({u"trevanda/complete_order.php"_s, FakeServer::Reply::text("201")});
@@ -501,7 +501,7 @@ MpesaPayLocal* openPaymentSheet(Cell& cell)
 
 Screen codeCheck()
 {
-    Screen screen{u"code check"_s, u"FrontOffice"_s};
+    Screen screen{.name = u"code check"_s, .role = u"FrontOffice"_s};
     screen.paths = {u"pellarund/swallet_codes.php"_s};
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
@@ -525,7 +525,7 @@ Screen codeCheck()
 
 Screen confirmation()
 {
-    Screen screen{u"confirmation"_s, u"FrontOffice"_s};
+    Screen screen{.name = u"confirmation"_s, .role = u"FrontOffice"_s};
     screen.paths = {u"pellarund/stopit.php"_s};
     screen.setup = {{u"pellarund/swallet_codes.php"_s, FakeServer::Reply::text("299")}};
     screen.open = [](Cell& cell) {
@@ -556,7 +556,7 @@ Screen confirmation()
 
 Screen passwordChange()
 {
-    Screen screen{u"password change"_s};
+    Screen screen{.name = u"password change"_s};
     screen.paths = {u"trevanda/update_pass.php"_s};
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
@@ -579,7 +579,7 @@ Screen passwordChange()
 
 Screen ordersReport()
 {
-    Screen screen{u"orders report"_s};
+    Screen screen{.name = u"orders report"_s};
     screen.paths = {u"trevanda/android/fetch_orders_desktop.php"_s};
     screen.loadingDialog = false;
     screen.send = openListPage<OrdersPage>();
@@ -594,7 +594,7 @@ const QByteArray redoOrder =
 
 Screen redoApproval()
 {
-    Screen screen{u"redo approval"_s, u"Admin"_s};
+    Screen screen{.name = u"redo approval"_s, .role = u"Admin"_s};
     screen.paths = {u"trevanda/update_redo.php"_s};
     screen.setup = {{u"trevanda/android/fetch_orders_desktop.php"_s, FakeServer::Reply::json(redoOrder)}};
     screen.open = [](Cell& cell) {
@@ -620,7 +620,7 @@ Screen redoApproval()
 
 Screen queueReport()
 {
-    Screen screen{u"queue report"_s};
+    Screen screen{.name = u"queue report"_s};
     screen.paths = {u"trevanda/android/fetch_agent_queue.php"_s};
     screen.loadingDialog = false;
     screen.send = openListPage<ViewQueue>();
@@ -629,7 +629,7 @@ Screen queueReport()
 
 Screen clientsReport()
 {
-    Screen screen{u"clients report"_s};
+    Screen screen{.name = u"clients report"_s};
     screen.paths = {u"trevanda/fetch_clients.php"_s};
     screen.loadingDialog = false;
     screen.send = openListPage<ViewClients>();
@@ -638,7 +638,7 @@ Screen clientsReport()
 
 Screen transactionsReport()
 {
-    Screen screen{u"transactions report"_s};
+    Screen screen{.name = u"transactions report"_s};
     screen.paths = {u"pellarund/fetch_verified.php"_s};
     screen.loadingDialog = false;
     screen.send = openListPage<ViewTransactions>();
@@ -647,7 +647,7 @@ Screen transactionsReport()
 
 Screen salesSummary()
 {
-    Screen screen{u"sales summary"_s};
+    Screen screen{.name = u"sales summary"_s};
     screen.paths = {u"pellarund/fetch_verified.php"_s, u"trevanda/android/fetch_sales.php"_s,
                     u"trevanda/android/summary.php"_s};
     screen.loadingDialog = false;
@@ -667,7 +667,7 @@ Screen salesSummary()
 
 Screen salesOverview()
 {
-    Screen screen{u"sales overview"_s};
+    Screen screen{.name = u"sales overview"_s};
     screen.paths = {u"android/sales_overview.php"_s};
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
