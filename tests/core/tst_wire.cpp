@@ -257,6 +257,9 @@ void TestWire::codeReaders_data()
     QTest::newRow("text line break") << "text" << 200 << QByteArray("201\n") << CodeKind::NotANumber << 0;
     QTest::newRow("text leading space") << "text" << 200 << QByteArray(" 201") << CodeKind::NotANumber << 0;
     QTest::newRow("text signed") << "text" << 200 << QByteArray("+201") << CodeKind::NotANumber << 0;
+    // Found by fuzzing: a leading zero made "0201" read as "201".
+    QTest::newRow("text leading zero") << "text" << 200 << QByteArray("0201") << CodeKind::NotANumber << 0;
+    QTest::newRow("text zero") << "text" << 200 << QByteArray("0") << CodeKind::Code << 0;
 }
 
 void TestWire::codeReaders()
