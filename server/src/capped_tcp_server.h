@@ -13,8 +13,6 @@ class CappedTcpServer : public QTcpServer
 public:
     CappedTcpServer(qint64 maxBodyBytes, QObject* parent = nullptr);
 
-    static constexpr qint64 maxHeadBytes = 32 * 1024;
-
 protected:
     void incomingConnection(qintptr descriptor) override;
 

@@ -42,7 +42,8 @@ std::optional<int> parseCode(QStringView body)
 
 std::optional<int> exactCode(QStringView body)
 {
-    if (body.isEmpty() || body.front() == u'-' || body.front() == u'+')
+    // A code's digits never start with a zero: "0201" is not "201".
+    if (body.isEmpty() || body.front() == u'-' || body.front() == u'+' || (body.size() > 1 && body.front() == u'0'))
         return std::nullopt;
     return digitsToInt(body);
 }

@@ -58,6 +58,9 @@ std::optional<QByteArray> utf8Body(QByteArray raw, const QByteArray& charset)
     return QString(decoder.decode(std::exchange(raw, QByteArray()))).toUtf8();
 }
 
+// Set on a reply cut off for being larger than the answer limit.
+constexpr char tooLargeProperty[] = "tallowickAnswerTooLarge";
+
 } // namespace
 
 ApiClient::ApiClient(QNetworkAccessManager& network, const AppSettings& settings, QObject* parent)
@@ -140,14 +143,19 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
 {
     QPointer<const QObject> guard(context);
     const bool guarded = context != nullptr;
+    limitAnswerSize(reply, logUrl);
     connect(reply, &QNetworkReply::finished, this, [this, reply, logUrl, guard, guarded, done = std::move(done)] {
         reply->deleteLater();
-        QByteArray raw = reply->isOpen() ? reply->readAll() : QByteArray();
+        const bool tooLarge = reply->property(tooLargeProperty).toBool();
+        QByteArray raw = reply->isOpen() && !tooLarge ? reply->readAll() : QByteArray();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
 
         Utf8Answer answer;
-        if (!status.isValid() || !isStatusError(error)) {
+        if (tooLarge) {
+            answer.failed = true;
+            answer.error = QStringLiteral("The answer is larger than %1 bytes").arg(m_settings.maxAnswerBytes);
+        } else if (!status.isValid() || !isStatusError(error)) {
             answer.failed = true;
             answer.error = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError
                                ? QStringLiteral("No answer within %1 s").arg(m_settings.requestTimeoutS)
@@ -186,6 +194,27 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
         }
         done(std::move(answer));
     });
+}
+
+void ApiClient::limitAnswerSize(QNetworkReply* reply, const QString& logUrl) const
+{
+    const qint64 limit = m_settings.maxAnswerBytes;
+    auto refuseAbove = [reply, limit, logUrl](qint64 size) {
+        if (size <= limit || reply->property(tooLargeProperty).toBool())
+            return;
+        reply->setProperty(tooLargeProperty, true);
+        qCWarning(lcApi).noquote() << "REFUSED" << logUrl << "the answer is larger than" << limit << "bytes";
+        reply->abort();
+    };
+    // The announced length refuses an answer before any of its body is read; the count of bytes
+    // received catches one that announces none or lies.
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseAbove] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            refuseAbove(length.toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [refuseAbove](qint64 received, qint64) { refuseAbove(received); });
 }
 
 QString ApiClient::redacted(QString text) const

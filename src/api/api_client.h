@@ -13,6 +13,7 @@ class QNetworkReply;
 class QNetworkRequest;
 
 // Raw answers and transport errors; off unless enabled with QT_LOGGING_RULES="tallowick.api.debug=true".
+// An answer refused for its size is a warning, on by default.
 Q_DECLARE_LOGGING_CATEGORY(lcApi)
 
 // Sends the application's requests over the one injected network manager. Every call ends in
@@ -46,6 +47,8 @@ private:
     QNetworkRequest prepare(const QUrl& url) const;
     void deliver(QNetworkReply* reply, const QString& logUrl, const QObject* context, Utf8Done done);
     static Utf8Done asText(Done done);
+    // Aborts the reply once its body is known to exceed the answer limit, and marks it so.
+    void limitAnswerSize(QNetworkReply* reply, const QString& logUrl) const;
     // The text as it may appear in a log or an error: the Places key is never shown.
     QString redacted(QString text) const;
 

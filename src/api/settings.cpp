@@ -17,13 +17,14 @@ struct Setting
     const char* help;
 };
 
-constexpr std::array<Setting, 6> settings{{
+constexpr std::array<Setting, 7> settings{{
     {"api_base_url", "TALLOWICK_API_BASE_URL", "Base URL of the company server."},
     {"payments_base_url", "TALLOWICK_PAYMENTS_BASE_URL", "Base URL of the payments server."},
     {"places_base_url", "TALLOWICK_PLACES_BASE_URL", "Base URL of the Places web API."},
     {"places_api_key", "TALLOWICK_PLACES_API_KEY", "Key for the Places web API."},
     {"mpesa_till_number", "TALLOWICK_MPESA_TILL_NUMBER", "M-Pesa till number shown for payments."},
     {"request_timeout_s", "TALLOWICK_REQUEST_TIMEOUT_S", "Seconds before a silent request fails."},
+    {"max_answer_mb", "TALLOWICK_MAX_ANSWER_MB", "Largest answer body read, in MiB; a larger one fails."},
 }};
 
 const QString localServer = QStringLiteral("http://127.0.0.1:8585/");
@@ -76,6 +77,9 @@ AppSettings resolveSettings(const QCommandLineParser& parser, const QProcessEnvi
     bool ok = false;
     const int timeout = value(settings[5], QStringLiteral("30")).toInt(&ok);
     result.requestTimeoutS = ok && timeout > 0 ? timeout : 30;
+    const qint64 maxAnswerMb = value(settings[6], QStringLiteral("64")).toLongLong(&ok);
+    // Up to 1 TiB, so that the byte count cannot overflow.
+    result.maxAnswerBytes = (ok && maxAnswerMb > 0 && maxAnswerMb <= 1024 * 1024 ? maxAnswerMb : 64) * 1024 * 1024;
 
     result.preferencesFile =
         parser.isSet(QStringLiteral("prefs"))

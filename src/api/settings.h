@@ -16,6 +16,8 @@ struct AppSettings
     QString placesApiKey;
     QString mpesaTillNumber;
     int requestTimeoutS = 30;
+    // An answer body above this size fails the request instead of being read into memory.
+    qint64 maxAnswerBytes = 64 * 1024 * 1024;
     QString preferencesFile;
     QString configFile;
 };

@@ -201,7 +201,8 @@ void TestFoundation::settingsPrecedence()
         file.write("api_base_url=http://file.example/api\n"
                    "payments_base_url=http://file.example/pay/\n"
                    "mpesa_till_number=111\n"
-                   "places_api_key=from-file\n");
+                   "places_api_key=from-file\n"
+                   "max_answer_mb=8\n");
     }
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TALLOWICK_PAYMENTS_BASE_URL"), QStringLiteral("http://env.example/pay/"));
@@ -218,6 +219,7 @@ void TestFoundation::settingsPrecedence()
     QCOMPARE(settings.placesApiKey, QStringLiteral("from-file"));
     QCOMPARE(settings.placesBaseUrl, QUrl(QStringLiteral("https://maps.googleapis.com/")));
     QCOMPARE(settings.requestTimeoutS, 30);
+    QCOMPARE(settings.maxAnswerBytes, 8 * 1024 * 1024);
 
     QCommandLineParser bare;
     addSettingsOptions(bare);
@@ -226,6 +228,14 @@ void TestFoundation::settingsPrecedence()
     const AppSettings defaults = resolveSettings(bare, QProcessEnvironment());
     QCOMPARE(defaults.apiBaseUrl, QUrl(QStringLiteral("http://127.0.0.1:8585/")));
     QVERIFY(defaults.placesApiKey.isEmpty());
+    QCOMPARE(defaults.maxAnswerBytes, 64 * 1024 * 1024);
+
+    // A limit that is no positive number of MiB keeps the default.
+    for (const QString& bad : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("lots")}) {
+        QProcessEnvironment limited;
+        limited.insert(QStringLiteral("TALLOWICK_MAX_ANSWER_MB"), bad);
+        QCOMPARE(resolveSettings(bare, limited).maxAnswerBytes, 64 * 1024 * 1024);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFoundation)

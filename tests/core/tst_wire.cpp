@@ -56,6 +56,8 @@ private Q_SLOTS:
     void noAnswerFails();
     void answerDroppedWithItsContext_data();
     void answerDroppedWithItsContext();
+    void answerSizeLimit_data();
+    void answerSizeLimit();
     void placesGet();
     void secretsNeverLogged();
 
@@ -275,6 +277,9 @@ void TestWire::codeReaders_data()
     QTest::newRow("text line break") << "text" << 200 << QByteArray("201\n") << CodeKind::NotANumber << 0;
     QTest::newRow("text leading space") << "text" << 200 << QByteArray(" 201") << CodeKind::NotANumber << 0;
     QTest::newRow("text signed") << "text" << 200 << QByteArray("+201") << CodeKind::NotANumber << 0;
+    // Found by fuzzing: a leading zero made "0201" read as "201".
+    QTest::newRow("text leading zero") << "text" << 200 << QByteArray("0201") << CodeKind::NotANumber << 0;
+    QTest::newRow("text zero") << "text" << 200 << QByteArray("0") << CodeKind::Code << 0;
 }
 
 void TestWire::codeReaders()
@@ -395,6 +400,7 @@ void TestWire::noAnswerFails_data()
     QTest::addColumn<FakeServer::Fault>("fault");
     QTest::addColumn<bool>("refused");
     QTest::newRow("reset") << FakeServer::Fault::Reset << false;
+    QTest::newRow("reset mid-body") << FakeServer::Fault::ResetMidBody << false;
     QTest::newRow("truncated body") << FakeServer::Fault::Truncate << false;
     QTest::newRow("hang until the timeout") << FakeServer::Fault::Hang << false;
     QTest::newRow("connection refused") << FakeServer::Fault::None << true;
@@ -450,6 +456,40 @@ void TestWire::answerDroppedWithItsContext()
 
     QTest::qWait(400);
     QCOMPARE(calls, 0);
+}
+
+void TestWire::answerSizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("at the limit") << 4096 << true << false;
+    QTest::newRow("announced above the limit") << 4097 << true << true;
+    QTest::newRow("no length, above the limit") << 64 * 1024 << false << true;
+    QTest::newRow("no length, below the limit") << 100 << false << false;
+}
+
+void TestWire::answerSizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, announced);
+    QFETCH(bool, refused);
+    AppSettings settings = m_client->settings();
+    settings.maxAnswerBytes = 4096;
+    m_client = std::make_unique<ApiClient>(*m_network, settings);
+    FakeServer::Reply big = FakeServer::Reply::text(QByteArray(size, 'x'));
+    big.announceLength = announced;
+    m_server->script(echoPath, big);
+
+    capturedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    const Answer answer = exchange(echo({{"a", "1"}}));
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(answer.failed, refused);
+    QCOMPARE(answer.body.size(), refused ? 0 : size);
+    QCOMPARE(answer.error.contains(u"larger than 4096 bytes"_qs), refused);
+    QCOMPARE(capturedLog.filter(u"REFUSED"_qs).size(), refused ? 1 : 0);
 }
 
 void TestWire::placesGet()

@@ -4,6 +4,7 @@
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +78,12 @@ void FakeServer::scriptOnce(const QString& path, const Reply& reply)
 void FakeServer::setDefaultReply(const Reply& reply)
 {
     m_defaultReply = reply;
+}
+
+void FakeServer::refuseConnections()
+{
+    for (QTcpServer* server : servers())
+        server->close();
 }
 
 QList<FakeServer::RecordedRequest> FakeServer::requestsTo(const QString& path) const
@@ -156,15 +163,24 @@ FakeServer::Reply FakeServer::nextReply(const QString& path)
     return m_scripts.value(path, m_defaultReply);
 }
 
+namespace {
+
+void resetConnection(QTcpSocket* socket)
+{
+#ifdef Q_OS_UNIX
+    // A zero linger time makes the close send RST instead of FIN.
+    const linger noLinger{1, 0};
+    ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+#endif
+    socket->abort();
+}
+
+} // namespace
+
 void FakeServer::respond(QTcpSocket* socket, const Reply& reply)
 {
     if (reply.fault == Fault::Reset) {
-#ifdef Q_OS_UNIX
-        // A zero linger time makes the close send RST instead of FIN.
-        const linger noLinger{1, 0};
-        ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
-#endif
-        socket->abort();
+        resetConnection(socket);
         return;
     }
 
@@ -175,9 +191,20 @@ void FakeServer::respond(QTcpSocket* socket, const Reply& reply)
         head += "Content-Type: " + reply.contentType + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
+    if (reply.announceLength)
+        head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
+    if (reply.fault == Fault::ResetMidBody) {
+        // The head and half the body reach the client before the reset.
+        socket->write(reply.body.left(reply.body.size() / 2));
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(50, socket, [guard] {
+            if (guard)
+                resetConnection(guard);
+        });
+        return;
+    }
     socket->write(reply.body);
     socket->disconnectFromHost();
 }

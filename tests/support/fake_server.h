@@ -16,8 +16,10 @@
 // nobody scripted get defaultReply() (status 404, a body no reader accepts).
 //
 // A Reply may also misbehave, for the failed outcome: Fault::Hang never answers, Fault::Reset
-// drops the connection with a TCP reset, Fault::Truncate announces a longer body than it sends
-// and closes. delayMs holds any answer back, so that answers can overtake each other.
+// drops the connection with a TCP reset, Fault::ResetMidBody sends the head and half the body
+// and then resets, Fault::Truncate announces a longer body than it sends and closes.
+// announceLength = false leaves Content-Length out, so that only the close ends the body.
+// delayMs holds any answer back, so that answers can overtake each other.
 
 #include "api/settings.h"
 
@@ -39,6 +41,7 @@ public:
         None,
         Hang,
         Reset,
+        ResetMidBody,
         Truncate
     };
 
@@ -51,6 +54,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers; // further headers, e.g. Set-Cookie
         int delayMs = 0;
         Fault fault = Fault::None;
+        bool announceLength = true;
 
         static Reply text(const QByteArray& body, int status = 200);
         static Reply json(const QByteArray& body, int status = 200);
@@ -79,6 +83,8 @@ public:
     void script(const QString& path, const Reply& reply);
     void scriptOnce(const QString& path, const Reply& reply);
     void setDefaultReply(const Reply& reply);
+    // Stops listening, so that every later connection is refused.
+    void refuseConnections();
     const Reply& defaultReply() const { return m_defaultReply; }
 
     QList<RecordedRequest> requests() const { return m_requests; }

@@ -96,9 +96,11 @@ inline FakeServer::Reply scriptedReply(const QByteArray& body, int status = 200)
 // shown.
 struct Session
 {
-    explicit Session(const QString& type = QStringLiteral("SuperAdmin"), const QString& shop = QStringLiteral("7"))
+    explicit Session(const QString& type = QStringLiteral("SuperAdmin"), const QString& shop = QStringLiteral("7"),
+                     int requestTimeoutS = 5)
         : harness(server.baseUrl())
     {
+        harness.settings.requestTimeoutS = requestTimeoutS;
         harness.saveSession(QStringLiteral("Amina"), type, shop);
         user.id = QStringLiteral("42");
         user.name = QStringLiteral("Amina");

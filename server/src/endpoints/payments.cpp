@@ -171,17 +171,29 @@ Reply c2bConfirmation(ServerContext& context, const ApiRequest& request)
                          context.options.c2bToken);
     if (!authenticated)
         return providerAnswer(1, QStringLiteral("Rejected"), 403);
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<ProviderPayment> payment = readProviderPayment(request.body);
+    if (!payment)
         return providerAnswer(1, QStringLiteral("Rejected"), 400);
+    if (recordProviderPayment(context, *payment) == LedgerOutcome::Failed)
+        return providerAnswer(1, QStringLiteral("Failed"), 500);
+    return providerAnswer(0, QStringLiteral("Success"));
+}
+
+} // namespace
+
+std::optional<ProviderPayment> readProviderPayment(const QByteArray& json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
     const QJsonObject body = document.object();
     const auto code = transactionCode(providerText(body, QStringLiteral("TransID")));
     const auto amount = fields::cents(providerText(body, QStringLiteral("TransAmount")));
     const QDateTime paidAt =
         QDateTime::fromString(providerText(body, QStringLiteral("TransTime")), QStringLiteral("yyyyMMddHHmmss"));
     if (!code || !amount || *amount <= 0 || !paidAt.isValid())
-        return providerAnswer(1, QStringLiteral("Rejected"), 400);
+        return std::nullopt;
     QStringList names;
     for (const char* key : {"FirstName", "MiddleName", "LastName"}) {
         const QString part = providerText(body, QString::fromLatin1(key));
@@ -189,18 +201,17 @@ Reply c2bConfirmation(ServerContext& context, const ApiRequest& request)
             names << part;
     }
     // The payer's number stays as the provider sent it: often masked or hashed.
-    const ProviderPayment payment{*code,
-                                  providerText(body, QStringLiteral("TransactionType")),
-                                  *amount,
-                                  providerText(body, QStringLiteral("MSISDN")),
-                                  names.join(u' '),
-                                  paidAt,
-                                  providerText(body, QStringLiteral("BusinessShortCode")),
-                                  providerText(body, QStringLiteral("BillRefNumber"))};
-    if (recordProviderPayment(context, payment) == LedgerOutcome::Failed)
-        return providerAnswer(1, QStringLiteral("Failed"), 500);
-    return providerAnswer(0, QStringLiteral("Success"));
+    return ProviderPayment{*code,
+                           providerText(body, QStringLiteral("TransactionType")),
+                           *amount,
+                           providerText(body, QStringLiteral("MSISDN")),
+                           names.join(u' '),
+                           paidAt,
+                           providerText(body, QStringLiteral("BusinessShortCode")),
+                           providerText(body, QStringLiteral("BillRefNumber"))};
 }
+
+namespace {
 
 // The shop a payment belongs to: the only shop of its till or paybill number or, for a paybill
 // several shops share, the one of them that its account reference names. Null when none.

@@ -2,6 +2,7 @@
 
 #include "server_context.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -31,6 +32,11 @@ enum class LedgerOutcome
     AlreadyKnown,
     Failed
 };
+
+// Reads the provider's JSON confirmation body (C2B); nothing when it is not JSON, not an object,
+// or lacks a valid TransID, a positive TransAmount or a TransTime of the form yyyyMMddHHmmss.
+// Pure: touches no database.
+std::optional<ProviderPayment> readProviderPayment(const QByteArray& json);
 
 LedgerOutcome recordProviderPayment(ServerContext& context, const ProviderPayment& payment);
 // Marks the shop's unused payment as confirmed for an order; false when there is none.

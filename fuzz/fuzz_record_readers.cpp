@@ -1,0 +1,78 @@
+// Every record reader over one answer body: each list answer under its key, the user record of
+// the sign-in answer and the sales record. Checked: every record read is written back by its
+// writer and read again, by the text reader and by the document reader, to an equal record.
+
+#include "fuzz_check.h"
+#include "models/clients_data_model.h"
+#include "models/customer_data.h"
+#include "models/employees_model.h"
+#include "models/orders_model.h"
+#include "models/queue_line.h"
+#include "models/record_list.h"
+#include "models/sales_model.h"
+#include "models/sales_overview.h"
+#include "models/search_employees.h"
+#include "models/service_model.h"
+#include "models/shops_model.h"
+#include "models/staff_model.h"
+#include "models/summary_model2.h"
+#include "models/user_model.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+template <typename T> void roundTrip(const T& record)
+{
+    const QByteArray written = record.toJson();
+    json::Reader reader(written);
+    const std::optional<T> fromText = T::fromJson(reader);
+    FUZZ_CHECK(fromText && *fromText == record && reader.atEnd());
+    const QJsonDocument document = QJsonDocument::fromJson(written);
+    FUZZ_CHECK(document.isObject());
+    const std::optional<T> fromDocument = T::fromJson(document.object());
+    FUZZ_CHECK(fromDocument && *fromDocument == record);
+}
+
+template <typename T> void readList(const QByteArray& body, QStringView key)
+{
+    const auto records = readRecordList<T>(body, key);
+    if (!records)
+        return;
+    for (const auto& record : *records)
+        roundTrip(*record);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray body(reinterpret_cast<const char*>(data), qsizetype(size));
+
+    readList<ServiceModel>(body, u"services");
+    readList<ServiceModel>(body, u"search");
+    readList<SearchEmployess>(body, u"search");
+    readList<EmployeesLIst>(body, u"employees");
+    readList<StaffModel>(body, u"users");
+    readList<Shops>(body, u"shops");
+    readList<OrdersModel>(body, u"orders");
+    readList<QueueLine>(body, u"queue");
+    readList<SummaryModel2>(body, u"analysis");
+    readList<CashSales2>(body, u"overview");
+    readList<CustomerData>(body, u"payments");
+    readList<ClientsDataModel>(body, u"clients");
+
+    if (const std::optional<User> user = userFromJson(body)) {
+        const std::optional<User> again = userFromJson("{\"userdata\":" + user->toJson() + '}');
+        FUZZ_CHECK(again && *again == *user);
+    }
+    if (const std::optional<SalesData> sales = salesDataFromJson(body)) {
+        const std::optional<SalesData> again = salesDataFromJson("{\"sales\":" + sales->toJson() + '}');
+        FUZZ_CHECK(again && *again == *sales);
+        roundTrip(*sales);
+    }
+    return 0;
+}

@@ -1,0 +1,789 @@
+// Every screen that sends a request, against every way its answer can go wrong. In each cell the
+// loading dialog closes, nothing crashes, the form keeps what was typed and the page what it
+// showed, and the user sees the notice the screen gives for that outcome, or none.
+//
+// A screen is one row-building function below (how to open it, fill it and send its request,
+// what it shows for each outcome); add a screen by adding its function to screens().
+
+#include "pages/accounts/login.h"
+#include "pages/change_pass.h"
+#include "pages/home_page.h"
+#include "pages/my_cart.h"
+#include "pages/orders_page.h"
+#include "pages/page_routes.h"
+#include "pages/sales_overview.h"
+#include "pages/sales_summary.h"
+#include "pages/view_clients.h"
+#include "pages/view_queue.h"
+#include "pages/view_transactions.h"
+#include "ui_test_support.h"
+#include "widgets/add_clients.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/clock_time_picker.h"
+#include "widgets/code_field.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/lazy_grid.h"
+#include "widgets/mpesa_codefield.h"
+#include "widgets/paged_table.h"
+#include "widgets/phone_input.h"
+#include "widgets/search_service.h"
+#include "widgets/service_card.h"
+#include "widgets/service_view.h"
+#include "widgets/table_area.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace uitest;
+
+namespace {
+
+// The ways an answer goes wrong.
+enum class Fault
+{
+    Status500,
+    Html404,
+    NotANumber,
+    UnknownCode,
+    MalformedJson,
+    WrongJsonKind,
+    Refused,
+    ResetMidBody,
+    Truncated,
+    Timeout,
+    HugeBody,
+    NotUtf8,
+};
+
+struct FaultCase
+{
+    Fault fault;
+    const char* name;
+};
+
+constexpr FaultCase faults[] = {
+    {Fault::Status500, "HTTP 500"},           {Fault::Html404, "HTTP 404 with HTML"},
+    {Fault::NotANumber, "non-numeric text"},  {Fault::UnknownCode, "unknown code"},
+    {Fault::MalformedJson, "malformed JSON"}, {Fault::WrongJsonKind, "JSON of the wrong kind"},
+    {Fault::Refused, "connection refused"},   {Fault::ResetMidBody, "reset mid-body"},
+    {Fault::Truncated, "truncated body"},     {Fault::Timeout, "no answer before the timeout"},
+    {Fault::HugeBody, "20 MB body"},          {Fault::NotUtf8, "bytes that are not UTF-8"},
+};
+
+const QByteArray html404 = "<!DOCTYPE html><html><head><title>404 Not Found</title></head>"
+                           "<body><h1>Not Found</h1></body></html>";
+const QByteArray html500 = "<html><body><h1>500 Internal Server Error</h1></body></html>";
+
+FakeServer::Reply replyFor(Fault fault)
+{
+    switch (fault) {
+    case Fault::Status500:
+        return FakeServer::Reply::text(html500, 500);
+    case Fault::Html404:
+        return FakeServer::Reply::text(html404, 404);
+    case Fault::NotANumber:
+        return FakeServer::Reply::text("SUCCESS");
+    case Fault::UnknownCode:
+        return FakeServer::Reply::text("299");
+    case Fault::MalformedJson:
+        return FakeServer::Reply::json(R"({"userdata":{"id":"9","name":)");
+    case Fault::WrongJsonKind:
+        return FakeServer::Reply::json(R"([{"id":"9"},201])");
+    case Fault::Refused:
+        return FakeServer::Reply::text("201"); // never reached: the server stops listening
+    case Fault::ResetMidBody: {
+        FakeServer::Reply reply = FakeServer::Reply::text("201" + QByteArray(8192, ' '));
+        reply.fault = FakeServer::Fault::ResetMidBody;
+        return reply;
+    }
+    case Fault::Truncated: {
+        FakeServer::Reply reply = FakeServer::Reply::text("201");
+        reply.fault = FakeServer::Fault::Truncate;
+        return reply;
+    }
+    case Fault::Timeout:
+        return FakeServer::Reply::failing(FakeServer::Fault::Hang);
+    case Fault::HugeBody:
+        return FakeServer::Reply::text(QByteArray(20 * 1024 * 1024, 'x'));
+    case Fault::NotUtf8:
+        return FakeServer::Reply::text("\xff\xfe\x80\xc3\x28 201");
+    }
+    return {};
+}
+
+// What the answer readers make of a fault; the screens decide their notices on this.
+enum class Outcome
+{
+    NoAnswer,
+    HttpStatus,
+    NotACode,
+    UnknownCode,
+};
+
+Outcome outcomeOf(Fault fault)
+{
+    switch (fault) {
+    case Fault::Status500:
+    case Fault::Html404:
+        return Outcome::HttpStatus;
+    case Fault::NotANumber:
+    case Fault::MalformedJson:
+    case Fault::WrongJsonKind:
+    case Fault::HugeBody:
+    case Fault::NotUtf8:
+        return Outcome::NotACode;
+    case Fault::UnknownCode:
+        return Outcome::UnknownCode;
+    case Fault::Refused:
+    case Fault::ResetMidBody:
+    case Fault::Truncated:
+    case Fault::Timeout:
+        return Outcome::NoAnswer;
+    }
+    return Outcome::NoAnswer;
+}
+
+struct Notice
+{
+    enum class Where
+    {
+        Nothing,
+        Toast,
+        Snackbar
+    };
+
+    Where where = Where::Nothing;
+    QString text;
+    QString colour; // of a toast, as toastColour() gives it
+
+    static Notice none() { return {}; }
+    static Notice toast(const QString& text, Argb colour) { return {Where::Toast, text, argb(colour)}; }
+    static Notice snackbar(const QString& text) { return {Where::Snackbar, text, QString()}; }
+};
+
+// The answer as a screen sees it: the outcome, and for an HTTP status its code and body.
+struct Seen
+{
+    Outcome outcome;
+    int status;
+    QString body;
+};
+
+Seen seenFor(Fault fault)
+{
+    const FakeServer::Reply reply = replyFor(fault);
+    return {outcomeOf(fault), reply.status, QString::fromLatin1(reply.body)};
+}
+
+// One cell's screen, filled and ready to send.
+struct Cell
+{
+    std::unique_ptr<Session> session;
+    // The checks that the form and the page kept their state; run after the answer.
+    std::function<void()> kept = [] {};
+};
+
+struct Screen
+{
+    QString name;
+    QString role = u"SuperAdmin"_s;
+    // The paths whose answers go wrong.
+    QStringList paths = {};
+    // Answers the screen needs before its request, by path.
+    QList<QPair<QString, FakeServer::Reply>> setup = {};
+    // Opens the screen and fills it; may not send the faulty request yet.
+    std::function<void(Cell&)> open = [](Cell&) {};
+    // Sends the request.
+    std::function<void(Cell&)> send = {};
+    bool loadingDialog = true;
+    // With connections refused: the path whose request must still get its answer first.
+    QString refuseAfter = {};
+    // Toasts the screen shows on the way to its request, which may still show after it.
+    QStringList earlierToasts = {};
+    std::function<Notice(const Seen&)> notice = [](const Seen&) { return Notice::none(); };
+};
+
+// The usual notices of a checked-code change screen.
+Notice usualCodeNotice(const Seen& seen)
+{
+    switch (seen.outcome) {
+    case Outcome::NoAnswer:
+        return Notice::toast(u"ERROR"_s, getColor(u"red"));
+    case Outcome::HttpStatus:
+        return Notice::toast(u"AN ERROR OCCURED "_s + seen.body, getColor(u"pink"));
+    case Outcome::NotACode:
+    case Outcome::UnknownCode:
+        return Notice::none();
+    }
+    return Notice::none();
+}
+
+template <typename T> T* child(QWidget* parent, const QString& name)
+{
+    T* found = parent->findChild<T*>(name);
+    if (!found)
+        qWarning() << "no" << name << "in" << parent->objectName();
+    return found;
+}
+
+// A list screen that fetches when it opens: no dialog, no notice, its busy indicator stays.
+template <typename P> std::function<void(Cell&)> openListPage()
+{
+    return [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<P> page = s.open(new P(s.context(), s.user));
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QCOMPARE(page->area()->state(), TableArea::State::Busy);
+        };
+    };
+}
+
+Screen signIn()
+{
+    Screen screen{.name = u"sign-in"_s};
+    screen.paths = {u"trevanda/login.php"_s};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<LoginPage> page = new LoginPage(s.context());
+        s.harness.app->pages().resetTo(page);
+        QTest::keyClicks(child<QLineEdit>(page, u"loginEmailField"_s), u"o@shop.ke"_s);
+        QTest::keyClicks(child<QLineEdit>(page, u"loginPasswordField"_s), u"s3cret"_s);
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QCOMPARE(page->findChild<QLineEdit*>(u"loginEmailField"_s)->text(), u"o@shop.ke"_s);
+            QCOMPARE(page->findChild<QLineEdit*>(u"loginPasswordField"_s)->text(), u"s3cret"_s);
+        };
+    };
+    screen.send = [](Cell& cell) {
+        QTest::mouseClick(child<QPushButton>(cell.session->harness.top(), u"signInButton"_s), Qt::LeftButton);
+    };
+    screen.notice = [](const Seen& seen) {
+        switch (seen.outcome) {
+        case Outcome::NoAnswer:
+        case Outcome::NotACode:
+            return Notice::toast(u"CONNECTION ERROR"_s, palette::green);
+        case Outcome::HttpStatus:
+            return seen.status == 500 ? Notice::toast(u"Server Error"_s, palette::red)
+                                      : Notice::toast(u"Connection Error "_s, palette::red);
+        case Outcome::UnknownCode:
+            return Notice::none();
+        }
+        return Notice::none();
+    };
+    return screen;
+}
+
+const QByteArray twoServices =
+    R"({"services":[{"id":"1","name":"Service 1","date":"2024-05-01","shop":"7","hours":"1","minutes":"30",)"
+    R"("amount":"1500","image":null,"isChecked":false,"commision":"10"},)"
+    R"({"id":"2","name":"Service 2","date":"2024-05-01","shop":"7","hours":"1","minutes":"0",)"
+    R"("amount":"800","image":null,"isChecked":false,"commision":"5"}]})";
+
+Screen catalogue()
+{
+    Screen screen{.name = u"catalogue"_s};
+    screen.paths = {u"trevanda/fetch_services.php"_s};
+    screen.loadingDialog = false;
+    screen.send = [](Cell& cell) {
+        Session& s = *cell.session;
+        // A fresh home page hosts a fresh catalogue, which fetches at once.
+        QPointer<HomePage> home = s.open(new HomePage(s.context(), s.user));
+        cell.kept = [&s, home] {
+            QVERIFY(home);
+            QCOMPARE(s.harness.top(), home.data());
+            QCOMPARE(home->findChild<ServiceView*>()->showing(), ServiceView::Showing::Busy);
+        };
+    };
+    return screen;
+}
+
+Screen search()
+{
+    Screen screen{.name = u"search"_s};
+    screen.paths = {u"trevanda/search_service.php"_s};
+    screen.loadingDialog = false;
+    screen.send = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<SearchService> page = qobject_cast<SearchService*>(routes::searchService(s.context(), s.user));
+        s.open(page.data());
+        QTest::keyClicks(child<QLineEdit>(page, u"searchQueryField"_s), u"ha"_s);
+        cell.kept = [page] {
+            QVERIFY(page);
+            QCOMPARE(page->query(), u"ha"_s);
+            QCOMPARE(page->showing(), SearchService::Showing::Waiting);
+            QVERIFY(page->suggestions().isEmpty());
+        };
+    };
+    return screen;
+}
+
+Screen deleteService()
+{
+    Screen screen{.name = u"delete"_s};
+    screen.paths = {u"trevanda/delete_service.php"_s};
+    screen.setup = {{u"trevanda/fetch_services.php"_s, FakeServer::Reply::json(twoServices)}};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<HomePage> home = s.open(new HomePage(s.context(), s.user));
+        QPointer<ServiceView> view = home->findChild<ServiceView*>();
+        QTRY_COMPARE(view->grid()->builtCount(), 2);
+        cell.kept = [view] {
+            QVERIFY(view);
+            QTRY_COMPARE(view->shownServices().size(), 2);
+            QCOMPARE(view->shownServices().at(1)->name, std::optional<QString>(u"Service 2"_s));
+            // The dialog stays for another try.
+            QVERIFY(view->window()->findChild<ConfirmDialog*>());
+        };
+    };
+    screen.send = [](Cell& cell) {
+        auto* view = cell.session->harness.top()->findChild<ServiceView*>();
+        auto* card = qobject_cast<ServiceCArd*>(view->grid()->widgetAt(1));
+        QVERIFY(card);
+        for (QAction* action : card->menuButton()->menu()->actions())
+            if (action->objectName() == u"deleteServiceAction")
+                action->trigger();
+        auto* dialog = view->window()->findChild<ConfirmDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isEntering(); }, 2000));
+        QTest::mouseClick(child<QPushButton>(dialog, u"confirmDialogOk"_s), Qt::LeftButton);
+    };
+    screen.notice = usualCodeNotice;
+    return screen;
+}
+
+std::shared_ptr<const ServiceModel> haircut()
+{
+    ServiceModel model;
+    model.id = u"1"_s;
+    model.name = u"Haircut"_s;
+    model.date = u"2024-05-01"_s;
+    model.shop = u"7"_s;
+    model.hours = u"1"_s;
+    model.minutes = u"0"_s;
+    model.amount = u"1500"_s;
+    model.image = QString();
+    model.isChecked = false;
+    model.commision = u"10"_s;
+    return std::make_shared<const ServiceModel>(model);
+}
+
+const QList<QPair<QString, FakeServer::Reply>> intakeAnswers = {
+    {u"trevanda/fetch_shops.php"_s,
+     FakeServer::Reply::json(R"({"shops":[{"id":"3","n":1,"name":"Westlands","date":"2024-01-01",)"
+                             R"("location":"Nairobi","lat":"-1.2","lng":"36.8"}]})")},
+    {u"trevanda/search_employees.php"_s,
+     FakeServer::Reply::json(R"({"search":[{"id":"9","name":"Jane Wanjiru","email":"j@x.ke",)"
+                             R"("phone":"0722000000","date":"2024-01-01","shop":"7"}]})")},
+};
+
+MyCart* openCart(Session& s)
+{
+    mpesaCode::setCode(std::nullopt);
+    s.harness.appState.clearCart();
+    s.harness.appState.addToCart(haircut());
+    auto* cart = qobject_cast<MyCart*>(routes::myCart(s.context(), s.user));
+    s.open(cart);
+    return cart;
+}
+
+// The cart with the client's details filled in, as the desk does before "Complete Order".
+std::function<void(Cell&)> fillIntake(const QString& code)
+{
+    return [code](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<MyCart> cart = openCart(s);
+        AddClients* form = cart->form();
+        QTest::keyClicks(form->phoneInput()->lineEdit(), u"712345678"_s);
+        form->selectTime();
+        auto* picker = cart->window()->findChild<ClockTimePicker*>();
+        picker->setTime(QTime(13, 7));
+        child<QPushButton>(picker, u"timePickerOk"_s)->click();
+        QTRY_VERIFY(form->findChild<QPushButton*>(u"storeLine"_s));
+        child<QPushButton>(form, u"storeChooserTitle"_s)->click();
+        child<QPushButton>(form, u"storeLine"_s)->click();
+        QTest::keyClicks(child<QLineEdit>(form, u"agentSearchField"_s), u"Ja"_s);
+        QTRY_VERIFY(form->findChild<QWidget*>(u"agentMatch"_s));
+        QTest::mouseClick(form->findChild<QWidget*>(u"agentMatch"_s), Qt::LeftButton, {}, QPoint(20, 20));
+        if (!code.isEmpty())
+            QTest::keyClicks(child<QLineEdit>(form, u"orderMpesaCodeField"_s), code);
+        cell.kept = [&s, cart, code] {
+            QVERIFY(cart);
+            QCOMPARE(s.harness.top(), cart.data());
+            QCOMPARE(s.harness.appState.cart().size(), 1);
+            AddClients* form = cart->form();
+            QCOMPARE(form->clientPhone(), u"+254712345678"_s);
+            QCOMPARE(form->chosenAgentName(), u"Jane Wanjiru"_s);
+            QCOMPARE(form->findChild<QLineEdit*>(u"orderMpesaCodeField"_s)->text(), code);
+        };
+    };
+}
+
+void completeOrder(Cell& cell)
+{
+    auto* cart = qobject_cast<MyCart*>(cell.session->harness.top());
+    QTest::mouseClick(child<QPushButton>(cart->form(), u"completeOrderButton"_s), Qt::LeftButton);
+}
+
+Screen order()
+{
+    Screen screen{.name = u"order"_s, .role = u"FrontOffice"_s};
+    screen.paths = {u"trevanda/complete_order.php"_s};
+    screen.setup = intakeAnswers;
+    screen.open = fillIntake(QString());
+    screen.send = completeOrder;
+    screen.earlierToasts = {u"Pay After"_s};
+    screen.notice = [](const Seen& seen) {
+        switch (seen.outcome) {
+        case Outcome::NoAnswer:
+            return Notice::snackbar(u"An error has occurred"_s);
+        case Outcome::HttpStatus:
+            return Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status), palette::green);
+        case Outcome::NotACode:
+        case Outcome::UnknownCode:
+            return Notice::none();
+        }
+        return Notice::none();
+    };
+    return screen;
+}
+
+Screen verification()
+{
+    Screen screen{.name = u"verification"_s, .role = u"FrontOffice"_s};
+    screen.paths = {u"pellarund/verify_payment.php"_s};
+    screen.setup = intakeAnswers;
+    screen.setup.append({u"trevanda/complete_order.php"_s, FakeServer::Reply::text("201")});
+    screen.open = fillIntake(u"QWE123RTY9"_s);
+    screen.send = completeOrder;
+    screen.earlierToasts = {u"Pay After"_s, u"Success"_s};
+    screen.refuseAfter = u"trevanda/complete_order.php"_s;
+    screen.notice = [](const Seen& seen) {
+        switch (seen.outcome) {
+        case Outcome::NoAnswer:
+            return Notice::toast(u"AN ERROR OCCURED"_s, palette::white);
+        case Outcome::HttpStatus:
+            return Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status), 0xFFE53935);
+        case Outcome::NotACode:
+        case Outcome::UnknownCode:
+            return Notice::none();
+        }
+        return Notice::none();
+    };
+    return screen;
+}
+
+MpesaPayLocal* openPaymentSheet(Cell& cell)
+{
+    Session& s = *cell.session;
+    QPointer<MyCart> cart = openCart(s);
+    QTest::mouseClick(cart->receiptButton(), Qt::LeftButton);
+    BottomSheet* sheet = BottomSheet::openOver(cart);
+    auto* pay = sheet ? qobject_cast<MpesaPayLocal*>(sheet->content()) : nullptr;
+    cell.kept = [cart] {
+        QVERIFY(cart);
+        QVERIFY(BottomSheet::openOver(cart));
+        QCOMPARE(mpesaCode::code(), std::optional<QString>(u"ABC123XYZ9"_s));
+    };
+    return pay;
+}
+
+Screen codeCheck()
+{
+    Screen screen{.name = u"code check"_s, .role = u"FrontOffice"_s};
+    screen.paths = {u"pellarund/swallet_codes.php"_s};
+    screen.loadingDialog = false;
+    screen.send = [](Cell& cell) {
+        MpesaPayLocal* pay = openPaymentSheet(cell);
+        QVERIFY(pay);
+        QTest::keyClicks(pay->codeField()->lineEdit(), u"ABC123XYZ9"_s);
+    };
+    screen.notice = [](const Seen& seen) {
+        switch (seen.outcome) {
+        case Outcome::HttpStatus:
+            return Notice::toast(u"Server Error"_s, 0xFFD32F2F);
+        case Outcome::NoAnswer:
+        case Outcome::NotACode:
+        case Outcome::UnknownCode:
+            return Notice::none();
+        }
+        return Notice::none();
+    };
+    return screen;
+}
+
+Screen confirmation()
+{
+    Screen screen{.name = u"confirmation"_s, .role = u"FrontOffice"_s};
+    screen.paths = {u"pellarund/stopit.php"_s};
+    screen.setup = {{u"pellarund/swallet_codes.php"_s, FakeServer::Reply::text("299")}};
+    screen.open = [](Cell& cell) {
+        MpesaPayLocal* pay = openPaymentSheet(cell);
+        QVERIFY(pay);
+        QTest::keyClicks(pay->codeField()->lineEdit(), u"ABC123XYZ9"_s);
+        QVERIFY(cell.session->server.waitForRequest(u"pellarund/swallet_codes.php"_s));
+    };
+    screen.send = [](Cell& cell) {
+        auto* sheet = BottomSheet::openOver(cell.session->harness.top());
+        QVERIFY(sheet);
+        child<QPushButton>(sheet->content(), u"confirmPaymentButton"_s)->click();
+    };
+    screen.notice = [](const Seen& seen) {
+        switch (seen.outcome) {
+        case Outcome::NoAnswer:
+            return Notice::toast(u"Something is not right"_s, palette::pink);
+        case Outcome::HttpStatus:
+            return Notice::toast(u"ERROR"_s, palette::red);
+        case Outcome::NotACode:
+        case Outcome::UnknownCode:
+            return Notice::none();
+        }
+        return Notice::none();
+    };
+    return screen;
+}
+
+Screen passwordChange()
+{
+    Screen screen{.name = u"password change"_s};
+    screen.paths = {u"trevanda/update_pass.php"_s};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<ChangePassword> page = s.open(new ChangePassword(s.context(), s.user));
+        QTest::keyClicks(child<QLineEdit>(page, u"newPasswordField"_s), u"n3w pass"_s);
+        QTest::keyClicks(child<QLineEdit>(page, u"confirmPasswordField"_s), u"n3w pass"_s);
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QCOMPARE(page->findChild<QLineEdit*>(u"newPasswordField"_s)->text(), u"n3w pass"_s);
+            QCOMPARE(page->findChild<QLineEdit*>(u"confirmPasswordField"_s)->text(), u"n3w pass"_s);
+        };
+    };
+    screen.send = [](Cell& cell) {
+        QTest::mouseClick(child<QPushButton>(cell.session->harness.top(), u"updatePasswordButton"_s), Qt::LeftButton);
+    };
+    screen.notice = usualCodeNotice;
+    return screen;
+}
+
+Screen ordersReport()
+{
+    Screen screen{.name = u"orders report"_s};
+    screen.paths = {u"trevanda/android/fetch_orders_desktop.php"_s};
+    screen.loadingDialog = false;
+    screen.send = openListPage<OrdersPage>();
+    return screen;
+}
+
+const QByteArray redoOrder =
+    R"({"orders":[{"id":"4","phone":"0712000000","order":"ORD-4","agent":"Wanjiru","date":"2024-03-18 10:00",)"
+    R"("status":"Done","time":90,"amount":"1500","store":"Westlands","approve":0,"mode":"Redo","jobs":[)"
+    R"({"id":"3","items":1,"name":"[Haircut]","price":500,"date":"2024-03-18","time":30,"commission":50,)"
+    R"("client":1}]}]})";
+
+Screen redoApproval()
+{
+    Screen screen{.name = u"redo approval"_s, .role = u"Admin"_s};
+    screen.paths = {u"trevanda/update_redo.php"_s};
+    screen.setup = {{u"trevanda/android/fetch_orders_desktop.php"_s, FakeServer::Reply::json(redoOrder)}};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<OrdersPage> page = s.open(new OrdersPage(s.context(), s.user));
+        QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QCOMPARE(page->table()->model()->rowCount(), 1);
+        };
+    };
+    screen.send = [](Cell& cell) {
+        auto* page = qobject_cast<OrdersPage*>(cell.session->harness.top());
+        PagedTable* table = page->table();
+        QWidget* holder = table->view()->indexWidget(table->model()->index(0, OrdersList::ApproveRedo + 1));
+        QVERIFY(holder);
+        child<QPushButton>(holder, u"approveRedoButton"_s)->click();
+    };
+    screen.notice = usualCodeNotice;
+    return screen;
+}
+
+Screen queueReport()
+{
+    Screen screen{.name = u"queue report"_s};
+    screen.paths = {u"trevanda/android/fetch_agent_queue.php"_s};
+    screen.loadingDialog = false;
+    screen.send = openListPage<ViewQueue>();
+    return screen;
+}
+
+Screen clientsReport()
+{
+    Screen screen{.name = u"clients report"_s};
+    screen.paths = {u"trevanda/fetch_clients.php"_s};
+    screen.loadingDialog = false;
+    screen.send = openListPage<ViewClients>();
+    return screen;
+}
+
+Screen transactionsReport()
+{
+    Screen screen{.name = u"transactions report"_s};
+    screen.paths = {u"pellarund/fetch_verified.php"_s};
+    screen.loadingDialog = false;
+    screen.send = openListPage<ViewTransactions>();
+    return screen;
+}
+
+Screen salesSummary()
+{
+    Screen screen{.name = u"sales summary"_s};
+    screen.paths = {u"pellarund/fetch_verified.php"_s, u"trevanda/android/fetch_sales.php"_s,
+                    u"trevanda/android/summary.php"_s};
+    screen.loadingDialog = false;
+    screen.send = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<SalesSummaryPage> page = s.open(new SalesSummaryPage(s.context(), s.user));
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QVERIFY(page->loading());
+            QVERIFY(page->payments().isEmpty());
+            QVERIFY(page->analysis().isEmpty());
+        };
+    };
+    return screen;
+}
+
+Screen salesOverview()
+{
+    Screen screen{.name = u"sales overview"_s};
+    screen.paths = {u"android/sales_overview.php"_s};
+    screen.loadingDialog = false;
+    screen.send = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<SalesOverview> page = s.open(new SalesOverview(s.context(), s.user));
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QVERIFY(page->cards().isEmpty());
+            // Every failure, and a number, shows the day as one without sales.
+            QTRY_COMPARE(page->shown(), SalesOverview::Shown::EmptySales);
+        };
+    };
+    return screen;
+}
+
+QList<Screen> screens()
+{
+    return {signIn(),        catalogue(),          search(),         deleteService(), order(),        verification(),
+            codeCheck(),     confirmation(),       passwordChange(), ordersReport(),  redoApproval(), queueReport(),
+            clientsReport(), transactionsReport(), salesSummary(),   salesOverview()};
+}
+
+} // namespace
+
+class TestFaultMatrix : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void everyScreenEveryFault_data();
+    void everyScreenEveryFault();
+};
+
+void TestFaultMatrix::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestFaultMatrix::everyScreenEveryFault_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("fault");
+    const QList<Screen> all = screens();
+    for (int s = 0; s < all.size(); ++s)
+        for (const FaultCase& fault : faults)
+            QTest::addRow("%s: %s", qPrintable(all[s].name), fault.name) << s << int(fault.fault);
+}
+
+void TestFaultMatrix::everyScreenEveryFault()
+{
+    QFETCH(int, screen);
+    QFETCH(int, fault);
+    const Screen row = screens().at(screen);
+    const Fault what = Fault(fault);
+
+    Cell cell;
+    // A short request timeout keeps the timeout cells fast.
+    cell.session = std::make_unique<Session>(row.role, u"7"_s, 1);
+    Session& s = *cell.session;
+    // The home page's own catalogue fetch is over before any answer is scripted.
+    QVERIFY(s.server.waitForRequest(u"trevanda/fetch_services.php"_s));
+    QTest::qWait(50);
+    s.server.setDefaultReply(FakeServer::Reply::text("404"));
+    for (const auto& [path, reply] : row.setup)
+        s.server.script(path, reply);
+    for (const QString& path : row.paths)
+        s.server.script(path, replyFor(what));
+
+    row.open(cell);
+    if (QTest::currentTestFailed())
+        return;
+    QHash<QString, qsizetype> sent;
+    for (const QString& path : row.paths)
+        sent.insert(path, s.server.requestsTo(path).size());
+    if (what == Fault::Refused && row.refuseAfter.isEmpty())
+        s.server.refuseConnections();
+    if (what == Fault::Refused && !row.refuseAfter.isEmpty())
+        connect(&s.server, &FakeServer::requestRecorded, &s.server, [&s, after = row.refuseAfter](const QString& path) {
+            if (path == after)
+                s.server.refuseConnections();
+        });
+
+    row.send(cell);
+    if (QTest::currentTestFailed())
+        return;
+    if (row.loadingDialog)
+        QVERIFY(loadingDialogOpen(s.window()));
+    if (what != Fault::Refused)
+        for (const QString& path : row.paths)
+            QVERIFY(s.server.waitForRequest(path, 5000, int(sent.value(path)) + 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!loadingDialogOpen(s.window()), 5000);
+
+    const Notice expected = row.notice(seenFor(what));
+    switch (expected.where) {
+    case Notice::Where::Toast:
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(s.window()), expected.text, 5000);
+        QCOMPARE(toastColour(s.window()), expected.colour);
+        break;
+    case Notice::Where::Snackbar:
+        QTRY_VERIFY_WITH_TIMEOUT(snackbarText(s.window()).contains(expected.text), 5000);
+        break;
+    case Notice::Where::Nothing: {
+        // Long enough for the slowest answer (the timeout, the 20 MB body) to have been handled.
+        QTest::qWait(what == Fault::Timeout || what == Fault::HugeBody ? 2000 : 300);
+        const QString shown = toastText(s.window());
+        QVERIFY2(shown.isEmpty() || row.earlierToasts.contains(shown), qPrintable(shown));
+        QCOMPARE(snackbarText(s.window()), QString());
+        break;
+    }
+    }
+    // Closed for good, the dialog of a request that followed included.
+    QVERIFY(!loadingDialogOpen(s.window()));
+    cell.kept();
+}
+
+QTEST_MAIN(TestFaultMatrix)
+#include "tst_fault_matrix.moc"
