@@ -101,12 +101,11 @@ void ObjectWriter::appendKey(QStringView key)
     m_text += ':';
 }
 
-QByteArray quoted(QStringView text)
+namespace {
+
+void appendEscaped(QByteArray& out, QStringView text)
 {
     const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() + 2);
-    out += '"';
     for (const char c : utf8) {
         switch (c) {
         case '"':
@@ -139,6 +138,32 @@ QByteArray quoted(QStringView text)
             }
         }
     }
+}
+
+} // namespace
+
+QByteArray quoted(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    // A lone surrogate has no UTF-8 form; it is written as its escape so that the text reads back
+    // the same.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        appendEscaped(out, text.mid(start, i - start));
+        out += "\\u";
+        out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+        start = i + 1;
+    }
+    appendEscaped(out, text.mid(start));
     out += '"';
     return out;
 }

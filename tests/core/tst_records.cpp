@@ -108,6 +108,8 @@ private Q_SLOTS:
     void recordListKeepsArrayOrder();
     void equalTextsShareOneString();
     void textMatchesParsedDocument_data();
+    void serviceNameReadsBackAsWritten_data();
+    void serviceNameReadsBackAsWritten();
     void textMatchesParsedDocument();
 
     void serviceWriterKeyOrderAndNull();
@@ -395,6 +397,29 @@ void TestRecords::textMatchesParsedDocument()
     QVERIFY(shops);
     const QString expected = QJsonDocument::fromJson(body).object().value(u"shops").toArray().at(0)[u"name"].toString();
     QCOMPARE(shops->at(0)->name.value(), expected);
+}
+
+void TestRecords::serviceNameReadsBackAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("name");
+
+    QTest::newRow("escapes and UTF-8") << QByteArray(R"("ca\u00e9 \"x\"\n")");
+    QTest::newRow("surrogate pair") << QByteArray(R"("\ud83d\ude00")");
+    QTest::newRow("lone low surrogate") << QByteArray(R"("ca\\u00e9\ude00\n")");
+    QTest::newRow("lone high surrogate at the end") << QByteArray(R"("a\ud83d")");
+    QTest::newRow("high surrogate before a letter") << QByteArray(R"("\ud83dz")");
+}
+
+// A record sent back to the server (the cart) carries the texts it was read with.
+void TestRecords::serviceNameReadsBackAsWritten()
+{
+    QFETCH(QByteArray, name);
+    const auto first = readRecordList<ServiceModel>(R"({"services":[{"id":"x","name":)" + name + "}]}", u"services");
+    QVERIFY(first);
+    const QByteArray written = first->at(0)->toJson();
+    const auto again = readRecordList<ServiceModel>("{\"services\":[" + written + "]}", u"services");
+    QVERIFY(again);
+    QCOMPARE(again->at(0)->name, first->at(0)->name);
 }
 
 void TestRecords::serviceWriterKeyOrderAndNull()
