@@ -10,6 +10,7 @@
 #include "pages/home_page.h"
 #include "pages/view_stores.h"
 #include "tallowick_server.h"
+#include "ui_test_support.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/location_field.h"
 #include "widgets/store_form.h"
@@ -29,18 +30,14 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using uitest::loadingDialogOpen;
+using uitest::toastText;
 
 namespace {
 
 template <typename T = QWidget> T* child(QWidget* root, const QString& name)
 {
     return root ? root->findChild<T*>(name) : nullptr;
-}
-
-QString toastText(QWidget* screen)
-{
-    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
-    return toast ? toast->text() : QString();
 }
 
 // Types into the location field and picks the offline lookup's suggestion named mainText.
@@ -134,7 +131,9 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     QTest::keyClicks(add->form()->nameField()->lineEdit(), u"Wanjiku Westlands"_s);
     QVERIFY(pickPlace(add->form()->locationField(), u"Westl"_s, u"Westlands"_s));
     QTest::mouseClick(add->form()->button(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(toastText(&app), u"SUCCESS"_s, 5000);
+    // The toast of an earlier change may still show: the answer is in once the dialog closes.
+    QTRY_VERIFY_WITH_TIMEOUT(!loadingDialogOpen(&app), 5000);
+    QCOMPARE(toastText(&app), u"SUCCESS"_s);
     QVERIFY(!add->form()->storeName());
 
     // It is on the stores page.
@@ -153,7 +152,9 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     QVERIFY(edit);
     QTest::keyClicks(edit->updateStore()->form()->nameField()->lineEdit(), u"Wanjiku Sarit"_s);
     QTest::mouseClick(edit->updateStore()->form()->button(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(toastText(&app), u"SUCCESS"_s, 5000);
+    // The toast of an earlier change may still show: the answer is in once the dialog closes.
+    QTRY_VERIFY_WITH_TIMEOUT(!loadingDialogOpen(&app), 5000);
+    QCOMPARE(toastText(&app), u"SUCCESS"_s);
     app.pages().popPage(edit);
     app.pages().popPage(stores);
     QTRY_COMPARE(harness.top(), home);
@@ -170,7 +171,9 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     QVERIFY(dialog);
     QTRY_VERIFY(!dialog->isEntering());
     QTest::mouseClick(child<QPushButton>(dialog, u"confirmDialogOk"_s), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(toastText(&app), u"SUCCESS"_s, 5000);
+    // The toast of an earlier change may still show: the answer is in once the dialog closes.
+    QTRY_VERIFY_WITH_TIMEOUT(!loadingDialogOpen(&app), 5000);
+    QCOMPARE(toastText(&app), u"SUCCESS"_s);
     QTRY_VERIFY(qobject_cast<HomePage*>(harness.top()) && harness.top() != home);
     home = qobject_cast<HomePage*>(harness.top());
     openViewStores(home);
