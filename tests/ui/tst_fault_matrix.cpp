@@ -14,6 +14,9 @@
 #include "pages/sales_overview.h"
 #include "pages/sales_summary.h"
 #include "pages/view_clients.h"
+#include "pages/view_employess.h"
+#include "pages/view_staffs.h"
+#include "pages/view_stores.h"
 #include "pages/view_queue.h"
 #include "pages/view_transactions.h"
 #include "ui_test_support.h"
@@ -645,6 +648,33 @@ Screen transactionsReport()
     return screen;
 }
 
+Screen agentsList()
+{
+    Screen screen{.name = u"agents list"_s};
+    screen.paths = {u"trevanda/fetch_employees.php"_s};
+    screen.loadingDialog = false;
+    screen.send = openListPage<ViewEmployess>();
+    return screen;
+}
+
+Screen staffList()
+{
+    Screen screen{.name = u"staff list"_s};
+    screen.paths = {u"trevanda/fetch_staffs.php"_s};
+    screen.loadingDialog = false;
+    screen.send = openListPage<ViewStaffs>();
+    return screen;
+}
+
+Screen storesList()
+{
+    Screen screen{.name = u"stores list"_s};
+    screen.paths = {u"trevanda/fetch_shops.php"_s};
+    screen.loadingDialog = false;
+    screen.send = openListPage<ViewStores>();
+    return screen;
+}
+
 Screen salesSummary()
 {
     Screen screen{.name = u"sales summary"_s};
@@ -688,7 +718,8 @@ QList<Screen> screens()
 {
     return {signIn(),        catalogue(),          search(),         deleteService(), order(),        verification(),
             codeCheck(),     confirmation(),       passwordChange(), ordersReport(),  redoApproval(), queueReport(),
-            clientsReport(), transactionsReport(), salesSummary(),   salesOverview()};
+            clientsReport(), transactionsReport(), salesSummary(),   salesOverview(), agentsList(),   staffList(),
+            storesList()};
 }
 
 } // namespace
