@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(payment->paidAt.isValid());
     for (const QString* text : {&payment->transType, &payment->msisdn, &payment->shortCode, &payment->billRef})
         FUZZ_CHECK(text->size() <= 100);
-    FUZZ_CHECK(payment->payerName.size() <= 201);
+    // First, middle and last name, each cut to 100, with a space between.
+    FUZZ_CHECK(payment->payerName.size() <= 302);
     return 0;
 }

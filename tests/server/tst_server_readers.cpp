@@ -142,6 +142,11 @@ void ServerReaders::providerPayment_data()
     QTest::newRow("number amount") << "{" + fields + R"(,"TransAmount":99.95})" << true << qint64(9995) << u"WANJIKU"_s;
     QTest::newRow("last name") << "{" + fields + R"(,"TransAmount":"1","LastName":" OTIENO "})" << true << qint64(100)
                                << u"WANJIKU OTIENO"_s;
+    QTest::newRow("empty middle name") << "{" + fields + R"(,"TransAmount":"1000","MiddleName":"","LastName":"O"})"
+                                       << true << qint64(100000) << u"WANJIKU O"_s;
+    QTest::newRow("long number as reference")
+        << "{" + fields + R"(,"TransAmount":9,"BillRefNumber":)" + QByteArray(130, '7') + "}" << true << qint64(900)
+        << u"WANJIKU"_s;
     QTest::newRow("zero amount") << "{" + fields + R"(,"TransAmount":"0"})" << false << qint64(0) << QString();
     QTest::newRow("no time") << R"({"TransID":"TJN1A2B3C4","TransAmount":"1"})"_ba << false << qint64(0) << QString();
     QTest::newRow("short code") << R"({"TransID":"TJN1","TransAmount":"1","TransTime":"20240611143000"})"_ba << false
@@ -164,6 +169,8 @@ void ServerReaders::providerPayment()
     QCOMPARE(payment->amountCents, cents);
     QCOMPARE(payment->payerName, name);
     QCOMPARE(payment->paidAt, QDateTime(QDate(2024, 6, 11), QTime(14, 30)));
+    for (const QString& text : {payment->transType, payment->msisdn, payment->shortCode, payment->billRef})
+        QVERIFY(text.size() <= 100);
 }
 
 QTEST_GUILESS_MAIN(ServerReaders)

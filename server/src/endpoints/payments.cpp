@@ -146,7 +146,7 @@ QString providerText(const QJsonObject& object, const QString& key)
     if (value.isString())
         return value.toString().trimmed().left(100);
     if (value.isDouble())
-        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest).left(100);
     return QStringLiteral("");
 }
 
