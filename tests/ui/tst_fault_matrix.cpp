@@ -621,57 +621,13 @@ Screen redoApproval()
     return screen;
 }
 
-Screen queueReport()
+// A list page that fetches when it opens.
+template <typename P> Screen listScreen(const QString& name, const QString& path)
 {
-    Screen screen{.name = u"queue report"_s};
-    screen.paths = {u"trevanda/android/fetch_agent_queue.php"_s};
+    Screen screen{.name = name};
+    screen.paths = {path};
     screen.loadingDialog = false;
-    screen.send = openListPage<ViewQueue>();
-    return screen;
-}
-
-Screen clientsReport()
-{
-    Screen screen{.name = u"clients report"_s};
-    screen.paths = {u"trevanda/fetch_clients.php"_s};
-    screen.loadingDialog = false;
-    screen.send = openListPage<ViewClients>();
-    return screen;
-}
-
-Screen transactionsReport()
-{
-    Screen screen{.name = u"transactions report"_s};
-    screen.paths = {u"pellarund/fetch_verified.php"_s};
-    screen.loadingDialog = false;
-    screen.send = openListPage<ViewTransactions>();
-    return screen;
-}
-
-Screen agentsList()
-{
-    Screen screen{.name = u"agents list"_s};
-    screen.paths = {u"trevanda/fetch_employees.php"_s};
-    screen.loadingDialog = false;
-    screen.send = openListPage<ViewEmployess>();
-    return screen;
-}
-
-Screen staffList()
-{
-    Screen screen{.name = u"staff list"_s};
-    screen.paths = {u"trevanda/fetch_staffs.php"_s};
-    screen.loadingDialog = false;
-    screen.send = openListPage<ViewStaffs>();
-    return screen;
-}
-
-Screen storesList()
-{
-    Screen screen{.name = u"stores list"_s};
-    screen.paths = {u"trevanda/fetch_shops.php"_s};
-    screen.loadingDialog = false;
-    screen.send = openListPage<ViewStores>();
+    screen.send = openListPage<P>();
     return screen;
 }
 
@@ -716,10 +672,25 @@ Screen salesOverview()
 
 QList<Screen> screens()
 {
-    return {signIn(),        catalogue(),          search(),         deleteService(), order(),        verification(),
-            codeCheck(),     confirmation(),       passwordChange(), ordersReport(),  redoApproval(), queueReport(),
-            clientsReport(), transactionsReport(), salesSummary(),   salesOverview(), agentsList(),   staffList(),
-            storesList()};
+    return {signIn(),
+            catalogue(),
+            search(),
+            deleteService(),
+            order(),
+            verification(),
+            codeCheck(),
+            confirmation(),
+            passwordChange(),
+            ordersReport(),
+            redoApproval(),
+            listScreen<ViewQueue>(u"queue report"_s, u"trevanda/android/fetch_agent_queue.php"_s),
+            listScreen<ViewClients>(u"clients report"_s, u"trevanda/fetch_clients.php"_s),
+            listScreen<ViewTransactions>(u"transactions report"_s, u"pellarund/fetch_verified.php"_s),
+            salesSummary(),
+            salesOverview(),
+            listScreen<ViewEmployess>(u"agents list"_s, u"trevanda/fetch_employees.php"_s),
+            listScreen<ViewStaffs>(u"staff list"_s, u"trevanda/fetch_staffs.php"_s),
+            listScreen<ViewStores>(u"stores list"_s, u"trevanda/fetch_shops.php"_s)};
 }
 
 } // namespace
