@@ -2,6 +2,12 @@
 
 #include "widgets/toast.h"
 
+void runCodeAction(const QHash<int, std::function<void()>>& actions, int code)
+{
+    if (const auto action = actions.constFind(code); action != actions.constEnd() && *action)
+        (*action)();
+}
+
 void notifyCodeAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActions& actions)
 {
     switch (answer.kind) {
@@ -14,9 +20,8 @@ void notifyCodeAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActio
             Toast::show(screen, QStringLiteral("ERROR"), getColor(u"red"));
             if (actions.error)
                 actions.error();
-        } else if (const auto action = actions.otherCodes.constFind(answer.code);
-                   action != actions.otherCodes.constEnd() && *action) {
-            (*action)();
+        } else {
+            runCodeAction(actions.otherCodes, answer.code);
         }
         break;
     case CodeAnswer::Kind::NotANumber:

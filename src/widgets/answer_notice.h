@@ -18,6 +18,9 @@ struct CodeActions
     QHash<int, std::function<void()>> otherCodes = {};
 };
 
+// Runs the action listed for code, if there is one.
+void runCodeAction(const QHash<int, std::function<void()>>& actions, int code);
+
 // The usual notices of a change answered with a checked code: 201 "SUCCESS" in green, 500 and no
 // answer "ERROR" in red, another HTTP status "AN ERROR OCCURED " and the body in pink, a body that
 // is no number nothing.

@@ -1,13 +1,13 @@
 #include "widgets/service_answer.h"
 
+#include "widgets/answer_notice.h"
 #include "widgets/snackbar.h"
 
 void notifyServiceAnswer(QWidget* screen, const CodeAnswer& answer, const QHash<int, std::function<void()>>& codes)
 {
     switch (answer.kind) {
     case CodeAnswer::Kind::Code:
-        if (const auto action = codes.constFind(answer.code); action != codes.constEnd() && *action)
-            (*action)();
+        runCodeAction(codes, answer.code);
         return;
     case CodeAnswer::Kind::NotANumber:
         return;

@@ -100,9 +100,8 @@ void notifyStoreAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActi
             Toast::show(screen, failure + answer.body, palette::red);
             if (actions.error)
                 actions.error();
-        } else if (const auto action = actions.otherCodes.constFind(answer.code);
-                   action != actions.otherCodes.constEnd() && *action) {
-            (*action)();
+        } else {
+            runCodeAction(actions.otherCodes, answer.code);
         }
         break;
     case CodeAnswer::Kind::NotANumber:
