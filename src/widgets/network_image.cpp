@@ -229,6 +229,10 @@ void NetworkImage::paintEvent(QPaintEvent*)
     if (m_state == State::Idle && !m_address.isEmpty())
         QTimer::singleShot(0, this, &NetworkImage::start);
 
+    // A photo that failed, with no background, leaves its parent showing: nothing to clip or draw.
+    if (m_background.alpha() == 0 && m_state != State::Loaded && m_state != State::Loading)
+        return;
+
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
@@ -214,13 +215,24 @@ void ServiceCardBase::resizeEvent(QResizeEvent* event)
         m_menuButton->move(width() - m_menuButton->width() - 6, 6);
 }
 
-void ServiceCardBase::paintEvent(QPaintEvent*)
+void ServiceCardBase::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
+    const QColor tile = QColor::fromRgba(m_context.appState.darkMode() ? theme::darkTile : theme::lightTile);
+    // A partial repaint away from the rounded corners (a toast or a button over the card) is a
+    // plain rectangle of the tile colour: no antialiased path to build.
+    const QRect dirty = event->rect();
+    const QRect card = rect();
+    const bool nearCorner = dirty.top() < card.top() + cardRadius || dirty.bottom() > card.bottom() - cardRadius;
+    const bool nearSide = dirty.left() < card.left() + cardRadius || dirty.right() > card.right() - cardRadius;
+    if (!(nearCorner && nearSide)) {
+        p.fillRect(dirty, tile);
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), cardRadius, cardRadius);
-    p.fillPath(box, QColor::fromRgba(m_context.appState.darkMode() ? theme::darkTile : theme::lightTile));
+    box.addRoundedRect(QRectF(card), cardRadius, cardRadius);
+    p.fillPath(box, tile);
 }
 
 ServiceCArd::ServiceCArd(AppContext& context, std::shared_ptr<const ServiceModel> service, const User& user,
