@@ -517,6 +517,53 @@ Screen verification()
     return screen;
 }
 
+// The cart form's stores, fetched when it opens: none to choose, and no notice.
+Screen intakeStores()
+{
+    Screen screen{.name = u"intake stores"_s, .role = u"FrontOffice"_s};
+    screen.paths = {u"trevanda/fetch_shops.php"_s};
+    screen.loadingDialog = false;
+    screen.send = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<MyCart> cart = openCart(s);
+        QTest::keyClicks(cart->form()->phoneInput()->lineEdit(), u"712345678"_s);
+        cell.kept = [&s, cart] {
+            QVERIFY(cart);
+            QCOMPARE(s.harness.top(), cart.data());
+            QVERIFY(!cart->form()->findChild<QPushButton*>(u"storeLine"_s));
+            QCOMPARE(cart->form()->clientPhone(), std::optional<QString>(u"+254712345678"_s));
+        };
+    };
+    return screen;
+}
+
+// The cart form's agent search as the name is typed: no matches, and no notice.
+Screen agentSearch()
+{
+    Screen screen{.name = u"agent search"_s, .role = u"FrontOffice"_s};
+    screen.paths = {u"trevanda/search_employees.php"_s};
+    screen.loadingDialog = false;
+    screen.setup = {{u"trevanda/fetch_shops.php"_s, FakeServer::Reply::json(oneStore)}};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<MyCart> cart = openCart(s);
+        QTRY_VERIFY(cart->form()->findChild<QPushButton*>(u"storeLine"_s));
+        cell.kept = [&s, cart] {
+            QVERIFY(cart);
+            QCOMPARE(s.harness.top(), cart.data());
+            AddClients* form = cart->form();
+            QCOMPARE(form->findChild<QLineEdit*>(u"agentSearchField"_s)->text(), u"Ja"_s);
+            QVERIFY(form->agentMatches().isEmpty());
+            QVERIFY(!form->findChild<QWidget*>(u"agentMatch"_s));
+        };
+    };
+    screen.send = [](Cell& cell) {
+        auto* cart = qobject_cast<MyCart*>(cell.session->harness.top());
+        QTest::keyClicks(child<QLineEdit>(cart->form(), u"agentSearchField"_s), u"Ja"_s);
+    };
+    return screen;
+}
+
 MpesaPayLocal* openPaymentSheet(Cell& cell)
 {
     Session& s = *cell.session;
@@ -1272,7 +1319,9 @@ QList<Screen> screens()
             deleteStore(),
             registration(),
             placeLookupSuggestions(),
-            placeLookupDetails()};
+            placeLookupDetails(),
+            intakeStores(),
+            agentSearch()};
 }
 
 // Whether this run takes the screen at that index: with TALLOWICK_TEST_PART=k/n it takes every
