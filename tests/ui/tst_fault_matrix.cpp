@@ -3,7 +3,8 @@
 // showed, and the user sees the notice the screen gives for that outcome, or none.
 //
 // A screen is one row-building function below (how to open it, fill it and send its request,
-// what it shows for each outcome); add a screen by adding its function to screens().
+// what it shows for each outcome); add a screen by adding its function to screens(). CTest runs
+// the screens in parts side by side (see inThisPart()).
 
 #include "auth/user_state.h"
 #include "models/record_list.h"
