@@ -3,10 +3,21 @@
 // showed, and the user sees the notice the screen gives for that outcome, or none.
 //
 // A screen is one row-building function below (how to open it, fill it and send its request,
-// what it shows for each outcome); add a screen by adding its function to screens().
+// what it shows for each outcome); add a screen by adding its function to screens(). CTest runs
+// the screens in parts side by side (see inThisPart()).
 
+#include "auth/user_state.h"
+#include "models/record_list.h"
+#include "pages/accounts/create_account.h"
 #include "pages/accounts/login.h"
+#include "pages/add_employees.h"
+#include "pages/add_services.h"
+#include "pages/add_staff.h"
+#include "pages/add_stores.h"
 #include "pages/change_pass.h"
+#include "pages/edit_agent_services.h"
+#include "pages/edit_service.h"
+#include "pages/edit_store.h"
 #include "pages/home_page.h"
 #include "pages/my_cart.h"
 #include "pages/orders_page.h"
@@ -15,6 +26,7 @@
 #include "pages/sales_summary.h"
 #include "pages/view_clients.h"
 #include "pages/view_employess.h"
+#include "pages/view_photo.h"
 #include "pages/view_staffs.h"
 #include "pages/view_stores.h"
 #include "pages/view_queue.h"
@@ -25,21 +37,28 @@
 #include "widgets/clock_time_picker.h"
 #include "widgets/code_field.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/contact_fields.h"
+#include "widgets/image_picker.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/mpesa_codefield.h"
 #include "widgets/paged_table.h"
 #include "widgets/phone_input.h"
 #include "widgets/search_service.h"
 #include "widgets/service_card.h"
+#include "widgets/service_choice.h"
 #include "widgets/service_view.h"
+#include "widgets/store_form.h"
 #include "widgets/table_area.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
@@ -166,11 +185,19 @@ struct Notice
 
     Where where = Where::Nothing;
     QString text;
-    QString colour; // of a toast, as toastColour() gives it
+    QString colour; // as toastColour() and snackbarColour() give it
+    // The notice only starts with text; the rest (a failure's reason) varies.
+    bool textStarts = false;
 
     static Notice none() { return {}; }
     static Notice toast(const QString& text, Argb colour) { return {Where::Toast, text, argb(colour)}; }
-    static Notice snackbar(const QString& text) { return {Where::Snackbar, text, QString()}; }
+    static Notice snackbar(const QString& text, Argb colour) { return {Where::Snackbar, text, argb(colour)}; }
+    static Notice snackbarStarting(const QString& text, Argb colour)
+    {
+        return {Where::Snackbar, text, argb(colour), true};
+    }
+
+    bool shows(const QString& shown) const { return textStarts ? shown.startsWith(text) : shown == text; }
 };
 
 // The answer as a screen sees it: the outcome, and for an HTTP status its code and body.
@@ -190,6 +217,9 @@ Seen seenFor(Fault fault)
 // One cell's screen, filled and ready to send.
 struct Cell
 {
+    // The photo forms' file dialog and the photo it answers with; they outlive the session.
+    ScriptedImageChooser chooser;
+    QTemporaryDir photos;
     std::unique_ptr<Session> session;
     // The checks that the form and the page kept their state; run after the answer.
     std::function<void()> kept = [] {};
@@ -382,10 +412,11 @@ std::shared_ptr<const ServiceModel> haircut()
     return std::make_shared<const ServiceModel>(model);
 }
 
+const QByteArray oneStore = R"({"shops":[{"id":"3","n":1,"name":"Westlands","date":"2024-01-01",)"
+                            R"("location":"Nairobi","lat":"-1.2","lng":"36.8"}]})";
+
 const QList<QPair<QString, FakeServer::Reply>> intakeAnswers = {
-    {u"trevanda/fetch_shops.php"_s,
-     FakeServer::Reply::json(R"({"shops":[{"id":"3","n":1,"name":"Westlands","date":"2024-01-01",)"
-                             R"("location":"Nairobi","lat":"-1.2","lng":"36.8"}]})")},
+    {u"trevanda/fetch_shops.php"_s, FakeServer::Reply::json(oneStore)},
     {u"trevanda/search_employees.php"_s,
      FakeServer::Reply::json(R"({"search":[{"id":"9","name":"Jane Wanjiru","email":"j@x.ke",)"
                              R"("phone":"0722000000","date":"2024-01-01","shop":"7"}]})")},
@@ -450,7 +481,7 @@ Screen order()
     screen.notice = [](const Seen& seen) {
         switch (seen.outcome) {
         case Outcome::NoAnswer:
-            return Notice::snackbar(u"An error has occurred"_s);
+            return Notice::snackbar(u"An error has occurred"_s, getColor(u"red"));
         case Outcome::HttpStatus:
             return Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status), palette::green);
         case Outcome::NotACode:
@@ -483,6 +514,53 @@ Screen verification()
             return Notice::none();
         }
         return Notice::none();
+    };
+    return screen;
+}
+
+// The cart form's stores, fetched when it opens: none to choose, and no notice.
+Screen intakeStores()
+{
+    Screen screen{.name = u"intake stores"_s, .role = u"FrontOffice"_s};
+    screen.paths = {u"trevanda/fetch_shops.php"_s};
+    screen.loadingDialog = false;
+    screen.send = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<MyCart> cart = openCart(s);
+        QTest::keyClicks(cart->form()->phoneInput()->lineEdit(), u"712345678"_s);
+        cell.kept = [&s, cart] {
+            QVERIFY(cart);
+            QCOMPARE(s.harness.top(), cart.data());
+            QVERIFY(!cart->form()->findChild<QPushButton*>(u"storeLine"_s));
+            QCOMPARE(cart->form()->clientPhone(), std::optional<QString>(u"+254712345678"_s));
+        };
+    };
+    return screen;
+}
+
+// The cart form's agent search as the name is typed: no matches, and no notice.
+Screen agentSearch()
+{
+    Screen screen{.name = u"agent search"_s, .role = u"FrontOffice"_s};
+    screen.paths = {u"trevanda/search_employees.php"_s};
+    screen.loadingDialog = false;
+    screen.setup = {{u"trevanda/fetch_shops.php"_s, FakeServer::Reply::json(oneStore)}};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<MyCart> cart = openCart(s);
+        QTRY_VERIFY(cart->form()->findChild<QPushButton*>(u"storeLine"_s));
+        cell.kept = [&s, cart] {
+            QVERIFY(cart);
+            QCOMPARE(s.harness.top(), cart.data());
+            AddClients* form = cart->form();
+            QCOMPARE(form->findChild<QLineEdit*>(u"agentSearchField"_s)->text(), u"Ja"_s);
+            QVERIFY(form->agentMatches().isEmpty());
+            QVERIFY(!form->findChild<QWidget*>(u"agentMatch"_s));
+        };
+    };
+    screen.send = [](Cell& cell) {
+        auto* cart = qobject_cast<MyCart*>(cell.session->harness.top());
+        QTest::keyClicks(child<QLineEdit>(cart->form(), u"agentSearchField"_s), u"Ja"_s);
     };
     return screen;
 }
@@ -670,6 +748,542 @@ Screen salesOverview()
     return screen;
 }
 
+// Text typed into line edits, by the edit's object name.
+using Typed = QList<QPair<QString, QString>>;
+
+void type(QWidget* root, const Typed& typed)
+{
+    for (const auto& [name, text] : typed)
+        QTest::keyClicks(child<QLineEdit>(root, name), text);
+}
+
+void compareTyped(QWidget* root, const Typed& typed)
+{
+    for (const auto& [name, text] : typed)
+        QCOMPARE(child<QLineEdit>(root, name)->text(), text);
+}
+
+// Answers the form's file dialog with a small photo and waits until its picker holds it.
+QString choosePhoto(Cell& cell, QWidget* form)
+{
+    const QString path = cell.photos.filePath(u"cut.png"_s);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    if (!image.save(path))
+        qWarning() << "cannot write" << path;
+    cell.session->context().imageChooser = &cell.chooser;
+    cell.chooser.answers.append(path);
+    auto* picker = form->findChild<ImagePicker*>();
+    QTest::mouseClick(child<QToolButton>(form, u"pickImageButton"_s), Qt::LeftButton);
+    if (!QTest::qWaitFor([picker, path] { return picker->imageFile() == path; }, 3000))
+        qWarning() << "the photo was not taken";
+    return path;
+}
+
+// Presses the push button of that name on the page on top.
+std::function<void(Cell&)> pressOnTop(const QString& button)
+{
+    return [button](Cell& cell) {
+        QTest::mouseClick(child<QPushButton>(cell.session->harness.top(), button), Qt::LeftButton);
+    };
+}
+
+// The service editor's notices: no answer and a body that is no number name the reason.
+Notice serviceNotice(const Seen& seen)
+{
+    switch (seen.outcome) {
+    case Outcome::NoAnswer:
+        return Notice::snackbarStarting(u"ERROR: "_s, getColor(u"blue"));
+    case Outcome::HttpStatus:
+        return Notice::snackbar(seen.status == 500 ? u"AN ERROR OCCURED"_s : u"ERROR OCCURED!"_s, getColor(u"red"));
+    case Outcome::NotACode:
+        return Notice::snackbar(u"ERROR: The answer is not a number"_s, getColor(u"blue"));
+    case Outcome::UnknownCode:
+        return Notice::none();
+    }
+    return Notice::none();
+}
+
+const Typed serviceTyped = {
+    {u"serviceNameField"_s, u"Cut & Style"_s}, {u"amountField"_s, u"1500"_s}, {u"commissionField"_s, u"12.5"_s}};
+
+Screen addService()
+{
+    Screen screen{.name = u"add service"_s};
+    screen.paths = {u"trevanda/create_services.php"_s};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<AddServices> page = s.open(new AddServices(s.context(), s.user));
+        type(page, serviceTyped);
+        const QString photo = choosePhoto(cell, page);
+        cell.kept = [&s, page, photo] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            compareTyped(page, serviceTyped);
+            QCOMPARE(page->imagePicker()->imageFile(), std::optional<QString>(photo));
+        };
+    };
+    screen.send = pressOnTop(u"addServiceButton"_s);
+    screen.notice = serviceNotice;
+    return screen;
+}
+
+Screen editService()
+{
+    Screen screen{.name = u"edit service"_s};
+    screen.paths = {u"trevanda/update_services.php"_s};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<EditService> page = s.open(new EditService(s.context(), haircut()));
+        type(page, serviceTyped);
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            compareTyped(page, serviceTyped);
+        };
+    };
+    screen.send = pressOnTop(u"updateServiceButton"_s);
+    screen.notice = serviceNotice;
+    return screen;
+}
+
+Screen servicePhoto()
+{
+    Screen screen{.name = u"service photo"_s};
+    screen.paths = {u"trevanda/update.php"_s};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<ViewPhoto> page = s.open(new ViewPhoto(s.context(), QString(), u"Haircut"_s, u"1"_s));
+        QPointer<BottomSheet> sheet = page->openOldSchool();
+        const QString photo = choosePhoto(cell, sheet->content());
+        cell.kept = [&s, page, sheet, photo] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QVERIFY(sheet);
+            QCOMPARE(BottomSheet::openOver(page), sheet.data());
+            QCOMPARE(sheet->content()->findChild<ImagePicker*>()->imageFile(), std::optional<QString>(photo));
+        };
+    };
+    screen.send = [](Cell& cell) {
+        BottomSheet* sheet = BottomSheet::openOver(cell.session->harness.top());
+        QVERIFY(sheet);
+        QTest::mouseClick(child<QPushButton>(sheet->content(), u"updatePhotoButton"_s), Qt::LeftButton);
+    };
+    screen.notice = serviceNotice;
+    return screen;
+}
+
+const QByteArray oneAgent = R"({"employees":[{"id":"3","n":1,"name":"Agent 3","email":"agent3@example.com",)"
+                            R"("phone":"+254700000003","date":"2024-06-01","shop":"7","archived":false,"jobs":[]}]})";
+
+const Typed contactTyped = {{u"contactNameField"_s, u"Wanjiru Kamau"_s},
+                            {u"contactEmailField"_s, u"wanjiru@example.com"_s},
+                            {u"contactPhoneField"_s, u"712345678"_s}};
+
+// The agent form with its contact typed and the second service ticked.
+Screen addAgent()
+{
+    Screen screen{.name = u"add agent"_s};
+    screen.paths = {u"trevanda/add_employee.php"_s};
+    screen.setup = {{u"trevanda/fetch_services.php"_s, FakeServer::Reply::json(twoServices)}};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        // The form sends the place of the session's user.
+        s.user.location = u"Kilimani"_s;
+        UserState(*s.harness.preferences).saveUser(s.user);
+        QPointer<AddEmployees> page = s.open(new AddEmployees(s.context(), s.user));
+        QTRY_COMPARE(page->serviceChoice()->services().size(), 2);
+        type(page, contactTyped);
+        ServiceChoice* choice = page->serviceChoice();
+        if (!choice->isExpanded())
+            QTest::mouseClick(choice->header(), Qt::LeftButton);
+        choice->row(1)->click();
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            compareTyped(page, contactTyped);
+            QVERIFY(page->contact()->complete());
+            QCOMPARE(page->serviceChoice()->chosenIds(), QList<qint64>{2});
+        };
+    };
+    screen.send = pressOnTop(u"addAgentButton"_s);
+    // The body decides, whatever the status: any body that is no number is an error.
+    screen.notice = [](const Seen& seen) {
+        switch (seen.outcome) {
+        case Outcome::NoAnswer:
+        case Outcome::HttpStatus:
+        case Outcome::NotACode:
+            return Notice::snackbar(u"ERROR"_s, getColor(u"red"));
+        case Outcome::UnknownCode:
+            return Notice::none();
+        }
+        return Notice::none();
+    };
+    return screen;
+}
+
+// The agent form's services, fetched when it opens: none to choose, and no notice.
+Screen agentFormServices()
+{
+    Screen screen{.name = u"agent form services"_s};
+    screen.paths = {u"trevanda/fetch_services.php"_s};
+    screen.loadingDialog = false;
+    screen.send = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<AddEmployees> page = s.open(new AddEmployees(s.context(), s.user));
+        type(page, contactTyped);
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QVERIFY(page->serviceChoice()->services().isEmpty());
+            compareTyped(page, contactTyped);
+        };
+    };
+    return screen;
+}
+
+std::shared_ptr<const EmployeesLIst> agentRecord()
+{
+    const auto agents = readRecordList<EmployeesLIst>(oneAgent, u"employees");
+    return agents && !agents->isEmpty() ? agents->first() : nullptr;
+}
+
+Screen agentServices()
+{
+    Screen screen{.name = u"agent services"_s};
+    screen.paths = {u"trevanda/update_user_service.php"_s};
+    screen.setup = {{u"trevanda/fetch_services.php"_s, FakeServer::Reply::json(twoServices)}};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<EditAgentServices> page = s.open(new EditAgentServices(s.context(), agentRecord(), s.user, false));
+        QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
+        ServiceChoice* choice = page->serviceChoice();
+        if (!choice->isExpanded())
+            QTest::mouseClick(choice->header(), Qt::LeftButton);
+        choice->row(0)->click();
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QCOMPARE(page->serviceChoice()->chosenIds(), QList<qint64>{1});
+            QVERIFY(page->serviceChoice()->row(0)->isChecked());
+        };
+    };
+    screen.send = pressOnTop(u"updateServicesButton"_s);
+    // Only no answer at all is reported; any other body than the codes shows nothing.
+    screen.notice = [](const Seen& seen) {
+        switch (seen.outcome) {
+        case Outcome::NoAnswer:
+            return Notice::snackbar(u"ERROR"_s, getColor(u"red"));
+        case Outcome::HttpStatus:
+        case Outcome::NotACode:
+        case Outcome::UnknownCode:
+            return Notice::none();
+        }
+        return Notice::none();
+    };
+    return screen;
+}
+
+// The agent services page's services, fetched when it opens: its busy indicator stays.
+Screen agentServicesLoad()
+{
+    Screen screen{.name = u"agent services load"_s};
+    screen.paths = {u"trevanda/fetch_services.php"_s};
+    screen.loadingDialog = false;
+    screen.send = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<EditAgentServices> page = s.open(new EditAgentServices(s.context(), agentRecord(), s.user, true));
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QCOMPARE(page->area()->state(), TableArea::State::Busy);
+            QVERIFY(page->loading());
+        };
+    };
+    return screen;
+}
+
+Screen agentArchive()
+{
+    Screen screen{.name = u"agent archive"_s};
+    screen.paths = {u"trevanda/update_archive.php"_s};
+    screen.setup = {{u"trevanda/fetch_employees.php"_s, FakeServer::Reply::json(oneAgent)}};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<ViewEmployess> page = s.open(new ViewEmployess(s.context(), s.user));
+        QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QCOMPARE(page->table()->model()->rowCount(), 1);
+        };
+    };
+    screen.send = [](Cell& cell) {
+        auto* page = qobject_cast<ViewEmployess*>(cell.session->harness.top());
+        QWidget* holder = tableCellWidget(page->table(), 0, EmployeesDataTable::ArchiveAction);
+        QVERIFY(holder);
+        QTest::mouseClick(child<QPushButton>(holder, u"archiveAgentButton"_s), Qt::LeftButton);
+    };
+    screen.notice = usualCodeNotice;
+    return screen;
+}
+
+Screen addStaff()
+{
+    Screen screen{.name = u"add staff"_s};
+    screen.paths = {u"trevanda/add_staff.php"_s};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<AddStaff> page = s.open(new AddStaff(s.context(), s.user));
+        type(page, contactTyped);
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            compareTyped(page, contactTyped);
+            QVERIFY(page->contact()->complete());
+        };
+    };
+    screen.send = pressOnTop(u"addUserButton"_s);
+    // Every answer but the codes it knows, and no answer at all, is the same error.
+    screen.notice = [](const Seen&) { return Notice::toast(u"AN ERROR OCCURED"_s, palette::white); };
+    return screen;
+}
+
+const QByteArray oneStaff = R"({"users":[{"id":"1","n":1,"name":"Staff 1","email":"staff1@example.com",)"
+                            R"("phone":"+254711000001","date":"2024-06-01","type":"FrontOffice","isArchived":false}]})";
+
+// The staff list with the archive confirmation open.
+Screen staffArchive()
+{
+    Screen screen{.name = u"staff archive"_s};
+    screen.paths = {u"trevanda/update_user.php"_s};
+    screen.setup = {{u"trevanda/fetch_staffs.php"_s, FakeServer::Reply::json(oneStaff)}};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<ViewStaffs> page = s.open(new ViewStaffs(s.context(), s.user));
+        QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+        QWidget* holder = tableCellWidget(page->table(), 0, StaffDataSource::ArchiveAction);
+        QVERIFY(holder);
+        QTest::mouseClick(child<QPushButton>(holder, u"archiveUserButton"_s), Qt::LeftButton);
+        QPointer<ConfirmDialog> dialog = s.window()->findChild<ConfirmDialog*>(u"archiveStaffDialog"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->isEntering());
+        cell.kept = [&s, page, dialog] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QCOMPARE(page->table()->model()->rowCount(), 1);
+            // The confirmation stays for another try.
+            QVERIFY(dialog && dialog->isVisible());
+        };
+    };
+    screen.send = [](Cell& cell) {
+        auto* dialog = cell.session->window()->findChild<ConfirmDialog*>(u"archiveStaffDialog"_s);
+        QVERIFY(dialog);
+        QTest::mouseClick(child<QPushButton>(dialog, u"confirmDialogOk"_s), Qt::LeftButton);
+    };
+    screen.notice = usualCodeNotice;
+    return screen;
+}
+
+// The store forms' and the store deletion's notices.
+Notice storeNotice(const Seen& seen)
+{
+    switch (seen.outcome) {
+    case Outcome::NoAnswer:
+        return Notice::snackbarStarting(u"Some error occurred: "_s, getColor(u"red"));
+    case Outcome::HttpStatus:
+        return Notice::toast(u"AN ERROR OCCURED: "_s + seen.body, getColor(u"red"));
+    case Outcome::NotACode:
+    case Outcome::UnknownCode:
+        return Notice::none();
+    }
+    return Notice::none();
+}
+
+const PlaceText kilimani = {"Kilimani", "Nairobi", "p1"};
+
+Screen addStore()
+{
+    Screen screen{.name = u"add store"_s};
+    screen.paths = {u"trevanda/add_shop.php"_s};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<AddStores> page = s.open(new AddStores(s.context(), s.user));
+        StoreForm* form = page->form();
+        QTest::keyClicks(form->nameField()->lineEdit(), u"Amani CBD"_s);
+        pickPlace(s.server, form->locationField(), u"Kili"_s, kilimani, "-1.2906", "36.7829");
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            StoreForm* form = page->form();
+            QCOMPARE(form->nameField()->lineEdit()->text(), u"Amani CBD"_s);
+            QCOMPARE(form->locationField()->field()->lineEdit()->text(), u"Kilimani"_s);
+            QCOMPARE(form->locationField()->latitude(), -1.2906);
+            QCOMPARE(form->locationField()->longitude(), 36.7829);
+        };
+    };
+    screen.send = [](Cell& cell) {
+        auto* page = qobject_cast<AddStores*>(cell.session->harness.top());
+        QTest::mouseClick(page->form()->button(), Qt::LeftButton);
+    };
+    screen.notice = storeNotice;
+    return screen;
+}
+
+std::shared_ptr<const Shops> storeRecord()
+{
+    const auto stores = readRecordList<Shops>(oneStore, u"shops");
+    return stores && !stores->isEmpty() ? stores->first() : nullptr;
+}
+
+Screen updateStore()
+{
+    Screen screen{.name = u"update store"_s};
+    screen.paths = {u"trevanda/update_shop.php"_s};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<EditStore> page = s.open(new EditStore(s.context(), s.user, storeRecord()));
+        QTest::keyClicks(page->updateStore()->form()->nameField()->lineEdit(), u"Amani Sarit"_s);
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QCOMPARE(page->updateStore()->form()->nameField()->lineEdit()->text(), u"Amani Sarit"_s);
+            QCOMPARE(page->updateStore()->form()->storeName(), std::optional<QString>(u"Amani Sarit"_s));
+        };
+    };
+    screen.send = [](Cell& cell) {
+        auto* page = qobject_cast<EditStore*>(cell.session->harness.top());
+        QTest::mouseClick(page->updateStore()->form()->button(), Qt::LeftButton);
+    };
+    screen.notice = storeNotice;
+    return screen;
+}
+
+// The stores list with the deletion's confirmation open.
+Screen deleteStore()
+{
+    Screen screen{.name = u"delete store"_s};
+    screen.paths = {u"trevanda/delete_store.php"_s};
+    screen.setup = {{u"trevanda/fetch_shops.php"_s, FakeServer::Reply::json(oneStore)}};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<ViewStores> page = s.open(new ViewStores(s.context(), s.user));
+        QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+        QTest::mouseClick(child<QToolButton>(page->table(), u"deleteStoreButton"_s), Qt::LeftButton);
+        QPointer<ConfirmDialog> dialog = s.window()->findChild<ConfirmDialog*>(u"deleteStoreDialog"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->isEntering());
+        cell.kept = [&s, page, dialog] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QCOMPARE(page->table()->model()->rowCount(), 1);
+            QVERIFY(dialog && dialog->isVisible());
+        };
+    };
+    screen.send = [](Cell& cell) {
+        auto* dialog = cell.session->window()->findChild<ConfirmDialog*>(u"deleteStoreDialog"_s);
+        QVERIFY(dialog);
+        QTest::mouseClick(child<QPushButton>(dialog, u"confirmDialogOk"_s), Qt::LeftButton);
+    };
+    screen.notice = storeNotice;
+    return screen;
+}
+
+const Typed companyTyped = {{u"companyNameField"_s, u"Wanjiku Salon"_s},
+                            {u"companyEmailField"_s, u"info@wanjiku.example"_s},
+                            {u"companyPhoneField"_s, u"712345678"_s},
+                            {u"passwordField"_s, u"salon-2024"_s},
+                            {u"confirmPasswordField"_s, u"salon-2024"_s}};
+
+Screen registration()
+{
+    Screen screen{.name = u"registration"_s};
+    screen.paths = {u"trevanda/create_shop.php"_s};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<CreateAccount> page = new CreateAccount(s.context());
+        s.harness.app->pages().resetTo(page);
+        type(page, companyTyped);
+        pickPlace(s.server, page->locationField(), u"Kili"_s, kilimani, "-1.2906", "36.7829");
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            compareTyped(page, companyTyped);
+            QCOMPARE(page->locationField()->field()->lineEdit()->text(), u"Kilimani"_s);
+            QVERIFY(page->locationField()->hasCoordinates());
+        };
+    };
+    screen.send = pressOnTop(u"createShopButton"_s);
+    screen.notice = [](const Seen& seen) {
+        const QString failure = u"Some error occurred: "_s;
+        switch (seen.outcome) {
+        case Outcome::NoAnswer:
+            return Notice::snackbarStarting(failure, getColor(u"red"));
+        case Outcome::HttpStatus:
+            return Notice::snackbar(failure + QString::number(seen.status), getColor(u"red"));
+        case Outcome::NotACode:
+            return Notice::snackbar(failure + u"the answer is not a user record"_s, getColor(u"red"));
+        case Outcome::UnknownCode:
+            return Notice::none();
+        }
+        return Notice::none();
+    };
+    return screen;
+}
+
+// The place lookup reports nothing: the suggestions, and the coordinates, stay as they were.
+Screen placeLookupSuggestions()
+{
+    Screen screen{.name = u"place suggestions"_s};
+    screen.paths = {autocompletePath};
+    screen.loadingDialog = false;
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<AddStores> page = s.open(new AddStores(s.context(), s.user));
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            LocationField* location = page->form()->locationField();
+            QCOMPARE(location->field()->lineEdit()->text(), u"K"_s);
+            QCOMPARE(location->location(), std::optional<QString>(u"K"_s));
+            QVERIFY(location->suggestions().isEmpty());
+            QVERIFY(!location->suggestionPanel()->isVisible());
+        };
+    };
+    screen.send = [](Cell& cell) {
+        auto* page = qobject_cast<AddStores*>(cell.session->harness.top());
+        QTest::keyClicks(page->form()->locationField()->field()->lineEdit(), u"K"_s);
+    };
+    return screen;
+}
+
+Screen placeLookupDetails()
+{
+    Screen screen{.name = u"place details"_s};
+    screen.paths = {detailsPath};
+    screen.loadingDialog = false;
+    screen.setup = {{autocompletePath, FakeServer::Reply::json(placePredictions({kilimani}))}};
+    screen.open = [](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<AddStores> page = s.open(new AddStores(s.context(), s.user));
+        LocationField* location = page->form()->locationField();
+        QTest::keyClicks(location->field()->lineEdit(), u"K"_s);
+        QTRY_VERIFY(location->suggestionPanel()->isVisible());
+        cell.kept = [&s, page] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            LocationField* location = page->form()->locationField();
+            QCOMPARE(location->field()->lineEdit()->text(), u"Kilimani"_s);
+            QVERIFY(!location->hasCoordinates());
+        };
+    };
+    screen.send = [](Cell& cell) {
+        auto* page = qobject_cast<AddStores*>(cell.session->harness.top());
+        clickSuggestion(page->form()->locationField(), 0);
+    };
+    return screen;
+}
+
 QList<Screen> screens()
 {
     return {signIn(),
@@ -690,7 +1304,37 @@ QList<Screen> screens()
             salesOverview(),
             listScreen<ViewEmployess>(u"agents list"_s, u"trevanda/fetch_employees.php"_s),
             listScreen<ViewStaffs>(u"staff list"_s, u"trevanda/fetch_staffs.php"_s),
-            listScreen<ViewStores>(u"stores list"_s, u"trevanda/fetch_shops.php"_s)};
+            listScreen<ViewStores>(u"stores list"_s, u"trevanda/fetch_shops.php"_s),
+            addService(),
+            editService(),
+            servicePhoto(),
+            addAgent(),
+            agentFormServices(),
+            agentServices(),
+            agentServicesLoad(),
+            agentArchive(),
+            addStaff(),
+            staffArchive(),
+            addStore(),
+            updateStore(),
+            deleteStore(),
+            registration(),
+            placeLookupSuggestions(),
+            placeLookupDetails(),
+            intakeStores(),
+            agentSearch()};
+}
+
+// Whether this run takes the screen at that index: with TALLOWICK_TEST_PART=k/n it takes every
+// n-th screen from the k-th, so that n runs share the matrix side by side; without it, all.
+bool inThisPart(int screen)
+{
+    const QStringList part = qEnvironmentVariable("TALLOWICK_TEST_PART").split(u'/');
+    const int k = part.size() == 2 ? part[0].toInt() : 0;
+    const int n = part.size() == 2 ? part[1].toInt() : 0;
+    if (k < 1 || k > n)
+        return true;
+    return screen % n == k - 1;
 }
 
 } // namespace
@@ -715,9 +1359,12 @@ void TestFaultMatrix::everyScreenEveryFault_data()
     QTest::addColumn<int>("screen");
     QTest::addColumn<int>("fault");
     const QList<Screen> all = screens();
-    for (int s = 0; s < all.size(); ++s)
+    for (int s = 0; s < all.size(); ++s) {
+        if (!inThisPart(s))
+            continue;
         for (const FaultCase& fault : faults)
             QTest::addRow("%s: %s", qPrintable(all[s].name), fault.name) << s << int(fault.fault);
+    }
 }
 
 void TestFaultMatrix::everyScreenEveryFault()
@@ -771,7 +1418,8 @@ void TestFaultMatrix::everyScreenEveryFault()
         QCOMPARE(toastColour(s.window()), expected.colour);
         break;
     case Notice::Where::Snackbar:
-        QTRY_VERIFY_WITH_TIMEOUT(snackbarText(s.window()).contains(expected.text), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(expected.shows(snackbarText(s.window())), qPrintable(snackbarText(s.window())), 5000);
+        QCOMPARE(snackbarColour(s.window()), expected.colour);
         break;
     case Notice::Where::Nothing: {
         // Long enough for the slowest answer (the timeout, the 20 MB body) to have been handled.
