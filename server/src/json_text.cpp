@@ -1,7 +1,9 @@
 #include "json_text.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace json_text {
 
@@ -10,6 +12,46 @@ namespace {
 char hexDigit(uint value)
 {
     return char(value < 10 ? '0' + value : 'a' + value - 10);
+}
+
+// "\u" and four hex digits.
+char* writeUnicodeEscape(char* cursor, char16_t value)
+{
+    *cursor++ = '\\';
+    *cursor++ = 'u';
+    *cursor++ = hexDigit((value >> 12) & 0xf);
+    *cursor++ = hexDigit((value >> 8) & 0xf);
+    *cursor++ = hexDigit((value >> 4) & 0xf);
+    *cursor++ = hexDigit(value & 0xf);
+    return cursor;
+}
+
+// '"', '\\' or a control character, escaped: at most six bytes.
+char* writeAsciiEscape(char* cursor, char16_t unit)
+{
+    const auto pair = [&cursor](char letter) {
+        *cursor++ = '\\';
+        *cursor++ = letter;
+        return cursor;
+    };
+    switch (unit) {
+    case u'"':
+        return pair('"');
+    case u'\\':
+        return pair('\\');
+    case u'\b':
+        return pair('b');
+    case u'\f':
+        return pair('f');
+    case u'\n':
+        return pair('n');
+    case u'\r':
+        return pair('r');
+    case u'\t':
+        return pair('t');
+    default:
+        return writeUnicodeEscape(cursor, unit);
+    }
 }
 
 } // namespace
@@ -28,46 +70,11 @@ void appendString(QByteArray& out, QStringView text)
             *cursor++ = char(unit);
             continue;
         }
-        const auto escape = [&cursor](char16_t value) {
-            *cursor++ = '\\';
-            *cursor++ = 'u';
-            *cursor++ = hexDigit((value >> 12) & 0xf);
-            *cursor++ = hexDigit((value >> 8) & 0xf);
-            *cursor++ = hexDigit((value >> 4) & 0xf);
-            *cursor++ = hexDigit(value & 0xf);
-        };
-        const auto pair = [&cursor](char letter) {
-            *cursor++ = '\\';
-            *cursor++ = letter;
-        };
-        switch (unit) {
-        case u'"':
-            pair('"');
+        if (unit < 0x80) {
+            cursor = writeAsciiEscape(cursor, unit);
             continue;
-        case u'\\':
-            pair('\\');
-            continue;
-        case u'\b':
-            pair('b');
-            continue;
-        case u'\f':
-            pair('f');
-            continue;
-        case u'\n':
-            pair('n');
-            continue;
-        case u'\r':
-            pair('r');
-            continue;
-        case u'\t':
-            pair('t');
-            continue;
-        default:
-            break;
         }
-        if (unit < 0x20) {
-            escape(unit);
-        } else if (unit < 0x800) {
+        if (unit < 0x800) {
             *cursor++ = char(0xc0 | (unit >> 6));
             *cursor++ = char(0x80 | (unit & 0x3f));
         } else if (!QChar::isSurrogate(unit)) {
@@ -82,8 +89,25 @@ void appendString(QByteArray& out, QStringView text)
             *cursor++ = char(0x80 | (point & 0x3f));
         } else {
             // A lone half of a pair has no UTF-8 form.
-            escape(unit);
+            cursor = writeUnicodeEscape(cursor, unit);
         }
+    }
+    *cursor++ = '"';
+    out.resize(cursor - out.constData());
+}
+
+void appendUtf8String(QByteArray& out, const char* text, qsizetype size)
+{
+    const qsizetype start = out.size();
+    out.resize(start + size * 6 + 2);
+    char* cursor = out.data() + start;
+    *cursor++ = '"';
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            *cursor++ = char(byte);
+        else
+            cursor = writeAsciiEscape(cursor, byte);
     }
     *cursor++ = '"';
     out.resize(cursor - out.constData());
@@ -91,7 +115,9 @@ void appendString(QByteArray& out, QStringView text)
 
 void appendNumber(QByteArray& out, qint64 value)
 {
-    out += QByteArray::number(value);
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, written.ptr - digits);
 }
 
 void appendNumber(QByteArray& out, double value)

@@ -10,6 +10,9 @@ namespace json_text {
 
 // A string in double quotes: '"', '\' and control characters escaped, the rest as UTF-8.
 void appendString(QByteArray& out, QStringView text);
+// The same for text already in UTF-8, which must be well-formed: only '"', '\' and control
+// characters change.
+void appendUtf8String(QByteArray& out, const char* text, qsizetype size);
 void appendNumber(QByteArray& out, qint64 value);
 // The shortest text that reads back as the same number; null when not finite.
 void appendNumber(QByteArray& out, double value);
