@@ -3,7 +3,6 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
-#include <iterator>
 
 namespace json_text {
 
@@ -99,8 +98,12 @@ void appendString(QByteArray& out, QStringView text)
 void appendUtf8String(QByteArray& out, const char* text, qsizetype size)
 {
     const qsizetype start = out.size();
-    out.resize(start + size * 6 + 2);
-    char* cursor = out.data() + start;
+    out.resize(start + maxUtf8StringSize(size));
+    out.resize(writeUtf8String(out.data() + start, text, size) - out.constData());
+}
+
+char* writeUtf8String(char* cursor, const char* text, qsizetype size)
+{
     *cursor++ = '"';
     for (qsizetype i = 0; i < size; ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -110,14 +113,18 @@ void appendUtf8String(QByteArray& out, const char* text, qsizetype size)
             cursor = writeAsciiEscape(cursor, byte);
     }
     *cursor++ = '"';
-    out.resize(cursor - out.constData());
+    return cursor;
 }
 
 void appendNumber(QByteArray& out, qint64 value)
 {
-    char digits[24];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
-    out.append(digits, written.ptr - digits);
+    char digits[maxNumberSize];
+    out.append(digits, writeNumber(digits, value) - digits);
+}
+
+char* writeNumber(char* cursor, qint64 value)
+{
+    return std::to_chars(cursor, cursor + maxNumberSize, value).ptr;
 }
 
 void appendNumber(QByteArray& out, double value)

@@ -6,6 +6,8 @@
 #include "order_book.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
@@ -140,6 +142,72 @@ bool plainUtf8(const unsigned char* text, int size)
     return true;
 }
 
+// JSON text as it grows, written through a cursor with room made ahead of each piece: the
+// answer runs to tens of megabytes of small pieces.
+class Output
+{
+public:
+    explicit Output(qsizetype capacity)
+    {
+        m_bytes.resize(capacity);
+        m_cursor = m_bytes.data();
+        m_end = m_cursor + capacity;
+    }
+
+    void clear() { m_cursor = m_bytes.data(); }
+    QByteArrayView view() const { return QByteArrayView(m_bytes.constData(), m_cursor - m_bytes.constData()); }
+    QByteArray take() &&
+    {
+        m_bytes.resize(m_cursor - m_bytes.constData());
+        return std::move(m_bytes);
+    }
+
+    template <qsizetype N> void literal(const char (&text)[N])
+    {
+        std::memcpy(room(N - 1), text, N - 1);
+        m_cursor += N - 1;
+    }
+    void bytes(QByteArrayView bytes)
+    {
+        std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+        m_cursor += bytes.size();
+    }
+    void number(qint64 value) { m_cursor = json_text::writeNumber(room(json_text::maxNumberSize), value); }
+    void number(double value)
+    {
+        m_scratch.resize(0);
+        json_text::appendNumber(m_scratch, value);
+        bytes(m_scratch);
+    }
+    void string(QStringView text)
+    {
+        m_scratch.resize(0);
+        json_text::appendString(m_scratch, text);
+        bytes(m_scratch);
+    }
+    void utf8String(const char* text, qsizetype size)
+    {
+        m_cursor = json_text::writeUtf8String(room(json_text::maxUtf8StringSize(size)), text, size);
+    }
+
+private:
+    char* room(qsizetype size)
+    {
+        if (m_end - m_cursor < size) {
+            const qsizetype used = m_cursor - m_bytes.constData();
+            m_bytes.resize(std::max(used + size, 2 * m_bytes.size()));
+            m_cursor = m_bytes.data() + used;
+            m_end = m_bytes.data() + m_bytes.size();
+        }
+        return m_cursor;
+    }
+
+    QByteArray m_bytes;
+    char* m_cursor = nullptr;
+    char* m_end = nullptr;
+    QByteArray m_scratch;
+};
+
 // The current row of a statement, read as Qt SQL reads it: the usual cells straight from the
 // library, any other one through the value Qt's SQLite driver would make of it.
 class Row
@@ -172,17 +240,17 @@ public:
     }
 
     // The cell as a JSON string.
-    void appendText(QByteArray& out, int column) const
+    void writeText(Output& out, int column) const
     {
         switch (sqlite3_column_type(m_statement, column)) {
         case SQLITE_NULL:
-            out += "\"\"";
+            out.literal("\"\"");
             return;
         case SQLITE_TEXT: {
             const unsigned char* text = sqlite3_column_text(m_statement, column);
             const int size = sqlite3_column_bytes(m_statement, column);
             if (plainUtf8(text, size)) {
-                json_text::appendUtf8String(out, reinterpret_cast<const char*>(text), size);
+                out.utf8String(reinterpret_cast<const char*>(text), size);
                 return;
             }
             break;
@@ -190,7 +258,7 @@ public:
         default:
             break;
         }
-        json_text::appendString(out, qtValue(column).toString());
+        out.string(qtValue(column).toString());
     }
 
     QString text(int column) const
@@ -257,37 +325,42 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
-// The pieces of the order being written that come after its lines.
+// The pieces of the order being written that come after its lines, and those each line repeats.
 struct OpenOrder
 {
-    // "],"mode":...,"order":...,"phone":..., escaped as they go out.
-    QByteArray beforeStatus;
-    QByteArray store;
-    // The JSON strings each line repeats.
-    QByteArray date;
-    QByteArray client;
-    // Only for an order that is not yet served for sure.
+    // "],"mode":...,"order":...,"phone":...
+    Output beforeStatus{256};
+    Output store{128};
+    Output date{64};
+    Output client{32};
+    // Only for an order that may not be served yet.
     std::optional<OrderRow> pending;
     int minutes = 0;
     bool anyLine = false;
 };
 
-void closeOrder(QByteArray& out, OpenOrder& order, const QDateTime& now)
+void closeOrder(Output& out, OpenOrder& order, const QDateTime& now)
 {
-    out += order.beforeStatus;
-    out += ",\"status\":";
+    out.bytes(order.beforeStatus.view());
+    out.literal(",\"status\":");
     if (order.pending) {
         order.pending->lines = {OrderLine{}};
         order.pending->lines.first().minutes = order.minutes;
-        json_text::appendString(out, order.pending->status(now));
+        out.string(order.pending->status(now));
     } else {
-        out += "\"Served\"";
+        out.literal("\"Served\"");
     }
-    out += ",\"store\":";
-    out += order.store;
-    out += ",\"time\":";
-    json_text::appendNumber(out, qint64(order.minutes));
-    out += '}';
+    out.literal(",\"store\":");
+    out.bytes(order.store.view());
+    out.literal(",\"time\":");
+    out.number(qint64(order.minutes));
+    out.literal("}");
+}
+
+void logFailure(sqlite3* handle)
+{
+    qCWarning(lcDatabase).noquote() << "statement failed: SELECT o.id, o.order_no |" << sqlite3_errcode(handle)
+                                    << sqlite3_errmsg(handle);
 }
 
 std::optional<QByteArray> sqliteAnswer(sqlite3* handle, qint64 shop, const QDateTime& now)
@@ -295,51 +368,52 @@ std::optional<QByteArray> sqliteAnswer(sqlite3* handle, qint64 shop, const QDate
     Statement statement;
     if (sqlite3_prepare_v2(handle, joinedOrders, int(sizeof joinedOrders), statement.slot(), nullptr) != SQLITE_OK ||
         sqlite3_bind_int64(statement.get(), 1, shop) != SQLITE_OK) {
-        qCWarning(lcDatabase).noquote() << "statement failed: SELECT o.id, o.order_no |" << sqlite3_errcode(handle)
-                                        << sqlite3_errmsg(handle);
+        logFailure(handle);
         return std::nullopt;
     }
-    using namespace json_text;
     // Orders of earlier days are served, whatever their times.
     const QByteArray today = dayText(now.date()).toLatin1();
     const Row row(statement.get());
-    QByteArray out = QByteArrayLiteral("{\"orders\":[");
+    Output out(1 << 20);
+    out.literal("{\"orders\":[");
     OpenOrder order;
     qint64 current = 0;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
         const qint64 id = row.integer(OrderId);
-        // Qt SQL's reader takes an id of 0 for "no order yet", and so skips such an order.
+        // The Qt SQL reader takes an id of 0 for "no order yet", and so leaves such an order out.
         if (id == 0)
             continue;
         if (id != current) {
-            if (current != 0)
+            if (current != 0) {
                 closeOrder(out, order, now);
-            out += current != 0 ? ",{\"agent\":" : "{\"agent\":";
+                out.literal(",");
+            }
             current = id;
-            row.appendText(out, AgentName);
-            out += ",\"amount\":";
-            appendString(out, moneyText(row.integer(AmountCents)));
-            out += ",\"approve\":";
-            appendNumber(out, qint64(row.whole(Approved) != 0 ? 1 : 0));
-            order.date.resize(0);
-            row.appendText(order.date, CreatedAt);
-            out += ",\"date\":";
-            out += order.date;
-            out += ",\"id\":\"";
-            appendNumber(out, id);
-            out += "\",\"jobs\":[";
-            order.client.resize(0);
-            appendNumber(order.client, row.integer(ClientId));
-            order.beforeStatus.resize(0);
-            order.beforeStatus += "],\"mode\":";
-            row.appendText(order.beforeStatus, PayMode);
-            order.beforeStatus += ",\"order\":";
-            row.appendText(order.beforeStatus, OrderNo);
-            order.beforeStatus += ",\"phone\":";
-            row.appendText(order.beforeStatus, ClientPhone);
-            order.store.resize(0);
-            row.appendText(order.store, StoreName);
+            out.literal("{\"agent\":");
+            row.writeText(out, AgentName);
+            out.literal(",\"amount\":");
+            out.string(moneyText(row.integer(AmountCents)));
+            out.literal(",\"approve\":");
+            out.number(qint64(row.whole(Approved) != 0 ? 1 : 0));
+            order.date.clear();
+            row.writeText(order.date, CreatedAt);
+            out.literal(",\"date\":");
+            out.bytes(order.date.view());
+            out.literal(",\"id\":\"");
+            out.number(id);
+            out.literal("\",\"jobs\":[");
+            order.client.clear();
+            order.client.number(row.integer(ClientId));
+            order.beforeStatus.clear();
+            order.beforeStatus.literal("],\"mode\":");
+            row.writeText(order.beforeStatus, PayMode);
+            order.beforeStatus.literal(",\"order\":");
+            row.writeText(order.beforeStatus, OrderNo);
+            order.beforeStatus.literal(",\"phone\":");
+            row.writeText(order.beforeStatus, ClientPhone);
+            order.store.clear();
+            row.writeText(order.store, StoreName);
             order.pending.reset();
             if (!row.textBefore(Day, today)) {
                 order.pending.emplace();
@@ -356,35 +430,36 @@ std::optional<QByteArray> sqliteAnswer(sqlite3* handle, qint64 shop, const QDate
         line.commissionPercent = row.real(Commission);
         const int minutes = row.whole(Minutes);
         order.minutes += minutes;
-        out += order.anyLine ? ",{\"client\":" : "{\"client\":";
+        if (order.anyLine)
+            out.literal(",");
         order.anyLine = true;
-        out += order.client;
-        out += ",\"commission\":";
-        appendNumber(out, line.commission());
-        out += ",\"date\":";
-        out += order.date;
-        out += ",\"id\":\"";
-        appendNumber(out, row.integer(ServiceId));
-        out += "\",\"items\":";
-        appendNumber(out, qint64(row.whole(Items)));
-        out += ",\"name\":";
-        row.appendText(out, LineName);
-        out += ",\"price\":";
-        appendNumber(out, wholeShillings(line.priceCents));
-        out += ",\"time\":";
-        appendNumber(out, qint64(minutes));
-        out += '}';
+        out.literal("{\"client\":");
+        out.bytes(order.client.view());
+        out.literal(",\"commission\":");
+        out.number(line.commission());
+        out.literal(",\"date\":");
+        out.bytes(order.date.view());
+        out.literal(",\"id\":\"");
+        out.number(row.integer(ServiceId));
+        out.literal("\",\"items\":");
+        out.number(qint64(row.whole(Items)));
+        out.literal(",\"name\":");
+        row.writeText(out, LineName);
+        out.literal(",\"price\":");
+        out.number(wholeShillings(line.priceCents));
+        out.literal(",\"time\":");
+        out.number(qint64(minutes));
+        out.literal("}");
     }
     if (step != SQLITE_DONE) {
-        qCWarning(lcDatabase).noquote() << "statement failed: SELECT o.id, o.order_no |" << sqlite3_errcode(handle)
-                                        << sqlite3_errmsg(handle);
+        logFailure(handle);
         return std::nullopt;
     }
     if (current == 0)
         return QByteArray();
     closeOrder(out, order, now);
-    out += "]}";
-    return out;
+    out.literal("]}");
+    return std::move(out).take();
 }
 
 } // namespace
