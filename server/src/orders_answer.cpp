@@ -226,8 +226,9 @@ public:
 
     int whole(int column) const
     {
+        // Qt cuts a 64-bit whole number to int the way a cast does.
         if (sqlite3_column_type(m_statement, column) == SQLITE_INTEGER)
-            return QVariant(qint64(sqlite3_column_int64(m_statement, column))).toInt();
+            return int(sqlite3_column_int64(m_statement, column));
         return qtValue(column).toInt();
     }
 
@@ -242,50 +243,43 @@ public:
     // The cell as a JSON string.
     void writeText(Output& out, int column) const
     {
-        switch (sqlite3_column_type(m_statement, column)) {
-        case SQLITE_NULL:
+        if (const auto text = plainText(column))
+            out.utf8String(text->data(), text->size());
+        else if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
             out.literal("\"\"");
-            return;
-        case SQLITE_TEXT: {
-            const unsigned char* text = sqlite3_column_text(m_statement, column);
-            const int size = sqlite3_column_bytes(m_statement, column);
-            if (plainUtf8(text, size)) {
-                out.utf8String(reinterpret_cast<const char*>(text), size);
-                return;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        out.string(qtValue(column).toString());
+        else
+            out.string(qtValue(column).toString());
     }
 
     QString text(int column) const
     {
-        if (sqlite3_column_type(m_statement, column) == SQLITE_TEXT) {
-            const unsigned char* text = sqlite3_column_text(m_statement, column);
-            const int size = sqlite3_column_bytes(m_statement, column);
-            if (plainUtf8(text, size))
-                return QString::fromUtf8(reinterpret_cast<const char*>(text), size);
-        }
+        if (const auto text = plainText(column))
+            return QString::fromUtf8(*text);
         return qtValue(column).toString();
     }
 
     // Whether the cell's text sorts before ASCII text, as QString compares them.
     bool textBefore(int column, const QByteArray& ascii) const
     {
-        if (sqlite3_column_type(m_statement, column) == SQLITE_TEXT) {
-            const unsigned char* text = sqlite3_column_text(m_statement, column);
-            const int size = sqlite3_column_bytes(m_statement, column);
-            // Well-formed UTF-8 and ASCII compare byte by byte as their UTF-16 does.
-            if (plainUtf8(text, size))
-                return QByteArrayView(text, size) < QByteArrayView(ascii);
-        }
+        // Well-formed UTF-8 and ASCII compare byte by byte as their UTF-16 does.
+        if (const auto text = plainText(column))
+            return *text < QByteArrayView(ascii);
         return qtValue(column).toString() < QLatin1String(ascii);
     }
 
 private:
+    // The cell's UTF-8 when it is text that Qt SQL would read as these very characters.
+    std::optional<QByteArrayView> plainText(int column) const
+    {
+        if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return std::nullopt;
+        const unsigned char* text = sqlite3_column_text(m_statement, column);
+        const int size = sqlite3_column_bytes(m_statement, column);
+        if (!plainUtf8(text, size))
+            return std::nullopt;
+        return QByteArrayView(text, size);
+    }
+
     // The value Qt's SQLite driver makes of the cell.
     QVariant qtValue(int column) const
     {
