@@ -105,6 +105,16 @@ std::unique_ptr<Database> Database::open(const QString& spec, QString& error)
     return result;
 }
 
+sqlite3* Database::sqliteHandle() const
+{
+    if (m_dialect != Dialect::Sqlite)
+        return nullptr;
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
 QString Database::dialectSql(QString sql) const
 {
     if (m_dialect == Dialect::Sqlite)

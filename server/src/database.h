@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+struct sqlite3;
+
 // One connection to the server's database, SQLite or PostgreSQL. Every statement goes through
 // exec() with its values bound, never spliced into the text. Failures are logged with the
 // statement's first words and the driver's code, never with the bound values.
@@ -25,6 +27,9 @@ public:
     Database& operator=(const Database&) = delete;
 
     Dialect dialect() const { return m_dialect; }
+    // The SQLite connection under this one, for readers that go around Qt SQL; null on PostgreSQL.
+    // It belongs to this object and to its thread.
+    sqlite3* sqliteHandle() const;
     // Brings the schema to the newest version; safe when several servers start on one database.
     bool migrate(QString& error);
     int schemaVersion();

@@ -1,6 +1,7 @@
 #include "json_text.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 
 namespace json_text {
@@ -10,6 +11,46 @@ namespace {
 char hexDigit(uint value)
 {
     return char(value < 10 ? '0' + value : 'a' + value - 10);
+}
+
+// "\u" and four hex digits.
+char* writeUnicodeEscape(char* cursor, char16_t value)
+{
+    *cursor++ = '\\';
+    *cursor++ = 'u';
+    *cursor++ = hexDigit((value >> 12) & 0xf);
+    *cursor++ = hexDigit((value >> 8) & 0xf);
+    *cursor++ = hexDigit((value >> 4) & 0xf);
+    *cursor++ = hexDigit(value & 0xf);
+    return cursor;
+}
+
+// '"', '\\' or a control character, escaped: at most six bytes.
+char* writeAsciiEscape(char* cursor, char16_t unit)
+{
+    const auto pair = [&cursor](char letter) {
+        *cursor++ = '\\';
+        *cursor++ = letter;
+        return cursor;
+    };
+    switch (unit) {
+    case u'"':
+        return pair('"');
+    case u'\\':
+        return pair('\\');
+    case u'\b':
+        return pair('b');
+    case u'\f':
+        return pair('f');
+    case u'\n':
+        return pair('n');
+    case u'\r':
+        return pair('r');
+    case u'\t':
+        return pair('t');
+    default:
+        return writeUnicodeEscape(cursor, unit);
+    }
 }
 
 } // namespace
@@ -28,46 +69,11 @@ void appendString(QByteArray& out, QStringView text)
             *cursor++ = char(unit);
             continue;
         }
-        const auto escape = [&cursor](char16_t value) {
-            *cursor++ = '\\';
-            *cursor++ = 'u';
-            *cursor++ = hexDigit((value >> 12) & 0xf);
-            *cursor++ = hexDigit((value >> 8) & 0xf);
-            *cursor++ = hexDigit((value >> 4) & 0xf);
-            *cursor++ = hexDigit(value & 0xf);
-        };
-        const auto pair = [&cursor](char letter) {
-            *cursor++ = '\\';
-            *cursor++ = letter;
-        };
-        switch (unit) {
-        case u'"':
-            pair('"');
+        if (unit < 0x80) {
+            cursor = writeAsciiEscape(cursor, unit);
             continue;
-        case u'\\':
-            pair('\\');
-            continue;
-        case u'\b':
-            pair('b');
-            continue;
-        case u'\f':
-            pair('f');
-            continue;
-        case u'\n':
-            pair('n');
-            continue;
-        case u'\r':
-            pair('r');
-            continue;
-        case u'\t':
-            pair('t');
-            continue;
-        default:
-            break;
         }
-        if (unit < 0x20) {
-            escape(unit);
-        } else if (unit < 0x800) {
+        if (unit < 0x800) {
             *cursor++ = char(0xc0 | (unit >> 6));
             *cursor++ = char(0x80 | (unit & 0x3f));
         } else if (!QChar::isSurrogate(unit)) {
@@ -82,16 +88,43 @@ void appendString(QByteArray& out, QStringView text)
             *cursor++ = char(0x80 | (point & 0x3f));
         } else {
             // A lone half of a pair has no UTF-8 form.
-            escape(unit);
+            cursor = writeUnicodeEscape(cursor, unit);
         }
     }
     *cursor++ = '"';
     out.resize(cursor - out.constData());
 }
 
+void appendUtf8String(QByteArray& out, const char* text, qsizetype size)
+{
+    const qsizetype start = out.size();
+    out.resize(start + maxUtf8StringSize(size));
+    out.resize(writeUtf8String(out.data() + start, text, size) - out.constData());
+}
+
+char* writeUtf8String(char* cursor, const char* text, qsizetype size)
+{
+    *cursor++ = '"';
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            *cursor++ = char(byte);
+        else
+            cursor = writeAsciiEscape(cursor, byte);
+    }
+    *cursor++ = '"';
+    return cursor;
+}
+
 void appendNumber(QByteArray& out, qint64 value)
 {
-    out += QByteArray::number(value);
+    char digits[maxNumberSize];
+    out.append(digits, writeNumber(digits, value) - digits);
+}
+
+char* writeNumber(char* cursor, qint64 value)
+{
+    return std::to_chars(cursor, cursor + maxNumberSize, value).ptr;
 }
 
 void appendNumber(QByteArray& out, double value)

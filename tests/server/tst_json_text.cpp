@@ -37,6 +37,15 @@ private Q_SLOTS:
         json_text::appendString(written, text);
         written += ']';
         QCOMPARE(written, QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+
+        // The same text given as UTF-8, where it has a UTF-8 form.
+        const QByteArray utf8 = text.toUtf8();
+        if (QString::fromUtf8(utf8) != text)
+            return;
+        QByteArray fromUtf8 = "[";
+        json_text::appendUtf8String(fromUtf8, utf8.constData(), utf8.size());
+        fromUtf8 += ']';
+        QCOMPARE(fromUtf8, written);
     }
 
     void numbers_data()

@@ -3,8 +3,8 @@
 #include "common.h"
 #include "database.h"
 #include "fields.h"
-#include "json_text.h"
 #include "order_book.h"
+#include "orders_answer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,59 +76,7 @@ Reply completeOrder(ServerContext& context, const ApiRequest& request)
     return Reply::serverError();
 }
 
-// One order of the orders answer, its keys in QJsonObject order.
-void appendOrderRecord(QByteArray& out, const OrderRow& order, const QDateTime& now)
-{
-    using namespace json_text;
-    out += "{\"agent\":";
-    appendString(out, order.agentName);
-    out += ",\"amount\":";
-    appendString(out, moneyText(order.amountCents));
-    out += ",\"approve\":";
-    appendNumber(out, qint64(order.approved ? 1 : 0));
-    out += ",\"date\":";
-    appendString(out, order.createdAt);
-    out += ",\"id\":";
-    appendString(out, QString::number(order.id));
-    out += ",\"jobs\":[";
-    for (qsizetype i = 0; i < order.lines.size(); ++i) {
-        const OrderLine& line = order.lines[i];
-        out += i == 0 ? "{\"client\":" : ",{\"client\":";
-        appendNumber(out, order.clientId);
-        out += ",\"commission\":";
-        appendNumber(out, line.commission());
-        out += ",\"date\":";
-        appendString(out, order.createdAt);
-        out += ",\"id\":";
-        appendString(out, QString::number(line.serviceId));
-        out += ",\"items\":";
-        appendNumber(out, qint64(line.items));
-        out += ",\"name\":";
-        appendString(out, line.name);
-        out += ",\"price\":";
-        appendNumber(out, wholeShillings(line.priceCents));
-        out += ",\"time\":";
-        appendNumber(out, qint64(line.minutes));
-        out += '}';
-    }
-    out += "],\"mode\":";
-    appendString(out, order.payMode);
-    out += ",\"order\":";
-    appendString(out, order.orderNo);
-    out += ",\"phone\":";
-    appendString(out, order.clientPhone);
-    out += ",\"status\":";
-    appendString(out, order.status(now));
-    out += ",\"store\":";
-    appendString(out, order.storeName);
-    out += ",\"time\":";
-    appendNumber(out, qint64(order.minutes()));
-    out += '}';
-}
-
-// Every order of the shop, newest first, written as the rows of one ordered query arrive: the
-// history is never held twice. Each order comes as a row of its own followed by its lines, so
-// that no order's text is read more than once.
+// Every order of the shop, newest first.
 Reply fetchOrders(ServerContext& context, const ApiRequest& request)
 {
     const auto shopField = request.form.value(QStringLiteral("shop"));
@@ -137,60 +85,12 @@ Reply fetchOrders(ServerContext& context, const ApiRequest& request)
     const auto shop = fields::id(shopField);
     if (!shop)
         return Reply::code(404);
-    auto query = context.db.stream(
-        QStringLiteral("SELECT o.id, 0, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, "
-                       "o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved, "
-                       "CAST(NULL AS BIGINT), CAST(NULL AS TEXT), CAST(NULL AS INTEGER), CAST(NULL AS BIGINT), "
-                       "CAST(NULL AS INTEGER), CAST(NULL AS DOUBLE PRECISION), o.created_at, CAST(0 AS BIGINT) "
-                       "FROM orders o JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ? "
-                       "UNION ALL "
-                       "SELECT o.id, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                       "l.service_id, l.name, l.items, l.price_cents, l.minutes, l.commission, o.created_at, l.id "
-                       "FROM order_lines l JOIN orders o ON o.id = l.order_id WHERE o.shop_id = ? "
-                       "ORDER BY 20 DESC, 1 DESC, 2, 21"),
-        {*shop, *shop});
-    if (!query)
+    std::optional<QByteArray> answer = ordersAnswer(context.db, *shop, context.now());
+    if (!answer)
         return Reply::serverError();
-    const QDateTime now = context.now();
-    QByteArray out = QByteArrayLiteral("{\"orders\":[");
-    OrderRow order;
-    bool any = false;
-    const auto finish = [&] {
-        if (order.id == 0)
-            return;
-        if (any)
-            out += ',';
-        appendOrderRecord(out, order, now);
-        any = true;
-    };
-    while (query->next()) {
-        const qint64 id = query->value(0).toLongLong();
-        if (query->value(1).toInt() == 0) {
-            finish();
-            order = OrderRow();
-            order.id = id;
-            order.orderNo = query->value(2).toString();
-            order.clientId = query->value(3).toLongLong();
-            order.clientPhone = query->value(4).toString();
-            order.agentName = query->value(5).toString();
-            order.storeName = query->value(6).toString();
-            order.arrival = query->value(7).toString();
-            order.day = query->value(8).toString();
-            order.createdAt = query->value(9).toString();
-            order.amountCents = query->value(10).toLongLong();
-            order.payMode = query->value(11).toString();
-            order.approved = query->value(12).toInt() != 0;
-        } else if (id == order.id) {
-            order.lines.append(OrderLine{query->value(13).toLongLong(), query->value(14).toString(),
-                                         query->value(15).toInt(), query->value(16).toLongLong(),
-                                         query->value(17).toInt(), query->value(18).toDouble()});
-        }
-    }
-    finish();
-    if (!any)
+    if (answer->isEmpty())
         return Reply::code(404);
-    out += "]}";
-    return Reply::jsonText(std::move(out));
+    return Reply::jsonText(std::move(*answer));
 }
 
 Reply updateRedo(ServerContext& context, const ApiRequest& request)

@@ -1,0 +1,525 @@
+#include "orders_answer.h"
+
+#include "database.h"
+#include "fields.h"
+#include "json_text.h"
+#include "order_book.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cstring>
+#include <sqlite3.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
+
+namespace {
+
+// One order of the orders answer, its keys in QJsonObject order.
+void appendOrderRecord(QByteArray& out, const OrderRow& order, const QDateTime& now)
+{
+    using namespace json_text;
+    out += "{\"agent\":";
+    appendString(out, order.agentName);
+    out += ",\"amount\":";
+    appendString(out, moneyText(order.amountCents));
+    out += ",\"approve\":";
+    appendNumber(out, qint64(order.approved ? 1 : 0));
+    out += ",\"date\":";
+    appendString(out, order.createdAt);
+    out += ",\"id\":";
+    appendString(out, QString::number(order.id));
+    out += ",\"jobs\":[";
+    for (qsizetype i = 0; i < order.lines.size(); ++i) {
+        const OrderLine& line = order.lines[i];
+        out += i == 0 ? "{\"client\":" : ",{\"client\":";
+        appendNumber(out, order.clientId);
+        out += ",\"commission\":";
+        appendNumber(out, line.commission());
+        out += ",\"date\":";
+        appendString(out, order.createdAt);
+        out += ",\"id\":";
+        appendString(out, QString::number(line.serviceId));
+        out += ",\"items\":";
+        appendNumber(out, qint64(line.items));
+        out += ",\"name\":";
+        appendString(out, line.name);
+        out += ",\"price\":";
+        appendNumber(out, wholeShillings(line.priceCents));
+        out += ",\"time\":";
+        appendNumber(out, qint64(line.minutes));
+        out += '}';
+    }
+    out += "],\"mode\":";
+    appendString(out, order.payMode);
+    out += ",\"order\":";
+    appendString(out, order.orderNo);
+    out += ",\"phone\":";
+    appendString(out, order.clientPhone);
+    out += ",\"status\":";
+    appendString(out, order.status(now));
+    out += ",\"store\":";
+    appendString(out, order.storeName);
+    out += ",\"time\":";
+    appendNumber(out, qint64(order.minutes()));
+    out += '}';
+}
+
+// -- Through the SQLite library -------------------------------------------------------------
+
+// Each order's lines in the rows that follow it; an order without lines has one row, its line
+// columns null.
+constexpr char joinedOrders[] =
+    "SELECT o.id, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, o.order_day, "
+    "o.created_at, o.amount_cents, o.pay_mode, o.approved, l.id, l.service_id, l.name, l.items, l.price_cents, "
+    "l.minutes, l.commission FROM orders o JOIN clients c ON c.id = o.client_id "
+    "LEFT JOIN order_lines l ON l.order_id = o.id WHERE o.shop_id = ? ORDER BY o.created_at DESC, o.id DESC, l.id";
+
+enum Column : int
+{
+    OrderId,
+    OrderNo,
+    ClientId,
+    ClientPhone,
+    AgentName,
+    StoreName,
+    Arrival,
+    Day,
+    CreatedAt,
+    AmountCents,
+    PayMode,
+    Approved,
+    LineId,
+    ServiceId,
+    LineName,
+    Items,
+    PriceCents,
+    Minutes,
+    Commission
+};
+
+// Well-formed UTF-8 that SQLite hands to Qt SQL unchanged, so that Qt reads back these very
+// characters (SQLite makes U+FFFE and U+FFFF into U+FFFD on the way).
+bool plainUtf8(const unsigned char* text, int size)
+{
+    int i = 0;
+    while (i < size) {
+        const unsigned char lead = text[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t point = 0;
+        char32_t least = 0;
+        if (lead >= 0xc2 && lead < 0xe0) {
+            length = 2;
+            point = lead & 0x1f;
+            least = 0x80;
+        } else if (lead >= 0xe0 && lead < 0xf0) {
+            length = 3;
+            point = lead & 0x0f;
+            least = 0x800;
+        } else if (lead >= 0xf0 && lead < 0xf5) {
+            length = 4;
+            point = lead & 0x07;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (size - i < length)
+            return false;
+        for (int k = 1; k < length; ++k) {
+            const unsigned char next = text[i + k];
+            if ((next & 0xc0) != 0x80)
+                return false;
+            point = (point << 6) | (next & 0x3f);
+        }
+        if (point < least || point > 0x10ffff || (point >= 0xd800 && point < 0xe000) || point == 0xfffe ||
+            point == 0xffff)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// JSON text as it grows, written through a cursor with room made ahead of each piece: the
+// answer runs to tens of megabytes of small pieces.
+class Output
+{
+public:
+    explicit Output(qsizetype capacity)
+    {
+        m_bytes.resize(capacity);
+        m_cursor = m_bytes.data();
+        m_end = m_cursor + capacity;
+    }
+
+    void clear() { m_cursor = m_bytes.data(); }
+    QByteArrayView view() const { return QByteArrayView(m_bytes.constData(), m_cursor - m_bytes.constData()); }
+    QByteArray take() &&
+    {
+        m_bytes.resize(m_cursor - m_bytes.constData());
+        return std::move(m_bytes);
+    }
+
+    template <qsizetype N> void literal(const char (&text)[N])
+    {
+        std::memcpy(room(N - 1), text, N - 1);
+        m_cursor += N - 1;
+    }
+    void bytes(QByteArrayView bytes)
+    {
+        std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+        m_cursor += bytes.size();
+    }
+    void number(qint64 value) { m_cursor = json_text::writeNumber(room(json_text::maxNumberSize), value); }
+    void number(double value)
+    {
+        m_scratch.resize(0);
+        json_text::appendNumber(m_scratch, value);
+        bytes(m_scratch);
+    }
+    void string(QStringView text)
+    {
+        m_scratch.resize(0);
+        json_text::appendString(m_scratch, text);
+        bytes(m_scratch);
+    }
+    void utf8String(const char* text, qsizetype size)
+    {
+        m_cursor = json_text::writeUtf8String(room(json_text::maxUtf8StringSize(size)), text, size);
+    }
+
+private:
+    char* room(qsizetype size)
+    {
+        if (m_end - m_cursor < size) {
+            const qsizetype used = m_cursor - m_bytes.constData();
+            m_bytes.resize(std::max(used + size, 2 * m_bytes.size()));
+            m_cursor = m_bytes.data() + used;
+            m_end = m_bytes.data() + m_bytes.size();
+        }
+        return m_cursor;
+    }
+
+    QByteArray m_bytes;
+    char* m_cursor = nullptr;
+    char* m_end = nullptr;
+    QByteArray m_scratch;
+};
+
+// The current row of a statement, read as Qt SQL reads it: the usual cells straight from the
+// library, any other one through the value Qt's SQLite driver would make of it.
+class Row
+{
+public:
+    explicit Row(sqlite3_stmt* statement) : m_statement(statement) {}
+
+    bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+
+    qint64 integer(int column) const
+    {
+        if (sqlite3_column_type(m_statement, column) == SQLITE_INTEGER)
+            return sqlite3_column_int64(m_statement, column);
+        return qtValue(column).toLongLong();
+    }
+
+    int whole(int column) const
+    {
+        // Qt cuts a 64-bit whole number to int the way a cast does.
+        if (sqlite3_column_type(m_statement, column) == SQLITE_INTEGER)
+            return int(sqlite3_column_int64(m_statement, column));
+        return qtValue(column).toInt();
+    }
+
+    double real(int column) const
+    {
+        const int type = sqlite3_column_type(m_statement, column);
+        if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
+            return sqlite3_column_double(m_statement, column);
+        return qtValue(column).toDouble();
+    }
+
+    // The cell as a JSON string.
+    void writeText(Output& out, int column) const
+    {
+        if (const auto text = plainText(column))
+            out.utf8String(text->data(), text->size());
+        else if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+            out.literal("\"\"");
+        else
+            out.string(qtValue(column).toString());
+    }
+
+    QString text(int column) const
+    {
+        if (const auto text = plainText(column))
+            return QString::fromUtf8(*text);
+        return qtValue(column).toString();
+    }
+
+    // Whether the cell's text sorts before ASCII text, as QString compares them.
+    bool textBefore(int column, const QByteArray& ascii) const
+    {
+        // Well-formed UTF-8 and ASCII compare byte by byte as their UTF-16 does.
+        if (const auto text = plainText(column))
+            return *text < QByteArrayView(ascii);
+        return qtValue(column).toString() < QLatin1String(ascii);
+    }
+
+private:
+    // The cell's UTF-8 when it is text that Qt SQL would read as these very characters.
+    std::optional<QByteArrayView> plainText(int column) const
+    {
+        if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return std::nullopt;
+        const unsigned char* text = sqlite3_column_text(m_statement, column);
+        const int size = sqlite3_column_bytes(m_statement, column);
+        if (!plainUtf8(text, size))
+            return std::nullopt;
+        return QByteArrayView(text, size);
+    }
+
+    // The value Qt's SQLite driver makes of the cell.
+    QVariant qtValue(int column) const
+    {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, column)),
+                              sqlite3_column_bytes(m_statement, column));
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(m_statement, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_statement, column);
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        default:
+            break;
+        }
+        const void* text = sqlite3_column_text16(m_statement, column);
+        const int bytes = sqlite3_column_bytes16(m_statement, column);
+        return QString(static_cast<const QChar*>(text), bytes / qsizetype(sizeof(QChar)));
+    }
+
+    sqlite3_stmt* m_statement;
+};
+
+class Statement
+{
+public:
+    Statement() = default;
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    sqlite3_stmt** slot() { return &m_statement; }
+    sqlite3_stmt* get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// The pieces of the order being written that come after its lines, and those each line repeats.
+struct OpenOrder
+{
+    // "],"mode":...,"order":...,"phone":...
+    Output beforeStatus{256};
+    Output store{128};
+    Output date{64};
+    Output client{32};
+    // Only for an order that may not be served yet.
+    std::optional<OrderRow> pending;
+    int minutes = 0;
+    bool anyLine = false;
+};
+
+void closeOrder(Output& out, OpenOrder& order, const QDateTime& now)
+{
+    out.bytes(order.beforeStatus.view());
+    out.literal(",\"status\":");
+    if (order.pending) {
+        order.pending->lines = {OrderLine{}};
+        order.pending->lines.first().minutes = order.minutes;
+        out.string(order.pending->status(now));
+    } else {
+        out.literal("\"Served\"");
+    }
+    out.literal(",\"store\":");
+    out.bytes(order.store.view());
+    out.literal(",\"time\":");
+    out.number(qint64(order.minutes));
+    out.literal("}");
+}
+
+void logFailure(sqlite3* handle)
+{
+    qCWarning(lcDatabase).noquote() << "statement failed: SELECT o.id, o.order_no |" << sqlite3_errcode(handle)
+                                    << sqlite3_errmsg(handle);
+}
+
+std::optional<QByteArray> sqliteAnswer(sqlite3* handle, qint64 shop, const QDateTime& now)
+{
+    Statement statement;
+    if (sqlite3_prepare_v2(handle, joinedOrders, int(sizeof joinedOrders), statement.slot(), nullptr) != SQLITE_OK ||
+        sqlite3_bind_int64(statement.get(), 1, shop) != SQLITE_OK) {
+        logFailure(handle);
+        return std::nullopt;
+    }
+    // Orders of earlier days are served, whatever their times.
+    const QByteArray today = dayText(now.date()).toLatin1();
+    const Row row(statement.get());
+    Output out(1 << 20);
+    out.literal("{\"orders\":[");
+    OpenOrder order;
+    qint64 current = 0;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        const qint64 id = row.integer(OrderId);
+        // The Qt SQL reader takes an id of 0 for "no order yet", and so leaves such an order out.
+        if (id == 0)
+            continue;
+        if (id != current) {
+            if (current != 0) {
+                closeOrder(out, order, now);
+                out.literal(",");
+            }
+            current = id;
+            out.literal("{\"agent\":");
+            row.writeText(out, AgentName);
+            out.literal(",\"amount\":");
+            out.string(moneyText(row.integer(AmountCents)));
+            out.literal(",\"approve\":");
+            out.number(qint64(row.whole(Approved) != 0 ? 1 : 0));
+            order.date.clear();
+            row.writeText(order.date, CreatedAt);
+            out.literal(",\"date\":");
+            out.bytes(order.date.view());
+            out.literal(",\"id\":\"");
+            out.number(id);
+            out.literal("\",\"jobs\":[");
+            order.client.clear();
+            order.client.number(row.integer(ClientId));
+            order.beforeStatus.clear();
+            order.beforeStatus.literal("],\"mode\":");
+            row.writeText(order.beforeStatus, PayMode);
+            order.beforeStatus.literal(",\"order\":");
+            row.writeText(order.beforeStatus, OrderNo);
+            order.beforeStatus.literal(",\"phone\":");
+            row.writeText(order.beforeStatus, ClientPhone);
+            order.store.clear();
+            row.writeText(order.store, StoreName);
+            order.pending.reset();
+            if (!row.textBefore(Day, today)) {
+                order.pending.emplace();
+                order.pending->day = row.text(Day);
+                order.pending->arrival = row.text(Arrival);
+            }
+            order.minutes = 0;
+            order.anyLine = false;
+        }
+        if (row.isNull(LineId))
+            continue;
+        OrderLine line;
+        line.priceCents = row.integer(PriceCents);
+        line.commissionPercent = row.real(Commission);
+        const int minutes = row.whole(Minutes);
+        order.minutes += minutes;
+        if (order.anyLine)
+            out.literal(",");
+        order.anyLine = true;
+        out.literal("{\"client\":");
+        out.bytes(order.client.view());
+        out.literal(",\"commission\":");
+        out.number(line.commission());
+        out.literal(",\"date\":");
+        out.bytes(order.date.view());
+        out.literal(",\"id\":\"");
+        out.number(row.integer(ServiceId));
+        out.literal("\",\"items\":");
+        out.number(qint64(row.whole(Items)));
+        out.literal(",\"name\":");
+        row.writeText(out, LineName);
+        out.literal(",\"price\":");
+        out.number(wholeShillings(line.priceCents));
+        out.literal(",\"time\":");
+        out.number(qint64(minutes));
+        out.literal("}");
+    }
+    if (step != SQLITE_DONE) {
+        logFailure(handle);
+        return std::nullopt;
+    }
+    if (current == 0)
+        return QByteArray();
+    closeOrder(out, order, now);
+    out.literal("]}");
+    return std::move(out).take();
+}
+
+} // namespace
+
+std::optional<QByteArray> ordersAnswerQtSql(Database& db, qint64 shop, const QDateTime& now)
+{
+    // Each order comes as a row of its own followed by its lines, so that no order's text is read
+    // more than once.
+    auto query = db.stream(
+        QStringLiteral("SELECT o.id, 0, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, "
+                       "o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved, "
+                       "CAST(NULL AS BIGINT), CAST(NULL AS TEXT), CAST(NULL AS INTEGER), CAST(NULL AS BIGINT), "
+                       "CAST(NULL AS INTEGER), CAST(NULL AS DOUBLE PRECISION), o.created_at, CAST(0 AS BIGINT) "
+                       "FROM orders o JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ? "
+                       "UNION ALL "
+                       "SELECT o.id, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                       "l.service_id, l.name, l.items, l.price_cents, l.minutes, l.commission, o.created_at, l.id "
+                       "FROM order_lines l JOIN orders o ON o.id = l.order_id WHERE o.shop_id = ? "
+                       "ORDER BY 20 DESC, 1 DESC, 2, 21"),
+        {shop, shop});
+    if (!query)
+        return std::nullopt;
+    QByteArray out = QByteArrayLiteral("{\"orders\":[");
+    OrderRow order;
+    bool any = false;
+    const auto finish = [&] {
+        if (order.id == 0)
+            return;
+        if (any)
+            out += ',';
+        appendOrderRecord(out, order, now);
+        any = true;
+    };
+    while (query->next()) {
+        const qint64 id = query->value(0).toLongLong();
+        if (query->value(1).toInt() == 0) {
+            finish();
+            order = OrderRow();
+            order.id = id;
+            order.orderNo = query->value(2).toString();
+            order.clientId = query->value(3).toLongLong();
+            order.clientPhone = query->value(4).toString();
+            order.agentName = query->value(5).toString();
+            order.storeName = query->value(6).toString();
+            order.arrival = query->value(7).toString();
+            order.day = query->value(8).toString();
+            order.createdAt = query->value(9).toString();
+            order.amountCents = query->value(10).toLongLong();
+            order.payMode = query->value(11).toString();
+            order.approved = query->value(12).toInt() != 0;
+        } else if (id == order.id) {
+            order.lines.append(OrderLine{query->value(13).toLongLong(), query->value(14).toString(),
+                                         query->value(15).toInt(), query->value(16).toLongLong(),
+                                         query->value(17).toInt(), query->value(18).toDouble()});
+        }
+    }
+    finish();
+    if (!any)
+        return QByteArray();
+    out += "]}";
+    return out;
+}
+
+std::optional<QByteArray> ordersAnswer(Database& db, qint64 shop, const QDateTime& now)
+{
+    if (sqlite3* handle = db.sqliteHandle())
+        return sqliteAnswer(handle, shop, now);
+    return ordersAnswerQtSql(db, shop, now);
+}
