@@ -4,6 +4,7 @@
 #include "pages/splash.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
+#include "widgets/logo.h"
 #include "widgets/page_stack.h"
 
 #include <QApplication>
@@ -88,9 +89,9 @@ MyApp::MyApp(PreferencesStore& preferences, AppState& appState, ApiClient& api, 
     auto* splash = new SplashScreen(m_context);
     m_pages->push(splash);
     splash->route();
-    // Decoding the icon is start-up work nobody waits for: it comes once the first page has asked
-    // for its data.
-    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/assets/images/logoshop.png"))); });
+    // The icon is the logo the first page's busy badge decodes anyway; made from the decoded
+    // picture, it costs no second decoding and no search through the image plug-ins.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(Logo::original())); });
 }
 
 MyApp::~MyApp() = default;
