@@ -106,7 +106,11 @@ bool MyApp::loadFonts()
     // Without the bundled icon font, "Material Icons" comes from the system's fonts.
     bool all = true;
     const QDir fonts(QStringLiteral(":/assets/fonts"));
-    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+    // Picked by suffix here rather than by a name filter, which would compile a regular expression
+    // (and load the library behind it) at every start just for this.
+    for (const QString& file : fonts.entryList(QDir::Files)) {
+        if (!file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive))
+            continue;
         // Registered in place: the typeface is read from the executable's resource data, not copied.
         const QResource font(fonts.filePath(file));
         const QByteArray data =
