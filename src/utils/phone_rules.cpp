@@ -16,16 +16,16 @@ const PhoneRules* load()
     for (const QString& path : PhoneRules::moduleCandidates()) {
         if (!QFileInfo::exists(path))
             continue;
-        // Never unloaded: the rules live as long as the program.
-        auto* library = new QLibrary(path);
-        const auto entry = reinterpret_cast<PhoneRulesEntry>(library->resolve(phoneRulesEntryName));
+        // Left loaded once its rules are taken (a QLibrary going away does not unload it): they
+        // live as long as the program.
+        QLibrary library(path);
+        const auto entry = reinterpret_cast<PhoneRulesEntry>(library.resolve(phoneRulesEntryName));
         if (const PhoneRules* rules = entry ? entry(PhoneRules::interfaceVersion) : nullptr) {
             qCDebug(lcPhone) << "phone number rules from" << path;
             return rules;
         }
-        problems.append(entry ? QStringLiteral("%1: built for another version").arg(path) : library->errorString());
-        library->unload();
-        delete library;
+        problems.append(entry ? QStringLiteral("%1: built for another version").arg(path) : library.errorString());
+        library.unload();
     }
     if (problems.isEmpty())
         problems.append(QStringLiteral("no module in %1").arg(PhoneRules::moduleCandidates().join(QStringLiteral(", "))));
