@@ -4,6 +4,7 @@
 #include "pages/splash.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
+#include "widgets/logo.h"
 #include "widgets/page_stack.h"
 
 #include <QApplication>
@@ -88,9 +89,9 @@ MyApp::MyApp(PreferencesStore& preferences, AppState& appState, ApiClient& api, 
     auto* splash = new SplashScreen(m_context);
     m_pages->push(splash);
     splash->route();
-    // Decoding the icon is start-up work nobody waits for: it comes once the first page has asked
-    // for its data.
-    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(QStringLiteral(":/assets/images/logoshop.png"))); });
+    // The icon is the logo the first page's busy badge decodes anyway; made from the decoded
+    // picture, it costs no second decoding and no search through the image plug-ins.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(Logo::original())); });
 }
 
 MyApp::~MyApp() = default;
@@ -105,7 +106,11 @@ bool MyApp::loadFonts()
     // Without the bundled icon font, "Material Icons" comes from the system's fonts.
     bool all = true;
     const QDir fonts(QStringLiteral(":/assets/fonts"));
-    for (const QString& file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+    // Picked by suffix here rather than by a name filter, which would compile a regular expression
+    // (and load the library behind it) at every start just for this.
+    for (const QString& file : fonts.entryList(QDir::Files)) {
+        if (!file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive))
+            continue;
         // Registered in place: the typeface is read from the executable's resource data, not copied.
         const QResource font(fonts.filePath(file));
         const QByteArray data =

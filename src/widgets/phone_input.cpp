@@ -1,5 +1,6 @@
 #include "widgets/phone_input.h"
 
+#include "utils/phone_rules.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/icons.h"
 
@@ -14,12 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <phonenumbers/phonenumberutil.h>
-#include <set>
-#include <string>
-
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
+#include <algorithm>
 
 namespace {
 
@@ -34,15 +30,6 @@ QString displayName(const QString& region)
     if (territory == QLocale::AnyTerritory)
         return region;
     return QLocale::territoryToString(territory);
-}
-
-std::optional<PhoneNumber> parse(const QString& region, const QString& digits)
-{
-    PhoneNumber number;
-    const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
-    if (util->Parse(digits.toStdString(), region.toStdString(), &number) != PhoneNumberUtil::NO_PARSING_ERROR)
-        return std::nullopt;
-    return number;
 }
 
 const QImage& flagSheet()
@@ -91,13 +78,10 @@ private:
 const QList<PhoneInput::Country>& PhoneInput::countries()
 {
     static const QList<Country> all = [] {
-        std::set<std::string> regions;
-        const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
-        util->GetSupportedRegions(&regions);
         QList<Country> list;
-        for (const std::string& code : regions) {
-            const QString region = QString::fromStdString(code);
-            list.append({region, displayName(region), util->GetCountryCodeForRegion(code)});
+        if (const PhoneRules* rules = PhoneRules::instance()) {
+            for (const PhoneRules::Region& region : rules->regions())
+                list.append({region.code, displayName(region.code), region.dialCode});
         }
         std::sort(list.begin(), list.end(),
                   [](const Country& a, const Country& b) { return QString::localeAwareCompare(a.name, b.name) < 0; });
@@ -158,22 +142,23 @@ QPixmap PhoneInput::flag(const QString& region, int factor)
 
 QString PhoneInput::international(const QString& region, const QString& typedDigits)
 {
+    const PhoneRules* rules = PhoneRules::instance();
+    // Without the rules there is no dial code to put in front: the digits go as typed.
+    if (!rules)
+        return typedDigits;
     const std::optional<Country> chosen = country(region);
     const int dial = chosen ? chosen->dialCode : 0;
     QString national = typedDigits;
-    if (const std::optional<PhoneNumber> parsed = parse(region, typedDigits);
-        parsed && int(parsed->country_code()) == dial) {
-        std::string significant;
-        PhoneNumberUtil::GetInstance()->GetNationalSignificantNumber(*parsed, &significant);
-        national = QString::fromStdString(significant);
-    }
+    if (const std::optional<PhoneRules::Number> parsed = rules->parse(region, typedDigits);
+        parsed && parsed->countryCode == dial)
+        national = parsed->nationalSignificant;
     return QStringLiteral("+%1%2").arg(dial).arg(national);
 }
 
 bool PhoneInput::isValidNumber(const QString& region, const QString& typedDigits)
 {
-    const std::optional<PhoneNumber> parsed = parse(region, typedDigits);
-    return parsed && PhoneNumberUtil::GetInstance()->IsValidNumberForRegion(*parsed, region.toStdString());
+    const PhoneRules* rules = PhoneRules::instance();
+    return !rules || rules->isValidForRegion(region, typedDigits);
 }
 
 PhoneInput::PhoneInput(const QString& label, const QString& hint, const QString& region, QWidget* parent)
@@ -256,7 +241,7 @@ void PhoneInput::updateError()
 void PhoneInput::updateCountryButton()
 {
     m_countryButton->setIcon(QIcon(flag(m_country.region, 2)));
-    m_countryButton->setText(QStringLiteral("+%1 ").arg(m_country.dialCode));
+    m_countryButton->setText(m_country.dialCode > 0 ? QStringLiteral("+%1 ").arg(m_country.dialCode) : QString());
 }
 
 void PhoneInput::setColours(const QColor& text, const QColor& accent, const QColor& sheetBackground)

@@ -28,7 +28,8 @@ public:
         int dialCode = 0;
     };
 
-    // Every region the number library knows, ordered by name.
+    // Every region the number rules know, ordered by name; none when the rules did not load
+    // (PhoneRules::instance()), and then the field reports and accepts the digits as typed.
     static const QList<Country>& countries();
     static std::optional<Country> country(const QString& region);
     // The region's flag, size 16 by 11 scaled by factor; a lettered tile where none is bundled.

@@ -3,6 +3,7 @@
 #include "widgets/toast.h"
 #include "widgets/valhalla.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QtTest>
 
@@ -36,6 +37,9 @@ void TestShell::lightThemeWhenStoredFalse()
     harness.start();
     QVERIFY(!harness.appState.darkMode());
     QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor(0x2D, 0x76, 0x8C));
+    // The theme's typefaces are there when it writes in them.
+    QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Varela Round"));
+    QCOMPARE(QFontInfo(QApplication::font("QLabel")).family(), QStringLiteral("Josefin Sans"));
 }
 
 void TestShell::savedSessionOpensHomeAtOnce()
@@ -55,6 +59,8 @@ void TestShell::noSessionGoesThroughLogoToLogin()
     QTest::qWait(1500);
     QCOMPARE(harness.topName(), QStringLiteral("splashHome"));
     QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), QStringLiteral("loginPage"), 1500);
+    // The brand title's typeface is there when it shows.
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("Lobster"))).family(), QStringLiteral("Lobster"));
     // The splash screens replaced themselves: nothing lies below the login screen.
     QCOMPARE(harness.app->pages().depth(), 1);
 }
