@@ -780,6 +780,40 @@ QString choosePhoto(Cell& cell, QWidget* form)
     return path;
 }
 
+// A list page of one row whose change is confirmed first: `press` opens the confirmation from the
+// row. After any failure the row and the confirmation stay for another try.
+template <typename P>
+std::function<void(Cell&)> openConfirmation(const QString& dialogName, const std::function<void(P*)>& press)
+{
+    return [dialogName, press](Cell& cell) {
+        Session& s = *cell.session;
+        QPointer<P> page = s.open(new P(s.context(), s.user));
+        QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+        press(page);
+        if (QTest::currentTestFailed())
+            return;
+        QPointer<ConfirmDialog> dialog = s.window()->findChild<ConfirmDialog*>(dialogName);
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->isEntering());
+        cell.kept = [&s, page, dialog] {
+            QVERIFY(page);
+            QCOMPARE(s.harness.top(), page.data());
+            QCOMPARE(page->table()->model()->rowCount(), 1);
+            QVERIFY(dialog && dialog->isVisible());
+        };
+    };
+}
+
+// Presses the open confirmation's OK.
+std::function<void(Cell&)> confirm(const QString& dialogName)
+{
+    return [dialogName](Cell& cell) {
+        auto* dialog = cell.session->window()->findChild<ConfirmDialog*>(dialogName);
+        QVERIFY(dialog);
+        QTest::mouseClick(child<QPushButton>(dialog, u"confirmDialogOk"_s), Qt::LeftButton);
+    };
+}
+
 // Presses the push button of that name on the page on top.
 std::function<void(Cell&)> pressOnTop(const QString& button)
 {
@@ -1058,29 +1092,12 @@ Screen staffArchive()
     Screen screen{.name = u"staff archive"_s};
     screen.paths = {u"trevanda/update_user.php"_s};
     screen.setup = {{u"trevanda/fetch_staffs.php"_s, FakeServer::Reply::json(oneStaff)}};
-    screen.open = [](Cell& cell) {
-        Session& s = *cell.session;
-        QPointer<ViewStaffs> page = s.open(new ViewStaffs(s.context(), s.user));
-        QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+    screen.open = openConfirmation<ViewStaffs>(u"archiveStaffDialog"_s, [](ViewStaffs* page) {
         QWidget* holder = tableCellWidget(page->table(), 0, StaffDataSource::ArchiveAction);
         QVERIFY(holder);
         QTest::mouseClick(child<QPushButton>(holder, u"archiveUserButton"_s), Qt::LeftButton);
-        QPointer<ConfirmDialog> dialog = s.window()->findChild<ConfirmDialog*>(u"archiveStaffDialog"_s);
-        QVERIFY(dialog);
-        QTRY_VERIFY(!dialog->isEntering());
-        cell.kept = [&s, page, dialog] {
-            QVERIFY(page);
-            QCOMPARE(s.harness.top(), page.data());
-            QCOMPARE(page->table()->model()->rowCount(), 1);
-            // The confirmation stays for another try.
-            QVERIFY(dialog && dialog->isVisible());
-        };
-    };
-    screen.send = [](Cell& cell) {
-        auto* dialog = cell.session->window()->findChild<ConfirmDialog*>(u"archiveStaffDialog"_s);
-        QVERIFY(dialog);
-        QTest::mouseClick(child<QPushButton>(dialog, u"confirmDialogOk"_s), Qt::LeftButton);
-    };
+    });
+    screen.send = confirm(u"archiveStaffDialog"_s);
     screen.notice = usualCodeNotice;
     return screen;
 }
@@ -1165,26 +1182,10 @@ Screen deleteStore()
     Screen screen{.name = u"delete store"_s};
     screen.paths = {u"trevanda/delete_store.php"_s};
     screen.setup = {{u"trevanda/fetch_shops.php"_s, FakeServer::Reply::json(oneStore)}};
-    screen.open = [](Cell& cell) {
-        Session& s = *cell.session;
-        QPointer<ViewStores> page = s.open(new ViewStores(s.context(), s.user));
-        QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+    screen.open = openConfirmation<ViewStores>(u"deleteStoreDialog"_s, [](ViewStores* page) {
         QTest::mouseClick(child<QToolButton>(page->table(), u"deleteStoreButton"_s), Qt::LeftButton);
-        QPointer<ConfirmDialog> dialog = s.window()->findChild<ConfirmDialog*>(u"deleteStoreDialog"_s);
-        QVERIFY(dialog);
-        QTRY_VERIFY(!dialog->isEntering());
-        cell.kept = [&s, page, dialog] {
-            QVERIFY(page);
-            QCOMPARE(s.harness.top(), page.data());
-            QCOMPARE(page->table()->model()->rowCount(), 1);
-            QVERIFY(dialog && dialog->isVisible());
-        };
-    };
-    screen.send = [](Cell& cell) {
-        auto* dialog = cell.session->window()->findChild<ConfirmDialog*>(u"deleteStoreDialog"_s);
-        QVERIFY(dialog);
-        QTest::mouseClick(child<QPushButton>(dialog, u"confirmDialogOk"_s), Qt::LeftButton);
-    };
+    });
+    screen.send = confirm(u"deleteStoreDialog"_s);
     screen.notice = storeNotice;
     return screen;
 }
