@@ -25,6 +25,16 @@ Valhalla::Valhalla(const AppState& appState, const QString& text, std::optional<
     font.setBold(true);
     m_label->setFont(font);
     elide();
+    colourText();
+    connect(&appState, &AppState::darkModeChanged, this, &Valhalla::colourText);
+}
+
+// Restyling the label repaints it and the notice beneath, so it happens on a theme change only,
+// never while painting.
+void Valhalla::colourText()
+{
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(
+        m_appState.darkMode() ? QStringLiteral("black") : QColor::fromRgba(theme::primary).name()));
 }
 
 QString Valhalla::text() const
@@ -74,8 +84,6 @@ void Valhalla::paintEvent(QPaintEvent*)
     const bool dark = m_appState.darkMode();
     const QColor tile = m_tileColour.value_or(QColor::fromRgba(dark ? theme::darkTile : theme::lightTile));
     const QColor badge = QColor::fromRgba(dark ? theme::darkPanel : theme::primary);
-    m_label->setStyleSheet(
-        QStringLiteral("color: %1;").arg(dark ? QStringLiteral("black") : QColor::fromRgba(theme::primary).name()));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

@@ -26,6 +26,7 @@ protected:
 
 private:
     void elide();
+    void colourText();
 
     const AppState& m_appState;
     QString m_text;

@@ -1,4 +1,6 @@
 #include "app_harness.h"
+#include "utils/appstate.h"
+#include "utils/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/toast.h"
 #include "widgets/valhalla.h"
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void loadingDialogRefusesEscapeAndClose();
     void secondToastReplacesFirst();
     void noticeIsCutAfterTwoLines();
+    void noticeRestsAndFollowsTheTheme();
 };
 
 void TestShell::firstRunIsDark()
@@ -125,6 +128,44 @@ void TestShell::noticeIsCutAfterTwoLines()
     QVERIFY2(notice.text().startsWith(shownWords.trimmed()), qPrintable(shownWords));
     Valhalla shortNotice(state, QStringLiteral("404"));
     QCOMPARE(shortNotice.shownText(), QStringLiteral("404"));
+}
+
+// Counts the paints of the object it watches.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void TestShell::noticeRestsAndFollowsTheTheme()
+{
+    AppState state;
+    state.setDarkMode(false);
+    Valhalla notice(state, QStringLiteral("Your shop has not assigned any orders today"));
+    auto* label = notice.findChild<QLabel*>(QStringLiteral("valhallaText"));
+    QVERIFY(label);
+    PaintCounter counter;
+    notice.installEventFilter(&counter);
+    notice.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&notice));
+    QTRY_VERIFY(counter.paints > 0);
+    // Shown and left alone, the notice paints no more (an idle list page costs no processor).
+    QTest::qWait(100);
+    const int settled = counter.paints;
+    QTest::qWait(300);
+    QCOMPARE(counter.paints, settled);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor::fromRgba(theme::primary));
+
+    state.setDarkMode(true);
+    QTRY_COMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 QTEST_MAIN(TestShell)
