@@ -2,6 +2,7 @@
 // catalogue (50 services, every card in view built) and once with a bare one (a single service).
 // A change of the shared state should cost the same whatever else the window holds, so the two
 // should be close and both well under a 60 Hz frame (16.7 ms).
+#include "bench_support.h"
 #include "api/endpoints.h"
 #include "app_harness.h"
 #include "fake_server.h"
@@ -22,21 +23,9 @@ QByteArray catalogue(int count)
 {
     QByteArray services;
     for (int i = 0; i < count; ++i) {
-        ServiceModel service;
-        service.id = QString::number(i + 1);
-        service.name = QStringLiteral("Pedicure deluxe %1").arg(i + 1);
-        service.date = QStringLiteral("2024-03-18");
-        service.shop = QStringLiteral("7");
-        service.hours = QString::number(i % 3);
-        service.minutes = QString::number(i % 60);
-        service.amount = QString::number(1500 + i);
-        // An address that refuses at once: photos stay out of the measurement.
-        service.image = QStringLiteral("http://127.0.0.1:9/photos/%1.jpg").arg(i);
-        service.isChecked = false;
-        service.commision = QStringLiteral("10");
         if (i > 0)
             services += ',';
-        services += service.toJson();
+        services += bench::sampleService(i).toJson();
     }
     return "{\"services\":[" + services + "]}";
 }
@@ -121,13 +110,5 @@ BENCHMARK(BM_AddToCart)->ArgName("services")->Arg(1)->Arg(50)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv);
 }

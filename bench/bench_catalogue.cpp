@@ -1,5 +1,6 @@
 // The catalogue's first painted frame with 50 and with 1,000 services: cards are built only for the
 // rows in view, so the larger catalogue should cost little more than the smaller one.
+#include "bench_support.h"
 #include "api/api_client.h"
 #include "app/app_context.h"
 #include "app/my_app.h"
@@ -25,21 +26,8 @@ const Services& servicesOf(int count)
     static QHash<int, Services> made;
     Services& services = made[count];
     if (services.isEmpty()) {
-        for (int i = 0; i < count; ++i) {
-            ServiceModel service;
-            service.id = QString::number(i + 1);
-            service.name = QStringLiteral("Pedicure deluxe %1").arg(i + 1);
-            service.date = QStringLiteral("2024-03-18");
-            service.shop = QStringLiteral("7");
-            service.hours = QString::number(i % 3);
-            service.minutes = QString::number(i % 60);
-            service.amount = QString::number(1500 + i);
-            // Photos are fetched after the first frame; an address that never answers keeps them out.
-            service.image = QStringLiteral("http://127.0.0.1:9/photos/%1.jpg").arg(i);
-            service.isChecked = false;
-            service.commision = QStringLiteral("10");
-            services.append(std::make_shared<const ServiceModel>(service));
-        }
+        for (int i = 0; i < count; ++i)
+            services.append(std::make_shared<const ServiceModel>(bench::sampleService(i)));
     }
     return services;
 }
@@ -94,14 +82,5 @@ BENCHMARK(BM_FirstFrame)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    MyApp::loadFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv, &MyApp::loadFonts);
 }

@@ -1,6 +1,7 @@
 // The orders table with 100 and with 100,000 orders: showing the first page and flipping pages
 // should cost the same, since the table builds only the rows of its page. Records are decoded
 // once, outside the timed loops.
+#include "bench_support.h"
 #include "api/api_client.h"
 #include "app/app_context.h"
 #include "auth/preferences_store.h"
@@ -124,13 +125,5 @@ BENCHMARK(BM_PageFlip)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv);
 }

@@ -1,0 +1,47 @@
+// What the widget benchmarks share: a sample service and the main that runs them under a
+// QApplication (offscreen unless QT_QPA_PLATFORM says otherwise).
+#pragma once
+
+#include "models/service_model.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <functional>
+
+namespace bench {
+
+// The i-th service of a sample catalogue. Its photo address refuses at once, so photos stay out of
+// every measurement.
+inline ServiceModel sampleService(int i)
+{
+    ServiceModel service;
+    service.id = QString::number(i + 1);
+    service.name = QStringLiteral("Pedicure deluxe %1").arg(i + 1);
+    service.date = QStringLiteral("2024-03-18");
+    service.shop = QStringLiteral("7");
+    service.hours = QString::number(i % 3);
+    service.minutes = QString::number(i % 60);
+    service.amount = QString::number(1500 + i);
+    service.image = QStringLiteral("http://127.0.0.1:9/photos/%1.jpg").arg(i);
+    service.isChecked = false;
+    service.commision = QStringLiteral("10");
+    return service;
+}
+
+// Runs the registered benchmarks; `prepare` runs once the application exists.
+inline int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& prepare = {})
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (prepare)
+        prepare();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace bench
