@@ -6,6 +6,7 @@
 #include "api/endpoints.h"
 #include "app_harness.h"
 #include "fake_server.h"
+#include "paint_counter.h"
 #include "models/service_model.h"
 #include "widgets/cart_button.h"
 #include "widgets/lazy_grid.h"
@@ -29,21 +30,6 @@ QByteArray catalogue(int count)
     }
     return "{\"services\":[" + services + "]}";
 }
-
-// Counts the cart button's paints.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 bool waitFor(const std::function<bool()>& done, int ms = 5000)
 {

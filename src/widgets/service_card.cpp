@@ -223,9 +223,12 @@ void ServiceCardBase::paintEvent(QPaintEvent* event)
     // plain rectangle of the tile colour: no antialiased path to build.
     const QRect dirty = event->rect();
     const QRect card = rect();
-    const bool nearCorner = dirty.top() < card.top() + cardRadius || dirty.bottom() > card.bottom() - cardRadius;
-    const bool nearSide = dirty.left() < card.left() + cardRadius || dirty.right() > card.right() - cardRadius;
-    if (!(nearCorner && nearSide)) {
+    const bool reachesTopOrBottom =
+        dirty.top() < card.top() + cardRadius || dirty.bottom() > card.bottom() - cardRadius;
+    const bool reachesLeftOrRight =
+        dirty.left() < card.left() + cardRadius || dirty.right() > card.right() - cardRadius;
+    // A rectangle reaching both bands holds a corner.
+    if (!(reachesTopOrBottom && reachesLeftOrRight)) {
         p.fillRect(dirty, tile);
         return;
     }

@@ -1,4 +1,5 @@
 #include "app_harness.h"
+#include "paint_counter.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/dialogs.h"
@@ -129,21 +130,6 @@ void TestShell::noticeIsCutAfterTwoLines()
     Valhalla shortNotice(state, QStringLiteral("404"));
     QCOMPARE(shortNotice.shownText(), QStringLiteral("404"));
 }
-
-// Counts the paints of the object it watches.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 void TestShell::noticeRestsAndFollowsTheTheme()
 {
