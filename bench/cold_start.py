@@ -6,7 +6,9 @@ request reaching a small local server, its memory the process's peak resident si
 moment, and its processor time what all its threads have had by then. The bare window
 (bench/bare_window.cpp, target bench_bare_window) is measured the same way up to its first
 paint. The two are run in turn, pair by pair, and each pair gives a ratio; the script prints
-every figure's minimum and median and the ratios. On a busy machine the wall-clock ratio mostly
+every figure's minimum and median and the ratios. With a saved session Tallowick sends that
+request before it builds its window, so for the whole picture the script also gives both
+programs' peak memory a moment later (--settle seconds), once the window is up and painted. On a busy machine the wall-clock ratio mostly
 measures the scheduler; the processor-time ratio stays steadier.
 
     cmake -S . -B build -DTALLOWICK_BENCH=ON && cmake --build build --target tallowick bench_bare_window
@@ -91,7 +93,7 @@ def stop(process):
     process.wait()
 
 
-def run_tallowick(executable, server, folder):
+def run_tallowick(executable, server, folder, settle):
     prefs = os.path.join(folder, "prefs.ini")
     with open(prefs, "w") as file:
         file.write("[General]\nid=42\nname=Amina\ntype=SuperAdmin\nshop=7\nuser=\n")
@@ -106,19 +108,23 @@ def run_tallowick(executable, server, folder):
     try:
         if not server.catalogue_asked.wait(60):
             raise RuntimeError("Tallowick never asked for the catalogue")
-        return server.asked_at - started, peak_kib(process.pid), cpu_seconds(process.pid)
+        figures = (server.asked_at - started, peak_kib(process.pid), cpu_seconds(process.pid))
+        time.sleep(settle)
+        return figures + (peak_kib(process.pid),)
     finally:
         stop(process)
 
 
-def run_bare(executable):
+def run_bare(executable, settle):
     started = time.monotonic()
     process = subprocess.Popen([executable], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=environment())
     try:
         if process.stdout.readline().strip() != b"painted":
             raise RuntimeError("the bare window never painted")
         painted = time.monotonic()
-        return painted - started, peak_kib(process.pid), cpu_seconds(process.pid)
+        figures = (painted - started, peak_kib(process.pid), cpu_seconds(process.pid))
+        time.sleep(settle)
+        return figures + (peak_kib(process.pid),)
     finally:
         stop(process)
 
@@ -140,16 +146,19 @@ def main():
     parser.add_argument("--build", default="build", help="the CMake build folder (configured with -DTALLOWICK_BENCH=ON)")
     parser.add_argument("--runs", type=int, default=7, help="counted pairs (default 7)")
     parser.add_argument("--warmup", type=int, default=1, help="pairs run first and not counted (default 1)")
+    parser.add_argument("--settle", type=float, default=0.5,
+                        help="seconds after which the settled peak memory is read (default 0.5)")
     args = parser.parse_args()
 
     paths = build_targets(args.build)
     server = Server()
     threading.Thread(target=server.serve_forever, daemon=True).start()
     app_times, app_peaks, app_cpu, bare_times, bare_peaks, bare_cpu = [], [], [], [], [], []
+    app_settled, bare_settled = [], []
     with tempfile.TemporaryDirectory() as folder:
         for run in range(args.warmup + args.runs):
-            app = run_tallowick(paths["tallowick"], server, folder)
-            bare = run_bare(paths["bench_bare_window"])
+            app = run_tallowick(paths["tallowick"], server, folder, args.settle)
+            bare = run_bare(paths["bench_bare_window"], args.settle)
             if run >= args.warmup:
                 app_times.append(app[0])
                 app_peaks.append(app[1] / 1024)
@@ -157,6 +166,8 @@ def main():
                 bare_times.append(bare[0])
                 bare_peaks.append(bare[1] / 1024)
                 bare_cpu.append(bare[2])
+                app_settled.append(app[3] / 1024)
+                bare_settled.append(bare[3] / 1024)
     server.shutdown()
 
     time_ratios = [a / b for a, b in zip(app_times, bare_times)]
@@ -172,6 +183,10 @@ def main():
     print(f"time ratio                                  {figures(time_ratios)}")
     print(f"processor time ratio (steadier on a busy machine) {figures(cpu_ratios)}")
     print(f"memory ratio                                {figures(peak_ratios)}")
+    settled_ratios = [a / b for a, b in zip(app_settled, bare_settled)]
+    print(f"Tallowick, peak memory {args.settle} s later (MiB)     {figures(app_settled)}")
+    print(f"bare window, peak memory {args.settle} s later (MiB)   {figures(bare_settled)}")
+    print(f"settled memory ratio                        {figures(settled_ratios)}")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #include "api/api_client.h"
 #include "api/settings.h"
-#include "app/my_app.h"
+#include "app/launch.h"
 #include "auth/preferences_store.h"
 #include "utils/appstate.h"
 
@@ -58,12 +58,11 @@ int main(int argc, char* argv[])
     parser.process(app);
     const AppSettings settings = resolveSettings(parser, QProcessEnvironment::systemEnvironment());
 
-    MyApp::loadFonts();
     PreferencesStore preferences(settings.preferencesFile);
     AppState appState;
     QNetworkAccessManager network;
     ApiClient api(network, settings);
-    MyApp root(preferences, appState, api, settings);
-    root.show();
+    Launch launch(preferences, appState, api, settings);
+    launch.start();
     return app.exec();
 }

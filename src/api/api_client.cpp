@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcApi, "tallowick.api", QtWarningMsg)
@@ -63,6 +64,17 @@ constexpr char tooLargeProperty[] = "tallowickAnswerTooLarge";
 
 } // namespace
 
+struct ApiClient::Ahead
+{
+    QUrl url;
+    QByteArray body;
+    QPointer<QNetworkReply> reply;
+    std::optional<Utf8Answer> answer; // set once it came and nobody had taken it yet
+    Utf8Done taker;                   // set once a send() took it before it came
+    QPointer<const QObject> takerGuard;
+    bool takerGuarded = false;
+};
+
 ApiClient::ApiClient(QNetworkAccessManager& network, const AppSettings& settings, QObject* parent)
     : QObject(parent), m_network(network), m_settings(settings)
 {
@@ -102,11 +114,89 @@ void ApiClient::sendUtf8(const Request& request, const QObject* context, Utf8Don
         return;
     }
 
+    if (takeAhead(url, *body, context, done)) {
+        qCDebug(lcApi).noquote() << "TAKEN" << logUrl << "(asked for ahead)";
+        return;
+    }
+
     QNetworkRequest networkRequest = prepare(url);
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                              QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
     qCDebug(lcApi).noquote() << "POST" << logUrl << redactedFormBody(request.fields);
     deliver(m_network.post(networkRequest, *body), logUrl, context, std::move(done));
+}
+
+void ApiClient::sendAhead(const Request& request, std::function<void()> left)
+{
+    dropAhead();
+    const QUrl url = urlFor(request);
+    const std::optional<QByteArray> body = formBody(request.fields);
+    if (!body) {
+        QTimer::singleShot(0, this, std::move(left));
+        return;
+    }
+    auto ahead = std::make_shared<Ahead>();
+    ahead->url = url;
+    ahead->body = *body;
+
+    QNetworkRequest networkRequest = prepare(url);
+    networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                             QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+    const QString logUrl = url.toString();
+    qCDebug(lcApi).noquote() << "POST" << logUrl << redactedFormBody(request.fields) << "(ahead)";
+    QNetworkReply* reply = m_network.post(networkRequest, *body);
+    ahead->reply = reply;
+
+    auto once = std::make_shared<std::function<void()>>(std::move(left));
+    auto leave = [once] {
+        if (*once)
+            std::exchange(*once, nullptr)();
+    };
+    connect(reply, &QNetworkReply::requestSent, this, leave);
+    connect(reply, &QNetworkReply::finished, this, leave);
+    // Held by the delivery, not by this client: an answer taken keeps reaching its taker after
+    // the client has let the request go.
+    deliver(reply, logUrl, nullptr, [ahead](Utf8Answer answer) {
+        ahead->reply = nullptr;
+        if (!ahead->taker) {
+            ahead->answer = std::move(answer);
+            return;
+        }
+        if (!ahead->takerGuarded || ahead->takerGuard)
+            ahead->taker(std::move(answer));
+        ahead->taker = nullptr;
+    });
+    m_ahead = std::move(ahead);
+}
+
+void ApiClient::dropAhead()
+{
+    if (const std::shared_ptr<Ahead> ahead = std::exchange(m_ahead, nullptr)) {
+        // Nobody waits for it: no need to let it finish.
+        if (!ahead->taker && ahead->reply)
+            ahead->reply->abort();
+    }
+}
+
+bool ApiClient::takeAhead(const QUrl& url, const QByteArray& body, const QObject* context, Utf8Done& done)
+{
+    if (!m_ahead || m_ahead->url != url || m_ahead->body != body)
+        return false;
+    const std::shared_ptr<Ahead> ahead = std::exchange(m_ahead, nullptr);
+    if (!ahead->answer) {
+        ahead->taker = std::move(done);
+        ahead->takerGuard = context;
+        ahead->takerGuarded = context != nullptr;
+        return true;
+    }
+    // Come already: still delivered asynchronously, as a sent request's answer would be.
+    QPointer<const QObject> guard(context);
+    const bool guarded = context != nullptr;
+    QTimer::singleShot(0, this, [guard, guarded, answer = std::move(*ahead->answer), done = std::move(done)]() mutable {
+        if (!guarded || guard)
+            done(std::move(answer));
+    });
+    return true;
 }
 
 void ApiClient::get(const QUrl& url, const QObject* context, Done done)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -38,6 +39,14 @@ public:
     // go as soon as it has read them.
     void sendUtf8(const Request& request, const QObject* context, Utf8Done done);
 
+    // Asks now for an answer a screen will want once it is built, so that the round trip overlaps
+    // the building. The first send() of the same request (same address, same fields) takes this
+    // answer, come or still coming, instead of asking again. `left` runs once: when the request
+    // is on its way, or when it ended without getting there.
+    void sendAhead(const Request& request, std::function<void()> left);
+    // Lets an answer asked for ahead go, taken or not: no later send() takes it.
+    void dropAhead();
+
     // GET, for the Places web API.
     void get(const QUrl& url, const QObject* context, Done done);
 
@@ -52,6 +61,11 @@ private:
     // The text as it may appear in a log or an error: the Places key is never shown.
     QString redacted(QString text) const;
 
+    struct Ahead;
+    // Whether an answer asked for ahead matches, and if so hands it to done.
+    bool takeAhead(const QUrl& url, const QByteArray& body, const QObject* context, Utf8Done& done);
+
     QNetworkAccessManager& m_network;
     AppSettings m_settings;
+    std::shared_ptr<Ahead> m_ahead;
 };

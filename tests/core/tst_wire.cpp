@@ -58,6 +58,8 @@ private Q_SLOTS:
     void answerDroppedWithItsContext();
     void answerSizeLimit_data();
     void answerSizeLimit();
+    void answerAskedForAhead_data();
+    void answerAskedForAhead();
     void placesGet();
     void secretsNeverLogged();
 
@@ -490,6 +492,48 @@ void TestWire::answerSizeLimit()
     QCOMPARE(answer.body.size(), refused ? 0 : size);
     QCOMPARE(answer.error.contains(u"larger than 4096 bytes"_qs), refused);
     QCOMPARE(capturedLog.filter(u"REFUSED"_qs).size(), refused ? 1 : 0);
+}
+
+void TestWire::answerAskedForAhead_data()
+{
+    QTest::addColumn<QString>("sentLater"); // the value of "a" in the request sent after
+    QTest::addColumn<bool>("answerCameFirst");
+    QTest::addColumn<bool>("droppedBefore");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("taken before its answer comes") << u"1"_qs << false << false << 1;
+    QTest::newRow("taken after its answer came") << u"1"_qs << true << false << 1;
+    QTest::newRow("another request asks again") << u"2"_qs << true << false << 2;
+    QTest::newRow("let go, the same request asks again") << u"1"_qs << true << true << 2;
+}
+
+void TestWire::answerAskedForAhead()
+{
+    QFETCH(QString, sentLater);
+    QFETCH(bool, answerCameFirst);
+    QFETCH(bool, droppedBefore);
+    QFETCH(int, requests);
+    FakeServer::Reply reply = FakeServer::Reply::text("201");
+    reply.delayMs = answerCameFirst ? 0 : 200;
+    m_server->script(echoPath, reply);
+
+    int left = 0;
+    m_client->sendAhead(echo({{"a", "1"}}), [&left] { ++left; });
+    if (answerCameFirst) {
+        QVERIFY(m_server->waitForRequest(echoPath));
+        QTest::qWait(100);
+    }
+    if (droppedBefore)
+        m_client->dropAhead();
+    const Answer answer = exchange(echo({{"a", sentLater}}));
+
+    QVERIFY2(!answer.failed, qPrintable(answer.error));
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.body, u"201"_qs);
+    QCOMPARE(left, 1);
+    const QList<FakeServer::RecordedRequest> sent = m_server->requestsTo(echoPath);
+    QCOMPARE(sent.size(), requests);
+    QCOMPARE(sent.first().field(u"a"_qs), u"1"_qs);
+    QCOMPARE(sent.last().field(u"a"_qs), sentLater);
 }
 
 void TestWire::placesGet()

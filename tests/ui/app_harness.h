@@ -1,10 +1,11 @@
 #pragma once
 
-// Builds the whole application the way main() does, over a temporary preferences file and
+// Builds the whole application as main() does, over a temporary preferences file and
 // settings that point both server bases wherever the test says (usually the fake server).
 
 #include "api/api_client.h"
 #include "api/settings.h"
+#include "app/launch.h"
 #include "app/my_app.h"
 #include "auth/preferences_store.h"
 #include "auth/user_state.h"
@@ -50,7 +51,18 @@ public:
         return *app;
     }
 
-    QWidget* top() const { return app ? app->pages().top() : nullptr; }
+    // Opens the window the way main() does: with a saved session the catalogue is asked for
+    // before the window is built, so window() stays null for a moment.
+    Launch& launch()
+    {
+        api = std::make_unique<ApiClient>(network, settings);
+        launcher = std::make_unique<Launch>(*preferences, appState, *api, settings);
+        launcher->start();
+        return *launcher;
+    }
+
+    MyApp* window() const { return app ? app.get() : launcher ? launcher->window() : nullptr; }
+    QWidget* top() const { return window() ? window()->pages().top() : nullptr; }
     QString topName() const { return top() ? top()->objectName() : QString(); }
 
     QTemporaryDir dir;
@@ -60,4 +72,5 @@ public:
     QNetworkAccessManager network;
     std::unique_ptr<ApiClient> api;
     std::unique_ptr<MyApp> app;
+    std::unique_ptr<Launch> launcher;
 };

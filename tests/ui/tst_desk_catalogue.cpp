@@ -85,6 +85,8 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void launchAsksForTheCatalogueFirst_data();
+    void launchAsksForTheCatalogueFirst();
     void catalogueAnswers_data();
     void catalogueAnswers();
     void cardTexts_data();
@@ -136,6 +138,48 @@ ServiceView* TestDeskCatalogue::startCatalogue(const QString& type, const QByteA
     if (view)
         [&] { QVERIFY(m_server->waitForRequest("trevanda/fetch_services.php")); }();
     return view;
+}
+
+void TestDeskCatalogue::launchAsksForTheCatalogueFirst_data()
+{
+    QTest::addColumn<bool>("session");
+    QTest::addColumn<bool>("serverUp");
+    QTest::addColumn<QString>("firstPage");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("cards");
+    QTest::newRow("saved session") << true << true << u"homePage"_qs << 1 << 2;
+    QTest::newRow("saved session, no server") << true << false << u"homePage"_qs << 0 << 0;
+    QTest::newRow("no session") << false << true << u"splashHome"_qs << 0 << 0;
+}
+
+void TestDeskCatalogue::launchAsksForTheCatalogueFirst()
+{
+    QFETCH(bool, session);
+    QFETCH(bool, serverUp);
+    QFETCH(QString, firstPage);
+    QFETCH(int, requests);
+    QFETCH(int, cards);
+    m_server->script("trevanda/fetch_services.php", FakeServer::Reply::json(servicesJson(u"services", 2)));
+    if (!serverUp)
+        m_server->refuseConnections();
+    if (session)
+        m_harness->saveSession(QStringLiteral("Amina"), QStringLiteral("FrontOffice"), QStringLiteral("7"));
+
+    Launch& launch = m_harness->launch();
+    // Without a session nothing is asked for and there is nothing to wait for.
+    QCOMPARE(launch.window() != nullptr, !session);
+    QTRY_VERIFY(launch.window() && launch.window()->isVisible());
+    QCOMPARE(m_harness->topName(), firstPage);
+
+    if (auto* view = m_harness->top()->findChild<ServiceView*>()) {
+        QTRY_COMPARE(int(view->showing()), cards ? int(ServiceView::Showing::Grid) : int(ServiceView::Showing::Busy));
+        QCOMPARE(view->shownServices().size(), cards);
+    }
+    QTest::qWait(100); // a second request would show up here
+    const QList<FakeServer::RecordedRequest> sent = m_server->requestsTo("trevanda/fetch_services.php");
+    QCOMPARE(sent.size(), requests);
+    if (requests)
+        QCOMPARE(sent.first().fields, (QList<QPair<QString, QString>>{{"shop", "7"}}));
 }
 
 void TestDeskCatalogue::catalogueAnswers_data()
