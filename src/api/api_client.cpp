@@ -119,11 +119,16 @@ void ApiClient::sendUtf8(const Request& request, const QObject* context, Utf8Don
         return;
     }
 
+    qCDebug(lcApi).noquote() << "POST" << logUrl << redactedFormBody(request.fields);
+    deliver(postForm(url, *body), logUrl, context, std::move(done));
+}
+
+QNetworkReply* ApiClient::postForm(const QUrl& url, const QByteArray& body)
+{
     QNetworkRequest networkRequest = prepare(url);
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                              QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
-    qCDebug(lcApi).noquote() << "POST" << logUrl << redactedFormBody(request.fields);
-    deliver(m_network.post(networkRequest, *body), logUrl, context, std::move(done));
+    return m_network.post(networkRequest, body);
 }
 
 void ApiClient::sendAhead(const Request& request, std::function<void()> left)
@@ -139,12 +144,9 @@ void ApiClient::sendAhead(const Request& request, std::function<void()> left)
     ahead->url = url;
     ahead->body = *body;
 
-    QNetworkRequest networkRequest = prepare(url);
-    networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
-                             QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
     const QString logUrl = url.toString();
     qCDebug(lcApi).noquote() << "POST" << logUrl << redactedFormBody(request.fields) << "(ahead)";
-    QNetworkReply* reply = m_network.post(networkRequest, *body);
+    QNetworkReply* reply = postForm(url, *body);
     ahead->reply = reply;
 
     auto once = std::make_shared<std::function<void()>>(std::move(left));

@@ -54,6 +54,8 @@ public:
 
 private:
     QNetworkRequest prepare(const QUrl& url) const;
+    // POST of a form body, UTF-8.
+    QNetworkReply* postForm(const QUrl& url, const QByteArray& body);
     void deliver(QNetworkReply* reply, const QString& logUrl, const QObject* context, Utf8Done done);
     static Utf8Done asText(Done done);
     // Aborts the reply once its body is known to exceed the answer limit, and marks it so.
