@@ -63,6 +63,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 using namespace Qt::StringLiterals;
 using namespace uitest;
@@ -245,19 +246,54 @@ struct Screen
     std::function<Notice(const Seen&)> notice = [](const Seen&) { return Notice::none(); };
 };
 
-// The usual notices of a checked-code change screen.
-Notice usualCodeNotice(const Seen& seen)
+// One outcome's notice: the same every time, or made from the status and body seen; nothing
+// when not given.
+class NoticeFor
 {
-    switch (seen.outcome) {
-    case Outcome::NoAnswer:
-        return Notice::toast(u"ERROR"_s, getColor(u"red"));
-    case Outcome::HttpStatus:
-        return Notice::toast(u"AN ERROR OCCURED "_s + seen.body, getColor(u"pink"));
-    case Outcome::NotACode:
-    case Outcome::UnknownCode:
+public:
+    NoticeFor() = default;
+    NoticeFor(const Notice& notice) : m_make([notice](const Seen&) { return notice; }) {}
+    template <typename F>
+        requires std::is_invocable_r_v<Notice, F, const Seen&>
+    NoticeFor(F make) : m_make(std::move(make))
+    {
+    }
+
+    Notice operator()(const Seen& seen) const { return m_make ? m_make(seen) : Notice::none(); }
+
+private:
+    std::function<Notice(const Seen&)> m_make;
+};
+
+// A screen's notices by outcome. A code the screen does not know shows nothing on every screen.
+struct ByOutcome
+{
+    NoticeFor noAnswer = {};
+    NoticeFor httpStatus = {};
+    NoticeFor notACode = {};
+
+    Notice operator()(const Seen& seen) const
+    {
+        switch (seen.outcome) {
+        case Outcome::NoAnswer:
+            return noAnswer(seen);
+        case Outcome::HttpStatus:
+            return httpStatus(seen);
+        case Outcome::NotACode:
+            return notACode(seen);
+        case Outcome::UnknownCode:
+            return Notice::none();
+        }
         return Notice::none();
     }
-    return Notice::none();
+};
+
+// The usual notices of a checked-code change screen.
+ByOutcome usualCodeNotice()
+{
+    return {.noAnswer = Notice::toast(u"ERROR"_s, getColor(u"red")), .httpStatus = [](const Seen& seen) {
+                return Notice::toast(u"AN ERROR OCCURED "_s + seen.body, getColor(u"pink"));
+            }};
 }
 
 template <typename T> T* child(QWidget* parent, const QString& name)
@@ -302,19 +338,13 @@ Screen signIn()
     screen.send = [](Cell& cell) {
         QTest::mouseClick(child<QPushButton>(cell.session->harness.top(), u"signInButton"_s), Qt::LeftButton);
     };
-    screen.notice = [](const Seen& seen) {
-        switch (seen.outcome) {
-        case Outcome::NoAnswer:
-        case Outcome::NotACode:
-            return Notice::toast(u"CONNECTION ERROR"_s, palette::green);
-        case Outcome::HttpStatus:
-            return seen.status == 500 ? Notice::toast(u"Server Error"_s, palette::red)
-                                      : Notice::toast(u"Connection Error "_s, palette::red);
-        case Outcome::UnknownCode:
-            return Notice::none();
-        }
-        return Notice::none();
-    };
+    const Notice connection = Notice::toast(u"CONNECTION ERROR"_s, palette::green);
+    screen.notice = ByOutcome{.noAnswer = connection,
+                              .httpStatus = [](const Seen& seen) {
+                                  return Notice::toast(seen.status == 500 ? u"Server Error"_s : u"Connection Error "_s,
+                                                       palette::red);
+                              },
+                              .notACode = connection};
     return screen;
 }
 
@@ -392,7 +422,7 @@ Screen deleteService()
         QVERIFY(QTest::qWaitFor([dialog] { return !dialog->isEntering(); }, 2000));
         QTest::mouseClick(child<QPushButton>(dialog, u"confirmDialogOk"_s), Qt::LeftButton);
     };
-    screen.notice = usualCodeNotice;
+    screen.notice = usualCodeNotice();
     return screen;
 }
 
@@ -478,18 +508,10 @@ Screen order()
     screen.open = fillIntake(QString());
     screen.send = completeOrder;
     screen.earlierToasts = {u"Pay After"_s};
-    screen.notice = [](const Seen& seen) {
-        switch (seen.outcome) {
-        case Outcome::NoAnswer:
-            return Notice::snackbar(u"An error has occurred"_s, getColor(u"red"));
-        case Outcome::HttpStatus:
-            return Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status), palette::green);
-        case Outcome::NotACode:
-        case Outcome::UnknownCode:
-            return Notice::none();
-        }
-        return Notice::none();
-    };
+    screen.notice = ByOutcome{.noAnswer = Notice::snackbar(u"An error has occurred"_s, getColor(u"red")),
+                              .httpStatus = [](const Seen& seen) {
+                                  return Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status), palette::green);
+                              }};
     return screen;
 }
 
@@ -503,18 +525,10 @@ Screen verification()
     screen.send = completeOrder;
     screen.earlierToasts = {u"Pay After"_s, u"Success"_s};
     screen.refuseAfter = u"trevanda/complete_order.php"_s;
-    screen.notice = [](const Seen& seen) {
-        switch (seen.outcome) {
-        case Outcome::NoAnswer:
-            return Notice::toast(u"AN ERROR OCCURED"_s, palette::white);
-        case Outcome::HttpStatus:
-            return Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status), 0xFFE53935);
-        case Outcome::NotACode:
-        case Outcome::UnknownCode:
-            return Notice::none();
-        }
-        return Notice::none();
-    };
+    screen.notice = ByOutcome{.noAnswer = Notice::toast(u"AN ERROR OCCURED"_s, palette::white),
+                              .httpStatus = [](const Seen& seen) {
+                                  return Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status), 0xFFE53935);
+                              }};
     return screen;
 }
 
@@ -590,17 +604,7 @@ Screen codeCheck()
         QVERIFY(pay);
         QTest::keyClicks(pay->codeField()->lineEdit(), u"ABC123XYZ9"_s);
     };
-    screen.notice = [](const Seen& seen) {
-        switch (seen.outcome) {
-        case Outcome::HttpStatus:
-            return Notice::toast(u"Server Error"_s, 0xFFD32F2F);
-        case Outcome::NoAnswer:
-        case Outcome::NotACode:
-        case Outcome::UnknownCode:
-            return Notice::none();
-        }
-        return Notice::none();
-    };
+    screen.notice = ByOutcome{.httpStatus = Notice::toast(u"Server Error"_s, 0xFFD32F2F)};
     return screen;
 }
 
@@ -620,18 +624,8 @@ Screen confirmation()
         QVERIFY(sheet);
         child<QPushButton>(sheet->content(), u"confirmPaymentButton"_s)->click();
     };
-    screen.notice = [](const Seen& seen) {
-        switch (seen.outcome) {
-        case Outcome::NoAnswer:
-            return Notice::toast(u"Something is not right"_s, palette::pink);
-        case Outcome::HttpStatus:
-            return Notice::toast(u"ERROR"_s, palette::red);
-        case Outcome::NotACode:
-        case Outcome::UnknownCode:
-            return Notice::none();
-        }
-        return Notice::none();
-    };
+    screen.notice = ByOutcome{.noAnswer = Notice::toast(u"Something is not right"_s, palette::pink),
+                              .httpStatus = Notice::toast(u"ERROR"_s, palette::red)};
     return screen;
 }
 
@@ -654,7 +648,7 @@ Screen passwordChange()
     screen.send = [](Cell& cell) {
         QTest::mouseClick(child<QPushButton>(cell.session->harness.top(), u"updatePasswordButton"_s), Qt::LeftButton);
     };
-    screen.notice = usualCodeNotice;
+    screen.notice = usualCodeNotice();
     return screen;
 }
 
@@ -695,7 +689,7 @@ Screen redoApproval()
         QVERIFY(holder);
         child<QPushButton>(holder, u"approveRedoButton"_s)->click();
     };
-    screen.notice = usualCodeNotice;
+    screen.notice = usualCodeNotice();
     return screen;
 }
 
@@ -823,19 +817,15 @@ std::function<void(Cell&)> pressOnTop(const QString& button)
 }
 
 // The service editor's notices: no answer and a body that is no number name the reason.
-Notice serviceNotice(const Seen& seen)
+ByOutcome serviceNotice()
 {
-    switch (seen.outcome) {
-    case Outcome::NoAnswer:
-        return Notice::snackbarStarting(u"ERROR: "_s, getColor(u"blue"));
-    case Outcome::HttpStatus:
-        return Notice::snackbar(seen.status == 500 ? u"AN ERROR OCCURED"_s : u"ERROR OCCURED!"_s, getColor(u"red"));
-    case Outcome::NotACode:
-        return Notice::snackbar(u"ERROR: The answer is not a number"_s, getColor(u"blue"));
-    case Outcome::UnknownCode:
-        return Notice::none();
-    }
-    return Notice::none();
+    return {.noAnswer = Notice::snackbarStarting(u"ERROR: "_s, getColor(u"blue")),
+            .httpStatus =
+                [](const Seen& seen) {
+                    return Notice::snackbar(seen.status == 500 ? u"AN ERROR OCCURED"_s : u"ERROR OCCURED!"_s,
+                                            getColor(u"red"));
+                },
+            .notACode = Notice::snackbar(u"ERROR: The answer is not a number"_s, getColor(u"blue"))};
 }
 
 const Typed serviceTyped = {
@@ -858,7 +848,7 @@ Screen addService()
         };
     };
     screen.send = pressOnTop(u"addServiceButton"_s);
-    screen.notice = serviceNotice;
+    screen.notice = serviceNotice();
     return screen;
 }
 
@@ -877,7 +867,7 @@ Screen editService()
         };
     };
     screen.send = pressOnTop(u"updateServiceButton"_s);
-    screen.notice = serviceNotice;
+    screen.notice = serviceNotice();
     return screen;
 }
 
@@ -903,7 +893,7 @@ Screen servicePhoto()
         QVERIFY(sheet);
         QTest::mouseClick(child<QPushButton>(sheet->content(), u"updatePhotoButton"_s), Qt::LeftButton);
     };
-    screen.notice = serviceNotice;
+    screen.notice = serviceNotice();
     return screen;
 }
 
@@ -942,17 +932,8 @@ Screen addAgent()
     };
     screen.send = pressOnTop(u"addAgentButton"_s);
     // The body decides, whatever the status: any body that is no number is an error.
-    screen.notice = [](const Seen& seen) {
-        switch (seen.outcome) {
-        case Outcome::NoAnswer:
-        case Outcome::HttpStatus:
-        case Outcome::NotACode:
-            return Notice::snackbar(u"ERROR"_s, getColor(u"red"));
-        case Outcome::UnknownCode:
-            return Notice::none();
-        }
-        return Notice::none();
-    };
+    const Notice error = Notice::snackbar(u"ERROR"_s, getColor(u"red"));
+    screen.notice = ByOutcome{.noAnswer = error, .httpStatus = error, .notACode = error};
     return screen;
 }
 
@@ -1004,17 +985,7 @@ Screen agentServices()
     };
     screen.send = pressOnTop(u"updateServicesButton"_s);
     // Only no answer at all is reported; any other body than the codes shows nothing.
-    screen.notice = [](const Seen& seen) {
-        switch (seen.outcome) {
-        case Outcome::NoAnswer:
-            return Notice::snackbar(u"ERROR"_s, getColor(u"red"));
-        case Outcome::HttpStatus:
-        case Outcome::NotACode:
-        case Outcome::UnknownCode:
-            return Notice::none();
-        }
-        return Notice::none();
-    };
+    screen.notice = ByOutcome{.noAnswer = Notice::snackbar(u"ERROR"_s, getColor(u"red"))};
     return screen;
 }
 
@@ -1058,7 +1029,7 @@ Screen agentArchive()
         QVERIFY(holder);
         QTest::mouseClick(child<QPushButton>(holder, u"archiveAgentButton"_s), Qt::LeftButton);
     };
-    screen.notice = usualCodeNotice;
+    screen.notice = usualCodeNotice();
     return screen;
 }
 
@@ -1098,23 +1069,17 @@ Screen staffArchive()
         QTest::mouseClick(child<QPushButton>(holder, u"archiveUserButton"_s), Qt::LeftButton);
     });
     screen.send = confirm(u"archiveStaffDialog"_s);
-    screen.notice = usualCodeNotice;
+    screen.notice = usualCodeNotice();
     return screen;
 }
 
 // The store forms' and the store deletion's notices.
-Notice storeNotice(const Seen& seen)
+ByOutcome storeNotice()
 {
-    switch (seen.outcome) {
-    case Outcome::NoAnswer:
-        return Notice::snackbarStarting(u"Some error occurred: "_s, getColor(u"red"));
-    case Outcome::HttpStatus:
-        return Notice::toast(u"AN ERROR OCCURED: "_s + seen.body, getColor(u"red"));
-    case Outcome::NotACode:
-    case Outcome::UnknownCode:
-        return Notice::none();
-    }
-    return Notice::none();
+    return {.noAnswer = Notice::snackbarStarting(u"Some error occurred: "_s, getColor(u"red")),
+            .httpStatus = [](const Seen& seen) {
+                return Notice::toast(u"AN ERROR OCCURED: "_s + seen.body, getColor(u"red"));
+            }};
 }
 
 const PlaceText kilimani = {"Kilimani", "Nairobi", "p1"};
@@ -1143,7 +1108,7 @@ Screen addStore()
         auto* page = qobject_cast<AddStores*>(cell.session->harness.top());
         QTest::mouseClick(page->form()->button(), Qt::LeftButton);
     };
-    screen.notice = storeNotice;
+    screen.notice = storeNotice();
     return screen;
 }
 
@@ -1172,7 +1137,7 @@ Screen updateStore()
         auto* page = qobject_cast<EditStore*>(cell.session->harness.top());
         QTest::mouseClick(page->updateStore()->form()->button(), Qt::LeftButton);
     };
-    screen.notice = storeNotice;
+    screen.notice = storeNotice();
     return screen;
 }
 
@@ -1186,7 +1151,7 @@ Screen deleteStore()
         QTest::mouseClick(child<QToolButton>(page->table(), u"deleteStoreButton"_s), Qt::LeftButton);
     });
     screen.send = confirm(u"deleteStoreDialog"_s);
-    screen.notice = storeNotice;
+    screen.notice = storeNotice();
     return screen;
 }
 
@@ -1215,20 +1180,13 @@ Screen registration()
         };
     };
     screen.send = pressOnTop(u"createShopButton"_s);
-    screen.notice = [](const Seen& seen) {
-        const QString failure = u"Some error occurred: "_s;
-        switch (seen.outcome) {
-        case Outcome::NoAnswer:
-            return Notice::snackbarStarting(failure, getColor(u"red"));
-        case Outcome::HttpStatus:
-            return Notice::snackbar(failure + QString::number(seen.status), getColor(u"red"));
-        case Outcome::NotACode:
-            return Notice::snackbar(failure + u"the answer is not a user record"_s, getColor(u"red"));
-        case Outcome::UnknownCode:
-            return Notice::none();
-        }
-        return Notice::none();
-    };
+    const QString failure = u"Some error occurred: "_s;
+    screen.notice = ByOutcome{.noAnswer = Notice::snackbarStarting(failure, getColor(u"red")),
+                              .httpStatus = [failure](const Seen& seen) {
+                                  return Notice::snackbar(failure + QString::number(seen.status), getColor(u"red"));
+                              },
+                              .notACode = Notice::snackbar(failure + u"the answer is not a user record"_s,
+                                                           getColor(u"red"))};
     return screen;
 }
 
