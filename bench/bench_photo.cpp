@@ -4,10 +4,10 @@
 // apart.
 
 #include "api/photo_limits.h"
+#include "bench_support.h"
 #include "widgets/image_picker.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
@@ -84,14 +84,7 @@ BENCHMARK(BM_ReadPhotoFileWithPreview)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
     QTemporaryDir dir;
     directory = &dir;
-    photoPath = writePhoto();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWidgetBenchmarks(argc, argv, [] { photoPath = writePhoto(); });
 }
