@@ -3,7 +3,7 @@
 #include "bench_support.h"
 #include "api/api_client.h"
 #include "app/app_context.h"
-#include "app/my_app.h"
+#include "app/main_window.h"
 #include "auth/preferences_store.h"
 #include "models/service_model.h"
 #include "utils/appstate.h"
@@ -82,5 +82,5 @@ BENCHMARK(BM_FirstFrame)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return bench::runWidgetBenchmarks(argc, argv, &MyApp::loadFonts);
+    return bench::runWidgetBenchmarks(argc, argv, &MainWindow::loadFonts);
 }

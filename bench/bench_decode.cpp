@@ -1,5 +1,5 @@
 // Decoding an orders answer, set against QJsonDocument parsing the same bytes alone.
-#include "models/orders_model.h"
+#include "models/order.h"
 #include "models/record_list.h"
 
 #include <QJsonArray>
@@ -53,10 +53,10 @@ void BM_QJsonDocumentParse(benchmark::State& state)
 void BM_ReadOrdersAnswer(benchmark::State& state)
 {
     const QByteArray& body = answer();
-    if (readRecordList<OrdersModel>(body, u"orders")->size() != 20000)
+    if (readRecordList<Order>(body, u"orders")->size() != 20000)
         state.SkipWithError("answer did not read");
     for (auto _ : state) {
-        auto orders = readRecordList<OrdersModel>(body, u"orders");
+        auto orders = readRecordList<Order>(body, u"orders");
         benchmark::DoNotOptimize(orders);
     }
     state.SetBytesProcessed(state.iterations() * body.size());
@@ -68,10 +68,10 @@ void BM_ReadOrdersFromDocument(benchmark::State& state)
     const QByteArray& body = answer();
     for (auto _ : state) {
         const QJsonArray array = QJsonDocument::fromJson(body).object().value(u"orders").toArray();
-        QList<std::shared_ptr<const OrdersModel>> orders;
+        QList<std::shared_ptr<const Order>> orders;
         orders.reserve(array.size());
         for (const QJsonValue& element : array)
-            orders.append(std::make_shared<const OrdersModel>(*OrdersModel::fromJson(element.toObject())));
+            orders.append(std::make_shared<const Order>(*Order::fromJson(element.toObject())));
         benchmark::DoNotOptimize(orders);
     }
     state.SetBytesProcessed(state.iterations() * body.size());

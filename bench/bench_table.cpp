@@ -18,14 +18,14 @@
 
 namespace {
 
-using Orders = QList<std::shared_ptr<const OrdersModel>>;
+using Orders = QList<std::shared_ptr<const Order>>;
 
 Orders makeOrders(int count)
 {
     Orders orders;
     orders.reserve(count);
     for (int i = 0; i < count; ++i) {
-        OrdersModel order;
+        Order order;
         order.id = QString::number(i + 1);
         order.order = QStringLiteral("ORD-%1").arg(i + 1);
         order.agent = QStringLiteral("Wanjiru Kamau");
@@ -36,11 +36,11 @@ Orders makeOrders(int count)
         order.store = QStringLiteral("Westlands");
         order.mode = i % 3 == 0 ? QStringLiteral("Redo") : QStringLiteral("Before");
         order.approve = i % 2;
-        orders_model::Job job;
+        order_record::Job job;
         job.name = QStringLiteral("[Pedicure deluxe]");
         job.items = 1;
         order.jobs.append(job);
-        orders.append(std::make_shared<const OrdersModel>(std::move(order)));
+        orders.append(std::make_shared<const Order>(std::move(order)));
     }
     return orders;
 }
@@ -67,9 +67,9 @@ struct Fixture
         table.show();
     }
 
-    std::unique_ptr<OrdersList> source(const Orders& orders)
+    std::unique_ptr<OrderRows> source(const Orders& orders)
     {
-        return std::make_unique<OrdersList>(context, &table, orders, user);
+        return std::make_unique<OrderRows>(context, &table, orders, user);
     }
 
     // Lets the view lay out the page's button cells, drops the last page's, and paints.

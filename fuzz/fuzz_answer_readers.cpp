@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(answer.body == QString::number(text.code) && exactCode(answer.body) == text.code);
 
     checkList<ServiceModel>(answer, u"services");
-    checkList<CashSales2>(answer, u"overview");
+    checkList<CashSale>(answer, u"overview");
     checkRecord<User>(answer, userFromJson);
     checkRecord<SalesData>(answer, salesDataFromJson);
     return 0;

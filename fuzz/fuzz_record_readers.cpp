@@ -3,19 +3,19 @@
 // writer and read again, by the text reader and by the document reader, to an equal record.
 
 #include "fuzz_check.h"
-#include "models/clients_data_model.h"
-#include "models/customer_data.h"
-#include "models/employees_model.h"
-#include "models/orders_model.h"
+#include "models/client.h"
+#include "models/payment.h"
+#include "models/agent.h"
+#include "models/order.h"
 #include "models/queue_line.h"
 #include "models/record_list.h"
 #include "models/sales_model.h"
 #include "models/sales_overview.h"
-#include "models/search_employees.h"
+#include "models/agent_match.h"
 #include "models/service_model.h"
-#include "models/shops_model.h"
-#include "models/staff_model.h"
-#include "models/summary_model2.h"
+#include "models/store.h"
+#include "models/staff_user.h"
+#include "models/sales_group.h"
 #include "models/user_model.h"
 
 #include <QJsonDocument>
@@ -54,16 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     readList<ServiceModel>(body, u"services");
     readList<ServiceModel>(body, u"search");
-    readList<SearchEmployess>(body, u"search");
-    readList<EmployeesLIst>(body, u"employees");
-    readList<StaffModel>(body, u"users");
-    readList<Shops>(body, u"shops");
-    readList<OrdersModel>(body, u"orders");
+    readList<AgentMatch>(body, u"search");
+    readList<Agent>(body, u"employees");
+    readList<StaffUser>(body, u"users");
+    readList<Store>(body, u"shops");
+    readList<Order>(body, u"orders");
     readList<QueueLine>(body, u"queue");
-    readList<SummaryModel2>(body, u"analysis");
-    readList<CashSales2>(body, u"overview");
-    readList<CustomerData>(body, u"payments");
-    readList<ClientsDataModel>(body, u"clients");
+    readList<SalesGroup>(body, u"analysis");
+    readList<CashSale>(body, u"overview");
+    readList<Payment>(body, u"payments");
+    readList<Client>(body, u"clients");
 
     if (const std::optional<User> user = userFromJson(body)) {
         const std::optional<User> again = userFromJson("{\"userdata\":" + user->toJson() + '}');

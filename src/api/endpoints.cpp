@@ -114,17 +114,17 @@ Request updateImage(const Text& id, const Text& image)
     return api(QStringLiteral("trevanda/update.php"), {{"id", id}, {"image", image}});
 }
 
-Request fetchEmployees(const Text& shop)
+Request fetchAgents(const Text& shop)
 {
     return api(QStringLiteral("trevanda/fetch_employees.php"), {{"shop", shop}});
 }
 
-Request searchEmployees(const Text& shop, const Text& name)
+Request searchAgents(const Text& shop, const Text& name)
 {
     return api(QStringLiteral("trevanda/search_employees.php"), {{"shop", shop}, {"name", name}});
 }
 
-Request addEmployee(const Text& name, const Text& email, const Text& phone, const QStringList& serviceNames,
+Request addAgent(const Text& name, const Text& email, const Text& phone, const QStringList& serviceNames,
                     const Text& shop, const Text& location, const QList<qint64>& serviceIds)
 {
     return api(QStringLiteral("trevanda/add_employee.php"), {{"name", name},

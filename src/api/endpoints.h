@@ -28,7 +28,7 @@ using Text = std::optional<QString>;
 namespace keys {
 inline constexpr QStringView services = u"services";
 inline constexpr QStringView search = u"search";
-inline constexpr QStringView employees = u"employees";
+inline constexpr QStringView agents = u"employees";
 inline constexpr QStringView users = u"users";
 inline constexpr QStringView shops = u"shops";
 inline constexpr QStringView orders = u"orders";
@@ -63,9 +63,9 @@ Request updateServices(const Text& id, const Text& name, const Text& shop, const
 Request updateImage(const Text& id, const Text& image);
 
 // Agents and staff users. archive: true sends "1" (archive now), false sends "0" (restore).
-Request fetchEmployees(const Text& shop);
-Request searchEmployees(const Text& shop, const Text& name);
-Request addEmployee(const Text& name, const Text& email, const Text& phone, const QStringList& serviceNames,
+Request fetchAgents(const Text& shop);
+Request searchAgents(const Text& shop, const Text& name);
+Request addAgent(const Text& name, const Text& email, const Text& phone, const QStringList& serviceNames,
                     const Text& shop, const Text& location, const QList<qint64>& serviceIds);
 Request updateUserService(const Text& id, const Text& shop, const QList<qint64>& serviceIds);
 Request updateArchive(const Text& shop, const Text& id, bool archive);

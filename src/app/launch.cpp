@@ -2,7 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "app/my_app.h"
+#include "app/main_window.h"
 #include "auth/user_state.h"
 
 #include <QTimer>
@@ -38,10 +38,10 @@ void Launch::showWindow()
 {
     if (m_window)
         return;
-    MyApp::loadFonts();
+    MainWindow::loadFonts();
     // Building routes to the first page, whose requests go out (or take the one sent ahead) before
     // the constructor returns; whatever was sent ahead and not taken by then is not wanted.
-    m_window = std::make_unique<MyApp>(m_preferences, m_appState, m_api, m_settings);
+    m_window = std::make_unique<MainWindow>(m_preferences, m_appState, m_api, m_settings);
     m_api.dropAhead();
     m_window->show();
     Q_EMIT windowShown();

@@ -5,7 +5,7 @@
 
 class ApiClient;
 class AppState;
-class MyApp;
+class MainWindow;
 class PreferencesStore;
 struct AppSettings;
 
@@ -24,7 +24,7 @@ public:
 
     void start();
     // Null until the window is built.
-    MyApp* window() const { return m_window.get(); }
+    MainWindow* window() const { return m_window.get(); }
 
 Q_SIGNALS:
     void windowShown();
@@ -36,5 +36,5 @@ private:
     AppState& m_appState;
     ApiClient& m_api;
     const AppSettings& m_settings;
-    std::unique_ptr<MyApp> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };

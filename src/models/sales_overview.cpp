@@ -6,24 +6,24 @@
 namespace {
 
 constexpr auto kCashSales2Fields = std::tuple{
-    json::field(u"id", &CashSales2::id),     json::field(u"order", &CashSales2::order),
-    json::field(u"name", &CashSales2::name), json::field(u"phone", &CashSales2::phone),
-    json::field(u"date", &CashSales2::date), json::field(u"cart_summary", &CashSales2::cart_summary),
+    json::field(u"id", &CashSale::id),     json::field(u"order", &CashSale::order),
+    json::field(u"name", &CashSale::name), json::field(u"phone", &CashSale::phone),
+    json::field(u"date", &CashSale::date), json::field(u"cart_summary", &CashSale::cart_summary),
 };
 
 } // namespace
 
-std::optional<CashSales2> CashSales2::fromJson(const QJsonObject& object)
+std::optional<CashSale> CashSale::fromJson(const QJsonObject& object)
 {
-    return json::readFields<CashSales2>(object, kCashSales2Fields);
+    return json::readFields<CashSale>(object, kCashSales2Fields);
 }
 
-std::optional<CashSales2> CashSales2::fromJson(json::Reader& reader)
+std::optional<CashSale> CashSale::fromJson(json::Reader& reader)
 {
-    return json::parseFields<CashSales2>(reader, kCashSales2Fields);
+    return json::parseFields<CashSale>(reader, kCashSales2Fields);
 }
 
-QByteArray CashSales2::toJson() const
+QByteArray CashSale::toJson() const
 {
     return json::writeFields(*this, kCashSales2Fields);
 }

@@ -18,7 +18,7 @@ using CartSummary = OrderLine<CartSummaryTag>;
 } // namespace sales_overview
 
 // One cash sale of a day.
-struct CashSales2
+struct CashSale
 {
     std::optional<qint64> id;
     std::optional<QString> order;
@@ -30,10 +30,10 @@ struct CashSales2
     // Its "price" values add up to the net amount.
     QList<sales_overview::CartSummary> cart_summary;
 
-    static std::optional<CashSales2> fromJson(const QJsonObject& object);
+    static std::optional<CashSale> fromJson(const QJsonObject& object);
     // Reads the object that comes next in the text.
-    static std::optional<CashSales2> fromJson(json::Reader& reader);
+    static std::optional<CashSale> fromJson(json::Reader& reader);
     QByteArray toJson() const;
 
-    bool operator==(const CashSales2&) const = default;
+    bool operator==(const CashSale&) const = default;
 };

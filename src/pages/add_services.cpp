@@ -60,21 +60,21 @@ void AddServices::submit()
         return;
     }
     if (m_fields->serviceName() && m_fields->amount() != 0 && m_picker->imageFile() && commission) {
-        createNewService();
+        createService();
         return;
     }
     showSnackbar(this, QStringLiteral("Fill all the required fields"), u"red");
 }
 
-void AddServices::createNewService()
+void AddServices::createService()
 {
-    m_loading = Dialogs::showLoadingDialog(this);
+    m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request = endpoints::createServices(
         m_fields->serviceName(), m_user.shop, m_duration->hours()->currentData().toInt(),
         m_duration->minutes()->currentData().toInt(), m_fields->amount(), m_picker->imageBase64(),
         m_fields->commissionText());
     context().api.send(request, this, [this](const Answer& answer) {
-        Dialogs::closeLoadingDialog(m_loading);
+        Dialogs::closeLoadingDialog(m_loadingDialog);
         notifyServiceAnswer(this, readParsedCode(answer),
                             {{201,
                               [this] {

@@ -27,7 +27,7 @@ public:
     DurationChooser* duration() const { return m_duration; }
 
     void submit();
-    void createNewService();
+    void createService();
     // Keeps the hours and minutes.
     void clearTextFields();
 
@@ -43,6 +43,6 @@ private:
     ImagePicker* m_picker;
     DurationChooser* m_duration;
     QPushButton* m_add;
-    LoadingDialogKey m_loading;
+    LoadingDialogKey m_loadingDialog;
     std::optional<bool> m_styledDark;
 };

@@ -3,7 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "pages/view_staffs.h"
+#include "pages/staff_page.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/contact_fields.h"
 #include "widgets/icons.h"
@@ -110,11 +110,11 @@ void AddStaff::submit()
 
 void AddStaff::addUser()
 {
-    m_loading = Dialogs::showLoadingDialog(this);
+    m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request =
         endpoints::addStaff(m_user.shop, m_contact->name(), m_contact->email(), m_contact->phone(), m_userLevel);
     context().api.send(request, this, [this](const Answer& answer) {
-        Dialogs::closeLoadingDialog(m_loading);
+        Dialogs::closeLoadingDialog(m_loadingDialog);
         const CodeAnswer code = readTextCode(answer);
         switch (code.kind) {
         case CodeAnswer::Kind::Code:
@@ -123,7 +123,7 @@ void AddStaff::addUser()
                 AppContext& shared = context();
                 const QString note =
                     firstSignInNote(m_contact->name().value_or(QString()), m_contact->email().value_or(QString()));
-                shared.pages.replace(new ViewStaffs(shared, m_user, note));
+                shared.pages.replace(new StaffPage(shared, m_user, note));
                 return;
             }
             if (code.code == 403 || code.code == 402) {

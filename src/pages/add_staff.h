@@ -46,5 +46,5 @@ private:
     QButtonGroup* m_levels;
     QList<QRadioButton*> m_levelChoices;
     QPushButton* m_add;
-    LoadingDialogKey m_loading;
+    LoadingDialogKey m_loadingDialog;
 };

@@ -82,10 +82,10 @@ void ChangePassword::submit()
 
 void ChangePassword::updatePassword()
 {
-    m_loading = Dialogs::showLoadingDialog(this);
+    m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request = endpoints::updatePass(m_user.id, m_password->value(), m_confirm->value());
     context().api.send(request, this, [this](const Answer& answer) {
-        Dialogs::closeLoadingDialog(m_loading);
+        Dialogs::closeLoadingDialog(m_loadingDialog);
         AppContext& shared = context();
         const User user = m_user;
         notifyCodeAnswer(this, readCheckedCode(answer),

@@ -31,5 +31,5 @@ private:
     TextField* m_password;
     TextField* m_confirm;
     QPushButton* m_update;
-    LoadingDialogKey m_loading;
+    LoadingDialogKey m_loadingDialog;
 };

@@ -4,7 +4,7 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "models/service_model.h"
-#include "pages/view_employess.h"
+#include "pages/agents_page.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-EditAgentServices::EditAgentServices(AppContext& context, std::shared_ptr<const EmployeesLIst> agent, const User& user,
+EditAgentServices::EditAgentServices(AppContext& context, std::shared_ptr<const Agent> agent, const User& user,
                                      bool addMode, QWidget* parent)
     : Page(context, theme::darkPage, theme::lightPage, parent), m_agent(std::move(agent)), m_user(user),
       m_panel(new QFrame), m_icon(new QLabel(m_panel)), m_heading(new QLabel(m_panel)),
@@ -71,7 +71,7 @@ EditAgentServices::EditAgentServices(AppContext& context, std::shared_ptr<const 
 
 void EditAgentServices::showServices()
 {
-    m_area->showFor(!m_services->services().isEmpty(), m_loading);
+    m_area->showFor(!m_services->services().isEmpty(), m_fetchPending);
 }
 
 void EditAgentServices::fetchServices()
@@ -83,7 +83,7 @@ void EditAgentServices::fetchServices()
             m_services->setServices(list.records);
             break;
         case ListAnswer<ServiceModel>::Kind::Empty:
-            m_loading = false;
+            m_fetchPending = false;
             break;
         case ListAnswer<ServiceModel>::Kind::Unusable:
         case ListAnswer<ServiceModel>::Kind::Failed:
@@ -114,7 +114,7 @@ void EditAgentServices::updateService()
             if (code.code == 201) {
                 showSnackbar(this, QStringLiteral("Success"), u"green");
                 AppContext& shared = context();
-                shared.pages.replace(new ViewEmployess(shared, m_user));
+                shared.pages.replace(new AgentsPage(shared, m_user));
             } else if (code.code == 404) {
                 showSnackbar(this, QStringLiteral("Agent does not exists"), u"red");
             } else if (code.code == 500) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/employees_model.h"
+#include "models/agent.h"
 #include "models/user_model.h"
 #include "widgets/dialogs.h"
 #include "widgets/page.h"
@@ -21,14 +21,14 @@ class EditAgentServices : public Page
     Q_OBJECT
 
 public:
-    EditAgentServices(AppContext& context, std::shared_ptr<const EmployeesLIst> agent, const User& user, bool addMode,
+    EditAgentServices(AppContext& context, std::shared_ptr<const Agent> agent, const User& user, bool addMode,
                       QWidget* parent = nullptr);
 
     void fetchServices();
     void submit();
     void updateService();
 
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_fetchPending; }
     TableArea* area() const { return m_area; }
     ServiceChoice* serviceChoice() const { return m_services; }
     QLabel* heading() const { return m_heading; }
@@ -40,9 +40,9 @@ protected:
 private:
     void showServices();
 
-    std::shared_ptr<const EmployeesLIst> m_agent;
+    std::shared_ptr<const Agent> m_agent;
     User m_user;
-    bool m_loading = true;
+    bool m_fetchPending = true;
     QFrame* m_panel;
     QLabel* m_icon;
     QLabel* m_heading;

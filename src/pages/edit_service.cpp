@@ -70,10 +70,10 @@ void EditService::submit()
         Toast::show(this, QStringLiteral("Commision should not exceed 100%"), palette::red);
         return;
     }
-    createNewService();
+    updateService();
 }
 
-void EditService::createNewService()
+void EditService::updateService()
 {
     const ServiceModel& stored = *m_service;
     const double amount = m_fields->amount();
@@ -83,9 +83,9 @@ void EditService::createNewService()
         pickedOrStored(m_duration->pickedMinutes(), stored.minutes),
         amount != 0 ? std::optional<QString>(decimalText(amount)) : stored.amount,
         m_fields->commissionText() ? m_fields->commissionText() : stored.commision);
-    m_loading = Dialogs::showLoadingDialog(this);
+    m_loadingDialog = Dialogs::showLoadingDialog(this);
     context().api.send(request, this, [this](const Answer& answer) {
-        Dialogs::closeLoadingDialog(m_loading);
+        Dialogs::closeLoadingDialog(m_loadingDialog);
         notifyServiceAnswer(this, readParsedCode(answer),
                             {{201,
                               [this] {

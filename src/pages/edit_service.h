@@ -28,7 +28,7 @@ public:
     WaveText* heading() const { return m_heading; }
 
     void submit();
-    void createNewService();
+    void updateService();
     void clearTextFields();
 
 protected:
@@ -43,6 +43,6 @@ private:
     ServiceFields* m_fields;
     DurationChooser* m_duration;
     QPushButton* m_update;
-    LoadingDialogKey m_loading;
+    LoadingDialogKey m_loadingDialog;
     std::optional<bool> m_styledDark;
 };

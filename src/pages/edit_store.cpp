@@ -13,7 +13,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-UpdateStore::UpdateStore(AppContext& context, const User& user, std::shared_ptr<const Shops> store, QWidget* parent)
+UpdateStore::UpdateStore(AppContext& context, const User& user, std::shared_ptr<const Store> store, QWidget* parent)
     : QWidget(parent), m_context(context), m_user(user), m_store(std::move(store)),
       m_form(new StoreForm(context, QStringLiteral("Update Store"), this))
 {
@@ -23,21 +23,21 @@ UpdateStore::UpdateStore(AppContext& context, const User& user, std::shared_ptr<
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
     // No check of the fields: whatever is left untouched is resent as stored.
-    connect(m_form, &StoreForm::submitted, this, &UpdateStore::createStore);
+    connect(m_form, &StoreForm::submitted, this, &UpdateStore::updateStore);
 }
 
 // A place counts as picked once its coordinates are known; until then the stored ones are resent.
-void UpdateStore::createStore()
+void UpdateStore::updateStore()
 {
     const LocationField* location = m_form->locationField();
     const bool picked = location->hasCoordinates();
-    m_loading = Dialogs::showLoadingDialog(this);
+    m_loadingDialog = Dialogs::showLoadingDialog(this);
     m_context.api.send(endpoints::updateShop(m_form->storeName() ? m_form->storeName() : m_store->name,
                                              location->location() ? location->location() : m_store->location,
                                              picked ? decimalText(location->longitude()) : m_store->lng,
                                              picked ? decimalText(location->latitude()) : m_store->lat, m_store->id),
                        this, [this](const Answer& answer) {
-                           Dialogs::closeLoadingDialog(m_loading);
+                           Dialogs::closeLoadingDialog(m_loadingDialog);
                            notifyStoreAnswer(this, readCheckedCode(answer),
                                              {.success = [this] { m_form->clearText(); }});
                        });
@@ -55,7 +55,7 @@ void UpdateStore::resizeEvent(QResizeEvent* event)
     m_form->setHeadingSize(int(window.height() * 0.05), int(window.height() * 0.04));
 }
 
-EditStore::EditStore(AppContext& context, const User& user, std::shared_ptr<const Shops> store, QWidget* parent)
+EditStore::EditStore(AppContext& context, const User& user, std::shared_ptr<const Store> store, QWidget* parent)
     : Page(context, theme::darkPanel, theme::lightPage, parent),
       m_update(new UpdateStore(context, user, std::move(store)))
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/shops_model.h"
+#include "models/store.h"
 #include "models/user_model.h"
 #include "widgets/dialogs.h"
 #include "widgets/page.h"
@@ -16,10 +16,10 @@ class UpdateStore : public QWidget
     Q_OBJECT
 
 public:
-    UpdateStore(AppContext& context, const User& user, std::shared_ptr<const Shops> store, QWidget* parent = nullptr);
+    UpdateStore(AppContext& context, const User& user, std::shared_ptr<const Store> store, QWidget* parent = nullptr);
 
     StoreForm* form() const { return m_form; }
-    void createStore();
+    void updateStore();
     void applyTheme(bool darkMode);
 
 protected:
@@ -28,9 +28,9 @@ protected:
 private:
     AppContext& m_context;
     User m_user;
-    std::shared_ptr<const Shops> m_store;
+    std::shared_ptr<const Store> m_store;
     StoreForm* m_form;
-    LoadingDialogKey m_loading;
+    LoadingDialogKey m_loadingDialog;
 };
 
 // The edit screen of one store, opened over the store list.
@@ -39,7 +39,7 @@ class EditStore : public Page
     Q_OBJECT
 
 public:
-    EditStore(AppContext& context, const User& user, std::shared_ptr<const Shops> store, QWidget* parent = nullptr);
+    EditStore(AppContext& context, const User& user, std::shared_ptr<const Store> store, QWidget* parent = nullptr);
 
     UpdateStore* updateStore() const { return m_update; }
 

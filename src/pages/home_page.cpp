@@ -31,7 +31,7 @@ constexpr HostedItem dashboard{u"Dashboard", u"insert_chart", HomePage::Hosted::
 constexpr HostedItem addAgent{u"Add Agent", u"add", HomePage::Hosted::AddAgent};
 constexpr HostedItem addServices{u"Add Services", u"storefront", HomePage::Hosted::AddServices};
 constexpr HostedItem addStore{u"Add Store", u"house", HomePage::Hosted::AddStore};
-constexpr HostedItem viewClients{u"View Clients", u"people", HomePage::Hosted::ViewClients};
+constexpr HostedItem viewClients{u"View Clients", u"people", HomePage::Hosted::ClientsPage};
 constexpr HostedItem orders{u"Orders", u"attach_file", HomePage::Hosted::Orders};
 constexpr HostedItem salesSummary{u"Sales Summary", u"attach_money", HomePage::Hosted::SalesSummary};
 constexpr HostedItem settingsItem{u"Settings", u"settings", HomePage::Hosted::Settings};
@@ -163,7 +163,7 @@ void HomePage::openOnTop(int number)
     QWidget* page = nullptr;
     switch (number) {
     case 0:
-        page = routes::viewEmployess(ctx, m_user);
+        page = routes::viewAgents(ctx, m_user);
         break;
     case 1:
         page = routes::viewStores(ctx, m_user);
@@ -201,7 +201,7 @@ void HomePage::host(Hosted page)
         next = routes::serviceView(ctx, m_user, [this] { showAddServices(); });
         break;
     case Hosted::AddAgent:
-        next = routes::addEmployees(ctx, m_user);
+        next = routes::addAgents(ctx, m_user);
         break;
     case Hosted::AddServices:
         next = routes::addServices(ctx, m_user);
@@ -209,7 +209,7 @@ void HomePage::host(Hosted page)
     case Hosted::AddStore:
         next = routes::addStores(ctx, m_user);
         break;
-    case Hosted::ViewClients:
+    case Hosted::ClientsPage:
         next = routes::viewClients(ctx, m_user);
         break;
     case Hosted::Orders:

@@ -22,7 +22,7 @@ public:
         AddAgent,
         AddServices,
         AddStore,
-        ViewClients,
+        ClientsPage,
         Orders,
         SalesSummary,
         Settings

@@ -33,5 +33,5 @@ ListPage::ListPage(AppContext& context, const User& user, const Options& options
 
 void ListPage::showRows(bool hasRows)
 {
-    m_area->showFor(hasRows, m_loading);
+    m_area->showFor(hasRows, m_fetchPending);
 }

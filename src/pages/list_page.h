@@ -36,7 +36,7 @@ public:
 
     ListPage(AppContext& context, const User& user, const Options& options, QWidget* parent = nullptr);
 
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_fetchPending; }
     PagedTable* table() const { return m_table; }
     TableArea* area() const { return m_area; }
     const User& user() const { return m_user; }
@@ -45,7 +45,7 @@ protected:
     // Busy, empty or the table, as the list and the loading flag say.
     void showRows(bool hasRows);
 
-    bool m_loading = true;
+    bool m_fetchPending = true;
 
 private:
     User m_user;
@@ -77,7 +77,7 @@ protected:
             ListAnswer<Record> list = readList<Record>(std::move(answer), key);
             switch (list.kind) {
             case ListAnswer<Record>::Kind::Empty:
-                m_loading = false;
+                m_fetchPending = false;
                 break;
             case ListAnswer<Record>::Kind::Records:
                 m_records = std::move(list.records);

@@ -7,10 +7,10 @@
 #include "utils/theme.h"
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
-#include "widgets/code_field.h"
+#include "widgets/payment_sheet.h"
 #include "widgets/icons.h"
 #include "widgets/lottie_player.h"
-#include "widgets/my_orders.h"
+#include "widgets/cart_lines.h"
 #include "widgets/page_stack.h"
 #include "widgets/title_bar.h"
 #include "widgets/wave_text.h"
@@ -136,7 +136,7 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
     receipt.addPixmap(Icons::pixmap(u"receipt", 24, QColor(255, 255, 255, 90), 2.0), QIcon::Disabled);
     m_receipt->setIcon(receipt);
     connect(m_bar, &TitleBar::backRequested, this, [this] { this->context().pages.popPage(this); });
-    connect(m_receipt, &QToolButton::clicked, this, &MyCart::openOldSchool);
+    connect(m_receipt, &QToolButton::clicked, this, &MyCart::openPaymentSheet);
     m_heading->setObjectName(QStringLiteral("cartHeading"));
     m_left->setObjectName(QStringLiteral("cartLinesPanel"));
     m_right->setObjectName(QStringLiteral("cartFormPanel"));
@@ -203,7 +203,7 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
 
 MyCart::~MyCart() = default;
 
-MyOrders* MyCart::orders() const
+CartLines* MyCart::orders() const
 {
     return m_orders;
 }
@@ -218,7 +218,7 @@ QString MyCart::totalText() const
     return m_total->text();
 }
 
-// Which content each panel shows follows the cart: MyOrders and the form exist only while it has lines.
+// Which content each panel shows follows the cart: CartLines and the form exist only while it has lines.
 void MyCart::refreshPanels()
 {
     AppState& state = context().appState;
@@ -240,8 +240,8 @@ void MyCart::refreshPanels()
         rightStack->setCurrentIndex(0);
     } else {
         if (!m_orders) {
-            m_orders = new MyOrders(context(), m_linesPanel);
-            connect(m_orders, &MyOrders::photoRequested, this,
+            m_orders = new CartLines(context(), m_linesPanel);
+            connect(m_orders, &CartLines::photoRequested, this,
                     [this](const std::shared_ptr<const ServiceModel>& service) {
                         routes::showPhoto(this->context(), *service);
                     });
@@ -269,11 +269,11 @@ void MyCart::showFreshHome()
         ctx.pages.replace(new HomePage(ctx, m_user));
 }
 
-BottomSheet* MyCart::openOldSchool()
+BottomSheet* MyCart::openPaymentSheet()
 {
     if (BottomSheet* open = BottomSheet::openOver(this))
         return open;
-    return MpesaPayLocal::open(context(), this, m_user.shop.value_or(QString()));
+    return PaymentSheet::open(context(), this, m_user.shop.value_or(QString()));
 }
 
 void MyCart::resizeEvent(QResizeEvent* event)

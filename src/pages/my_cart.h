@@ -8,7 +8,7 @@
 class AddClients;
 class AnimatedPanel;
 class LottiePlayer;
-class MyOrders;
+class CartLines;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -28,10 +28,10 @@ public:
     ~MyCart() override;
 
     // Opens the M-Pesa confirmation in a bottom sheet over this page.
-    BottomSheet* openOldSchool();
+    BottomSheet* openPaymentSheet();
 
     QToolButton* receiptButton() const { return m_receipt; }
-    MyOrders* orders() const;
+    CartLines* orders() const;
     AddClients* form() const;
     // The total as shown after "KES ", or the notice that it cannot be computed.
     QString totalText() const;
@@ -58,7 +58,7 @@ private:
     QLabel* m_emptyText;
     QWidget* m_linesPanel;
     QVBoxLayout* m_linesLayout;
-    QPointer<MyOrders> m_orders;
+    QPointer<CartLines> m_orders;
     QLabel* m_totalPrefix;
     QLabel* m_total;
     // Right panel

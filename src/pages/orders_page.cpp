@@ -17,12 +17,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OrdersList::OrdersList(AppContext& context, QWidget* page, QList<std::shared_ptr<const OrdersModel>> orders, User user)
+OrderRows::OrderRows(AppContext& context, QWidget* page, QList<std::shared_ptr<const Order>> orders, User user)
     : RecordRowSource(context.appState, std::move(orders), &AppState::selectedOrder, &AppState::setSelectedOrder),
       m_context(context), m_page(page), m_user(std::move(user))
 {}
 
-QList<TableColumn> OrdersList::columns() const
+QList<TableColumn> OrderRows::columns() const
 {
     return {
         {QStringLiteral("#"), {}, true, 70},
@@ -40,7 +40,7 @@ QList<TableColumn> OrdersList::columns() const
     };
 }
 
-TableCell OrdersList::cell(const OrdersModel& order, Column column)
+TableCell OrderRows::cell(const Order& order, Column column)
 {
     const auto text = [](const std::optional<QString>& value) { return value.value_or(QString()); };
     switch (column) {
@@ -63,7 +63,7 @@ TableCell OrdersList::cell(const OrdersModel& order, Column column)
         return text(order.status);
     case ServicesGiven: {
         QStringList names;
-        for (const orders_model::Job& job : order.jobs)
+        for (const order_record::Job& job : order.jobs)
             names.append(report_format::serviceName(job.name));
         names.removeAll(QString());
         return names.join(QStringLiteral(", "));
@@ -71,7 +71,7 @@ TableCell OrdersList::cell(const OrdersModel& order, Column column)
     case ServiceTime:
         return {order.time ? report_format::serviceTime(*order.time) : QString(),
                 order.time ? QVariant(report_format::serviceTime(*order.time)) : QVariant(QString())};
-    case Store:
+    case StoreName:
         return text(order.store);
     case OrderType:
         return report_format::orderType(order);
@@ -86,9 +86,9 @@ TableCell OrdersList::cell(const OrdersModel& order, Column column)
     return QString();
 }
 
-QWidget* OrdersList::cellWidget(int index, int column, QWidget* parent)
+QWidget* OrderRows::cellWidget(int index, int column, QWidget* parent)
 {
-    const std::shared_ptr<const OrdersModel> order = record(index);
+    const std::shared_ptr<const Order> order = record(index);
     if (!order)
         return nullptr;
     if (column == ServicesGiven) {
@@ -107,7 +107,7 @@ QWidget* OrdersList::cellWidget(int index, int column, QWidget* parent)
     return nullptr;
 }
 
-SlideDialog* OrdersList::showServiceList(const std::shared_ptr<const OrdersModel>& order)
+SlideDialog* OrderRows::showServiceList(const std::shared_ptr<const Order>& order)
 {
     if (!m_page)
         return nullptr;
@@ -125,7 +125,7 @@ SlideDialog* OrdersList::showServiceList(const std::shared_ptr<const OrdersModel
         deleted->setFont(font);
         layout->addWidget(deleted, 1);
     } else {
-        for (const orders_model::Job& job : order->jobs) {
+        for (const order_record::Job& job : order->jobs) {
             auto* row = new QHBoxLayout;
             auto* name = new QLabel(report_format::serviceName(job.name), content);
             name->setObjectName(QStringLiteral("serviceLineName"));
@@ -146,7 +146,7 @@ SlideDialog* OrdersList::showServiceList(const std::shared_ptr<const OrdersModel
     return dialog;
 }
 
-void OrdersList::updateUserArchiveStatus(const std::shared_ptr<const OrdersModel>& order)
+void OrderRows::updateUserArchiveStatus(const std::shared_ptr<const Order>& order)
 {
     if (!m_page)
         return;
@@ -186,5 +186,5 @@ void OrdersPage::fetchOrders()
 
 std::unique_ptr<TableRowSource> OrdersPage::makeSource(const Records& records)
 {
-    return std::make_unique<OrdersList>(context(), this, records, user());
+    return std::make_unique<OrderRows>(context(), this, records, user());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/orders_model.h"
+#include "models/order.h"
 #include "models/user_model.h"
 #include "widgets/dialogs.h"
 #include "pages/list_page.h"
@@ -14,7 +14,7 @@ class TableArea;
 class SlideDialog;
 
 // Rows of the orders table. Selection is the shared state's selectedOrder.
-class OrdersList : public RecordRowSource<OrdersList, OrdersModel>
+class OrderRows : public RecordRowSource<OrderRows, Order>
 {
 public:
     enum Column
@@ -27,24 +27,24 @@ public:
         ServiceStatus,
         ServicesGiven,
         ServiceTime,
-        Store,
+        StoreName,
         OrderType,
         RedoStatus,
         ApproveRedo,
         ColumnCount
     };
 
-    OrdersList(AppContext& context, QWidget* page, QList<std::shared_ptr<const OrdersModel>> orders, User user);
+    OrderRows(AppContext& context, QWidget* page, QList<std::shared_ptr<const Order>> orders, User user);
 
     QList<TableColumn> columns() const override;
     QWidget* cellWidget(int index, int column, QWidget* parent) override;
 
-    static TableCell cell(const OrdersModel& order, Column column);
+    static TableCell cell(const Order& order, Column column);
 
     // The dialog listing the order's services.
-    SlideDialog* showServiceList(const std::shared_ptr<const OrdersModel>& order);
+    SlideDialog* showServiceList(const std::shared_ptr<const Order>& order);
     // Approves a redo order; on success the home page is opened anew.
-    void updateUserArchiveStatus(const std::shared_ptr<const OrdersModel>& order);
+    void updateUserArchiveStatus(const std::shared_ptr<const Order>& order);
 
 private:
     AppContext& m_context;
@@ -54,7 +54,7 @@ private:
 };
 
 // The shop's orders in a paged table, hosted in the home page's body.
-class OrdersPage : public RecordListPage<OrdersModel>
+class OrdersPage : public RecordListPage<Order>
 {
     Q_OBJECT
 

@@ -1,6 +1,6 @@
 #include "pages/page_routes.h"
 
-#include "pages/add_employees.h"
+#include "pages/add_agent_page.h"
 #include "pages/add_services.h"
 #include "pages/add_staff.h"
 #include "pages/add_stores.h"
@@ -10,16 +10,16 @@
 #include "pages/sales_overview.h"
 #include "pages/sales_summary.h"
 #include "pages/settings.h"
-#include "pages/view_clients.h"
-#include "pages/view_employess.h"
+#include "pages/clients_page.h"
+#include "pages/agents_page.h"
 #include "pages/view_photo.h"
-#include "pages/view_queue.h"
-#include "pages/view_staffs.h"
-#include "pages/view_stores.h"
-#include "pages/view_transactions.h"
+#include "pages/queue_page.h"
+#include "pages/staff_page.h"
+#include "pages/stores_page.h"
+#include "pages/payments_page.h"
 #include "widgets/page_stack.h"
 #include "widgets/search_service.h"
-#include "widgets/service_card.h"
+#include "widgets/catalogue_card.h"
 #include "widgets/service_view.h"
 
 namespace routes {
@@ -28,9 +28,9 @@ QWidget* serviceView(AppContext& context, const User& user, std::function<void()
 {
     return new ServiceView(context, user, std::move(addService));
 }
-QWidget* addEmployees(AppContext& context, const User& user)
+QWidget* addAgents(AppContext& context, const User& user)
 {
-    return new AddEmployees(context, user);
+    return new AddAgentPage(context, user);
 }
 QWidget* addServices(AppContext& context, const User& user)
 {
@@ -42,7 +42,7 @@ QWidget* addStores(AppContext& context, const User& user)
 }
 QWidget* viewClients(AppContext& context, const User& user)
 {
-    return new ViewClients(context, user);
+    return new ClientsPage(context, user);
 }
 QWidget* ordersPage(AppContext& context, const User& user)
 {
@@ -57,13 +57,13 @@ QWidget* settings(AppContext& context, const User&)
     return new Settings(context);
 }
 
-QWidget* viewEmployess(AppContext& context, const User& user)
+QWidget* viewAgents(AppContext& context, const User& user)
 {
-    return new ViewEmployess(context, user);
+    return new AgentsPage(context, user);
 }
 QWidget* viewStores(AppContext& context, const User& user)
 {
-    return new ViewStores(context, user);
+    return new StoresPage(context, user);
 }
 QWidget* salesOverview(AppContext& context, const User& user)
 {
@@ -71,7 +71,7 @@ QWidget* salesOverview(AppContext& context, const User& user)
 }
 QWidget* viewQueue(AppContext& context, const User& user)
 {
-    return new ViewQueue(context, user);
+    return new QueuePage(context, user);
 }
 QWidget* addStaff(AppContext& context, const User& user)
 {
@@ -79,11 +79,11 @@ QWidget* addStaff(AppContext& context, const User& user)
 }
 QWidget* viewStaffs(AppContext& context, const User& user)
 {
-    return new ViewStaffs(context, user);
+    return new StaffPage(context, user);
 }
 QWidget* viewTransactions(AppContext& context, const User& user)
 {
-    return new ViewTransactions(context, user);
+    return new PaymentsPage(context, user);
 }
 QWidget* myCart(AppContext& context, const User& user)
 {
@@ -109,11 +109,11 @@ void showPhoto(AppContext& context, const ServiceModel& service)
                                  service.id.value_or(QString())));
 }
 
-void followServiceCard(AppContext& context, ServiceCardBase* card)
+void followServiceCard(AppContext& context, CatalogueCardBase* card)
 {
-    QObject::connect(card, &ServiceCardBase::photoRequested, card,
+    QObject::connect(card, &CatalogueCardBase::photoRequested, card,
                      [&context](const std::shared_ptr<const ServiceModel>& service) { showPhoto(context, *service); });
-    QObject::connect(card, &ServiceCardBase::editRequested, card,
+    QObject::connect(card, &CatalogueCardBase::editRequested, card,
                      [&context](const std::shared_ptr<const ServiceModel>& service) {
                          context.pages.push(editService(context, service));
                      });

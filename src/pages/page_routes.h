@@ -7,7 +7,7 @@
 #include <memory>
 
 class QWidget;
-class ServiceCardBase;
+class CatalogueCardBase;
 struct ServiceModel;
 
 // Builds the screens the home page hosts in its body or opens on top of itself. Each builder
@@ -17,7 +17,7 @@ namespace routes {
 // Hosted in the home page's body.
 // addService: the home page's action that makes "Add Services" the hosted page.
 QWidget* serviceView(AppContext& context, const User& user, std::function<void()> addService = {});
-QWidget* addEmployees(AppContext& context, const User& user);
+QWidget* addAgents(AppContext& context, const User& user);
 QWidget* addServices(AppContext& context, const User& user);
 QWidget* addStores(AppContext& context, const User& user);
 QWidget* viewClients(AppContext& context, const User& user);
@@ -26,7 +26,7 @@ QWidget* salesSummaryPage(AppContext& context, const User& user);
 QWidget* settings(AppContext& context, const User& user);
 
 // Opened on top of the home page; "back" returns to it.
-QWidget* viewEmployess(AppContext& context, const User& user);
+QWidget* viewAgents(AppContext& context, const User& user);
 QWidget* viewStores(AppContext& context, const User& user);
 QWidget* salesOverview(AppContext& context, const User& user);
 QWidget* viewQueue(AppContext& context, const User& user);
@@ -44,6 +44,6 @@ QWidget* viewPhoto(AppContext& context, const QString& image, const QString& nam
 // Pushes the service's photo page over the current page.
 void showPhoto(AppContext& context, const ServiceModel& service);
 // Makes the card's photo and edit requests open those pages over the current page.
-void followServiceCard(AppContext& context, ServiceCardBase* card);
+void followServiceCard(AppContext& context, CatalogueCardBase* card);
 
 } // namespace routes

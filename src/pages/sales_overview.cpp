@@ -8,7 +8,7 @@
 #include "utils/theme.h"
 #include "widgets/cash_sales.h"
 #include "widgets/date_picker.h"
-#include "widgets/loadit.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/lottie_player.h"
 #include "widgets/page_stack.h"
 #include "widgets/title_bar.h"
@@ -101,7 +101,7 @@ SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* par
     m_scroll->viewport()->installEventFilter(this);
     m_emptySales->setObjectName(QStringLiteral("emptySales"));
 
-    m_states->addWidget(centred(new Loadit(context.appState)));
+    m_states->addWidget(centred(new BusyIndicator(context.appState)));
     m_states->addWidget(centred(m_emptySales));
     m_states->addWidget(m_scroll);
     auto* panelLayout = new QVBoxLayout(m_panel);
@@ -150,8 +150,8 @@ void SalesOverview::fetchCashSales()
                                createCashSales(std::nullopt);
                                return;
                            }
-                           ListAnswer<CashSales2> list = readList<CashSales2>(answer, endpoints::keys::overview);
-                           if (list.kind != ListAnswer<CashSales2>::Kind::Records) {
+                           ListAnswer<CashSale> list = readList<CashSale>(answer, endpoints::keys::overview);
+                           if (list.kind != ListAnswer<CashSale>::Kind::Records) {
                                m_failureSeen = true;
                                m_loading = false;
                                createCashSales(std::nullopt);
@@ -161,14 +161,14 @@ void SalesOverview::fetchCashSales()
                        });
 }
 
-void SalesOverview::createCashSales(const std::optional<QList<std::shared_ptr<const CashSales2>>>& sales)
+void SalesOverview::createCashSales(const std::optional<QList<std::shared_ptr<const CashSale>>>& sales)
 {
     if (!sales) {
         m_loading = false;
         showSales();
         return;
     }
-    for (const std::shared_ptr<const CashSales2>& sale : *sales)
+    for (const std::shared_ptr<const CashSale>& sale : *sales)
         m_cards.append(new CashSalesCard(context().appState, *sale, m_grid));
     layOutCards();
     showSales();

@@ -31,7 +31,7 @@ public:
     SalesOverview(AppContext& context, const User& user, QWidget* parent = nullptr);
 
     void fetchCashSales();
-    void createCashSales(const std::optional<QList<std::shared_ptr<const CashSales2>>>& sales);
+    void createCashSales(const std::optional<QList<std::shared_ptr<const CashSale>>>& sales);
     // What the date picker hands back; the same day and time as now chosen changes nothing.
     void choose(QDate day);
 

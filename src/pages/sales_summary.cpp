@@ -7,7 +7,7 @@
 #include "utils/appstate.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
-#include "widgets/sales.h"
+#include "widgets/sales_tile.h"
 #include "widgets/table_area.h"
 #include "widgets/toast.h"
 
@@ -22,9 +22,9 @@ constexpr int tileGap = 16;
 SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidget* parent)
     : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_panel(new AnimatedBox(5)),
       m_title(new QLabel(QStringLiteral("Sales Summary"), m_panel)), m_topGap(new QWidget(m_panel)),
-      m_today(new Sales(context.appState, QString(), QStringLiteral("Today's Sales Summary"), m_panel)),
-      m_total(new Sales(context.appState, QString(), QStringLiteral("Total Sales Summary"), m_panel)),
-      m_commission(new Sales(context.appState, QString(), QStringLiteral("Total Commisions to be paid: "), m_panel))
+      m_today(new SalesTile(context.appState, QString(), QStringLiteral("Today's Sales Summary"), m_panel)),
+      m_total(new SalesTile(context.appState, QString(), QStringLiteral("Total Sales Summary"), m_panel)),
+      m_commission(new SalesTile(context.appState, QString(), QStringLiteral("Total Commisions to be paid: "), m_panel))
 {
     setObjectName(QStringLiteral("salesSummaryPage"));
     m_panel->setObjectName(QStringLiteral("summaryPanel"));
@@ -72,10 +72,10 @@ SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidge
 void SalesSummaryPage::fetchSales()
 {
     context().api.send(endpoints::fetchVerified(m_user.shop), this, [this](const Answer& answer) {
-        ListAnswer<CustomerData> list = readList<CustomerData>(answer, endpoints::keys::payments);
-        if (list.kind == ListAnswer<CustomerData>::Kind::Empty)
+        ListAnswer<Payment> list = readList<Payment>(answer, endpoints::keys::payments);
+        if (list.kind == ListAnswer<Payment>::Kind::Empty)
             m_loading = false;
-        else if (list.kind == ListAnswer<CustomerData>::Kind::Records)
+        else if (list.kind == ListAnswer<Payment>::Kind::Records)
             m_payments = std::move(list.records);
         else
             return;
@@ -101,19 +101,19 @@ void SalesSummaryPage::getSales()
 void SalesSummaryPage::fetchSummary()
 {
     context().api.send(endpoints::summary(m_user.shop), this, [this](const Answer& answer) {
-        ListAnswer<SummaryModel2> list = readList<SummaryModel2>(answer, endpoints::keys::analysis);
-        if (list.kind == ListAnswer<SummaryModel2>::Kind::Empty) {
+        ListAnswer<SalesGroup> list = readList<SalesGroup>(answer, endpoints::keys::analysis);
+        if (list.kind == ListAnswer<SalesGroup>::Kind::Empty) {
             Toast::show(this, QStringLiteral("EMPTY"));
             return;
         }
-        if (list.kind != ListAnswer<SummaryModel2>::Kind::Records)
+        if (list.kind != ListAnswer<SalesGroup>::Kind::Records)
             return;
         m_analysis = std::move(list.records);
         showSummary();
     });
 }
 
-double SalesSummaryPage::getTotalCommission(const QList<std::shared_ptr<const SummaryModel2>>& analysis)
+double SalesSummaryPage::getTotalCommission(const QList<std::shared_ptr<const SalesGroup>>& analysis)
 {
     return report_format::totalCommission(analysis);
 }
@@ -136,7 +136,7 @@ void SalesSummaryPage::applyTheme()
 {
     const QSize window = this->window()->size();
     const bool dark = darkMode();
-    for (Sales* tile : {m_today, m_total, m_commission})
+    for (SalesTile* tile : {m_today, m_total, m_commission})
         tile->fitTo(window);
     // The two upper tiles are 19 % of the window wide each: the panel widens to hold them.
     const int width = std::max(qRound(window.width() * 0.3), 2 * qRound(window.width() * 0.19) + 3 * tileGap);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/customer_data.h"
-#include "models/summary_model2.h"
+#include "models/payment.h"
+#include "models/sales_group.h"
 #include "models/user_model.h"
 #include "widgets/page.h"
 
@@ -10,7 +10,7 @@
 
 class AnimatedBox;
 class QLabel;
-class Sales;
+class SalesTile;
 class TableArea;
 
 // Today's sales, all-time sales and the commissions owed to agents, hosted in the home page's
@@ -25,15 +25,15 @@ public:
     void fetchSales();
     void getSales();
     void fetchSummary();
-    static double getTotalCommission(const QList<std::shared_ptr<const SummaryModel2>>& analysis);
+    static double getTotalCommission(const QList<std::shared_ptr<const SalesGroup>>& analysis);
 
     bool loading() const { return m_loading; }
-    const QList<std::shared_ptr<const CustomerData>>& payments() const { return m_payments; }
-    const QList<std::shared_ptr<const SummaryModel2>>& analysis() const { return m_analysis; }
+    const QList<std::shared_ptr<const Payment>>& payments() const { return m_payments; }
+    const QList<std::shared_ptr<const SalesGroup>>& analysis() const { return m_analysis; }
     TableArea* area() const { return m_area; }
-    Sales* todayTile() const { return m_today; }
-    Sales* totalTile() const { return m_total; }
-    Sales* commissionTile() const { return m_commission; }
+    SalesTile* todayTile() const { return m_today; }
+    SalesTile* totalTile() const { return m_total; }
+    SalesTile* commissionTile() const { return m_commission; }
 
 protected:
     void applyTheme() override;
@@ -43,16 +43,16 @@ private:
     void showSummary();
 
     User m_user;
-    QList<std::shared_ptr<const CustomerData>> m_payments;
-    QList<std::shared_ptr<const SummaryModel2>> m_analysis;
+    QList<std::shared_ptr<const Payment>> m_payments;
+    QList<std::shared_ptr<const SalesGroup>> m_analysis;
     bool m_loading = true;
     QString m_todaySales = QStringLiteral("0.0");
     QString m_totalSales = QStringLiteral("0.0");
     AnimatedBox* m_panel;
     QLabel* m_title;
     QWidget* m_topGap;
-    Sales* m_today;
-    Sales* m_total;
-    Sales* m_commission;
+    SalesTile* m_today;
+    SalesTile* m_total;
+    SalesTile* m_commission;
     TableArea* m_area;
 };

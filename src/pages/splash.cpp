@@ -4,7 +4,7 @@
 #include "pages/home_page.h"
 #include "pages/splash_home.h"
 #include "utils/theme.h"
-#include "widgets/loadit.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/page_stack.h"
 
 #include <QTimer>
@@ -15,7 +15,7 @@ SplashScreen::SplashScreen(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("splashScreen"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new Loadit(context.appState, this), 0, Qt::AlignCenter);
+    layout->addWidget(new BusyIndicator(context.appState, this), 0, Qt::AlignCenter);
     QTimer::singleShot(0, this, &SplashScreen::route);
 }
 

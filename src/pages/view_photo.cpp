@@ -36,10 +36,10 @@ ViewPhoto::ViewPhoto(AppContext& context, const QString& image, const QString& n
     layout->addWidget(bar);
     layout->addWidget(m_photo, 1);
 
-    connect(m_edit, &QToolButton::clicked, this, &ViewPhoto::openOldSchool);
+    connect(m_edit, &QToolButton::clicked, this, &ViewPhoto::openPhotoEditor);
 }
 
-BottomSheet* ViewPhoto::openOldSchool()
+BottomSheet* ViewPhoto::openPhotoEditor()
 {
     if (BottomSheet* open = BottomSheet::openOver(this))
         return open;

@@ -23,7 +23,7 @@ public:
     NetworkImage* photo() const { return m_photo; }
     QToolButton* editAction() const { return m_edit; }
 
-    BottomSheet* openOldSchool();
+    BottomSheet* openPhotoEditor();
 
 private:
     void leaveForHome();

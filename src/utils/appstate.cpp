@@ -48,31 +48,31 @@ std::optional<double> AppState::cartTotal() const
     return ::cartTotal(m_cart);
 }
 
-void AppState::setSelectedAgent(std::shared_ptr<const EmployeesLIst> agent)
+void AppState::setSelectedAgent(std::shared_ptr<const Agent> agent)
 {
     m_selectedAgent = std::move(agent);
     notifyListeners();
 }
 
-void AppState::setSelectedClient(std::shared_ptr<const ClientsDataModel> client)
+void AppState::setSelectedClient(std::shared_ptr<const Client> client)
 {
     m_selectedClient = std::move(client);
     notifyListeners();
 }
 
-void AppState::setSelectedOrder(std::shared_ptr<const OrdersModel> order)
+void AppState::setSelectedOrder(std::shared_ptr<const Order> order)
 {
     m_selectedOrder = std::move(order);
     notifyListeners();
 }
 
-void AppState::setSelectedTransaction(std::shared_ptr<const CustomerData> transaction)
+void AppState::setSelectedTransaction(std::shared_ptr<const Payment> transaction)
 {
     m_selectedTransaction = std::move(transaction);
     notifyListeners();
 }
 
-void AppState::setSelectedStore(std::shared_ptr<const Shops> store)
+void AppState::setSelectedStore(std::shared_ptr<const Store> store)
 {
     m_selectedStore = std::move(store);
     notifyListeners();
@@ -84,7 +84,7 @@ void AppState::setSelectedQueueLine(std::shared_ptr<const QueueLine> line)
     notifyListeners();
 }
 
-void AppState::setSelectedStaff(std::shared_ptr<const StaffModel> staff)
+void AppState::setSelectedStaff(std::shared_ptr<const StaffUser> staff)
 {
     m_selectedStaff = std::move(staff);
     notifyListeners();

@@ -6,13 +6,13 @@
 #include <optional>
 
 struct ServiceModel;
-struct EmployeesLIst;
-struct ClientsDataModel;
-struct OrdersModel;
-struct CustomerData;
-struct Shops;
+struct Agent;
+struct Client;
+struct Order;
+struct Payment;
+struct Store;
 struct QueueLine;
-struct StaffModel;
+struct StaffUser;
 
 // The one application-wide state object: display flags now, the cart and the table selections
 // beside them. It lives for the whole run and is never saved. Listeners connect to changed(),
@@ -51,20 +51,20 @@ public:
 
     // Each table page's selected row. A row counts as selected only when its record is the very
     // object held here; an equal record loaded again does not match. Every set notifies.
-    const std::shared_ptr<const EmployeesLIst>& selectedAgent() const { return m_selectedAgent; }
-    void setSelectedAgent(std::shared_ptr<const EmployeesLIst> agent);
-    const std::shared_ptr<const ClientsDataModel>& selectedClient() const { return m_selectedClient; }
-    void setSelectedClient(std::shared_ptr<const ClientsDataModel> client);
-    const std::shared_ptr<const OrdersModel>& selectedOrder() const { return m_selectedOrder; }
-    void setSelectedOrder(std::shared_ptr<const OrdersModel> order);
-    const std::shared_ptr<const CustomerData>& selectedTransaction() const { return m_selectedTransaction; }
-    void setSelectedTransaction(std::shared_ptr<const CustomerData> transaction);
-    const std::shared_ptr<const Shops>& selectedStore() const { return m_selectedStore; }
-    void setSelectedStore(std::shared_ptr<const Shops> store);
+    const std::shared_ptr<const Agent>& selectedAgent() const { return m_selectedAgent; }
+    void setSelectedAgent(std::shared_ptr<const Agent> agent);
+    const std::shared_ptr<const Client>& selectedClient() const { return m_selectedClient; }
+    void setSelectedClient(std::shared_ptr<const Client> client);
+    const std::shared_ptr<const Order>& selectedOrder() const { return m_selectedOrder; }
+    void setSelectedOrder(std::shared_ptr<const Order> order);
+    const std::shared_ptr<const Payment>& selectedTransaction() const { return m_selectedTransaction; }
+    void setSelectedTransaction(std::shared_ptr<const Payment> transaction);
+    const std::shared_ptr<const Store>& selectedStore() const { return m_selectedStore; }
+    void setSelectedStore(std::shared_ptr<const Store> store);
     const std::shared_ptr<const QueueLine>& selectedQueueLine() const { return m_selectedQueueLine; }
     void setSelectedQueueLine(std::shared_ptr<const QueueLine> line);
-    const std::shared_ptr<const StaffModel>& selectedStaff() const { return m_selectedStaff; }
-    void setSelectedStaff(std::shared_ptr<const StaffModel> staff);
+    const std::shared_ptr<const StaffUser>& selectedStaff() const { return m_selectedStaff; }
+    void setSelectedStaff(std::shared_ptr<const StaffUser> staff);
 
     // While present, the cart page offers its receipt action. Set by addToCart to the service
     // added; dropped whenever the cart becomes empty.
@@ -81,12 +81,12 @@ private:
     bool m_darkMode = false;
     bool m_drawerCollapsed = false;
     QList<std::shared_ptr<const ServiceModel>> m_cart;
-    std::shared_ptr<const EmployeesLIst> m_selectedAgent;
-    std::shared_ptr<const ClientsDataModel> m_selectedClient;
-    std::shared_ptr<const OrdersModel> m_selectedOrder;
-    std::shared_ptr<const CustomerData> m_selectedTransaction;
-    std::shared_ptr<const Shops> m_selectedStore;
+    std::shared_ptr<const Agent> m_selectedAgent;
+    std::shared_ptr<const Client> m_selectedClient;
+    std::shared_ptr<const Order> m_selectedOrder;
+    std::shared_ptr<const Payment> m_selectedTransaction;
+    std::shared_ptr<const Store> m_selectedStore;
     std::shared_ptr<const QueueLine> m_selectedQueueLine;
-    std::shared_ptr<const StaffModel> m_selectedStaff;
+    std::shared_ptr<const StaffUser> m_selectedStaff;
     std::shared_ptr<const void> m_receiptSelection;
 };

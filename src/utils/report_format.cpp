@@ -70,7 +70,7 @@ QString orderAmount(const std::optional<QString>& amount)
     return formatAmount(amount.value_or(QString()), kshPrefix);
 }
 
-RedoStatus redoStatus(const OrdersModel& order)
+RedoStatus redoStatus(const Order& order)
 {
     if (order.mode != u"Redo")
         return {};
@@ -79,12 +79,12 @@ RedoStatus redoStatus(const OrdersModel& order)
     return {QStringLiteral("NOT APPROVED"), false};
 }
 
-bool showsApproveRedo(const OrdersModel& order, const std::optional<QString>& userType)
+bool showsApproveRedo(const Order& order, const std::optional<QString>& userType)
 {
     return order.mode == u"Redo" && order.approve == 0 && (userType == u"Admin" || userType == u"SuperAdmin");
 }
 
-QString orderType(const OrdersModel& order)
+QString orderType(const Order& order)
 {
     return order.mode.value_or(QStringLiteral("Before"));
 }
@@ -97,17 +97,17 @@ QString serviceName(const std::optional<QString>& name)
     return text;
 }
 
-QString joinedServiceNames(const OrdersModel& order)
+QString joinedServiceNames(const Order& order)
 {
     QString names;
-    for (const orders_model::Job& job : order.jobs)
+    for (const order_record::Job& job : order.jobs)
         names += job.name.value_or(QString());
     return names;
 }
 
-bool hasServices(const OrdersModel& order)
+bool hasServices(const Order& order)
 {
-    for (const orders_model::Job& job : order.jobs) {
+    for (const order_record::Job& job : order.jobs) {
         if (job.name && !job.name->isEmpty())
             return true;
     }
@@ -132,16 +132,16 @@ QString joinedDetailAmounts(const QList<Detail>& details)
     return values.join(u", ");
 }
 
-QString transactionAmount(const CustomerData& payment)
+QString transactionAmount(const Payment& payment)
 {
     return formatAmount(joinedDetailAmounts(payment.details), kesPrefix);
 }
 
-double totalCommission(const QList<std::shared_ptr<const SummaryModel2>>& analysis)
+double totalCommission(const QList<std::shared_ptr<const SalesGroup>>& analysis)
 {
     double total = 0;
-    for (const std::shared_ptr<const SummaryModel2>& group : analysis) {
-        for (const summary_model2::Summary& summary : group->summary)
+    for (const std::shared_ptr<const SalesGroup>& group : analysis) {
+        for (const sales_group::Summary& summary : group->summary)
             total += summary.commission;
     }
     return total;
@@ -158,7 +158,7 @@ QString commissionText(double commission)
     return kshPrefix.toString() + decimalText(commission);
 }
 
-double netAmount(const CashSales2& sale)
+double netAmount(const CashSale& sale)
 {
     double total = 0;
     for (const sales_overview::CartSummary& line : sale.cart_summary)
@@ -166,7 +166,7 @@ double netAmount(const CashSales2& sale)
     return total;
 }
 
-QString netAmountText(const CashSales2& sale)
+QString netAmountText(const CashSale& sale)
 {
     return decimalText(netAmount(sale));
 }

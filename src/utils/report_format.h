@@ -1,10 +1,10 @@
 #pragma once
 
-#include "models/customer_data.h"
-#include "models/orders_model.h"
+#include "models/payment.h"
+#include "models/order.h"
 #include "models/queue_line.h"
 #include "models/sales_overview.h"
-#include "models/summary_model2.h"
+#include "models/sales_group.h"
 
 #include <QDate>
 #include <QList>
@@ -43,34 +43,34 @@ struct RedoStatus
     bool bold = false;
 };
 // Only a "Redo" order has a redo status: approved when "approve" is 1.
-RedoStatus redoStatus(const OrdersModel& order);
+RedoStatus redoStatus(const Order& order);
 // A "Redo" order waiting for approval, seen by an administrator.
-bool showsApproveRedo(const OrdersModel& order, const std::optional<QString>& userType);
+bool showsApproveRedo(const Order& order, const std::optional<QString>& userType);
 // "Before" when the order type is absent.
-QString orderType(const OrdersModel& order);
+QString orderType(const Order& order);
 
 // A service line's name without its brackets: "[Haircut]" -> "Haircut".
 QString serviceName(const std::optional<QString>& name);
 // The names of the order's services put together, brackets left in; empty when it has none.
-QString joinedServiceNames(const OrdersModel& order);
-bool hasServices(const OrdersModel& order);
+QString joinedServiceNames(const Order& order);
+bool hasServices(const Order& order);
 
 // The details' values in order, joined by ", "; an absent value is the empty text.
 QString joinedDetails(const QList<Detail>& details, std::optional<QString> Detail::*field);
 QString joinedDetailAmounts(const QList<Detail>& details);
 // "KES " and the joined amounts, grouped: 1500 and 200 -> "KES 1,500, 200".
-QString transactionAmount(const CustomerData& payment);
+QString transactionAmount(const Payment& payment);
 
 // Commission of every order of every group.
-double totalCommission(const QList<std::shared_ptr<const SummaryModel2>>& analysis);
+double totalCommission(const QList<std::shared_ptr<const SalesGroup>>& analysis);
 // A sales figure as the tiles show it: "15000" -> "Ksh. 15,000.0".
 QString salesFigure(const QString& figureText);
 // Not grouped: 1234.5 -> "Ksh. 1234.5".
 QString commissionText(double commission);
 
 // The sum of the sale's line prices.
-double netAmount(const CashSales2& sale);
-QString netAmountText(const CashSales2& sale);
+double netAmount(const CashSale& sale);
+QString netAmountText(const CashSale& sale);
 
 // The locale's numeric year-month-day with the full year: 1/31/2024 in US English.
 QString yMd(QDate date, const QLocale& locale = QLocale());

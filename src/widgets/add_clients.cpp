@@ -9,7 +9,7 @@
 #include "widgets/clock_time_picker.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
-#include "widgets/mpesa_codefield.h"
+#include "widgets/mpesa_code_field.h"
 #include "widgets/phone_input.h"
 #include "widgets/shrink_text.h"
 #include "widgets/snackbar.h"
@@ -43,10 +43,10 @@ QString text(const std::optional<QString>& value)
 
 // One found agent: a person icon and the name on one line, faded out where too long; the phone
 // below it.
-class AgentRow : public QWidget
+class AgentChoiceRow : public QWidget
 {
 public:
-    AgentRow(std::shared_ptr<const SearchEmployess> agent, QColor textColour, std::function<void()> chosen,
+    AgentChoiceRow(std::shared_ptr<const AgentMatch> agent, QColor textColour, std::function<void()> chosen,
              QWidget* parent)
         : QWidget(parent), m_agent(std::move(agent)), m_text(textColour), m_chosen(std::move(chosen))
     {
@@ -104,7 +104,7 @@ protected:
     }
 
 private:
-    std::shared_ptr<const SearchEmployess> m_agent;
+    std::shared_ptr<const AgentMatch> m_agent;
     QColor m_text;
     std::function<void()> m_chosen;
 };
@@ -351,17 +351,17 @@ bool AddClients::eventFilter(QObject* watched, QEvent* event)
 void AddClients::fetchShops()
 {
     m_context.api.send(endpoints::fetchShops(m_user.shop), this, [this](const Answer& answer) {
-        const ListAnswer<Shops> list = readList<Shops>(answer, endpoints::keys::shops);
-        if (list.kind == ListAnswer<Shops>::Kind::Records)
+        const ListAnswer<Store> list = readList<Store>(answer, endpoints::keys::shops);
+        if (list.kind == ListAnswer<Store>::Kind::Records)
             createShopWidgets(list.records);
     });
 }
 
-void AddClients::createShopWidgets(const QList<std::shared_ptr<const Shops>>& stores)
+void AddClients::createShopWidgets(const QList<std::shared_ptr<const Store>>& stores)
 {
     m_stores = stores;
     QStringList names;
-    for (const std::shared_ptr<const Shops>& store : stores)
+    for (const std::shared_ptr<const Store>& store : stores)
         names.append(text(store->name));
     m_storeChooser->setStores(names);
 }
@@ -373,9 +373,9 @@ void AddClients::collapse()
 
 void AddClients::search(const QString& name)
 {
-    m_context.api.send(endpoints::searchEmployees(m_user.shop, name), this, [this](const Answer& answer) {
-        const ListAnswer<SearchEmployess> list = readList<SearchEmployess>(answer, endpoints::keys::search);
-        if (list.kind != ListAnswer<SearchEmployess>::Kind::Records)
+    m_context.api.send(endpoints::searchAgents(m_user.shop, name), this, [this](const Answer& answer) {
+        const ListAnswer<AgentMatch> list = readList<AgentMatch>(answer, endpoints::keys::search);
+        if (list.kind != ListAnswer<AgentMatch>::Kind::Records)
             return;
         m_agentMatches = list.records;
         showMatches();
@@ -399,15 +399,15 @@ void AddClients::showMatches()
             line->setStyleSheet(QStringLiteral("background: %1;").arg(QColor::fromRgba(theme::primary).name()));
             layout->addWidget(line);
         }
-        const std::shared_ptr<const SearchEmployess> agent = m_agentMatches.at(i);
-        layout->addWidget(new AgentRow(
+        const std::shared_ptr<const AgentMatch> agent = m_agentMatches.at(i);
+        layout->addWidget(new AgentChoiceRow(
             agent, textColour, [this, agent] { chooseAgent(agent); }, m_matches));
     }
     layout->addStretch(1);
     m_matchesBox->setVisible(!m_agentMatches.isEmpty());
 }
 
-void AddClients::chooseAgent(const std::shared_ptr<const SearchEmployess>& agent)
+void AddClients::chooseAgent(const std::shared_ptr<const AgentMatch>& agent)
 {
     QLineEdit* edit = m_agentField->lineEdit();
     // Putting the name into the field must not start another search.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/app_context.h"
-#include "models/search_employees.h"
+#include "models/agent_match.h"
 #include "models/service_model.h"
-#include "models/shops_model.h"
+#include "models/store.h"
 #include "models/user_model.h"
 
 #include <QList>
@@ -50,7 +50,7 @@ public:
     AddClients(AppContext& context, const User& user, QWidget* parent = nullptr);
 
     void fetchShops();
-    void createShopWidgets(const QList<std::shared_ptr<const Shops>>& stores);
+    void createShopWidgets(const QList<std::shared_ptr<const Store>>& stores);
     // Asks for the agents whose name matches; each answer replaces the matches as it arrives.
     void search(const QString& name);
     // Opens the clock dial at pickedTime; a cancelled picker changes nothing.
@@ -75,7 +75,7 @@ public:
     std::optional<QString> chosenStoreName() const { return m_chosenStoreName; }
     QString storeTitle() const { return m_storeTitle; }
     PaymentMethod payMode() const { return m_payMode; }
-    QList<std::shared_ptr<const SearchEmployess>> agentMatches() const { return m_agentMatches; }
+    QList<std::shared_ptr<const AgentMatch>> agentMatches() const { return m_agentMatches; }
     PhoneInput* phoneInput() const { return m_phone; }
     // The order went through and only its verification is outstanding.
     bool orderRecorded() const { return m_orderRecorded; }
@@ -89,7 +89,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void chooseAgent(const std::shared_ptr<const SearchEmployess>& agent);
+    void chooseAgent(const std::shared_ptr<const AgentMatch>& agent);
     void showMatches();
     void finishOrder(AppState& appState);
     // Sets code to the code field's text when it holds a whole code, to absent when the field is
@@ -109,8 +109,8 @@ private:
     QString m_storeTitle = QStringLiteral("Select Store");
     PaymentMethod m_payMode = PaymentMethod::Before;
     bool m_orderRecorded = false;
-    QList<std::shared_ptr<const Shops>> m_stores;
-    QList<std::shared_ptr<const SearchEmployess>> m_agentMatches;
+    QList<std::shared_ptr<const Store>> m_stores;
+    QList<std::shared_ptr<const AgentMatch>> m_agentMatches;
 
     QLabel* m_heading;
     PhoneInput* m_phone;

@@ -17,7 +17,7 @@ struct Line
 };
 } // namespace
 
-CashSalesCard::CashSalesCard(const AppState& appState, const CashSales2& sale, QWidget* parent)
+CashSalesCard::CashSalesCard(const AppState& appState, const CashSale& sale, QWidget* parent)
     : QWidget(parent), m_appState(appState), m_sale(sale)
 {
     setObjectName(QStringLiteral("cashSalesCard"));

@@ -14,7 +14,7 @@ class CashSalesCard : public QWidget
     Q_OBJECT
 
 public:
-    CashSalesCard(const AppState& appState, const CashSales2& sale, QWidget* parent = nullptr);
+    CashSalesCard(const AppState& appState, const CashSale& sale, QWidget* parent = nullptr);
 
     // The lines as plain text, top to bottom.
     QStringList lines() const;
@@ -25,7 +25,7 @@ protected:
 
 private:
     const AppState& m_appState;
-    CashSales2 m_sale;
+    CashSale m_sale;
     QList<QLabel*> m_lines;
     QStringList m_texts;
 };

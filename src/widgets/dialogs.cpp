@@ -1,7 +1,7 @@
 #include "widgets/dialogs.h"
 
 #include "utils/theme.h"
-#include "widgets/loadit.h"
+#include "widgets/busy_indicator.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,7 +17,7 @@ LoadingDialog::LoadingDialog(QWidget* window) : QWidget(window), m_previousFocus
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     const QColor primary = QColor::fromRgba(theme::primary);
-    layout->addWidget(new Loadit(Loadit::Colours{QColor::fromRgba(theme::lightTile), primary, primary}, this), 0,
+    layout->addWidget(new BusyIndicator(BusyIndicator::Colours{QColor::fromRgba(theme::lightTile), primary, primary}, this), 0,
                       Qt::AlignCenter);
     setGeometry(window->rect());
     window->installEventFilter(this);

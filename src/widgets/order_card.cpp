@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-OrderCard::OrderCard(const ClientsDataModel& client, QWidget* parent)
+OrderCard::OrderCard(const Client& client, QWidget* parent)
     : QWidget(parent), m_order(new QLabel(QStringLiteral("Order: ") + client.order.value_or(QString()), this)),
       m_assigned(new QLabel(QStringLiteral("Assigned: ") + client.date.value_or(QString()), this))
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/clients_data_model.h"
+#include "models/client.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@ class OrderCard : public QWidget
     Q_OBJECT
 
 public:
-    explicit OrderCard(const ClientsDataModel& client, QWidget* parent = nullptr);
+    explicit OrderCard(const Client& client, QWidget* parent = nullptr);
 
     QString orderText() const;
     QString assignedText() const;

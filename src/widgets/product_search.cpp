@@ -6,7 +6,7 @@
 #include <QToolButton>
 
 ServiceSearchCard::ServiceSearchCard(AppContext& context, std::shared_ptr<const ServiceModel> service, QWidget* parent)
-    : ServiceCardBase(context, std::move(service), parent)
+    : CatalogueCardBase(context, std::move(service), parent)
 {
     setObjectName(QStringLiteral("serviceSearchCard"));
     QToolButton* button = addMenuButton();
@@ -14,7 +14,7 @@ ServiceSearchCard::ServiceSearchCard(AppContext& context, std::shared_ptr<const 
     edit->setObjectName(QStringLiteral("editServiceAction"));
     edit->setToolTip(tr("Edit"));
     button->menu()->setToolTipsVisible(true);
-    connect(edit, &QAction::triggered, this, &ServiceCardBase::openEditor);
+    connect(edit, &QAction::triggered, this, &CatalogueCardBase::openEditor);
 }
 
 void ServiceSearchCard::photoTapped()

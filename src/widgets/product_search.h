@@ -1,10 +1,10 @@
 #pragma once
 
-#include "widgets/service_card.h"
+#include "widgets/catalogue_card.h"
 
 // A card of the search results: every user opens the photo page from its photo and the editor from
 // its menu, which holds the edit pencil only.
-class ServiceSearchCard : public ServiceCardBase
+class ServiceSearchCard : public CatalogueCardBase
 {
     Q_OBJECT
 

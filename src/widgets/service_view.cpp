@@ -11,10 +11,10 @@
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/lazy_grid.h"
-#include "widgets/loadit.h"
-#include "widgets/service_card.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/catalogue_card.h"
 #include "widgets/toast.h"
-#include "widgets/valhalla.h"
+#include "widgets/empty_notice.h"
 
 #include <QPushButton>
 #include <QStackedLayout>
@@ -28,11 +28,11 @@ ServiceView::ServiceView(AppContext& context, const User& user, std::function<vo
     setObjectName(QStringLiteral("serviceView"));
 
     auto* busyLayout = new QVBoxLayout(m_busy);
-    busyLayout->addWidget(new Loadit(context.appState, m_busy), 0, Qt::AlignCenter);
+    busyLayout->addWidget(new BusyIndicator(context.appState, m_busy), 0, Qt::AlignCenter);
 
     auto* emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->addStretch(1);
-    auto* notice = new Valhalla(context.appState, QStringLiteral("No Services available at the moment"),
+    auto* notice = new EmptyNotice(context.appState, QStringLiteral("No Services available at the moment"),
                                 QColor::fromRgba(theme::lightTile), m_empty);
     emptyLayout->addWidget(notice, 0, Qt::AlignHCenter);
     emptyLayout->addSpacing(16);
@@ -93,7 +93,7 @@ QWidget* ServiceView::buildCard(int position)
     if (position < 0 || position >= m_serviceCards.size())
         return nullptr;
     auto* card =
-        new ServiceCArd(m_context, m_serviceCards.at(position).service, m_user,
+        new CatalogueCard(m_context, m_serviceCards.at(position).service, m_user,
                         [this](const std::shared_ptr<const ServiceModel>& service, QPointer<ConfirmDialog> dialog) {
                             removeItem(service);
                             deleteService(m_context.appState, service, dialog);

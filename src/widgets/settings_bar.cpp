@@ -1,13 +1,13 @@
 #include "widgets/settings_bar.h"
 
-#include "widgets/odins_switch.h"
+#include "widgets/toggle_switch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
 SettingBar::SettingBar(const QString& label, bool on, std::function<void()> action, QWidget* parent)
-    : QWidget(parent), m_label(new QLabel(label, this)), m_switch(new OdinSwitch(std::move(action), on, this))
+    : QWidget(parent), m_label(new QLabel(label, this)), m_switch(new ToggleSwitch(std::move(action), on, this))
 {
     setObjectName(QStringLiteral("settingBar"));
     auto* layout = new QHBoxLayout(this);

@@ -3,10 +3,10 @@
 #include <QWidget>
 #include <functional>
 
-class OdinSwitch;
+class ToggleSwitch;
 class QLabel;
 
-// A rounded bar with a label on the left and an OdinSwitch on the right.
+// A rounded bar with a label on the left and an ToggleSwitch on the right.
 class SettingBar : public QWidget
 {
     Q_OBJECT
@@ -14,7 +14,7 @@ class SettingBar : public QWidget
 public:
     SettingBar(const QString& label, bool on, std::function<void()> action, QWidget* parent = nullptr);
 
-    OdinSwitch* toggle() const { return m_switch; }
+    ToggleSwitch* toggle() const { return m_switch; }
     void setColours(const QColor& background, const QColor& text);
 
 protected:
@@ -22,6 +22,6 @@ protected:
 
 private:
     QLabel* m_label;
-    OdinSwitch* m_switch;
+    ToggleSwitch* m_switch;
     QColor m_background;
 };

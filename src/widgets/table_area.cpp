@@ -1,7 +1,7 @@
 #include "widgets/table_area.h"
 
-#include "widgets/loadit.h"
-#include "widgets/valhalla.h"
+#include "widgets/busy_indicator.h"
+#include "widgets/empty_notice.h"
 
 #include <QVBoxLayout>
 
@@ -17,7 +17,7 @@ QWidget* centred(QWidget* child)
 
 TableArea::TableArea(const AppState& appState, const QString& emptyText, std::optional<QColor> tileColour,
                      QWidget* content, QWidget* parent)
-    : QStackedWidget(parent), m_busy(new Loadit(appState)), m_notice(new Valhalla(appState, emptyText, tileColour))
+    : QStackedWidget(parent), m_busy(new BusyIndicator(appState)), m_notice(new EmptyNotice(appState, emptyText, tileColour))
 {
     setObjectName(QStringLiteral("tableArea"));
     addWidget(centred(m_busy));

@@ -5,8 +5,8 @@
 #include <optional>
 
 class AppState;
-class Loadit;
-class Valhalla;
+class BusyIndicator;
+class EmptyNotice;
 
 // The body of a list page: the busy indicator while the list loads, the empty-state notice once
 // the server has said there is nothing, otherwise the content (the table).
@@ -29,10 +29,10 @@ public:
     void showFor(bool hasRows, bool loading);
     State state() const;
 
-    Loadit* busyIndicator() const { return m_busy; }
-    Valhalla* notice() const { return m_notice; }
+    BusyIndicator* busyIndicator() const { return m_busy; }
+    EmptyNotice* notice() const { return m_notice; }
 
 private:
-    Loadit* m_busy;
-    Valhalla* m_notice;
+    BusyIndicator* m_busy;
+    EmptyNotice* m_notice;
 };

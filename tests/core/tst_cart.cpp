@@ -1,11 +1,11 @@
-#include "models/clients_data_model.h"
-#include "models/customer_data.h"
-#include "models/employees_model.h"
-#include "models/orders_model.h"
+#include "models/client.h"
+#include "models/payment.h"
+#include "models/agent.h"
+#include "models/order.h"
 #include "models/queue_line.h"
 #include "models/service_model.h"
-#include "models/shops_model.h"
-#include "models/staff_model.h"
+#include "models/store.h"
+#include "models/staff_user.h"
 #include "utils/appstate.h"
 
 #include <QSignalSpy>
@@ -99,29 +99,29 @@ void TestCart::everyChangeNotifiesOnce_data()
     }) << 2 << 0;
     QTest::newRow("clearCart") << Operation([](AppState& s) { s.clearCart(); }) << 1 << 0;
     QTest::newRow("selectedAgent") << Operation([](AppState& s) {
-        s.setSelectedAgent(std::make_shared<const EmployeesLIst>());
+        s.setSelectedAgent(std::make_shared<const Agent>());
     }) << 1 << 0;
     QTest::newRow("selectedClient") << Operation([](AppState& s) {
-        s.setSelectedClient(std::make_shared<const ClientsDataModel>());
+        s.setSelectedClient(std::make_shared<const Client>());
     }) << 1 << 0;
     QTest::newRow("selectedOrder") << Operation([](AppState& s) {
-        s.setSelectedOrder(std::make_shared<const OrdersModel>());
+        s.setSelectedOrder(std::make_shared<const Order>());
     }) << 1 << 0;
     QTest::newRow("selectedTransaction") << Operation([](AppState& s) {
-        s.setSelectedTransaction(std::make_shared<const CustomerData>());
+        s.setSelectedTransaction(std::make_shared<const Payment>());
     }) << 1 << 0;
     QTest::newRow("selectedStore") << Operation([](AppState& s) {
-        s.setSelectedStore(std::make_shared<const Shops>());
+        s.setSelectedStore(std::make_shared<const Store>());
     }) << 1 << 0;
     QTest::newRow("selectedQueueLine") << Operation([](AppState& s) {
         s.setSelectedQueueLine(std::make_shared<const QueueLine>());
     }) << 1 << 0;
     QTest::newRow("selectedStaff") << Operation([](AppState& s) {
-        s.setSelectedStaff(std::make_shared<const StaffModel>());
+        s.setSelectedStaff(std::make_shared<const StaffUser>());
     }) << 1 << 0;
     QTest::newRow("deselect") << Operation([](AppState& s) { s.setSelectedStore(nullptr); }) << 1 << 0;
     QTest::newRow("receiptSelection") << Operation([](AppState& s) {
-        s.setReceiptSelection(std::make_shared<const Shops>());
+        s.setReceiptSelection(std::make_shared<const Store>());
     }) << 1 << 0;
     QTest::newRow("notifyListeners") << Operation([](AppState& s) { s.notifyListeners(); }) << 1 << 0;
     QTest::newRow("toggleDarkMode") << Operation([](AppState& s) { s.toggleDarkMode(); }) << 1 << 1;
@@ -223,18 +223,18 @@ void TestCart::receiptSelectionFollowsTheCart()
 void TestCart::selectionIsByIdentity()
 {
     AppState state;
-    Shops record;
+    Store record;
     record.id = u"1"_s;
     record.name = u"Westlands"_s;
-    const auto loaded = std::make_shared<const Shops>(record);
-    const auto reloaded = std::make_shared<const Shops>(record);
+    const auto loaded = std::make_shared<const Store>(record);
+    const auto reloaded = std::make_shared<const Store>(record);
 
     state.setSelectedStore(loaded);
     QVERIFY(*reloaded == *state.selectedStore());
     QCOMPARE(state.selectedStore().get(), loaded.get());
     QVERIFY(state.selectedStore() != reloaded);
 
-    const auto agent = std::make_shared<const EmployeesLIst>();
+    const auto agent = std::make_shared<const Agent>();
     state.setSelectedAgent(agent);
     QCOMPARE(state.selectedAgent().get(), agent.get());
     QCOMPARE(state.selectedStore().get(), loaded.get());

@@ -83,9 +83,9 @@ void TestEndpoints::catalogue_data()
         {"id", "name", "shop", "hour", "minutes", "amount", "commission"});
     row(updateImage(t, t), Base::Api, "trevanda/update.php", {"id", "image"});
 
-    row(fetchEmployees(t), Base::Api, "trevanda/fetch_employees.php", {"shop"});
-    row(searchEmployees(t, t), Base::Api, "trevanda/search_employees.php", {"shop", "name"});
-    row(addEmployee(t, t, t, {}, t, t, {}), Base::Api, "trevanda/add_employee.php",
+    row(fetchAgents(t), Base::Api, "trevanda/fetch_employees.php", {"shop"});
+    row(searchAgents(t, t), Base::Api, "trevanda/search_employees.php", {"shop", "name"});
+    row(addAgent(t, t, t, {}, t, t, {}), Base::Api, "trevanda/add_employee.php",
         {"name", "email", "phone", "service", "shop", "location", "json"});
     row(updateUserService(t, t, {}), Base::Api, "trevanda/update_user_service.php", {"id", "shop", "json"});
     row(updateArchive(t, t, true), Base::Api, "trevanda/update_archive.php", {"shop", "id", "archive"});
@@ -154,11 +154,11 @@ void TestEndpoints::values_data()
                                    << "0";
     QTest::newRow("role") << addStaff(t, t, t, t, Roles::SuperAdmin) << "type"
                           << "Roles.SuperAdmin";
-    QTest::newRow("service names") << addEmployee(t, t, t, {u"Cut"_qs, u"Wash"_qs}, t, t, {3, 5}) << "service"
+    QTest::newRow("service names") << addAgent(t, t, t, {u"Cut"_qs, u"Wash"_qs}, t, t, {3, 5}) << "service"
                                    << "Cut, Wash";
-    QTest::newRow("no service names") << addEmployee(t, t, t, {}, t, t, {}) << "service"
+    QTest::newRow("no service names") << addAgent(t, t, t, {}, t, t, {}) << "service"
                                       << "";
-    QTest::newRow("ids 3 and 5") << addEmployee(t, t, t, {}, t, t, {3, 5}) << "json"
+    QTest::newRow("ids 3 and 5") << addAgent(t, t, t, {}, t, t, {3, 5}) << "json"
                                  << "\"[3, 5]\"";
     QTest::newRow("one id") << updateUserService(t, t, {12}) << "json"
                             << "\"[12]\"";

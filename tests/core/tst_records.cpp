@@ -1,28 +1,28 @@
-#include "models/clients_data_model.h"
-#include "models/customer_data.h"
-#include "models/employees_model.h"
-#include "models/orders_model.h"
+#include "models/client.h"
+#include "models/payment.h"
+#include "models/agent.h"
+#include "models/order.h"
 #include "models/queue_line.h"
 #include "models/record_list.h"
 #include "models/sales_model.h"
 #include "models/sales_overview.h"
-#include "models/search_employees.h"
+#include "models/agent_match.h"
 #include "models/service_model.h"
-#include "models/shops_model.h"
-#include "models/staff_model.h"
-#include "models/summary_model2.h"
+#include "models/store.h"
+#include "models/staff_user.h"
+#include "models/sales_group.h"
 #include "models/user_model.h"
 
 #include <QJsonDocument>
 #include <QTest>
 #include <type_traits>
 
-static_assert(!std::is_same_v<employees_model::Job, orders_model::Job>);
-static_assert(!std::is_same_v<employees_model::Job, clients_data_model::Job>);
-static_assert(!std::is_same_v<queue_line::Cart, summary_model2::Cart>);
-static_assert(!std::is_same_v<queue_line::Cart, orders_model::Job>);
-static_assert(!std::is_same_v<sales_overview::CartSummary, summary_model2::Cart>);
-static_assert(!std::is_same_v<queue_line::Order, summary_model2::Summary>);
+static_assert(!std::is_same_v<agent_record::Job, order_record::Job>);
+static_assert(!std::is_same_v<agent_record::Job, client_record::Job>);
+static_assert(!std::is_same_v<queue_line::Cart, sales_group::Cart>);
+static_assert(!std::is_same_v<queue_line::Cart, order_record::Job>);
+static_assert(!std::is_same_v<sales_overview::CartSummary, sales_group::Cart>);
+static_assert(!std::is_same_v<queue_line::Order, sales_group::Summary>);
 
 using namespace Qt::StringLiterals;
 
@@ -64,25 +64,25 @@ bool readable(const QString& endpoint, const QByteArray& body)
     if (endpoint == u"services")
         return readRecordList<ServiceModel>(body, u"services").has_value();
     if (endpoint == u"shops")
-        return readRecordList<Shops>(body, u"shops").has_value();
+        return readRecordList<Store>(body, u"shops").has_value();
     if (endpoint == u"employees")
-        return readRecordList<EmployeesLIst>(body, u"employees").has_value();
+        return readRecordList<Agent>(body, u"employees").has_value();
     if (endpoint == u"search")
-        return readRecordList<SearchEmployess>(body, u"search").has_value();
+        return readRecordList<AgentMatch>(body, u"search").has_value();
     if (endpoint == u"orders")
-        return readRecordList<OrdersModel>(body, u"orders").has_value();
+        return readRecordList<Order>(body, u"orders").has_value();
     if (endpoint == u"queue")
         return readRecordList<QueueLine>(body, u"queue").has_value();
     if (endpoint == u"analysis")
-        return readRecordList<SummaryModel2>(body, u"analysis").has_value();
+        return readRecordList<SalesGroup>(body, u"analysis").has_value();
     if (endpoint == u"overview")
-        return readRecordList<CashSales2>(body, u"overview").has_value();
+        return readRecordList<CashSale>(body, u"overview").has_value();
     if (endpoint == u"users")
-        return readRecordList<StaffModel>(body, u"users").has_value();
+        return readRecordList<StaffUser>(body, u"users").has_value();
     if (endpoint == u"clients")
-        return readRecordList<ClientsDataModel>(body, u"clients").has_value();
+        return readRecordList<Client>(body, u"clients").has_value();
     if (endpoint == u"payments")
-        return readRecordList<CustomerData>(body, u"payments").has_value();
+        return readRecordList<Payment>(body, u"payments").has_value();
     qFatal("unknown endpoint");
 }
 
@@ -221,7 +221,7 @@ void TestRecords::queueCommissionReadsAsDecimal()
 
 void TestRecords::orderIdKeepsItsKindPerModule()
 {
-    const auto orders = readRecordList<OrdersModel>(ordersAnswer("\"7\""), u"orders");
+    const auto orders = readRecordList<Order>(ordersAnswer("\"7\""), u"orders");
     QVERIFY(orders);
     QCOMPARE(orders->at(0)->id.value(), u"7"_s);
 
@@ -254,21 +254,21 @@ void TestRecords::serviceCommissionKeySpelling()
 
 void TestRecords::nullAndMissingLeaveFieldsAbsent()
 {
-    const auto shop = Shops::fromJson(QJsonDocument::fromJson(R"({"id":"1","name":null,"n":null})").object());
+    const auto shop = Store::fromJson(QJsonDocument::fromJson(R"({"id":"1","name":null,"n":null})").object());
     QVERIFY(shop);
     QCOMPARE(shop->id.value(), u"1"_s);
     QVERIFY(!shop->name);
     QVERIFY(!shop->n);
     QVERIFY(!shop->location);
 
-    const auto client = ClientsDataModel::fromJson(QJsonDocument::fromJson(R"({"order":null,"jobs":[]})").object());
+    const auto client = Client::fromJson(QJsonDocument::fromJson(R"({"order":null,"jobs":[]})").object());
     QVERIFY(client);
     QVERIFY(!client->order);
 }
 
 void TestRecords::agentWithEmptyJobs()
 {
-    const auto agents = readRecordList<EmployeesLIst>(answer("employees", R"({"id":"1","jobs":[]})"), u"employees");
+    const auto agents = readRecordList<Agent>(answer("employees", R"({"id":"1","jobs":[]})"), u"employees");
     QVERIFY(agents);
     QCOMPARE(agents->size(), 1);
     QVERIFY(agents->at(0)->jobs.isEmpty());
@@ -328,7 +328,7 @@ void TestRecords::recordList()
     QFETCH(QByteArray, body);
     QFETCH(bool, readable);
     QFETCH(int, count);
-    const auto shops = readRecordList<Shops>(body, u"shops");
+    const auto shops = readRecordList<Store>(body, u"shops");
     QCOMPARE(shops.has_value(), readable);
     if (shops)
         QCOMPARE(shops->size(), count);
@@ -336,7 +336,7 @@ void TestRecords::recordList()
 
 void TestRecords::recordListKeepsArrayOrder()
 {
-    const auto shops = readRecordList<Shops>(R"({"shops":[{"id":"b"},{"id":"a"},{"id":"c"}]})", u"shops");
+    const auto shops = readRecordList<Store>(R"({"shops":[{"id":"b"},{"id":"a"},{"id":"c"}]})", u"shops");
     QVERIFY(shops);
     QStringList ids;
     for (const auto& shop : *shops)
@@ -357,11 +357,11 @@ void TestRecords::equalTextsShareOneString()
                             R"(]},)"
                             R"({"id":"2","order":"ORD2","agent":"Wanjiru","date":"2024-06-11 09:00:01","store":"",)"
                             R"("jobs":[]}]})";
-    const auto orders = readRecordList<OrdersModel>(body, u"orders");
+    const auto orders = readRecordList<Order>(body, u"orders");
     QVERIFY(orders);
     QCOMPARE(orders->size(), 2);
-    const OrdersModel& first = *orders->at(0);
-    const OrdersModel& second = *orders->at(1);
+    const Order& first = *orders->at(0);
+    const Order& second = *orders->at(1);
     const auto shared = [](const std::optional<QString>& a, const std::optional<QString>& b) {
         return a && b && *a == *b && a->constData() == b->constData();
     };
@@ -393,7 +393,7 @@ void TestRecords::textMatchesParsedDocument()
 {
     QFETCH(QByteArray, literal);
     const QByteArray body = R"({"shops":[{"name":)" + literal + "}]}";
-    const auto shops = readRecordList<Shops>(body, u"shops");
+    const auto shops = readRecordList<Store>(body, u"shops");
     QVERIFY(shops);
     const QString expected = QJsonDocument::fromJson(body).object().value(u"shops").toArray().at(0)[u"name"].toString();
     QCOMPARE(shops->at(0)->name.value(), expected);
@@ -457,7 +457,7 @@ void TestRecords::cartPayloadWritesServicesInOrder()
 
 void TestRecords::orderLineWriter()
 {
-    orders_model::Job job;
+    order_record::Job job;
     job.id = u"3"_s;
     job.price = 1500;
     job.commission = 12;
@@ -497,16 +497,16 @@ void TestRecords::nestedRecordsRoundTrip()
     const QueueLine& line = *queue->at(0);
     QVERIFY(QueueLine::fromJson(QJsonDocument::fromJson(line.toJson()).object()) == line);
 
-    const auto orders = readRecordList<OrdersModel>(ordersAnswer("\"7\""), u"orders");
+    const auto orders = readRecordList<Order>(ordersAnswer("\"7\""), u"orders");
     QVERIFY(orders);
-    QVERIFY(OrdersModel::fromJson(QJsonDocument::fromJson(orders->at(0)->toJson()).object()) == *orders->at(0));
+    QVERIFY(Order::fromJson(QJsonDocument::fromJson(orders->at(0)->toJson()).object()) == *orders->at(0));
 
-    const auto payments = readRecordList<CustomerData>(
+    const auto payments = readRecordList<Payment>(
         answer("payments", R"({"id":1,"shop":"2","date_confirmed":"x","details":[{"amount":1500,"TransID":"QK1"}]})"),
         u"payments");
     QVERIFY(payments);
     QCOMPARE(payments->at(0)->details.at(0).TransID.value(), u"QK1"_s);
-    QVERIFY(CustomerData::fromJson(QJsonDocument::fromJson(payments->at(0)->toJson()).object()) == *payments->at(0));
+    QVERIFY(Payment::fromJson(QJsonDocument::fromJson(payments->at(0)->toJson()).object()) == *payments->at(0));
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

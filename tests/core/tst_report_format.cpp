@@ -14,9 +14,9 @@ queue_line::Order queueOrder(std::optional<QString> amount, std::optional<qint64
     return order;
 }
 
-OrdersModel redoOrder(std::optional<QString> mode, std::optional<qint64> approve)
+Order redoOrder(std::optional<QString> mode, std::optional<qint64> approve)
 {
-    OrdersModel order;
+    Order order;
     order.mode = std::move(mode);
     order.approve = approve;
     return order;
@@ -169,7 +169,7 @@ void TestReportFormat::redo()
     QFETCH(bool, bold);
     QFETCH(bool, button);
     QFETCH(QString, orderType);
-    const OrdersModel order =
+    const Order order =
         redoOrder(text(mode), approve.isNull() ? std::nullopt : std::optional<qint64>(approve.toLongLong()));
     const report_format::RedoStatus shown = report_format::redoStatus(order);
     QCOMPARE(shown.text, status);
@@ -195,10 +195,10 @@ void TestReportFormat::serviceNames()
     QFETCH(QVariantList, names);
     QFETCH(QStringList, shown);
     QFETCH(bool, hasServices);
-    OrdersModel order;
+    Order order;
     QStringList result;
     for (const QVariant& name : names) {
-        orders_model::Job job;
+        order_record::Job job;
         job.name = text(name);
         order.jobs.append(job);
         result.append(report_format::serviceName(job.name));
@@ -228,7 +228,7 @@ void TestReportFormat::transactionDetails()
     QFETCH(QVariantList, amounts);
     QFETCH(QString, customer);
     QFETCH(QString, amount);
-    CustomerData payment;
+    Payment payment;
     for (int i = 0; i < names.size(); ++i)
         payment.details.append(detail(names.at(i), amounts.at(i).toLongLong()));
     QCOMPARE(report_format::joinedDetails(payment.details, &Detail::name), customer);
@@ -238,13 +238,13 @@ void TestReportFormat::transactionDetails()
 void TestReportFormat::commissionOverGroups()
 {
     auto group = [](std::initializer_list<double> commissions) {
-        SummaryModel2 record;
+        SalesGroup record;
         for (double commission : commissions) {
-            summary_model2::Summary summary;
+            sales_group::Summary summary;
             summary.commission = commission;
             record.summary.append(summary);
         }
-        return std::make_shared<const SummaryModel2>(record);
+        return std::make_shared<const SalesGroup>(record);
     };
     const double total = report_format::totalCommission({group({10, 2.5}), group({0.25})});
     QCOMPARE(report_format::commissionText(total), u"Ksh. 12.75"_s);
@@ -272,14 +272,14 @@ void TestReportFormat::salesFigure()
 
 void TestReportFormat::netAmount()
 {
-    CashSales2 sale;
+    CashSale sale;
     for (qint64 price : {500, 700, 300}) {
         sales_overview::CartSummary line;
         line.price = price;
         sale.cart_summary.append(line);
     }
     QCOMPARE(report_format::netAmountText(sale), u"1500.0"_s);
-    QCOMPARE(report_format::netAmountText(CashSales2()), u"0.0"_s);
+    QCOMPARE(report_format::netAmountText(CashSale()), u"0.0"_s);
 }
 
 void TestReportFormat::dateOnButton()

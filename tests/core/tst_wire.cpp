@@ -181,12 +181,12 @@ void TestWire::noCookiesKept()
 void TestWire::numbersAndPayloadsOnTheWire()
 {
     const QString addShop = QStringLiteral("trevanda/add_shop.php");
-    const QString addEmployee = QStringLiteral("trevanda/add_employee.php");
+    const QString addAgent = QStringLiteral("trevanda/add_employee.php");
     m_server->script(addShop, FakeServer::Reply::text("201"));
-    m_server->script(addEmployee, FakeServer::Reply::text("201"));
+    m_server->script(addAgent, FakeServer::Reply::text("201"));
 
     QVERIFY(!exchange(endpoints::addShop(u"Main"_qs, u"Nairobi"_qs, 1500, -1.286389, u"7"_qs)).failed);
-    QVERIFY(!exchange(endpoints::addEmployee(u"Ann"_qs, u"a@b.c"_qs, u"+254712345678"_qs, {u"Cut"_qs, u"Wash"_qs},
+    QVERIFY(!exchange(endpoints::addAgent(u"Ann"_qs, u"a@b.c"_qs, u"+254712345678"_qs, {u"Cut"_qs, u"Wash"_qs},
                                              u"7"_qs, u"Nairobi"_qs, {3, 5}))
                  .failed);
     QVERIFY(!exchange(endpoints::updateUserService(u"9"_qs, u"7"_qs, {})).failed);
@@ -195,7 +195,7 @@ void TestWire::numbersAndPayloadsOnTheWire()
     QCOMPARE(shop.field(u"lng"_qs), u"1500.0"_qs);
     QCOMPARE(shop.field(u"lat"_qs), u"-1.286389"_qs);
 
-    const auto agent = m_server->requestsTo(addEmployee).value(0);
+    const auto agent = m_server->requestsTo(addAgent).value(0);
     QCOMPARE(agent.field(u"json"_qs), u"\"[3, 5]\""_qs);
     QVERIFY(agent.body.endsWith("&json=%22%5B3%2C+5%5D%22"));
     QCOMPARE(agent.field(u"service"_qs), u"Cut, Wash"_qs);

@@ -8,13 +8,13 @@
 #include "commons/collapsing_list_tile.h"
 #include "commons/collapsing_navigation_drawer_widget.h"
 #include "endpoints/accounts.h"
-#include "pages/add_employees.h"
+#include "pages/add_agent_page.h"
 #include "pages/add_staff.h"
 #include "pages/edit_agent_services.h"
 #include "pages/home_page.h"
-#include "pages/view_employess.h"
-#include "models/staff_model.h"
-#include "pages/view_staffs.h"
+#include "pages/agents_page.h"
+#include "models/staff_user.h"
+#include "pages/staff_page.h"
 #include "server_fixture.h"
 #include "tallowick_server.h"
 #include "ui_test_support.h"
@@ -88,7 +88,7 @@ template <typename P> P* waitForTop(AppHarness& harness, const QString& name)
 }
 
 // The services the agents list shows for an agent in its dialog.
-QStringList dialogServices(EmployeesDataTable* source, PagedTable* table, int row)
+QStringList dialogServices(AgentRows* source, PagedTable* table, int row)
 {
     auto* dialog = source->showServiceList(source->record(table->model()->firstRow() + row));
     QStringList names;
@@ -161,7 +161,7 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
     for (int i = 0; i < tiles.size(); ++i)
         if (tiles.at(i)->title() == u"Add Agent")
             home->drawer()->select(i);
-    auto* enrol = qobject_cast<AddEmployees*>(home->hostedPage());
+    auto* enrol = qobject_cast<AddAgentPage*>(home->hostedPage());
     QVERIFY(enrol);
     QTRY_COMPARE(enrol->serviceChoice()->services().size(), 8);
     fillContact(enrol->contact(), u"Neema Wairimu"_s, u"neema@amani.example"_s, u"712000199"_s);
@@ -173,20 +173,20 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
 
     // The agent on the agents list, with its services in the dialog.
     openFromMenu(home, u"View Agents"_s);
-    auto* list = waitForTop<ViewEmployess>(harness, u"viewEmployess"_s);
+    auto* list = waitForTop<AgentsPage>(harness, u"agentsPage"_s);
     QVERIFY(list);
     QTRY_VERIFY(list->table()->model()->rowCount() > 0);
     list->table()->setRowsPerPage(20);
-    int row = rowOf(list->table(), EmployeesDataTable::Name, u"Neema Wairimu"_s);
+    int row = rowOf(list->table(), AgentRows::Name, u"Neema Wairimu"_s);
     QVERIFY(row >= 0);
-    QCOMPARE(tableCellText(list->table(), row, EmployeesDataTable::Email), u"neema@amani.example"_s);
-    QCOMPARE(tableCellText(list->table(), row, EmployeesDataTable::Phone), u"+254712000199"_s);
-    auto* source = static_cast<EmployeesDataTable*>(list->table()->source());
+    QCOMPARE(tableCellText(list->table(), row, AgentRows::Email), u"neema@amani.example"_s);
+    QCOMPARE(tableCellText(list->table(), row, AgentRows::Phone), u"+254712000199"_s);
+    auto* source = static_cast<AgentRows*>(list->table()->source());
     QCOMPARE(dialogServices(source, list->table(), row), (QStringList{u"Haircut"_s, u"Facial"_s}));
 
     // Change its services through the edit icon.
     QTest::mouseClick(
-        tableCellWidget(list->table(), row, EmployeesDataTable::UpdateServices)->findChild<QToolButton*>(),
+        tableCellWidget(list->table(), row, AgentRows::UpdateServices)->findChild<QToolButton*>(),
         Qt::LeftButton);
     auto* edit = waitForTop<EditAgentServices>(harness, u"editAgentServices"_s);
     QVERIFY(edit);
@@ -194,19 +194,19 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
     tickService(edit->serviceChoice(), u"Beard Trim"_s);
     tickService(edit->serviceChoice(), u"Pedicure"_s);
     QTest::mouseClick(child<QPushButton>(edit, u"updateServicesButton"_s), Qt::LeftButton);
-    list = waitForTop<ViewEmployess>(harness, u"viewEmployess"_s);
+    list = waitForTop<AgentsPage>(harness, u"agentsPage"_s);
     QVERIFY(list);
     QTRY_VERIFY(list->table()->model()->rowCount() > 0);
     list->table()->setRowsPerPage(20);
-    row = rowOf(list->table(), EmployeesDataTable::Name, u"Neema Wairimu"_s);
-    source = static_cast<EmployeesDataTable*>(list->table()->source());
+    row = rowOf(list->table(), AgentRows::Name, u"Neema Wairimu"_s);
+    source = static_cast<AgentRows*>(list->table()->source());
     QCOMPARE(dialogServices(source, list->table(), row), (QStringList{u"Pedicure"_s, u"Beard Trim"_s}));
 
     // Archive it, then lift the archive; each success opens a fresh home page.
     for (const auto& [button, after] :
          {std::pair{u"Archive Agent"_s, u"Disable Archive"_s}, std::pair{u"Disable Archive"_s, u"Archive Agent"_s}}) {
         auto* archive =
-            tableCellWidget(list->table(), row, EmployeesDataTable::ArchiveAction)->findChild<QPushButton*>();
+            tableCellWidget(list->table(), row, AgentRows::ArchiveAction)->findChild<QPushButton*>();
         QCOMPARE(archive->text(), button);
         QTest::mouseClick(archive, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(toastText(harness.app.get()), u"SUCCESS"_s, 5000);
@@ -214,13 +214,13 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
         QVERIFY(home);
         QCOMPARE(harness.app->pages().depth(), 1);
         openFromMenu(home, u"View Agents"_s);
-        list = waitForTop<ViewEmployess>(harness, u"viewEmployess"_s);
+        list = waitForTop<AgentsPage>(harness, u"agentsPage"_s);
         QVERIFY(list);
         QTRY_VERIFY(list->table()->model()->rowCount() > 0);
         list->table()->setRowsPerPage(20);
-        row = rowOf(list->table(), EmployeesDataTable::Name, u"Neema Wairimu"_s);
+        row = rowOf(list->table(), AgentRows::Name, u"Neema Wairimu"_s);
         QCOMPARE(
-            tableCellWidget(list->table(), row, EmployeesDataTable::ArchiveAction)->findChild<QPushButton*>()->text(),
+            tableCellWidget(list->table(), row, AgentRows::ArchiveAction)->findChild<QPushButton*>()->text(),
             after);
     }
 }
@@ -237,16 +237,16 @@ void TestAdminEndToEnd::staffAddedListedArchived()
     fillContact(add->contact(), u"Zawadi Achieng"_s, u"zawadi@amani.example"_s, u"712000301"_s);
     QTest::mouseClick(child<QRadioButton>(add, u"userLevelAdmin"_s), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(add, u"addUserButton"_s), Qt::LeftButton);
-    auto* list = waitForTop<ViewStaffs>(harness, u"viewStaffs"_s);
+    auto* list = waitForTop<StaffPage>(harness, u"staffPage"_s);
     QVERIFY(list);
     QVERIFY(list->note() && list->note()->text().contains(u"zawadi@amani.example"_s));
     QTRY_VERIFY(list->table()->model()->rowCount() > 0);
-    const int row = rowOf(list->table(), StaffDataSource::Name, u"Zawadi Achieng"_s);
+    const int row = rowOf(list->table(), StaffRows::Name, u"Zawadi Achieng"_s);
     QVERIFY(row >= 0);
-    QCOMPARE(tableCellText(list->table(), row, StaffDataSource::Role), u"Admin"_s);
-    QCOMPARE(tableCellText(list->table(), row, StaffDataSource::Archived), u"Archive Disabled"_s);
+    QCOMPARE(tableCellText(list->table(), row, StaffRows::Role), u"Admin"_s);
+    QCOMPARE(tableCellText(list->table(), row, StaffRows::Archived), u"Archive Disabled"_s);
 
-    QTest::mouseClick(tableCellWidget(list->table(), row, StaffDataSource::ArchiveAction)->findChild<QPushButton*>(),
+    QTest::mouseClick(tableCellWidget(list->table(), row, StaffRows::ArchiveAction)->findChild<QPushButton*>(),
                       Qt::LeftButton);
     QPointer<ConfirmDialog> dialog = harness.app->findChild<ConfirmDialog*>();
     QVERIFY(dialog);
@@ -258,11 +258,11 @@ void TestAdminEndToEnd::staffAddedListedArchived()
     QTRY_VERIFY(!dialog);
 
     openFromMenu(home, u"View All Staffs"_s);
-    list = waitForTop<ViewStaffs>(harness, u"viewStaffs"_s);
+    list = waitForTop<StaffPage>(harness, u"staffPage"_s);
     QVERIFY(list);
     QTRY_VERIFY(list->table()->model()->rowCount() > 0);
-    QCOMPARE(tableCellText(list->table(), rowOf(list->table(), StaffDataSource::Name, u"Zawadi Achieng"_s),
-                           StaffDataSource::Archived),
+    QCOMPARE(tableCellText(list->table(), rowOf(list->table(), StaffRows::Name, u"Zawadi Achieng"_s),
+                           StaffRows::Archived),
              u"Archive Enabled"_s);
 }
 
@@ -277,7 +277,7 @@ void TestAdminEndToEnd::firstSignInOfANewStaffUser()
         QVERIFY(add);
         fillContact(add->contact(), u"Baraka Mutua"_s, u"baraka@amani.example"_s, u"712000302"_s);
         QTest::mouseClick(child<QPushButton>(add, u"addUserButton"_s), Qt::LeftButton);
-        QVERIFY(waitForTop<ViewStaffs>(harness, u"viewStaffs"_s));
+        QVERIFY(waitForTop<StaffPage>(harness, u"staffPage"_s));
     }
     // The new user, on another desk, chooses a password at the first sign-in (the rules below
     // pin the rest).
@@ -323,7 +323,7 @@ void TestAdminEndToEnd::firstSignInRules()
             .body,
         u"201"_s);
     if (archived) {
-        const auto staff = readList<StaffModel>(fixture.call(endpoints::fetchStaffs(shop)), endpoints::keys::users);
+        const auto staff = readList<StaffUser>(fixture.call(endpoints::fetchStaffs(shop)), endpoints::keys::users);
         QCOMPARE(staff.records.size(), 2);
         QCOMPARE(fixture.call(endpoints::updateUser(shop, staff.records.at(1)->id, true)).body, u"201"_s);
     }

@@ -7,7 +7,7 @@
 #include "pages/edit_service.h"
 #include "pages/orders_page.h"
 #include "pages/view_photo.h"
-#include "pages/view_queue.h"
+#include "pages/queue_page.h"
 #include "scripted_image_chooser.h"
 #include "tallowick_server.h"
 #include "widgets/add_clients.h"
@@ -15,7 +15,7 @@
 #include "widgets/cart_button.h"
 #include "widgets/clock_time_picker.h"
 #include "widgets/network_image.h"
-#include "widgets/service_card.h"
+#include "widgets/catalogue_card.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/service_view.h"
 #include "widgets/toast.h"
@@ -62,9 +62,9 @@ QString toastText(QWidget* screen)
     return toast ? toast->text() : QString();
 }
 
-ServiceCArd* serviceCard(ServiceView* catalogue, const QString& name)
+CatalogueCard* serviceCard(ServiceView* catalogue, const QString& name)
 {
-    for (ServiceCArd* card : catalogue->findChildren<ServiceCArd*>())
+    for (CatalogueCard* card : catalogue->findChildren<CatalogueCard*>())
         if (card->isVisible() && card->service()->name == name)
             return card;
     return nullptr;
@@ -153,7 +153,7 @@ void signIn(AppHarness& harness)
 }
 
 // The card of a service further down the catalogue: the grid builds the cards it shows.
-ServiceCArd* scrolledCard(ServiceView* catalogue, const QString& name)
+CatalogueCard* scrolledCard(ServiceView* catalogue, const QString& name)
 {
     QScrollBar* bar = catalogue->grid()->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -212,7 +212,7 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     AppHarness harness(m_server->baseUrl());
     // The application's own default: the sign-in answer waits for the password check.
     harness.settings.requestTimeoutS = 30;
-    MyApp& app = harness.start();
+    MainWindow& app = harness.start();
     signIn(harness);
     auto* home = qobject_cast<HomePage*>(harness.top());
     QVERIFY(home);
@@ -284,27 +284,27 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     auto* ordersPage = qobject_cast<OrdersPage*>(fresh->hostedPage());
     QVERIFY(ordersPage);
     QTRY_VERIFY(!ordersPage->records().isEmpty());
-    std::shared_ptr<const OrdersModel> order;
+    std::shared_ptr<const Order> order;
     for (const auto& candidate : ordersPage->records())
         if (candidate->phone == clientPhone)
             order = candidate;
     QVERIFY(order);
     QCOMPARE(order->amount, u"3300"_s);
     QStringList services;
-    for (const orders_model::Job& job : order->jobs)
+    for (const order_record::Job& job : order->jobs)
         services << job.name.value_or(QString());
     QCOMPARE(services, (QStringList{u"Haircut"_s, u"Braiding"_s}));
     PagedTable* ordersTable = ordersPage->table();
-    const int row = shownRow(ordersTable, OrdersList::OrderNo, order->order.value_or(QString()));
+    const int row = shownRow(ordersTable, OrderRows::OrderNo, order->order.value_or(QString()));
     QVERIFY2(row >= 0, "the new order is not on the first page");
-    QCOMPARE(shownCell(ordersTable, row, OrdersList::AgentAssigned), u"Wanjiru Kamau"_s);
-    QCOMPARE(shownCell(ordersTable, row, OrdersList::AmountCharged), u"Ksh. 3,300"_s);
-    QCOMPARE(shownCell(ordersTable, row, OrdersList::Store), u"Amani Westlands"_s);
+    QCOMPARE(shownCell(ordersTable, row, OrderRows::AgentAssigned), u"Wanjiru Kamau"_s);
+    QCOMPARE(shownCell(ordersTable, row, OrderRows::AmountCharged), u"Ksh. 3,300"_s);
+    QCOMPARE(shownCell(ordersTable, row, OrderRows::StoreName), u"Amani Westlands"_s);
 
     // The agent's queue of today holds it.
     chooseFromMenu(child<QToolButton>(fresh, u"overflowMenuButton"_s), u"View Queue"_s);
-    QTRY_COMPARE(harness.topName(), u"viewQueue"_s);
-    auto* queuePage = qobject_cast<ViewQueue*>(harness.top());
+    QTRY_COMPARE(harness.topName(), u"queuePage"_s);
+    auto* queuePage = qobject_cast<QueuePage*>(harness.top());
     QTRY_VERIFY(!queuePage->records().isEmpty());
     std::shared_ptr<const QueueLine> agent;
     for (const auto& line : queuePage->records())
@@ -317,16 +317,16 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     QCOMPARE(queued->order, order->order);
     QCOMPARE(queued->amount, u"3300"_s);
     PagedTable* queueTable = queuePage->table();
-    const int agentRow = shownRow(queueTable, AgentsTableSource::Agent, u"Wanjiru Kamau"_s);
+    const int agentRow = shownRow(queueTable, QueueRows::Agent, u"Wanjiru Kamau"_s);
     QVERIFY(agentRow >= 0);
-    QCOMPARE(shownCell(queueTable, agentRow, AgentsTableSource::Customers), QString::number(agent->orders.size()));
+    QCOMPARE(shownCell(queueTable, agentRow, QueueRows::Customers), QString::number(agent->orders.size()));
 }
 
 void TestEndToEnd::serviceFromAddToNewPhoto()
 {
     AppHarness harness(m_server->baseUrl());
     harness.settings.requestTimeoutS = 30;
-    MyApp& app = harness.start();
+    MainWindow& app = harness.start();
     ScriptedImageChooser chooser;
     app.context().imageChooser = &chooser;
     signIn(harness);
@@ -358,7 +358,7 @@ void TestEndToEnd::serviceFromAddToNewPhoto()
     auto* catalogue = qobject_cast<ServiceView*>(home->hostedPage());
     QVERIFY(catalogue);
     QTRY_VERIFY(scrolledCard(catalogue, name));
-    ServiceCArd* card = serviceCard(catalogue, name);
+    CatalogueCard* card = serviceCard(catalogue, name);
     QCOMPARE(card->service()->amount, u"2500"_s);
     QCOMPARE(card->service()->hours, u"1"_s);
     QCOMPARE(shownColour(card->photo()), QColor(200, 40, 40));

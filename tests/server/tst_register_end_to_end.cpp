@@ -8,7 +8,7 @@
 #include "pages/add_stores.h"
 #include "pages/edit_store.h"
 #include "pages/home_page.h"
-#include "pages/view_stores.h"
+#include "pages/stores_page.h"
 #include "tallowick_server.h"
 #include "ui_test_support.h"
 #include "widgets/confirm_dialog.h"
@@ -101,7 +101,7 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
 {
     AppHarness harness(m_server->baseUrl());
     harness.settings.requestTimeoutS = 30;
-    MyApp& app = harness.start();
+    MainWindow& app = harness.start();
 
     // Registration, opened from the login screen.
     QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);
@@ -138,10 +138,10 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
 
     // It is on the stores page.
     openViewStores(home);
-    auto* stores = qobject_cast<ViewStores*>(harness.top());
+    auto* stores = qobject_cast<StoresPage*>(harness.top());
     QVERIFY(stores);
     QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 1, 5000);
-    const Shops added = *stores->records().first();
+    const Store added = *stores->records().first();
     QCOMPARE(added.name, u"Wanjiku Westlands"_s);
     QCOMPARE(added.location, u"Westlands"_s);
     QCOMPARE(stores->table()->header(), u"Wanjiku Salon's Stores"_s);
@@ -159,7 +159,7 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     app.pages().popPage(stores);
     QTRY_COMPARE(harness.top(), home);
     openViewStores(home);
-    stores = qobject_cast<ViewStores*>(harness.top());
+    stores = qobject_cast<StoresPage*>(harness.top());
     QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 1, 5000);
     QCOMPARE(stores->records().first()->name, u"Wanjiku Sarit"_s);
     QCOMPARE(stores->records().first()->location, u"Westlands"_s);
@@ -177,7 +177,7 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     QTRY_VERIFY(qobject_cast<HomePage*>(harness.top()) && harness.top() != home);
     home = qobject_cast<HomePage*>(harness.top());
     openViewStores(home);
-    stores = qobject_cast<ViewStores*>(harness.top());
+    stores = qobject_cast<StoresPage*>(harness.top());
     QTRY_COMPARE_WITH_TIMEOUT(stores->area()->state(), TableArea::State::Empty, 5000);
 }
 

@@ -5,10 +5,10 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "endpoints/payments.h"
-#include "models/employees_model.h"
+#include "models/agent.h"
 #include "models/service_model.h"
-#include "models/shops_model.h"
-#include "models/staff_model.h"
+#include "models/store.h"
+#include "models/staff_user.h"
 #include "models/user_model.h"
 #include "server_fixture.h"
 
@@ -91,7 +91,7 @@ private:
         using namespace endpoints;
         QByteArray all;
         for (const Request& request :
-             {fetchServices(m_shopB), fetchEmployees(m_shopB), fetchStaffs(m_shopB), fetchShops(m_shopB),
+             {fetchServices(m_shopB), fetchAgents(m_shopB), fetchStaffs(m_shopB), fetchShops(m_shopB),
               fetchOrdersDesktop(m_shopB), fetchAgentQueue(m_shopB), summary(m_shopB), fetchSales(m_shopB),
               fetchClients(m_shopB), fetchVerified(m_shopB), salesOverview(testNow.date(), m_shopB),
               swalletCodes(u"QBB0000001"_s, m_shopB, 1), login(u"b@bravo.test"_s, u"secret-pass"_s)})
@@ -285,7 +285,7 @@ private Q_SLOTS:
                 u"201"_s);
             const auto services = readList<ServiceModel>(call(fetchServices(shop)), keys::services).records;
             QCOMPARE(services.size(), 1);
-            QCOMPARE(call(addEmployee(u"Jane"_s, u"jane@x.test"_s, u"+254711000001"_s, {u"Cut"_s}, shop, u"K"_s,
+            QCOMPARE(call(addAgent(u"Jane"_s, u"jane@x.test"_s, u"+254711000001"_s, {u"Cut"_s}, shop, u"K"_s,
                                       {services[0]->id->toLongLong()}))
                          .body,
                      u"201"_s);
@@ -293,7 +293,7 @@ private Q_SLOTS:
                 call(addStaff(shop, u"Desk"_s, u"desk"_s + shop + u"@x.test"_s, u"+254700000010"_s, Roles::FrontOffice))
                     .body,
                 u"201"_s);
-            const auto agents = readList<EmployeesLIst>(call(fetchEmployees(shop)), keys::employees).records;
+            const auto agents = readList<Agent>(call(fetchAgents(shop)), keys::agents).records;
             QCOMPARE(call(completeOrder(shop, u"09:05 AM"_s, u"Jane"_s, u"+254722000001"_s, services, agents[0]->id,
                                         u"Main"_s, 800, u"PaymentMethod.After"_s))
                          .body,
@@ -301,9 +301,9 @@ private Q_SLOTS:
             if (shop == m_shopA) {
                 m_idsA[u"service"_s] << *services[0]->id;
                 m_idsA[u"agent"_s] << *agents[0]->id;
-                for (const auto& store : readList<Shops>(call(fetchShops(shop)), keys::shops).records)
+                for (const auto& store : readList<Store>(call(fetchShops(shop)), keys::shops).records)
                     m_idsA[u"store"_s] << *store->id;
-                for (const auto& staff : readList<StaffModel>(call(fetchStaffs(shop)), keys::users).records)
+                for (const auto& staff : readList<StaffUser>(call(fetchStaffs(shop)), keys::users).records)
                     m_idsA[u"user"_s] << *staff->id;
             } else {
                 m_photosB << *services[0]->image;

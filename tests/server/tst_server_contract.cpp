@@ -5,18 +5,18 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "endpoints/payments.h"
-#include "models/clients_data_model.h"
-#include "models/customer_data.h"
-#include "models/employees_model.h"
-#include "models/orders_model.h"
+#include "models/client.h"
+#include "models/payment.h"
+#include "models/agent.h"
+#include "models/order.h"
 #include "models/queue_line.h"
 #include "models/sales_model.h"
 #include "models/sales_overview.h"
-#include "models/search_employees.h"
+#include "models/agent_match.h"
 #include "models/service_model.h"
-#include "models/shops_model.h"
-#include "models/staff_model.h"
-#include "models/summary_model2.h"
+#include "models/store.h"
+#include "models/staff_user.h"
+#include "models/sales_group.h"
 #include "models/user_model.h"
 #include "server_fixture.h"
 
@@ -74,9 +74,9 @@ private:
     QString m_shopB;
     Records<ServiceModel> m_servicesA;
     Records<ServiceModel> m_servicesB;
-    Records<EmployeesLIst> m_agentsA;
-    Records<EmployeesLIst> m_agentsB;
-    Records<Shops> m_storesA;
+    Records<Agent> m_agentsA;
+    Records<Agent> m_agentsB;
+    Records<Store> m_storesA;
     QString m_deskA;
 
     Answer call(const Request& request) { return m_fixture->call(request); }
@@ -119,7 +119,7 @@ private:
         return service ? service->id.value_or(QString()) : QString();
     }
 
-    QString agentId(const Records<EmployeesLIst>& agents, const QString& name)
+    QString agentId(const Records<Agent>& agents, const QString& name)
     {
         const auto agent = named(agents, name);
         return agent ? agent->id.value_or(QString()) : QString();
@@ -152,21 +152,21 @@ private Q_SLOTS:
         const qint64 cut = serviceId(m_servicesA, u"Cut"_s).toLongLong();
         const qint64 wash = serviceId(m_servicesA, u"Wash"_s).toLongLong();
         const qint64 massage = serviceId(m_servicesB, u"Massage"_s).toLongLong();
-        QCOMPARE(call(endpoints::addEmployee(u"Jane Doe"_s, u"jane@acme.test"_s, u"+254711000001"_s,
+        QCOMPARE(call(endpoints::addAgent(u"Jane Doe"_s, u"jane@acme.test"_s, u"+254711000001"_s,
                                              {u"Cut"_s, u"Wash"_s}, m_shopA, u"Kilimani"_s, {cut, wash}))
                      .body,
                  u"201"_s);
-        QCOMPARE(call(endpoints::addEmployee(u"Tom Otieno"_s, u"tom@acme.test"_s, u"+254711000002"_s, {u"Cut"_s},
+        QCOMPARE(call(endpoints::addAgent(u"Tom Otieno"_s, u"tom@acme.test"_s, u"+254711000002"_s, {u"Cut"_s},
                                              m_shopA, u"Kilimani"_s, {cut}))
                      .body,
                  u"201"_s);
-        QCOMPARE(call(endpoints::addEmployee(u"Ben Kiprop"_s, u"ben@bravo.test"_s, u"+254711000003"_s, {u"Massage"_s},
+        QCOMPARE(call(endpoints::addAgent(u"Ben Kiprop"_s, u"ben@bravo.test"_s, u"+254711000003"_s, {u"Massage"_s},
                                              m_shopB, u"Westlands"_s, {massage}))
                      .body,
                  u"201"_s);
-        m_agentsA = records<EmployeesLIst>(endpoints::fetchEmployees(m_shopA), endpoints::keys::employees);
-        m_agentsB = records<EmployeesLIst>(endpoints::fetchEmployees(m_shopB), endpoints::keys::employees);
-        m_storesA = records<Shops>(endpoints::fetchShops(m_shopA), endpoints::keys::shops);
+        m_agentsA = records<Agent>(endpoints::fetchAgents(m_shopA), endpoints::keys::agents);
+        m_agentsB = records<Agent>(endpoints::fetchAgents(m_shopB), endpoints::keys::agents);
+        m_storesA = records<Store>(endpoints::fetchShops(m_shopA), endpoints::keys::shops);
         QCOMPARE(m_agentsA.size(), 2);
         QCOMPARE(m_agentsB.size(), 1);
         QCOMPARE(m_storesA.size(), 2);
@@ -175,7 +175,7 @@ private Q_SLOTS:
                                           Roles::FrontOffice))
                      .body,
                  u"201"_s);
-        const auto staff = records<StaffModel>(endpoints::fetchStaffs(m_shopA), endpoints::keys::users);
+        const auto staff = records<StaffUser>(endpoints::fetchStaffs(m_shopA), endpoints::keys::users);
         const auto desk = named(staff, u"Desk User"_s);
         QVERIFY(desk);
         m_deskA = desk->id.value_or(QString());
@@ -276,10 +276,10 @@ private Q_SLOTS:
         row("delete_service: unknown id", deleteService(m_shopA, u"999999"_s), 200, u"500"_s);
 
         row("add_employee: e-mail taken",
-            addEmployee(u"Jane Again"_s, u"jane@acme.test"_s, u"+254711000099"_s, {}, m_shopA, u"Kilimani"_s, {}), 200,
+            addAgent(u"Jane Again"_s, u"jane@acme.test"_s, u"+254711000099"_s, {}, m_shopA, u"Kilimani"_s, {}), 200,
             u"403"_s);
         row("add_employee: another shop's service",
-            addEmployee(u"Mary"_s, u"mary@acme.test"_s, u"+254711000098"_s, {u"Massage"_s}, m_shopA, u"Kilimani"_s,
+            addAgent(u"Mary"_s, u"mary@acme.test"_s, u"+254711000098"_s, {u"Massage"_s}, m_shopA, u"Kilimani"_s,
                         {massage.toLongLong()}),
             200, u"500"_s);
         row("add_employee: missing json",
@@ -288,7 +288,7 @@ private Q_SLOTS:
                                                   field(u"shop"_s, m_shopA), field(u"location"_s, u"Kilimani"_s)}),
             200, u"500"_s);
         row("add_employee: no services chosen",
-            addEmployee(u"Mary Wanjiku"_s, u"mary@acme.test"_s, u"+254711000098"_s, {}, m_shopA, u"Kilimani"_s, {}),
+            addAgent(u"Mary Wanjiku"_s, u"mary@acme.test"_s, u"+254711000098"_s, {}, m_shopA, u"Kilimani"_s, {}),
             200, u"201"_s);
         row("update_user_service: unknown agent", updateUserService(u"999999"_s, m_shopA, {cut.toLongLong()}), 200,
             u"404"_s);
@@ -394,11 +394,11 @@ private Q_SLOTS:
             keys::search, -1);
         row("service search, another shop's name", searchService(u"massage"_s, m_shopA), u"ServiceModel"_s,
             keys::search, -1);
-        row("agents", fetchEmployees(m_shopA), u"EmployeesLIst"_s, keys::employees, 3);
-        row("agents of another shop", fetchEmployees(m_shopB), u"EmployeesLIst"_s, keys::employees, 1);
-        row("agent search", searchEmployees(m_shopA, u"jAN"_s), u"SearchEmployess"_s, keys::search, 1);
-        row("agent search, empty text", searchEmployees(m_shopA, u""_s), u"SearchEmployess"_s, keys::search, 3);
-        row("agent search, another shop's agent", searchEmployees(m_shopA, u"Ben"_s), u"SearchEmployess"_s,
+        row("agents", fetchAgents(m_shopA), u"Agent"_s, keys::agents, 3);
+        row("agents of another shop", fetchAgents(m_shopB), u"Agent"_s, keys::agents, 1);
+        row("agent search", searchAgents(m_shopA, u"jAN"_s), u"AgentMatch"_s, keys::search, 1);
+        row("agent search, empty text", searchAgents(m_shopA, u""_s), u"AgentMatch"_s, keys::search, 3);
+        row("agent search, another shop's agent", searchAgents(m_shopA, u"Ben"_s), u"AgentMatch"_s,
             keys::search, -1);
         row("staff", fetchStaffs(m_shopA), u"StaffModel"_s, keys::users, 3);
         row("stores", fetchShops(m_shopA), u"Shops"_s, keys::shops, 1);
@@ -422,16 +422,16 @@ private Q_SLOTS:
         QCOMPARE(answer.status, 200);
         const QHash<QString, std::function<int(const Answer&, QStringView)>> readers{
             {u"ServiceModel"_s, readCount<ServiceModel>},
-            {u"EmployeesLIst"_s, readCount<EmployeesLIst>},
-            {u"SearchEmployess"_s, readCount<SearchEmployess>},
-            {u"StaffModel"_s, readCount<StaffModel>},
-            {u"Shops"_s, readCount<Shops>},
-            {u"CustomerData"_s, readCount<CustomerData>},
-            {u"OrdersModel"_s, readCount<OrdersModel>},
+            {u"Agent"_s, readCount<Agent>},
+            {u"AgentMatch"_s, readCount<AgentMatch>},
+            {u"StaffModel"_s, readCount<StaffUser>},
+            {u"Shops"_s, readCount<Store>},
+            {u"CustomerData"_s, readCount<Payment>},
+            {u"OrdersModel"_s, readCount<Order>},
             {u"QueueLine"_s, readCount<QueueLine>},
-            {u"SummaryModel2"_s, readCount<SummaryModel2>},
-            {u"ClientsDataModel"_s, readCount<ClientsDataModel>},
-            {u"CashSales2"_s, readCount<CashSales2>},
+            {u"SummaryModel2"_s, readCount<SalesGroup>},
+            {u"ClientsDataModel"_s, readCount<Client>},
+            {u"CashSales2"_s, readCount<CashSale>},
         };
         QVERIFY(readers.contains(type));
         QCOMPARE(readers.value(type)(answer, key), count);
@@ -452,7 +452,7 @@ private Q_SLOTS:
         QCOMPARE(cut->isChecked, false);
         QVERIFY(cut->image->startsWith(m_fixture->server->baseUrl().toString() + u"photos/"_s));
 
-        const auto agents = records<EmployeesLIst>(endpoints::fetchEmployees(m_shopA), endpoints::keys::employees);
+        const auto agents = records<Agent>(endpoints::fetchAgents(m_shopA), endpoints::keys::agents);
         const auto tom = named(agents, u"Tom Otieno"_s);
         QVERIFY(tom);
         QCOMPARE(tom->jobs.size(), 2);
@@ -462,12 +462,12 @@ private Q_SLOTS:
         QVERIFY(mary->jobs.isEmpty());
         QCOMPARE(agents[0]->n, 1);
 
-        const auto staff = records<StaffModel>(endpoints::fetchStaffs(m_shopA), endpoints::keys::users);
+        const auto staff = records<StaffUser>(endpoints::fetchStaffs(m_shopA), endpoints::keys::users);
         QCOMPARE(named(staff, u"Eve"_s)->type, u"Admin"_s);
         // The owner who registered has no name of their own: the company's stands in.
         QCOMPARE(named(staff, u"Acme Salon"_s)->type, u"SuperAdmin"_s);
 
-        const auto stores = records<Shops>(endpoints::fetchShops(m_shopA), endpoints::keys::shops);
+        const auto stores = records<Store>(endpoints::fetchShops(m_shopA), endpoints::keys::shops);
         QCOMPARE(stores.size(), 1);
         QCOMPARE(stores[0]->location, u"Karen"_s);
         QCOMPARE(stores[0]->lat, u"-1.3"_s);
@@ -546,7 +546,7 @@ private Q_SLOTS:
         QCOMPARE(call(updateArchive(m_shopA, tom, false)).body, u"201"_s);
         QCOMPARE(order(u"10:15 AM"_s, tom, {cut}, u"Main"_s, u"Redo"_s), u"201"_s);
 
-        const auto orders = records<OrdersModel>(fetchOrdersDesktop(m_shopA), keys::orders);
+        const auto orders = records<Order>(fetchOrdersDesktop(m_shopA), keys::orders);
         QCOMPARE(orders.size(), 2);
         const auto redo = orders[0];
         const auto after = orders[1];
@@ -572,7 +572,7 @@ private Q_SLOTS:
         QCOMPARE(call(updateRedo(m_shopB, redo->id, redo->order)).body, u"500"_s);
         QCOMPARE(call(updateRedo(m_shopA, redo->id, u"ORD00000"_s)).body, u"500"_s);
         QCOMPARE(call(updateRedo(m_shopA, redo->id, redo->order)).body, u"201"_s);
-        QCOMPARE(records<OrdersModel>(fetchOrdersDesktop(m_shopA), keys::orders)[0]->approve, 1);
+        QCOMPARE(records<Order>(fetchOrdersDesktop(m_shopA), keys::orders)[0]->approve, 1);
 
         const auto queue = records<QueueLine>(fetchAgentQueue(m_shopA), keys::queue);
         QCOMPARE(queue.size(), 3);
@@ -596,7 +596,7 @@ private Q_SLOTS:
         QCOMPARE(tomLine->orders[0].sales, u"0"_s);
 
         // A redo brings no money and owes no commission.
-        const auto analysis = records<SummaryModel2>(summary(m_shopA), keys::analysis);
+        const auto analysis = records<SalesGroup>(summary(m_shopA), keys::analysis);
         QCOMPARE(analysis.size(), 1);
         QCOMPARE(analysis[0]->name, u"Jane Doe"_s);
         QCOMPARE(analysis[0]->summary[0].commission, 180.0);
@@ -607,7 +607,7 @@ private Q_SLOTS:
         QCOMPARE(readRecord<SalesData>(call(fetchSales(m_shopB)), salesDataFromJson).record->total, 0);
         QCOMPARE(call(fetchSales(u"999999"_s)).body, u"404"_s);
 
-        const auto cash = records<CashSales2>(salesOverview(QDate(2024, 6, 11), m_shopA), keys::overview);
+        const auto cash = records<CashSale>(salesOverview(QDate(2024, 6, 11), m_shopA), keys::overview);
         QCOMPARE(cash.size(), 1);
         QCOMPARE(cash[0]->name, u"Jane Doe"_s);
         QCOMPARE(cash[0]->cart_summary.size(), 2);
@@ -617,7 +617,7 @@ private Q_SLOTS:
                 .body,
             u"500"_s);
 
-        const auto clients = records<ClientsDataModel>(fetchClients(m_shopA), keys::clients);
+        const auto clients = records<Client>(fetchClients(m_shopA), keys::clients);
         QCOMPARE(clients.size(), 1);
         QCOMPARE(clients[0]->phone, u"+254722333444"_s);
         QCOMPARE(clients[0]->order, redo->order);
@@ -648,7 +648,7 @@ private Q_SLOTS:
         QCOMPARE(call(verifyPayment(m_shopA, u"QAA4444444"_s, owner)).body, u"201"_s);
         QCOMPARE(call(verifyPayment(m_shopA, u"QAA1111111"_s, owner)).body, u"500"_s);
 
-        const auto verified = records<CustomerData>(fetchVerified(m_shopA), keys::payments);
+        const auto verified = records<Payment>(fetchVerified(m_shopA), keys::payments);
         QCOMPARE(verified.size(), 2);
         QStringList codes;
         for (const auto& payment : verified) {
@@ -726,7 +726,7 @@ private Q_SLOTS:
         if (owner.isEmpty())
             return;
         QCOMPARE(call(stopit(code, shopNamed(owner))).body, u"201"_s);
-        const auto verified = records<CustomerData>(fetchVerified(shopNamed(owner)), keys::payments);
+        const auto verified = records<Payment>(fetchVerified(shopNamed(owner)), keys::payments);
         const auto found = std::find_if(verified.begin(), verified.end(), [&code](const auto& payment) {
             return payment->details.value(0).TransID == code;
         });

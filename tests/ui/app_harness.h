@@ -6,7 +6,7 @@
 #include "api/api_client.h"
 #include "api/settings.h"
 #include "app/launch.h"
-#include "app/my_app.h"
+#include "app/main_window.h"
 #include "auth/preferences_store.h"
 #include "auth/user_state.h"
 #include "utils/appstate.h"
@@ -21,7 +21,7 @@ class AppHarness
 public:
     explicit AppHarness(const QUrl& serverBase = QUrl(QStringLiteral("http://127.0.0.1:9/")))
     {
-        MyApp::loadFonts();
+        MainWindow::loadFonts();
         settings.apiBaseUrl = serverBase;
         settings.paymentsBaseUrl = serverBase;
         settings.placesBaseUrl = serverBase;
@@ -42,10 +42,10 @@ public:
         UserState(*preferences).saveUser(user);
     }
 
-    MyApp& start()
+    MainWindow& start()
     {
         api = std::make_unique<ApiClient>(network, settings);
-        app = std::make_unique<MyApp>(*preferences, appState, *api, settings);
+        app = std::make_unique<MainWindow>(*preferences, appState, *api, settings);
         app->resize(1366, 768);
         app->show();
         return *app;
@@ -61,7 +61,7 @@ public:
         return *launcher;
     }
 
-    MyApp* window() const { return app ? app.get() : launcher ? launcher->window() : nullptr; }
+    MainWindow* window() const { return app ? app.get() : launcher ? launcher->window() : nullptr; }
     QWidget* top() const { return window() ? window()->pages().top() : nullptr; }
     QString topName() const { return top() ? top()->objectName() : QString(); }
 
@@ -71,6 +71,6 @@ public:
     AppState appState;
     QNetworkAccessManager network;
     std::unique_ptr<ApiClient> api;
-    std::unique_ptr<MyApp> app;
+    std::unique_ptr<MainWindow> app;
     std::unique_ptr<Launch> launcher;
 };

@@ -2,10 +2,10 @@
 // archive switch, all against the fake server.
 
 #include "auth/user_state.h"
-#include "pages/add_employees.h"
+#include "pages/add_agent_page.h"
 #include "pages/edit_agent_services.h"
 #include "pages/home_page.h"
-#include "pages/view_employess.h"
+#include "pages/agents_page.h"
 #include "ui_test_support.h"
 #include "utils/appstate.h"
 #include "widgets/contact_fields.h"
@@ -16,7 +16,7 @@
 #include "widgets/table_area.h"
 #include "widgets/text_field.h"
 #include "widgets/title_bar.h"
-#include "widgets/valhalla.h"
+#include "widgets/empty_notice.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
@@ -34,7 +34,7 @@ namespace {
 const QString servicesPath = u"trevanda/fetch_services.php"_s;
 const QString addPath = u"trevanda/add_employee.php"_s;
 const QString updatePath = u"trevanda/update_user_service.php"_s;
-const QString employeesPath = u"trevanda/fetch_employees.php"_s;
+const QString agentsPath = u"trevanda/fetch_employees.php"_s;
 const QString archivePath = u"trevanda/update_archive.php"_s;
 
 // Haircut (id 3), Manicure (id 5) and Pedicure (id 8, loaded ticked).
@@ -60,9 +60,9 @@ QByteArray agents(const QList<QByteArray>& records)
     return "{\"employees\":[" + list.join(',') + "]}";
 }
 
-std::shared_ptr<const EmployeesLIst> agentRecord(const QByteArray& json)
+std::shared_ptr<const Agent> agentRecord(const QByteArray& json)
 {
-    return std::make_shared<const EmployeesLIst>(*EmployeesLIst::fromJson(QJsonDocument::fromJson(json).object()));
+    return std::make_shared<const Agent>(*Agent::fromJson(QJsonDocument::fromJson(json).object()));
 }
 
 // The session user as the enrolment page reads it from the session store: it carries the place.
@@ -89,11 +89,11 @@ void tick(ServiceChoice* choice, int row)
     box->click();
 }
 
-AddEmployees* openAddAgent(Session& session, int expectedRows = 3)
+AddAgentPage* openAddAgent(Session& session, int expectedRows = 3)
 {
     saveLocation(session);
     session.server.script(servicesPath, FakeServer::Reply::json(threeServices));
-    auto* page = session.open(new AddEmployees(session.context(), session.user));
+    auto* page = session.open(new AddAgentPage(session.context(), session.user));
     if (!QTest::qWaitFor([&] { return page->serviceChoice()->services().size() == expectedRows; }, 3000))
         qWarning("the services did not arrive");
     return page;
@@ -143,7 +143,7 @@ void TestAgents::addAgentFields()
     QFETCH(QString, json);
     Session session;
     session.server.script(addPath, FakeServer::Reply::text("201"));
-    AddEmployees* page = openAddAgent(session);
+    AddAgentPage* page = openAddAgent(session);
     QVERIFY(page->serviceChoice()->row(2)->isChecked());
     fillContact(page->contact());
     for (const int row : ticks)
@@ -166,7 +166,7 @@ void TestAgents::addAgentFields()
 void TestAgents::addAgentNeedsEveryField()
 {
     Session session;
-    AddEmployees* page = openAddAgent(session);
+    AddAgentPage* page = openAddAgent(session);
     fillContact(page->contact(), false);
     QTest::mouseClick(page->findChild<QPushButton*>(u"addAgentButton"_s), Qt::LeftButton);
     QCOMPARE(snackbarText(page), u"Ensure that you fill all the required fields"_s);
@@ -204,7 +204,7 @@ void TestAgents::addAgentAnswers()
     QFETCH(bool, cleared);
     Session session;
     session.server.script(addPath, scriptedReply(body, status));
-    AddEmployees* page = openAddAgent(session);
+    AddAgentPage* page = openAddAgent(session);
     fillContact(page->contact());
     tick(page->serviceChoice(), 1);
     QTest::mouseClick(page->findChild<QPushButton*>(u"addAgentButton"_s), Qt::LeftButton);
@@ -268,7 +268,7 @@ void TestAgents::updateServicesAnswers_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QString>("top");
-    QTest::newRow("201") << QByteArray("201") << 200 << u"Success"_s << argb(palette::green) << u"viewEmployess"_s;
+    QTest::newRow("201") << QByteArray("201") << 200 << u"Success"_s << argb(palette::green) << u"agentsPage"_s;
     QTest::newRow("404") << QByteArray("404") << 200 << u"Agent does not exists"_s << argb(palette::red)
                          << u"editAgentServices"_s;
     QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURED!. PLEASE TRY AGAIN"_s << argb(palette::red)
@@ -287,7 +287,7 @@ void TestAgents::updateServicesAnswers()
     Session session;
     session.server.script(servicesPath, FakeServer::Reply::json(threeServices));
     session.server.script(updatePath, scriptedReply(body, status));
-    session.server.script(employeesPath, FakeServer::Reply::text("404"));
+    session.server.script(agentsPath, FakeServer::Reply::text("404"));
     auto* page =
         session.open(new EditAgentServices(session.context(), agentRecord(agent(4, false)), session.user, false));
     QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
@@ -325,30 +325,30 @@ void TestAgents::agentsPaging()
     QList<QByteArray> twelve;
     for (int n = 1; n <= 12; ++n)
         twelve << agent(n, n % 2 == 0, {u"Haircut"_s});
-    session.server.script(employeesPath, FakeServer::Reply::json(agents(twelve)));
-    auto* page = session.open(new ViewEmployess(session.context(), session.user));
+    session.server.script(agentsPath, FakeServer::Reply::json(agents(twelve)));
+    auto* page = session.open(new AgentsPage(session.context(), session.user));
     PagedTable* table = page->table();
     QTRY_COMPARE(table->model()->rowCount(), 10);
     QCOMPARE(table->header(), u"Amina's Agents"_s);
     QCOMPARE(table->pageSizes(), (QList<int>{5, 10, 20}));
     QCOMPARE(table->model()->pageCount(), 2);
-    QCOMPARE(session.server.requestsTo(employeesPath).first().field(u"shop"_s), u"7"_s);
+    QCOMPARE(session.server.requestsTo(agentsPath).first().field(u"shop"_s), u"7"_s);
     QStringList headers;
     for (int c = 1; c < table->model()->columnCount(); ++c)
         headers << table->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{u"#"_s, u"Name"_s, u"Email"_s, u"Phone"_s, u"Date Added"_s, u"Specialty Offering"_s,
                                    u"Update Agent Services"_s, u"Agent Archived"_s, QString()}));
-    QCOMPARE(tableCellText(table, 1, EmployeesDataTable::Name), u"Agent 2"_s);
-    QCOMPARE(tableCellText(table, 1, EmployeesDataTable::DateAdded), u"2024-06-03"_s);
+    QCOMPARE(tableCellText(table, 1, AgentRows::Name), u"Agent 2"_s);
+    QCOMPARE(tableCellText(table, 1, AgentRows::DateAdded), u"2024-06-03"_s);
     auto archiveButton = [&](int row) {
-        return tableCellWidget(table, row, EmployeesDataTable::ArchiveAction)
+        return tableCellWidget(table, row, AgentRows::ArchiveAction)
             ->findChild<QPushButton*>(u"archiveAgentButton"_s);
     };
     QCOMPARE(archiveButton(0)->text(), u"Archive Agent"_s);
     QCOMPARE(archiveButton(1)->text(), u"Disable Archive"_s);
-    auto* notArchived = tableCellWidget(table, 0, EmployeesDataTable::Archived)->findChild<QLabel*>();
+    auto* notArchived = tableCellWidget(table, 0, AgentRows::Archived)->findChild<QLabel*>();
     QCOMPARE(notArchived->text(), u"Not Archived"_s);
-    auto* archived = tableCellWidget(table, 1, EmployeesDataTable::Archived)->findChild<QLabel*>();
+    auto* archived = tableCellWidget(table, 1, AgentRows::Archived)->findChild<QLabel*>();
     QVERIFY(archived->text().isEmpty() && !archived->pixmap().isNull());
 
     table->setRowsPerPage(20);
@@ -363,8 +363,8 @@ void TestAgents::agentsPaging()
 void TestAgents::agentsEmpty()
 {
     Session session;
-    session.server.script(employeesPath, FakeServer::Reply::text("404"));
-    auto* page = session.open(new ViewEmployess(session.context(), session.user));
+    session.server.script(agentsPath, FakeServer::Reply::text("404"));
+    auto* page = session.open(new AgentsPage(session.context(), session.user));
     QTRY_COMPARE(page->area()->state(), TableArea::State::Empty);
     QCOMPARE(page->area()->notice()->text(), u"Your company doesn't have agents at the momment"_s);
 }
@@ -395,11 +395,11 @@ void TestAgents::archiveSwitch()
     QFETCH(QString, colour);
     QFETCH(bool, freshHome);
     Session session;
-    session.server.script(employeesPath, FakeServer::Reply::json(agents({agent(3, archived)})));
+    session.server.script(agentsPath, FakeServer::Reply::json(agents({agent(3, archived)})));
     session.server.script(archivePath, scriptedReply(body, status));
-    QPointer<ViewEmployess> page = session.open(new ViewEmployess(session.context(), session.user));
+    QPointer<AgentsPage> page = session.open(new AgentsPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 1);
-    auto* button = tableCellWidget(page->table(), 0, EmployeesDataTable::ArchiveAction)->findChild<QPushButton*>();
+    auto* button = tableCellWidget(page->table(), 0, AgentRows::ArchiveAction)->findChild<QPushButton*>();
     QPointer<QWidget> home = session.harness.app->pages().widget(0);
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(loadingDialogOpen(session.window()));
@@ -426,12 +426,12 @@ void TestAgents::servicesDialog()
 {
     Session session;
     session.server.script(
-        employeesPath, FakeServer::Reply::json(agents({agent(1, false), agent(2, false, {u"Haircut"_s, u"Spa"_s})})));
+        agentsPath, FakeServer::Reply::json(agents({agent(1, false), agent(2, false, {u"Haircut"_s, u"Spa"_s})})));
     session.server.script(servicesPath, FakeServer::Reply::json(threeServices));
-    QPointer<ViewEmployess> page = session.open(new ViewEmployess(session.context(), session.user));
+    QPointer<AgentsPage> page = session.open(new AgentsPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 2);
     auto viewButton = [&](int row) {
-        return tableCellWidget(page->table(), row, EmployeesDataTable::SpecialtyOffering)
+        return tableCellWidget(page->table(), row, AgentRows::SpecialtyOffering)
             ->findChild<QPushButton*>(u"viewServicesButton"_s);
     };
 
@@ -467,11 +467,11 @@ void TestAgents::servicesDialog()
 void TestAgents::editIconLeavesTheList()
 {
     Session session;
-    session.server.script(employeesPath, FakeServer::Reply::json(agents({agent(1, false, {u"Haircut"_s})})));
+    session.server.script(agentsPath, FakeServer::Reply::json(agents({agent(1, false, {u"Haircut"_s})})));
     session.server.script(servicesPath, FakeServer::Reply::json(threeServices));
-    QPointer<ViewEmployess> page = session.open(new ViewEmployess(session.context(), session.user));
+    QPointer<AgentsPage> page = session.open(new AgentsPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 1);
-    auto* edit = tableCellWidget(page->table(), 0, EmployeesDataTable::UpdateServices)->findChild<QToolButton*>();
+    auto* edit = tableCellWidget(page->table(), 0, AgentRows::UpdateServices)->findChild<QToolButton*>();
     QTest::mouseClick(edit, Qt::LeftButton);
     QTRY_COMPARE(session.harness.topName(), u"editAgentServices"_s);
     QTRY_VERIFY(!page);

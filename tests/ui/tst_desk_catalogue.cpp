@@ -8,7 +8,7 @@
 #include "widgets/network_image.h"
 #include "widgets/product_search.h"
 #include "widgets/search_service.h"
-#include "widgets/service_card.h"
+#include "widgets/catalogue_card.h"
 #include "widgets/service_view.h"
 #include "widgets/toast.h"
 
@@ -292,7 +292,7 @@ void TestDeskCatalogue::roleRules()
     QFETCH(bool, cataloguePhotoOpens);
     ServiceView* view = startCatalogue(type, servicesJson(u"services", 1));
     QTRY_VERIFY(view->grid()->widgetAt(0));
-    auto* card = qobject_cast<ServiceCArd*>(view->grid()->widgetAt(0));
+    auto* card = qobject_cast<CatalogueCard*>(view->grid()->widgetAt(0));
     QCOMPARE(actionNames(card->menuButton()), catalogueMenu);
     QTest::mouseClick(card->photo(), Qt::LeftButton);
     QCOMPARE(m_harness->topName(), cataloguePhotoOpens ? QStringLiteral("viewPhoto") : QStringLiteral("homePage"));
@@ -318,7 +318,7 @@ namespace {
 
 ConfirmDialog* pressDelete(ServiceView* view, int position)
 {
-    auto* card = qobject_cast<ServiceCArd*>(view->grid()->widgetAt(position));
+    auto* card = qobject_cast<CatalogueCard*>(view->grid()->widgetAt(position));
     if (!card)
         return nullptr;
     for (QAction* action : card->menuButton()->menu()->actions()) {

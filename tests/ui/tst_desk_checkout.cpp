@@ -8,9 +8,9 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/cart_button.h"
 #include "widgets/clock_time_picker.h"
-#include "widgets/code_field.h"
-#include "widgets/mpesa_codefield.h"
-#include "widgets/my_orders.h"
+#include "widgets/payment_sheet.h"
+#include "widgets/mpesa_code_field.h"
+#include "widgets/cart_lines.h"
 #include "widgets/phone_input.h"
 #include "widgets/service_checkoutcard.h"
 #include "widgets/toast.h"
@@ -50,7 +50,7 @@ std::shared_ptr<const ServiceModel> service(const QString& name, const QString& 
     return std::make_shared<const ServiceModel>(model);
 }
 
-QStringList cardTexts(MyOrders* orders)
+QStringList cardTexts(CartLines* orders)
 {
     QStringList texts;
     for (ServiceCheckoutCard* card : orders->cards())
@@ -100,7 +100,7 @@ private Q_SLOTS:
 private:
     MyCart* openCart(const QString& type, const QList<std::shared_ptr<const ServiceModel>>& lines);
     AddClients* fillForm(MyCart* cart, const QString& code = QString());
-    MpesaPayLocal* openSheet(MyCart* cart);
+    PaymentSheet* openSheet(MyCart* cart);
 
     std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<AppHarness> m_harness;
@@ -519,17 +519,17 @@ void TestDeskCheckout::clearingAgentSearchKeepsTheAgent()
     QCOMPARE(m_server->requestsTo("trevanda/search_employees.php").size(), searches);
 }
 
-MpesaPayLocal* TestDeskCheckout::openSheet(MyCart* cart)
+PaymentSheet* TestDeskCheckout::openSheet(MyCart* cart)
 {
     QTest::mouseClick(cart->receiptButton(), Qt::LeftButton);
     BottomSheet* sheet = BottomSheet::openOver(cart);
-    return sheet ? qobject_cast<MpesaPayLocal*>(sheet->content()) : nullptr;
+    return sheet ? qobject_cast<PaymentSheet*>(sheet->content()) : nullptr;
 }
 
 void TestDeskCheckout::codeFieldCapitalsAndChecks()
 {
     MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
-    MpesaPayLocal* pay = openSheet(cart);
+    PaymentSheet* pay = openSheet(cart);
     QVERIFY(pay);
     QCOMPARE(pay->payInstruction(), QStringLiteral("Pay KES 1,500.0 to Kelvora M-PESA Till ,556677"));
     QLineEdit* field = pay->codeField()->lineEdit();
@@ -571,7 +571,7 @@ void TestDeskCheckout::codeCheckAnswers()
     MyCart* cart = openCart(QStringLiteral("FrontOffice"),
                             {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
     m_server->script("pellarund/swallet_codes.php", reply);
-    MpesaPayLocal* pay = openSheet(cart);
+    PaymentSheet* pay = openSheet(cart);
     QTest::keyClicks(pay->codeField()->lineEdit(), QStringLiteral("ABC123XYZ9"));
     QVERIFY(m_server->waitForRequest("pellarund/swallet_codes.php"));
     QTest::qWait(150);
@@ -606,7 +606,7 @@ void TestDeskCheckout::confirmAnswers()
     QFETCH(bool, closes);
     MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     m_server->script("pellarund/stopit.php", reply);
-    MpesaPayLocal* pay = openSheet(cart);
+    PaymentSheet* pay = openSheet(cart);
     QTest::keyClicks(pay->codeField()->lineEdit(), QStringLiteral("ABC123XYZ9"));
     int notified = 0;
     connect(&m_harness->appState, &AppState::changed, this, [&notified] { ++notified; });
@@ -627,7 +627,7 @@ void TestDeskCheckout::confirmAnswers()
 void TestDeskCheckout::confirmWithoutCodeIsInvalid()
 {
     MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
-    MpesaPayLocal* pay = openSheet(cart);
+    PaymentSheet* pay = openSheet(cart);
     pay->findChild<QPushButton*>(QStringLiteral("confirmPaymentButton"))->click();
     QCOMPARE(toastText(cart), QStringLiteral("INVALID"));
     QCOMPARE(toastColour(cart), argb(palette::red));
@@ -641,7 +641,7 @@ void TestDeskCheckout::confirmWithoutCodeIsInvalid()
 void TestDeskCheckout::reopenedSheetForgetsTheCode()
 {
     MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
-    MpesaPayLocal* pay = openSheet(cart);
+    PaymentSheet* pay = openSheet(cart);
     QTest::keyClicks(pay->codeField()->lineEdit(), QStringLiteral("ABC123XYZ9"));
     pay->findChild<QToolButton*>(QStringLiteral("mpesaCloseButton"))->click();
     QTRY_VERIFY(!BottomSheet::openOver(cart));

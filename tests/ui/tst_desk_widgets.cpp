@@ -1,4 +1,4 @@
-#include "app/my_app.h"
+#include "app/main_window.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/clock_time_picker.h"
 #include "widgets/lottie_player.h"
@@ -37,7 +37,7 @@ private Q_SLOTS:
 void TestDeskWidgets::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    MyApp::loadFonts();
+    MainWindow::loadFonts();
 }
 
 void TestDeskWidgets::international_data()

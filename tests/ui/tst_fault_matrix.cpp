@@ -10,7 +10,7 @@
 #include "models/record_list.h"
 #include "pages/accounts/create_account.h"
 #include "pages/accounts/login.h"
-#include "pages/add_employees.h"
+#include "pages/add_agent_page.h"
 #include "pages/add_services.h"
 #include "pages/add_staff.h"
 #include "pages/add_stores.h"
@@ -24,27 +24,27 @@
 #include "pages/page_routes.h"
 #include "pages/sales_overview.h"
 #include "pages/sales_summary.h"
-#include "pages/view_clients.h"
-#include "pages/view_employess.h"
+#include "pages/clients_page.h"
+#include "pages/agents_page.h"
 #include "pages/view_photo.h"
-#include "pages/view_staffs.h"
-#include "pages/view_stores.h"
-#include "pages/view_queue.h"
-#include "pages/view_transactions.h"
+#include "pages/staff_page.h"
+#include "pages/stores_page.h"
+#include "pages/queue_page.h"
+#include "pages/payments_page.h"
 #include "ui_test_support.h"
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/clock_time_picker.h"
-#include "widgets/code_field.h"
+#include "widgets/payment_sheet.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/contact_fields.h"
 #include "widgets/image_picker.h"
 #include "widgets/lazy_grid.h"
-#include "widgets/mpesa_codefield.h"
+#include "widgets/mpesa_code_field.h"
 #include "widgets/paged_table.h"
 #include "widgets/phone_input.h"
 #include "widgets/search_service.h"
-#include "widgets/service_card.h"
+#include "widgets/catalogue_card.h"
 #include "widgets/service_choice.h"
 #include "widgets/service_view.h"
 #include "widgets/store_form.h"
@@ -412,7 +412,7 @@ Screen deleteService()
     };
     screen.send = [](Cell& cell) {
         auto* view = cell.session->harness.top()->findChild<ServiceView*>();
-        auto* card = qobject_cast<ServiceCArd*>(view->grid()->widgetAt(1));
+        auto* card = qobject_cast<CatalogueCard*>(view->grid()->widgetAt(1));
         QVERIFY(card);
         for (QAction* action : card->menuButton()->menu()->actions())
             if (action->objectName() == u"deleteServiceAction")
@@ -579,13 +579,13 @@ Screen agentSearch()
     return screen;
 }
 
-MpesaPayLocal* openPaymentSheet(Cell& cell)
+PaymentSheet* openPaymentSheet(Cell& cell)
 {
     Session& s = *cell.session;
     QPointer<MyCart> cart = openCart(s);
     QTest::mouseClick(cart->receiptButton(), Qt::LeftButton);
     BottomSheet* sheet = BottomSheet::openOver(cart);
-    auto* pay = sheet ? qobject_cast<MpesaPayLocal*>(sheet->content()) : nullptr;
+    auto* pay = sheet ? qobject_cast<PaymentSheet*>(sheet->content()) : nullptr;
     cell.kept = [cart] {
         QVERIFY(cart);
         QVERIFY(BottomSheet::openOver(cart));
@@ -600,7 +600,7 @@ Screen codeCheck()
     screen.paths = {u"pellarund/swallet_codes.php"_s};
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
-        MpesaPayLocal* pay = openPaymentSheet(cell);
+        PaymentSheet* pay = openPaymentSheet(cell);
         QVERIFY(pay);
         QTest::keyClicks(pay->codeField()->lineEdit(), u"ABC123XYZ9"_s);
     };
@@ -614,7 +614,7 @@ Screen confirmation()
     screen.paths = {u"pellarund/stopit.php"_s};
     screen.setup = {{u"pellarund/swallet_codes.php"_s, FakeServer::Reply::text("299")}};
     screen.open = [](Cell& cell) {
-        MpesaPayLocal* pay = openPaymentSheet(cell);
+        PaymentSheet* pay = openPaymentSheet(cell);
         QVERIFY(pay);
         QTest::keyClicks(pay->codeField()->lineEdit(), u"ABC123XYZ9"_s);
         QVERIFY(cell.session->server.waitForRequest(u"pellarund/swallet_codes.php"_s));
@@ -685,7 +685,7 @@ Screen redoApproval()
     screen.send = [](Cell& cell) {
         auto* page = qobject_cast<OrdersPage*>(cell.session->harness.top());
         PagedTable* table = page->table();
-        QWidget* holder = table->view()->indexWidget(table->model()->index(0, OrdersList::ApproveRedo + 1));
+        QWidget* holder = table->view()->indexWidget(table->model()->index(0, OrderRows::ApproveRedo + 1));
         QVERIFY(holder);
         child<QPushButton>(holder, u"approveRedoButton"_s)->click();
     };
@@ -878,7 +878,7 @@ Screen servicePhoto()
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
         QPointer<ViewPhoto> page = s.open(new ViewPhoto(s.context(), QString(), u"Haircut"_s, u"1"_s));
-        QPointer<BottomSheet> sheet = page->openOldSchool();
+        QPointer<BottomSheet> sheet = page->openPhotoEditor();
         const QString photo = choosePhoto(cell, sheet->content());
         cell.kept = [&s, page, sheet, photo] {
             QVERIFY(page);
@@ -915,7 +915,7 @@ Screen addAgent()
         // The form sends the place of the session's user.
         s.user.location = u"Kilimani"_s;
         UserState(*s.harness.preferences).saveUser(s.user);
-        QPointer<AddEmployees> page = s.open(new AddEmployees(s.context(), s.user));
+        QPointer<AddAgentPage> page = s.open(new AddAgentPage(s.context(), s.user));
         QTRY_COMPARE(page->serviceChoice()->services().size(), 2);
         type(page, contactTyped);
         ServiceChoice* choice = page->serviceChoice();
@@ -945,7 +945,7 @@ Screen agentFormServices()
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<AddEmployees> page = s.open(new AddEmployees(s.context(), s.user));
+        QPointer<AddAgentPage> page = s.open(new AddAgentPage(s.context(), s.user));
         type(page, contactTyped);
         cell.kept = [&s, page] {
             QVERIFY(page);
@@ -957,9 +957,9 @@ Screen agentFormServices()
     return screen;
 }
 
-std::shared_ptr<const EmployeesLIst> agentRecord()
+std::shared_ptr<const Agent> agentRecord()
 {
-    const auto agents = readRecordList<EmployeesLIst>(oneAgent, u"employees");
+    const auto agents = readRecordList<Agent>(oneAgent, u"employees");
     return agents && !agents->isEmpty() ? agents->first() : nullptr;
 }
 
@@ -1015,7 +1015,7 @@ Screen agentArchive()
     screen.setup = {{u"trevanda/fetch_employees.php"_s, FakeServer::Reply::json(oneAgent)}};
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<ViewEmployess> page = s.open(new ViewEmployess(s.context(), s.user));
+        QPointer<AgentsPage> page = s.open(new AgentsPage(s.context(), s.user));
         QTRY_COMPARE(page->table()->model()->rowCount(), 1);
         cell.kept = [&s, page] {
             QVERIFY(page);
@@ -1024,8 +1024,8 @@ Screen agentArchive()
         };
     };
     screen.send = [](Cell& cell) {
-        auto* page = qobject_cast<ViewEmployess*>(cell.session->harness.top());
-        QWidget* holder = tableCellWidget(page->table(), 0, EmployeesDataTable::ArchiveAction);
+        auto* page = qobject_cast<AgentsPage*>(cell.session->harness.top());
+        QWidget* holder = tableCellWidget(page->table(), 0, AgentRows::ArchiveAction);
         QVERIFY(holder);
         QTest::mouseClick(child<QPushButton>(holder, u"archiveAgentButton"_s), Qt::LeftButton);
     };
@@ -1063,8 +1063,8 @@ Screen staffArchive()
     Screen screen{.name = u"staff archive"_s};
     screen.paths = {u"trevanda/update_user.php"_s};
     screen.setup = {{u"trevanda/fetch_staffs.php"_s, FakeServer::Reply::json(oneStaff)}};
-    screen.open = openConfirmation<ViewStaffs>(u"archiveStaffDialog"_s, [](ViewStaffs* page) {
-        QWidget* holder = tableCellWidget(page->table(), 0, StaffDataSource::ArchiveAction);
+    screen.open = openConfirmation<StaffPage>(u"archiveStaffDialog"_s, [](StaffPage* page) {
+        QWidget* holder = tableCellWidget(page->table(), 0, StaffRows::ArchiveAction);
         QVERIFY(holder);
         QTest::mouseClick(child<QPushButton>(holder, u"archiveUserButton"_s), Qt::LeftButton);
     });
@@ -1112,9 +1112,9 @@ Screen addStore()
     return screen;
 }
 
-std::shared_ptr<const Shops> storeRecord()
+std::shared_ptr<const Store> storeRecord()
 {
-    const auto stores = readRecordList<Shops>(oneStore, u"shops");
+    const auto stores = readRecordList<Store>(oneStore, u"shops");
     return stores && !stores->isEmpty() ? stores->first() : nullptr;
 }
 
@@ -1147,7 +1147,7 @@ Screen deleteStore()
     Screen screen{.name = u"delete store"_s};
     screen.paths = {u"trevanda/delete_store.php"_s};
     screen.setup = {{u"trevanda/fetch_shops.php"_s, FakeServer::Reply::json(oneStore)}};
-    screen.open = openConfirmation<ViewStores>(u"deleteStoreDialog"_s, [](ViewStores* page) {
+    screen.open = openConfirmation<StoresPage>(u"deleteStoreDialog"_s, [](StoresPage* page) {
         QTest::mouseClick(child<QToolButton>(page->table(), u"deleteStoreButton"_s), Qt::LeftButton);
     });
     screen.send = confirm(u"deleteStoreDialog"_s);
@@ -1256,14 +1256,14 @@ QList<Screen> screens()
             passwordChange(),
             ordersReport(),
             redoApproval(),
-            listScreen<ViewQueue>(u"queue report"_s, u"trevanda/android/fetch_agent_queue.php"_s),
-            listScreen<ViewClients>(u"clients report"_s, u"trevanda/fetch_clients.php"_s),
-            listScreen<ViewTransactions>(u"transactions report"_s, u"pellarund/fetch_verified.php"_s),
+            listScreen<QueuePage>(u"queue report"_s, u"trevanda/android/fetch_agent_queue.php"_s),
+            listScreen<ClientsPage>(u"clients report"_s, u"trevanda/fetch_clients.php"_s),
+            listScreen<PaymentsPage>(u"transactions report"_s, u"pellarund/fetch_verified.php"_s),
             salesSummary(),
             salesOverview(),
-            listScreen<ViewEmployess>(u"agents list"_s, u"trevanda/fetch_employees.php"_s),
-            listScreen<ViewStaffs>(u"staff list"_s, u"trevanda/fetch_staffs.php"_s),
-            listScreen<ViewStores>(u"stores list"_s, u"trevanda/fetch_shops.php"_s),
+            listScreen<AgentsPage>(u"agents list"_s, u"trevanda/fetch_employees.php"_s),
+            listScreen<StaffPage>(u"staff list"_s, u"trevanda/fetch_staffs.php"_s),
+            listScreen<StoresPage>(u"stores list"_s, u"trevanda/fetch_shops.php"_s),
             addService(),
             editService(),
             servicePhoto(),

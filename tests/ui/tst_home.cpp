@@ -2,14 +2,14 @@
 #include "commons/collapsing_list_tile.h"
 #include "commons/collapsing_navigation_drawer_widget.h"
 #include "fake_server.h"
-#include "models/orders_model.h"
+#include "models/order.h"
 #include "models/service_model.h"
 #include "pages/change_pass.h"
 #include "pages/home_page.h"
 #include "pages/settings.h"
 #include "ui_test_support.h"
 #include "widgets/cart_button.h"
-#include "widgets/odins_switch.h"
+#include "widgets/toggle_switch.h"
 #include "widgets/settings_bar.h"
 #include "widgets/toast.h"
 
@@ -226,7 +226,7 @@ void TestHome::onlyTheDarkModeChoiceRestyles()
     title->installEventFilter(&titleCounter);
     AppState& state = m_harness->appState;
     state.addToCart(service(QStringLiteral("1500")));
-    state.setSelectedOrder(std::make_shared<const OrdersModel>());
+    state.setSelectedOrder(std::make_shared<const Order>());
     state.removeFromCart(0);
     state.notifyListeners();
     QCoreApplication::processEvents();
@@ -259,7 +259,7 @@ void TestHome::settingsFirstRunQuirk()
     QVERIFY(m_harness->appState.darkMode()); // nothing stored: dark
     QTest::mouseClick(home->drawer()->itemTiles().last(), Qt::LeftButton);
     auto* settings = qobject_cast<Settings*>(home->hostedPage());
-    OdinSwitch* toggle = settings->darkModeBar()->toggle();
+    ToggleSwitch* toggle = settings->darkModeBar()->toggle();
     QVERIFY(!toggle->isOn()); // ...while the switch starts off
 
     // A tap beside the knob does nothing.
@@ -278,7 +278,7 @@ void TestHome::settingsSwitchFollowsStoredChoice()
     HomePage* home = startHome(QStringLiteral("Admin"));
     QTest::mouseClick(home->drawer()->itemTiles().last(), Qt::LeftButton);
     auto* settings = qobject_cast<Settings*>(home->hostedPage());
-    OdinSwitch* toggle = settings->darkModeBar()->toggle();
+    ToggleSwitch* toggle = settings->darkModeBar()->toggle();
     QVERIFY(toggle->isOn());
     QTRY_COMPARE(toggle->knobPosition(), 1.0); // shown on: the knob runs to the right
     toggle->tap();

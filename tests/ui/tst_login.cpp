@@ -56,7 +56,7 @@ void TestLogin::cleanup()
 
 LoginPage* TestLogin::openLogin()
 {
-    MyApp& app = m_harness->start();
+    MainWindow& app = m_harness->start();
     auto* page = new LoginPage(app.context());
     app.pages().resetTo(page);
     return page;

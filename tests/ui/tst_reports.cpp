@@ -4,20 +4,20 @@
 #include "pages/orders_page.h"
 #include "pages/sales_overview.h"
 #include "pages/sales_summary.h"
-#include "pages/view_clients.h"
-#include "pages/view_queue.h"
-#include "pages/view_transactions.h"
+#include "pages/clients_page.h"
+#include "pages/queue_page.h"
+#include "pages/payments_page.h"
 #include "ui_test_support.h"
 #include "utils/report_format.h"
 #include "widgets/cash_sales.h"
 #include "widgets/date_picker.h"
 #include "widgets/dialogs.h"
 #include "widgets/order_card.h"
-#include "widgets/sales.h"
+#include "widgets/sales_tile.h"
 #include "widgets/slide_dialog.h"
 #include "widgets/table_area.h"
 #include "widgets/toast.h"
-#include "widgets/valhalla.h"
+#include "widgets/empty_notice.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -240,15 +240,15 @@ void TestReports::listAnswers()
         area = p->area();
         table = p->table();
     } else if (page == u"queue") {
-        auto* p = session.open(new ViewQueue(session.context(), session.user));
+        auto* p = session.open(new QueuePage(session.context(), session.user));
         area = p->area();
         table = p->table();
     } else if (page == u"clients") {
-        auto* p = session.open(new ViewClients(session.context(), session.user));
+        auto* p = session.open(new ClientsPage(session.context(), session.user));
         area = p->area();
         table = p->table();
     } else {
-        auto* p = session.open(new ViewTransactions(session.context(), session.user));
+        auto* p = session.open(new PaymentsPage(session.context(), session.user));
         area = p->area();
         table = p->table();
     }
@@ -278,7 +278,7 @@ void TestReports::brokenAnswerKeepsRows()
     session.server.script(ordersPath, FakeServer::Reply::json(orders(3)));
     auto* page = session.open(new OrdersPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 3);
-    const QList<std::shared_ptr<const OrdersModel>> before = page->records();
+    const QList<std::shared_ptr<const Order>> before = page->records();
     session.server.script(ordersPath, status == 0 ? FakeServer::Reply::failing(FakeServer::Fault::Reset)
                                                   : FakeServer::Reply::json(body, status));
     page->fetchOrders();
@@ -310,26 +310,26 @@ void TestReports::ordersCells()
     QCOMPARE(sizes, (QStringList{u"5"_s, u"10"_s, u"15"_s, u"20"_s}));
     QCOMPARE(table->rowsPerPage(), 10);
 
-    QCOMPARE(cell(table, 0, OrdersList::Id), u"1"_s);
-    QCOMPARE(cell(table, 0, OrdersList::OrderNo), u"ORD-1"_s);
-    QCOMPARE(cell(table, 0, OrdersList::AgentAssigned), u"Wanjiru"_s);
-    QCOMPARE(cell(table, 0, OrdersList::AmountCharged), u"Ksh. 1,500"_s);
-    QCOMPARE(cell(table, 0, OrdersList::ServiceTime), u"1hr 30min"_s);
-    QCOMPARE(cell(table, 0, OrdersList::RedoStatus), u"REDO APPROVED"_s);
-    QVERIFY(table->model()->index(0, OrdersList::RedoStatus + 1).data(Qt::FontRole).value<QFont>().bold());
-    QCOMPARE(cell(table, 1, OrdersList::AgentAssigned), QString());
-    QCOMPARE(cell(table, 1, OrdersList::AmountCharged), u"Ksh. 1,500.50"_s);
-    QCOMPARE(table->model()->index(1, OrdersList::AmountCharged + 1).data(PagedTableModel::RawValueRole),
+    QCOMPARE(cell(table, 0, OrderRows::Id), u"1"_s);
+    QCOMPARE(cell(table, 0, OrderRows::OrderNo), u"ORD-1"_s);
+    QCOMPARE(cell(table, 0, OrderRows::AgentAssigned), u"Wanjiru"_s);
+    QCOMPARE(cell(table, 0, OrderRows::AmountCharged), u"Ksh. 1,500"_s);
+    QCOMPARE(cell(table, 0, OrderRows::ServiceTime), u"1hr 30min"_s);
+    QCOMPARE(cell(table, 0, OrderRows::RedoStatus), u"REDO APPROVED"_s);
+    QVERIFY(table->model()->index(0, OrderRows::RedoStatus + 1).data(Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(cell(table, 1, OrderRows::AgentAssigned), QString());
+    QCOMPARE(cell(table, 1, OrderRows::AmountCharged), u"Ksh. 1,500.50"_s);
+    QCOMPARE(table->model()->index(1, OrderRows::AmountCharged + 1).data(PagedTableModel::RawValueRole),
              QVariant(1500.5));
-    QCOMPARE(cell(table, 1, OrdersList::OrderType), u"Before"_s);
-    QCOMPARE(cell(table, 1, OrdersList::RedoStatus), QString());
-    QCOMPARE(cell(table, 2, OrdersList::ServiceTime), u"0hr 0min"_s);
-    QCOMPARE(cell(table, 2, OrdersList::RedoStatus), u"NOT APPROVED"_s);
-    QVERIFY(!table->model()->index(2, OrdersList::RedoStatus + 1).data(Qt::FontRole).value<QFont>().bold());
-    QCOMPARE(cell(table, 3, OrdersList::RedoStatus), u"NOT APPROVED"_s);
-    QCOMPARE(table->model()->headerData(OrdersList::AmountCharged + 1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+    QCOMPARE(cell(table, 1, OrderRows::OrderType), u"Before"_s);
+    QCOMPARE(cell(table, 1, OrderRows::RedoStatus), QString());
+    QCOMPARE(cell(table, 2, OrderRows::ServiceTime), u"0hr 0min"_s);
+    QCOMPARE(cell(table, 2, OrderRows::RedoStatus), u"NOT APPROVED"_s);
+    QVERIFY(!table->model()->index(2, OrderRows::RedoStatus + 1).data(Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(cell(table, 3, OrderRows::RedoStatus), u"NOT APPROVED"_s);
+    QCOMPARE(table->model()->headerData(OrderRows::AmountCharged + 1, Qt::Horizontal, Qt::ToolTipRole).toString(),
              u"Price"_s);
-    QVERIFY(table->model()->index(0, OrdersList::Id + 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+    QVERIFY(table->model()->index(0, OrderRows::Id + 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
             Qt::AlignRight);
 }
 
@@ -357,7 +357,7 @@ void TestReports::approveButtonByRole()
     auto* page = session.open(new OrdersPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 4);
     for (int row = 0; row < 4; ++row) {
-        QWidget* holder = cellWidget(page->table(), row, OrdersList::ApproveRedo);
+        QWidget* holder = cellWidget(page->table(), row, OrderRows::ApproveRedo);
         const bool shown = holder && holder->findChild<QPushButton*>(u"approveRedoButton"_s);
         QCOMPARE(shown, button && row == 0);
     }
@@ -372,7 +372,7 @@ void TestReports::servicesDialog()
     auto* page = session.open(new OrdersPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 3);
     auto button = [&](int row) {
-        return cellWidget(page->table(), row, OrdersList::ServicesGiven)
+        return cellWidget(page->table(), row, OrderRows::ServicesGiven)
             ->findChild<QPushButton*>(u"viewServicesButton"_s);
     };
     QVERIFY(button(0)->isEnabled());
@@ -402,7 +402,7 @@ void TestReports::servicesDialog()
     QTRY_VERIFY(!dialog);
 
     // An order whose services were all removed.
-    auto* orders = static_cast<OrdersList*>(page->table()->source());
+    auto* orders = static_cast<OrderRows*>(page->table()->source());
     QPointer<SlideDialog> deleted = orders->showServiceList(page->records().at(1));
     QVERIFY(deleted->findChild<QLabel*>(u"serviceDeletedText"_s));
     QCOMPARE(deleted->findChild<QLabel*>(u"serviceDeletedText"_s)->text(), u"THIS SERVICE HAS BEEN DELETED"_s);
@@ -443,7 +443,7 @@ void TestReports::approveRedoAnswers()
     QPointer<OrdersPage> page = session.open(new OrdersPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 1);
     Toast::show(session.window(), QString());
-    cellWidget(page->table(), 0, OrdersList::ApproveRedo)->findChild<QPushButton*>(u"approveRedoButton"_s)->click();
+    cellWidget(page->table(), 0, OrderRows::ApproveRedo)->findChild<QPushButton*>(u"approveRedoButton"_s)->click();
     QVERIFY(loadingDialogOpen(session.window()));
     QVERIFY(session.server.waitForRequest(redoPath));
     const FakeServer::RecordedRequest request = session.server.requestsTo(redoPath).first();
@@ -476,16 +476,16 @@ void TestReports::ordersPagingAndSelection()
     QCOMPARE(table->model()->pageCount(), 2);
     QCOMPARE(table->rangeText(), u"1–10 of 12"_s);
     // Only the page's rows carry buttons.
-    QVERIFY(cellWidget(table, 9, OrdersList::ServicesGiven));
+    QVERIFY(cellWidget(table, 9, OrderRows::ServicesGiven));
 
     QTableView* view = table->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(table->model()->index(3, OrdersList::OrderNo + 1)).center());
+                      view->visualRect(table->model()->index(3, OrderRows::OrderNo + 1)).center());
     QCOMPARE(session.harness.appState.selectedOrder(), page->records().at(3));
 
     table->findChild<QToolButton*>(u"nextPageButton"_s)->click();
     QCOMPARE(table->model()->rowCount(), 2);
-    QCOMPARE(cell(table, 0, OrdersList::OrderNo), u"ORD-11"_s);
+    QCOMPARE(cell(table, 0, OrderRows::OrderNo), u"ORD-11"_s);
     table->findChild<QToolButton*>(u"previousPageButton"_s)->click();
     QCOMPARE(table->model()->index(3, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
 
@@ -514,20 +514,20 @@ void TestReports::queueColumns()
             list("queue", {queueLine(1, "Idle", {}),
                            queueLine(2, "Busy", {queueOrder(40, "100"), queueOrder(40, "200"), queueOrder(40, "700")}),
                            queueLine(3, "Decimals", {queueOrder(10, "999.5"), queueOrder(5, "0.5")})})));
-    auto* page = session.open(new ViewQueue(session.context(), session.user));
+    auto* page = session.open(new QueuePage(session.context(), session.user));
     QCOMPARE(session.harness.top()->findChild<QLabel*>(u"titleBarText"_s)->text(), u"View Agents In Queue"_s);
     PagedTable* table = page->table();
     QTRY_COMPARE(table->model()->rowCount(), 3);
-    const QStringList idle = {cell(table, 0, AgentsTableSource::Customers),
-                              cell(table, 0, AgentsTableSource::ExpectedSales),
-                              cell(table, 0, AgentsTableSource::TotalServiceTime)};
+    const QStringList idle = {cell(table, 0, QueueRows::Customers),
+                              cell(table, 0, QueueRows::ExpectedSales),
+                              cell(table, 0, QueueRows::TotalServiceTime)};
     QCOMPARE(idle, (QStringList{u"0"_s, u"0"_s, u"0"_s}));
-    QCOMPARE(cell(table, 1, AgentsTableSource::Number), u"2"_s);
-    QCOMPARE(cell(table, 1, AgentsTableSource::Customers), u"3"_s);
-    QCOMPARE(cell(table, 1, AgentsTableSource::ExpectedSales), u"KES 1,000.0"_s);
-    QCOMPARE(cell(table, 1, AgentsTableSource::TotalServiceTime), u"2 hr 0 min"_s);
-    QCOMPARE(cell(table, 2, AgentsTableSource::ExpectedSales), u"KES 1,000.0"_s);
-    QCOMPARE(cell(table, 2, AgentsTableSource::Status), u"Available"_s);
+    QCOMPARE(cell(table, 1, QueueRows::Number), u"2"_s);
+    QCOMPARE(cell(table, 1, QueueRows::Customers), u"3"_s);
+    QCOMPARE(cell(table, 1, QueueRows::ExpectedSales), u"KES 1,000.0"_s);
+    QCOMPARE(cell(table, 1, QueueRows::TotalServiceTime), u"2 hr 0 min"_s);
+    QCOMPARE(cell(table, 2, QueueRows::ExpectedSales), u"KES 1,000.0"_s);
+    QCOMPARE(cell(table, 2, QueueRows::Status), u"Available"_s);
 
     QTableView* view = table->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(table->model()->index(1, 2)).center());
@@ -539,13 +539,13 @@ void TestReports::clientsOrdersDialog()
     Session session;
     session.server.script(clientsPath,
                           FakeServer::Reply::json(list("clients", {client(7, "25000", true), client(8, "10", false)})));
-    auto* page = session.open(new ViewClients(session.context(), session.user));
+    auto* page = session.open(new ClientsPage(session.context(), session.user));
     PagedTable* table = page->table();
     QTRY_COMPARE(table->model()->rowCount(), 2);
-    QCOMPARE(cell(table, 0, ClientsTableSource::Id), u"7"_s);
-    QCOMPARE(cell(table, 0, ClientsTableSource::AmountPaid), u"Ksh. 25,000"_s);
+    QCOMPARE(cell(table, 0, ClientRows::Id), u"7"_s);
+    QCOMPARE(cell(table, 0, ClientRows::AmountPaid), u"Ksh. 25,000"_s);
     auto button = [&](int row) {
-        return cellWidget(table, row, ClientsTableSource::ServicesOffered)
+        return cellWidget(table, row, ClientRows::ServicesOffered)
             ->findChild<QPushButton*>(u"viewOrdersButton"_s);
     };
     QVERIFY(!button(1)->isEnabled());
@@ -566,16 +566,16 @@ void TestReports::transactionsJoinDetails()
     session.server.script(
         paymentsPath, FakeServer::Reply::json(list("payments", {payment(1, {{"Achieng (Ltd)", 1500}, {"Otieno", 200}}),
                                                                 payment(2, {{"Kamau", 1234567}}), payment(3, {})})));
-    auto* page = session.open(new ViewTransactions(session.context(), session.user));
+    auto* page = session.open(new PaymentsPage(session.context(), session.user));
     PagedTable* table = page->table();
     QTRY_COMPARE(table->model()->rowCount(), 3);
-    QCOMPARE(cell(table, 0, SalesSummaryList::Customer), u"Achieng (Ltd), Otieno"_s);
-    QCOMPARE(cell(table, 0, SalesSummaryList::TransactionCode), u"QK1500, QK200"_s);
-    QCOMPARE(cell(table, 0, SalesSummaryList::AmountCharged), u"KES 1,500, 200"_s);
-    QCOMPARE(cell(table, 1, SalesSummaryList::AmountCharged), u"KES 1,234,567"_s);
-    QCOMPARE(cell(table, 2, SalesSummaryList::Customer), QString());
-    QCOMPARE(cell(table, 2, SalesSummaryList::AmountCharged), u"KES "_s);
-    QCOMPARE(cell(table, 2, SalesSummaryList::PaymentConfirmed), u"2024-03-19"_s);
+    QCOMPARE(cell(table, 0, PaymentRows::Customer), u"Achieng (Ltd), Otieno"_s);
+    QCOMPARE(cell(table, 0, PaymentRows::TransactionCode), u"QK1500, QK200"_s);
+    QCOMPARE(cell(table, 0, PaymentRows::AmountCharged), u"KES 1,500, 200"_s);
+    QCOMPARE(cell(table, 1, PaymentRows::AmountCharged), u"KES 1,234,567"_s);
+    QCOMPARE(cell(table, 2, PaymentRows::Customer), QString());
+    QCOMPARE(cell(table, 2, PaymentRows::AmountCharged), u"KES "_s);
+    QCOMPARE(cell(table, 2, PaymentRows::PaymentConfirmed), u"2024-03-19"_s);
 }
 
 void TestReports::summaryAnswersInAnyOrder_data()

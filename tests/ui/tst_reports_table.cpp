@@ -1,4 +1,4 @@
-#include "pages/view_transactions.h"
+#include "pages/payments_page.h"
 #include "utils/appstate.h"
 #include "widgets/paged_table.h"
 
@@ -20,13 +20,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Payments = QList<std::shared_ptr<const CustomerData>>;
+using Payments = QList<std::shared_ptr<const Payment>>;
 
 Payments payments(int count)
 {
     Payments list;
     for (int i = 0; i < count; ++i) {
-        CustomerData payment;
+        Payment payment;
         payment.id = i + 1;
         payment.date_confirmed = u"2024-03-%1"_s.arg(i % 28 + 1);
         Detail detail;
@@ -35,7 +35,7 @@ Payments payments(int count)
         detail.amount = 1500 + i;
         detail.paid = u"2024-03-18 10:%1"_s.arg(i % 60);
         payment.details.append(detail);
-        list.append(std::make_shared<const CustomerData>(payment));
+        list.append(std::make_shared<const Payment>(payment));
     }
     return list;
 }
@@ -97,21 +97,21 @@ void TestReportsTable::modelPassesTester()
     PagedTable table(state, u"Amina's Mpesa Transactions(Verified)"_s, {5, 10, 20}, 10);
     QAbstractItemModelTester tester(table.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     const Payments list = payments(23);
-    table.setSource(std::make_unique<SalesSummaryList>(state, list));
+    table.setSource(std::make_unique<PaymentRows>(state, list));
     table.setPage(2);
     table.setRowsPerPage(5);
     table.setPage(4);
     QVERIFY(table.model()->setData(table.model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
     QCOMPARE(state.selectedTransaction(), list.at(21));
-    table.setSource(std::make_unique<SalesSummaryList>(state, payments(3)));
-    table.setSource(std::make_unique<SalesSummaryList>(state, Payments()));
+    table.setSource(std::make_unique<PaymentRows>(state, payments(3)));
+    table.setSource(std::make_unique<PaymentRows>(state, Payments()));
 }
 
 void TestReportsTable::pageChangeIsOneReset()
 {
     AppState state;
     PagedTable table(state, u"Transactions"_s, {5, 10, 20}, 10);
-    table.setSource(std::make_unique<SalesSummaryList>(state, payments(100)));
+    table.setSource(std::make_unique<PaymentRows>(state, payments(100)));
     PagedTableModel* model = table.model();
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
@@ -154,7 +154,7 @@ void TestReportsTable::paging()
     QFETCH(int, rowsOnLastPage);
     AppState state;
     PagedTable table(state, u"Transactions"_s, {5, 10, 20}, 10);
-    table.setSource(std::make_unique<SalesSummaryList>(state, payments(rows)));
+    table.setSource(std::make_unique<PaymentRows>(state, payments(rows)));
     auto* sizes = table.findChild<QComboBox*>(u"rowsPerPage"_s);
     QCOMPARE(sizes->count(), 3);
     sizes->setCurrentIndex(sizes->findData(perPage));
@@ -191,7 +191,7 @@ void TestReportsTable::columnsAlignAndExplain()
 {
     AppState state;
     PagedTable table(state, u"Transactions"_s, {5, 10, 20}, 10);
-    table.setSource(std::make_unique<SalesSummaryList>(state, payments(3)));
+    table.setSource(std::make_unique<PaymentRows>(state, payments(3)));
     const PagedTableModel* model = table.model();
     QCOMPARE(model->columnCount(), 7);
     QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), u"#"_s);
@@ -214,7 +214,7 @@ void TestReportsTable::selectionFollowsRecordIdentity()
     table.resize(1200, 800);
     table.show();
     const Payments list = payments(12);
-    table.setSource(std::make_unique<SalesSummaryList>(state, list));
+    table.setSource(std::make_unique<PaymentRows>(state, list));
     QSignalSpy notified(&state, &AppState::changed);
     QTableView* view = table.view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(table.model()->index(2, 2)).center());
@@ -232,8 +232,8 @@ void TestReportsTable::selectionFollowsRecordIdentity()
     // Reloaded records are new objects, equal or not: nothing is ticked.
     Payments reloaded;
     for (const auto& payment : list)
-        reloaded.append(std::make_shared<const CustomerData>(*payment));
-    table.setSource(std::make_unique<SalesSummaryList>(state, reloaded));
+        reloaded.append(std::make_shared<const Payment>(*payment));
+    table.setSource(std::make_unique<PaymentRows>(state, reloaded));
     for (int r = 0; r < table.model()->rowCount(); ++r)
         QCOMPARE(table.model()->index(r, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
 }
@@ -243,7 +243,7 @@ void TestReportsTable::exportWritesEveryRowWithRawValues()
     AppState state;
     PagedTable table(state, u"Transactions"_s, {5, 10, 20}, 5);
     Payments list = payments(7);
-    CustomerData twoDetails;
+    Payment twoDetails;
     twoDetails.id = 8;
     twoDetails.date_confirmed = u"=HYPERLINK(\"x\")"_s;
     Detail first;
@@ -253,8 +253,8 @@ void TestReportsTable::exportWritesEveryRowWithRawValues()
     second.name = u"Achieng \"Ace\""_s;
     second.amount = 200;
     twoDetails.details = {first, second};
-    list.append(std::make_shared<const CustomerData>(twoDetails));
-    table.setSource(std::make_unique<SalesSummaryList>(state, list));
+    list.append(std::make_shared<const Payment>(twoDetails));
+    table.setSource(std::make_unique<PaymentRows>(state, list));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"out.csv"_s);
@@ -286,14 +286,14 @@ void TestReportsTable::exportCancelledWritesNothing()
 {
     AppState state;
     PagedTable table(state, u"Transactions"_s, {5, 10, 20}, 10);
-    table.setSource(std::make_unique<SalesSummaryList>(state, payments(2)));
+    table.setSource(std::make_unique<PaymentRows>(state, payments(2)));
     table.setFileChooser([](QWidget*, const QString&) { return QString(); });
     QSignalSpy exported(&table, &PagedTable::exported);
     table.findChild<QPushButton*>(u"exportCsvButton"_s)->click();
     QCOMPARE(exported.size(), 0);
 
     PagedTable empty(state, u"Empty"_s, {5, 10, 20}, 10);
-    empty.setSource(std::make_unique<SalesSummaryList>(state, Payments()));
+    empty.setSource(std::make_unique<PaymentRows>(state, Payments()));
     QVERIFY(!empty.findChild<QPushButton*>(u"exportCsvButton"_s)->isEnabled());
 }
 
@@ -302,7 +302,7 @@ void TestReportsTable::ctrlCCopiesSelectedRow()
     AppState state;
     PagedTable table(state, u"Transactions"_s, {5, 10, 20}, 10);
     const Payments list = payments(15);
-    table.setSource(std::make_unique<SalesSummaryList>(state, list));
+    table.setSource(std::make_unique<PaymentRows>(state, list));
     QApplication::clipboard()->setText(u"before"_s);
     QTest::keyClick(table.view(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), u"before"_s);

@@ -203,7 +203,7 @@ QWidget* TestServiceEditor::readyForm(const QString& screen, QPushButton*& send)
         return page;
     }
     ViewPhoto* page = openPhoto();
-    BottomSheet* sheet = page->openOldSchool();
+    BottomSheet* sheet = page->openPhotoEditor();
     if (!choose(sheet->content(), m_png))
         return nullptr;
     send = button(sheet->content(), "updatePhotoButton");

@@ -4,7 +4,7 @@
 #include "utils/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/toast.h"
-#include "widgets/valhalla.h"
+#include "widgets/empty_notice.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -119,7 +119,7 @@ void TestShell::secondToastReplacesFirst()
 void TestShell::noticeIsCutAfterTwoLines()
 {
     AppState state;
-    Valhalla notice(state, QStringLiteral("There are no clients in this shop yet, add one from the front desk "
+    EmptyNotice notice(state, QStringLiteral("There are no clients in this shop yet, add one from the front desk "
                                           "and they will appear in this list"));
     const QStringList lines = notice.shownText().split(u'\n');
     QCOMPARE(lines.size(), 2);
@@ -127,7 +127,7 @@ void TestShell::noticeIsCutAfterTwoLines()
     // The words of the second line keep their spaces when it is cut.
     const QString shownWords = lines.join(u' ').chopped(1);
     QVERIFY2(notice.text().startsWith(shownWords.trimmed()), qPrintable(shownWords));
-    Valhalla shortNotice(state, QStringLiteral("404"));
+    EmptyNotice shortNotice(state, QStringLiteral("404"));
     QCOMPARE(shortNotice.shownText(), QStringLiteral("404"));
 }
 
@@ -135,8 +135,8 @@ void TestShell::noticeRestsAndFollowsTheTheme()
 {
     AppState state;
     state.setDarkMode(false);
-    Valhalla notice(state, QStringLiteral("Your shop has not assigned any orders today"));
-    auto* label = notice.findChild<QLabel*>(QStringLiteral("valhallaText"));
+    EmptyNotice notice(state, QStringLiteral("Your shop has not assigned any orders today"));
+    auto* label = notice.findChild<QLabel*>(QStringLiteral("emptyNoticeText"));
     QVERIFY(label);
     PaintCounter counter;
     notice.installEventFilter(&counter);

@@ -3,7 +3,7 @@
 
 #include "pages/add_staff.h"
 #include "pages/home_page.h"
-#include "pages/view_staffs.h"
+#include "pages/staff_page.h"
 #include "ui_test_support.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/contact_fields.h"
@@ -12,7 +12,7 @@
 #include "widgets/shrink_text.h"
 #include "widgets/table_area.h"
 #include "widgets/text_field.h"
-#include "widgets/valhalla.h"
+#include "widgets/empty_notice.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -165,8 +165,8 @@ void TestStaff::addAnswers()
         return;
     }
     QTRY_VERIFY(!page);
-    QCOMPARE(session.harness.topName(), u"viewStaffs"_s);
-    auto* list = qobject_cast<ViewStaffs*>(session.harness.top());
+    QCOMPARE(session.harness.topName(), u"staffPage"_s);
+    auto* list = qobject_cast<StaffPage*>(session.harness.top());
     // The administrator learns how the new user signs in for the first time.
     QVERIFY(list->note());
     QVERIFY(list->note()->text().contains(u"otieno@example.com"_s));
@@ -180,7 +180,7 @@ void TestStaff::staffList()
 {
     Session session;
     session.server.script(staffPath, FakeServer::Reply::json(users({staff(1, false), staff(2, true)})));
-    auto* page = session.open(new ViewStaffs(session.context(), session.user));
+    auto* page = session.open(new StaffPage(session.context(), session.user));
     PagedTable* table = page->table();
     QTRY_COMPARE(table->model()->rowCount(), 2);
     QVERIFY(!page->note());
@@ -193,11 +193,11 @@ void TestStaff::staffList()
         headers << table->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{u"#"_s, u"Name"_s, u"E-mail"_s, u"Phone"_s, u"Date Added"_s, u"Role"_s,
                                    u"Archived"_s, QString()}));
-    QCOMPARE(tableCellText(table, 0, StaffDataSource::Role), u"FrontOffice"_s);
-    QCOMPARE(tableCellText(table, 0, StaffDataSource::Archived), u"Archive Disabled"_s);
-    QCOMPARE(tableCellText(table, 1, StaffDataSource::Archived), u"Archive Enabled"_s);
+    QCOMPARE(tableCellText(table, 0, StaffRows::Role), u"FrontOffice"_s);
+    QCOMPARE(tableCellText(table, 0, StaffRows::Archived), u"Archive Disabled"_s);
+    QCOMPARE(tableCellText(table, 1, StaffRows::Archived), u"Archive Enabled"_s);
     auto button = [&](int row) {
-        return tableCellWidget(table, row, StaffDataSource::ArchiveAction)->findChild<QPushButton*>();
+        return tableCellWidget(table, row, StaffRows::ArchiveAction)->findChild<QPushButton*>();
     };
     QCOMPARE(button(0)->text(), u"Archive User"_s);
     QCOMPARE(button(1)->text(), u"Disable Archive"_s);
@@ -209,7 +209,7 @@ void TestStaff::staffEmpty()
 {
     Session session;
     session.server.script(staffPath, FakeServer::Reply::text("404"));
-    auto* page = session.open(new ViewStaffs(session.context(), session.user));
+    auto* page = session.open(new StaffPage(session.context(), session.user));
     QTRY_COMPARE(page->area()->state(), TableArea::State::Empty);
     QCOMPARE(page->area()->notice()->text(), u"Your shop does not have staffs at the moment"_s);
 }
@@ -239,9 +239,9 @@ void TestStaff::confirmation()
     Session session;
     session.server.script(staffPath, FakeServer::Reply::json(users({staff(1, archived)})));
     session.server.script(archivePath, FakeServer::Reply::text("403"));
-    auto* page = session.open(new ViewStaffs(session.context(), session.user));
+    auto* page = session.open(new StaffPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 1);
-    QTest::mouseClick(tableCellWidget(page->table(), 0, StaffDataSource::ArchiveAction)->findChild<QPushButton*>(),
+    QTest::mouseClick(tableCellWidget(page->table(), 0, StaffRows::ArchiveAction)->findChild<QPushButton*>(),
                       Qt::LeftButton);
     QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>();
     QVERIFY(dialog);
@@ -292,9 +292,9 @@ void TestStaff::archiveAnswers()
     Session session;
     session.server.script(staffPath, FakeServer::Reply::json(users({staff(1, false)})));
     session.server.script(archivePath, scriptedReply(body, status));
-    QPointer<ViewStaffs> page = session.open(new ViewStaffs(session.context(), session.user));
+    QPointer<StaffPage> page = session.open(new StaffPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 1);
-    QTest::mouseClick(tableCellWidget(page->table(), 0, StaffDataSource::ArchiveAction)->findChild<QPushButton*>(),
+    QTest::mouseClick(tableCellWidget(page->table(), 0, StaffRows::ArchiveAction)->findChild<QPushButton*>(),
                       Qt::LeftButton);
     QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>();
     QTRY_VERIFY(!dialog->isEntering());

@@ -5,14 +5,14 @@
 #include "pages/add_stores.h"
 #include "pages/edit_store.h"
 #include "pages/home_page.h"
-#include "pages/view_stores.h"
+#include "pages/stores_page.h"
 #include "ui_test_support.h"
 #include "utils/appstate.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_stack.h"
 #include "widgets/store_form.h"
 #include "widgets/table_area.h"
-#include "widgets/valhalla.h"
+#include "widgets/empty_notice.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -101,7 +101,7 @@ void TestStores::drawerAndMenuOpenTheStorePages()
     for (QAction* action : home->overflowMenu()->actions())
         if (action->text() == u"View Stores")
             action->trigger();
-    QCOMPARE(session.harness.topName(), u"viewStores"_s);
+    QCOMPARE(session.harness.topName(), u"storesPage"_s);
     settle(session.server, fetchPath);
     QCOMPARE(session.server.requestsTo(fetchPath).first().fieldNames(), QStringList{u"shop"_s});
     QCOMPARE(session.server.requestsTo(fetchPath).first().field(u"shop"_s), u"7"_s);
@@ -228,7 +228,7 @@ void TestStores::storeList()
     QFETCH(bool, loading);
     Session session;
     session.server.script(fetchPath, reply);
-    auto* page = session.open(new ViewStores(session.context(), session.user));
+    auto* page = session.open(new StoresPage(session.context(), session.user));
     settle(session.server, fetchPath);
     QCOMPARE(page->area()->state(), state);
     QCOMPARE(page->loading(), loading);
@@ -254,7 +254,7 @@ void TestStores::rowSelectionIsTheSharedStore()
 {
     Session session;
     session.server.script(fetchPath, Reply::json(twoStores));
-    auto* page = session.open(new ViewStores(session.context(), session.user));
+    auto* page = session.open(new StoresPage(session.context(), session.user));
     settle(session.server, fetchPath);
     QVERIFY(!session.context().appState.selectedStore());
     QSignalSpy changed(&session.context().appState, &AppState::changed);
@@ -294,7 +294,7 @@ void TestStores::updateResendsUntouchedValues()
     QFETCH(QStringList, sent);
     Session session;
     session.server.script(fetchPath, Reply::json(twoStores));
-    auto* list = session.open(new ViewStores(session.context(), session.user));
+    auto* list = session.open(new StoresPage(session.context(), session.user));
     settle(session.server, fetchPath);
     QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"editStoreButton"_s).at(1), Qt::LeftButton);
     auto* edit = qobject_cast<EditStore*>(session.harness.top());
@@ -336,8 +336,8 @@ void TestStores::updateAnswers()
     QFETCH(QString, snackbar);
     QFETCH(bool, cleared);
     Session session;
-    const auto store = std::make_shared<const Shops>(
-        Shops{u"12"_s, 2, u"Amani Westlands"_s, u"2024-05-09"_s, u"Westlands"_s, u"-1.2676"_s, u"36.8108"_s});
+    const auto store = std::make_shared<const Store>(
+        Store{u"12"_s, 2, u"Amani Westlands"_s, u"2024-05-09"_s, u"Westlands"_s, u"-1.2676"_s, u"36.8108"_s});
     auto* edit = session.open(new EditStore(session.context(), session.user, store));
     StoreForm* form = edit->updateStore()->form();
     typeName(form, u"Amani Sarit"_s);
@@ -369,7 +369,7 @@ void TestStores::deleteDialogCancelSendsNothing()
     QFETCH(QString, button);
     Session session;
     session.server.script(fetchPath, Reply::json(twoStores));
-    auto* list = session.open(new ViewStores(session.context(), session.user));
+    auto* list = session.open(new StoresPage(session.context(), session.user));
     settle(session.server, fetchPath);
     QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"deleteStoreButton"_s).at(0), Qt::LeftButton);
     QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>(u"deleteStoreDialog"_s);
@@ -419,7 +419,7 @@ void TestStores::deleteAnswers()
     QFETCH(bool, deleted);
     Session session;
     session.server.script(fetchPath, Reply::json(twoStores));
-    QPointer<ViewStores> list = session.open(new ViewStores(session.context(), session.user));
+    QPointer<StoresPage> list = session.open(new StoresPage(session.context(), session.user));
     settle(session.server, fetchPath);
     QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"deleteStoreButton"_s).at(1), Qt::LeftButton);
     QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>(u"deleteStoreDialog"_s);

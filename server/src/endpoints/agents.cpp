@@ -72,7 +72,7 @@ bool linkServices(ServerContext& context, qint64 agent, const QList<qint64>& ser
     return true;
 }
 
-Reply fetchEmployees(ServerContext& context, const ApiRequest& request)
+Reply fetchAgents(ServerContext& context, const ApiRequest& request)
 {
     const auto shopField = request.form.value(QStringLiteral("shop"));
     if (!shopField)
@@ -114,7 +114,7 @@ Reply fetchEmployees(ServerContext& context, const ApiRequest& request)
 }
 
 // Agents who can take an order: not archived, the name containing the typed text.
-Reply searchEmployees(ServerContext& context, const ApiRequest& request)
+Reply searchAgents(ServerContext& context, const ApiRequest& request)
 {
     const auto shopField = request.form.value(QStringLiteral("shop"));
     const auto name = request.form.value(QStringLiteral("name"));
@@ -145,7 +145,7 @@ Reply searchEmployees(ServerContext& context, const ApiRequest& request)
     return Reply::list(QStringLiteral("search"), found);
 }
 
-Reply addEmployee(ServerContext& context, const ApiRequest& request)
+Reply addAgentReply(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
     const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
@@ -234,9 +234,9 @@ std::optional<qint64> addAgent(ServerContext& context, const NewAgent& agent, bo
 
 void addAgentRoutes(ApiServer& server, ServerContext& context)
 {
-    server.post(QStringLiteral("trevanda/fetch_employees.php"), bindEndpoint(context, fetchEmployees));
-    server.post(QStringLiteral("trevanda/search_employees.php"), bindEndpoint(context, searchEmployees));
-    server.post(QStringLiteral("trevanda/add_employee.php"), bindEndpoint(context, addEmployee));
+    server.post(QStringLiteral("trevanda/fetch_employees.php"), bindEndpoint(context, fetchAgents));
+    server.post(QStringLiteral("trevanda/search_employees.php"), bindEndpoint(context, searchAgents));
+    server.post(QStringLiteral("trevanda/add_employee.php"), bindEndpoint(context, addAgentReply));
     server.post(QStringLiteral("trevanda/update_user_service.php"), bindEndpoint(context, updateAgentServices));
     server.post(QStringLiteral("trevanda/update_archive.php"), bindEndpoint(context, updateAgentArchive));
 }

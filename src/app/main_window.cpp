@@ -1,0 +1,149 @@
+#include "app/main_window.h"
+
+#include "auth/preferences_store.h"
+#include "pages/splash.h"
+#include "utils/appstate.h"
+#include "utils/theme.h"
+#include "widgets/logo.h"
+#include "widgets/page_stack.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QResource>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x30, 0x30, 0x30);
+    const QColor surface(0x42, 0x42, 0x42);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Base, surface);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, Qt::white);
+    p.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 150));
+    p.setColor(QPalette::Button, surface);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    p.setColor(QPalette::BrightText, Qt::red);
+    p.setColor(QPalette::Highlight, QColor(0x64, 0xFF, 0xDA));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::ToolTipBase, surface);
+    p.setColor(QPalette::ToolTipText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x64, 0xFF, 0xDA));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(255, 255, 255, 100));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 100));
+    return p;
+}
+
+QPalette lightPalette()
+{
+    QPalette p;
+    const QColor primary = QColor::fromRgba(theme::primary);
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::WindowText, QColor(0x21, 0x21, 0x21));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(0xF5, 0xF5, 0xF5));
+    p.setColor(QPalette::Text, QColor(0x21, 0x21, 0x21));
+    p.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 120));
+    p.setColor(QPalette::Button, QColor(0xE0, 0xE0, 0xE0));
+    p.setColor(QPalette::ButtonText, QColor(0x21, 0x21, 0x21));
+    p.setColor(QPalette::Highlight, primary);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, primary);
+    return p;
+}
+
+} // namespace
+
+MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiClient& api, const AppSettings& settings,
+             QWidget* parent)
+    : QWidget(parent), m_pages(new PageStack(this)), m_context{appState, preferences, api, *m_pages, settings}
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Trevanda"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+    // Fill a small screen; keep a comfortable size on a large one.
+    const QSize available = screen() ? screen()->availableGeometry().size() : QSize(1280, 800);
+    resize(available.boundedTo(QSize(1440, 900)));
+
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Registered first, so the palette is settled before any page restyles on the same change.
+    connect(&appState, &AppState::darkModeChanged, this, &MainWindow::applyTheme);
+    appState.setDarkMode(preferences.flag(QStringLiteral("dark")).value_or(true));
+    applyTheme();
+    // Routed before the window first shows: with a saved session, the home page and the requests
+    // of its first page come before any frame is drawn.
+    auto* splash = new SplashScreen(m_context);
+    m_pages->push(splash);
+    splash->route();
+    // The icon is the logo the first page's busy badge decodes anyway; made from the decoded
+    // picture, it costs no second decoding and no search through the image plug-ins.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(Logo::original())); });
+}
+
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::loadFonts()
+{
+    // The resources live in a static library; register them explicitly so the linker keeps them.
+    Q_INIT_RESOURCE(assets);
+#ifdef TALLOWICK_BUNDLED_ICON_FONT
+    Q_INIT_RESOURCE(icon_font);
+#endif
+    // Without the bundled icon font, "Material Icons" comes from the system's fonts.
+    bool all = true;
+    const QDir fonts(QStringLiteral(":/assets/fonts"));
+    // Picked by suffix here rather than by a name filter, which would compile a regular expression
+    // (and load the library behind it) at every start just for this.
+    for (const QString& file : fonts.entryList(QDir::Files)) {
+        if (!file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive))
+            continue;
+        // Registered in place: the typeface is read from the executable's resource data, not copied.
+        const QResource font(fonts.filePath(file));
+        const QByteArray data =
+            font.isValid() && font.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), qsizetype(font.size()))
+                : font.uncompressedData();
+        all &= QFontDatabase::addApplicationFontFromData(data) >= 0;
+    }
+    return all;
+}
+
+void MainWindow::applyTheme()
+{
+    const bool dark = m_context.appState.darkMode();
+    if (dark == m_appliedDark)
+        return;
+    m_appliedDark = dark;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        app->setPalette(dark ? darkPalette() : lightPalette());
+        QFont font = dark ? QFont(QStringLiteral("DejaVu Sans")) : QFont(QStringLiteral("VarelaRound"));
+        font.setPointSizeF(10);
+        app->setFont(font);
+        // The light theme writes its texts in JosefinSans; VarelaRound stays the default elsewhere.
+        QFont text = dark ? font : QFont(QStringLiteral("JosefinSans"));
+        text.setPointSizeF(10);
+        app->setFont(text, "QLabel");
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes a page opened on top of another, like "back".
+    if (event->key() == Qt::Key_Escape && m_pages->pop())
+        return;
+    QWidget::keyPressEvent(event);
+}

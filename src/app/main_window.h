@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/app_context.h"
+
+#include <QWidget>
+#include <optional>
+
+class AppState;
+class ApiClient;
+class PageStack;
+class PreferencesStore;
+
+// The application root: the one window, its theme and its page stack. The theme starts from the
+// stored "dark" choice (dark when absent) and is applied again only when the choice changes.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MainWindow(PreferencesStore& preferences, AppState& appState, ApiClient& api, const AppSettings& settings,
+          QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    AppContext& context() { return m_context; }
+    PageStack& pages() { return *m_pages; }
+
+    // Registers the bundled resources and typefaces; returns false when a typeface is missing.
+    static bool loadFonts();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Palette and font of the current choice; nothing when they are already applied.
+    void applyTheme();
+
+    PageStack* m_pages;
+    AppContext m_context;
+    std::optional<bool> m_appliedDark;
+};

@@ -1,0 +1,149 @@
+#include "pages/add_agent_page.h"
+
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "auth/user_state.h"
+#include "models/service_model.h"
+#include "utils/theme.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/contact_fields.h"
+#include "widgets/icons.h"
+#include "widgets/service_choice.h"
+#include "widgets/snackbar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+AddAgentPage::AddAgentPage(AppContext& context, const User& user, QWidget* parent)
+    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_icon(new QLabel(this)),
+      m_heading(new QLabel(QStringLiteral("Add Agents"), this)), m_contact(new ContactFields(this)),
+      m_topDivider(new QFrame(this)), m_services(new ServiceChoice(QStringLiteral("Choose Service Specialty"), this)),
+      m_bottomDivider(new QFrame(this)), m_add(new QPushButton(QStringLiteral("Add Agent"), this))
+{
+    setObjectName(QStringLiteral("addAgentPage"));
+    m_heading->setObjectName(QStringLiteral("addAgentsHeading"));
+    m_add->setObjectName(QStringLiteral("addAgentButton"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setFixedSize(180, 40);
+    m_add->setStyleSheet(primaryButtonStyle());
+    for (QFrame* divider : {m_topDivider, m_bottomDivider}) {
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFixedHeight(1);
+    }
+
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(m_icon);
+    heading->addWidget(m_heading);
+    heading->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 16, 32, 16);
+    layout->setSpacing(12);
+    layout->addLayout(heading);
+    layout->addWidget(m_contact);
+    layout->addWidget(m_topDivider);
+    layout->addWidget(m_services);
+    layout->addWidget(m_bottomDivider);
+    layout->addWidget(m_add, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    connect(m_add, &QPushButton::clicked, this, &AddAgentPage::submit);
+
+    m_sessionUser = UserState(context.preferences).getUser();
+    fetchServices();
+}
+
+void AddAgentPage::fetchServices()
+{
+    context().api.send(endpoints::fetchServices(m_user.shop), this, [this](const Answer& answer) {
+        ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::services);
+        switch (list.kind) {
+        case ListAnswer<ServiceModel>::Kind::Records:
+            m_services->setServices(list.records);
+            break;
+        case ListAnswer<ServiceModel>::Kind::Empty:
+        case ListAnswer<ServiceModel>::Kind::Unusable:
+        case ListAnswer<ServiceModel>::Kind::Failed:
+            break;
+        }
+    });
+}
+
+void AddAgentPage::submit()
+{
+    if (!m_contact->complete()) {
+        showSnackbar(this, QStringLiteral("Ensure that you fill all the required fields"), u"red");
+        return;
+    }
+    addAgent();
+}
+
+void AddAgentPage::addAgent()
+{
+    m_loadingDialog = Dialogs::showLoadingDialog(this);
+    const std::optional<QString> shop = m_sessionUser ? m_sessionUser->shop : std::nullopt;
+    const std::optional<QString> location = m_sessionUser ? m_sessionUser->location : std::nullopt;
+    const Request request = endpoints::addAgent(m_contact->name(), m_contact->email(), m_contact->phone(),
+                                                   m_services->chosenNames(), shop, location, m_services->chosenIds());
+    context().api.send(request, this, [this](const Answer& answer) {
+        Dialogs::closeLoadingDialog(m_loadingDialog);
+        const CodeAnswer exact = readTextCode(answer);
+        switch (exact.kind) {
+        case CodeAnswer::Kind::Failed:
+            showSnackbar(this, QStringLiteral("ERROR"), u"red");
+            return;
+        case CodeAnswer::Kind::Code:
+            if (exact.code == 201) {
+                showSnackbar(this, QStringLiteral("Success"), u"green");
+                clearTextFields();
+                return;
+            }
+            if (exact.code == 403) {
+                // What was typed stays: the likely fix is one field.
+                showSnackbar(this, QStringLiteral("Agent already exists"), u"red");
+                return;
+            }
+            break;
+        case CodeAnswer::Kind::NotANumber:
+        case CodeAnswer::Kind::HttpStatus:
+            break;
+        }
+        const std::optional<int> code = parseCode(answer.body);
+        if (!code)
+            showSnackbar(this, QStringLiteral("ERROR"), u"red");
+        else if (*code == 500)
+            showSnackbar(this, QStringLiteral("AN ERROR OCCURED!. PLEASE TRY AGAIN"), u"red");
+    });
+}
+
+void AddAgentPage::clearTextFields()
+{
+    m_contact->clear();
+    m_services->untickAll();
+}
+
+void AddAgentPage::resizeEvent(QResizeEvent* event)
+{
+    Page::resizeEvent(event);
+    m_services->setListHeight(window()->height() * 3 / 10);
+}
+
+void AddAgentPage::applyTheme()
+{
+    const bool dark = darkMode();
+    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor accent = dark ? QColor::fromRgba(theme::selectedColor) : QColor::fromRgba(theme::primary);
+    m_icon->setPixmap(Icons::pixmap(u"add", 28, text, devicePixelRatioF()));
+    m_heading->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: bold;").arg(text.name()));
+    m_contact->setColours(text, accent, QColor::fromRgba(dark ? theme::darkPanel : theme::lightPage));
+    m_services->setColours(text, QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightTile));
+    const QString divider = QStringLiteral("background: %1; border: none;")
+                                .arg(dark ? QStringLiteral("#335A66") : QStringLiteral("#DDDDDD"));
+    m_topDivider->setStyleSheet(divider);
+    m_bottomDivider->setStyleSheet(divider);
+}

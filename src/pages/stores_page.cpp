@@ -1,0 +1,142 @@
+#include "pages/stores_page.h"
+
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "pages/edit_store.h"
+#include "pages/home_page.h"
+#include "utils/appstate.h"
+#include "utils/theme.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/icons.h"
+#include "widgets/page_stack.h"
+#include "widgets/store_form.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+
+StoreRows::StoreRows(AppContext& context, QList<std::shared_ptr<const Store>> stores, const User& user,
+                             QWidget* page)
+    : RecordRowSource(context.appState, std::move(stores), &AppState::selectedStore, &AppState::setSelectedStore),
+      m_context(context), m_user(user), m_page(page)
+{}
+
+QList<TableColumn> StoreRows::columns() const
+{
+    return {
+        {.header = QStringLiteral("#"), .toolTip = {}, .width = 70},
+        {.header = QStringLiteral("Store"), .toolTip = {}, .width = 220},
+        {.header = QStringLiteral("Location"), .toolTip = {}, .width = 260},
+        {.header = QStringLiteral("Time Added"), .toolTip = {}, .width = 200},
+        {.header = QString(), .toolTip = {}, .width = 110, .widget = true, .exported = false},
+    };
+}
+
+TableCell StoreRows::cell(const Store& store, Column column)
+{
+    switch (column) {
+    case Number:
+        return {store.n ? QString::number(*store.n) : QString(), store.n ? QVariant(*store.n) : QVariant()};
+    case StoreName:
+        return store.name.value_or(QString());
+    case Location:
+        return store.location.value_or(QString());
+    case TimeAdded:
+        return store.date.value_or(QString());
+    case Actions:
+    case ColumnCount:
+        break;
+    }
+    return QString();
+}
+
+QWidget* StoreRows::cellWidget(int index, int column, QWidget* parent)
+{
+    const std::shared_ptr<const Store> store = record(index);
+    if (column != Actions || !store)
+        return nullptr;
+    auto* cell = new QWidget(parent);
+    auto* layout = new QHBoxLayout(cell);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(6);
+    const auto button = [cell, layout](const char* name, QStringView icon, Argb colour, const QString& tip) {
+        auto* b = new QToolButton(cell);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(Icons::icon(icon, QColor::fromRgba(colour)));
+        b->setIconSize({22, 22});
+        b->setAutoRaise(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(tip);
+        layout->addWidget(b);
+        return b;
+    };
+    QToolButton* edit = button("editStoreButton", u"edit", palette::blue, QObject::tr("Edit store"));
+    QToolButton* remove = button("deleteStoreButton", u"delete", palette::red, QObject::tr("Delete store"));
+    layout->addStretch(1);
+    QObject::connect(edit, &QToolButton::clicked, edit, [this, store] { editStore(store); });
+    QObject::connect(remove, &QToolButton::clicked, remove, [this, store] { showDeleteDialog(store); });
+    return cell;
+}
+
+void StoreRows::editStore(const std::shared_ptr<const Store>& store)
+{
+    m_context.pages.push(new EditStore(m_context, m_user, store));
+}
+
+ConfirmDialog* StoreRows::showDeleteDialog(const std::shared_ptr<const Store>& store)
+{
+    if (!m_page)
+        return nullptr;
+    auto* dialog =
+        new ConfirmDialog(m_page->window(), m_appState.darkMode(), QStringLiteral("Are you sure you want to delete"),
+                          ConfirmDialog::Entrance::SlideDown);
+    dialog->setObjectName(QStringLiteral("deleteStoreDialog"));
+    const QPointer<ConfirmDialog> handle(dialog);
+    QObject::connect(dialog, &ConfirmDialog::confirmed, dialog, [this, store, handle] { deleteStore(store, handle); });
+    dialog->open();
+    return dialog;
+}
+
+void StoreRows::deleteStore(const std::shared_ptr<const Store>& store, QPointer<ConfirmDialog> dialog)
+{
+    if (!m_page)
+        return;
+    LoadingDialogKey loading = Dialogs::showLoadingDialog(m_page);
+    AppContext& context = m_context;
+    const User user = m_user;
+    QPointer<QWidget> page = m_page;
+    context.api.send(endpoints::deleteStore(store->id), page,
+                     [&context, user, page, dialog, loading](const Answer& answer) mutable {
+                         Dialogs::closeLoadingDialog(loading);
+                         notifyStoreAnswer(page, readCheckedCode(answer), {.success = [&context, user, dialog] {
+                                               if (dialog)
+                                                   dialog->accept();
+                                               // The list is not reloaded: a fresh home page brings
+                                               // fresh data.
+                                               context.pages.resetTo(new HomePage(context, user));
+                                           }});
+                     });
+}
+
+StoresPage::StoresPage(AppContext& context, const User& user, QWidget* parent)
+    : RecordListPage(context, user,
+                     {.objectName = QStringLiteral("storesPage"),
+                      .backTitle = QString(),
+                      .header = user.name.value_or(QString()) + QStringLiteral("'s Stores"),
+                      .pageSizes = {5, 10, 20},
+                      .emptyText = QStringLiteral("Your company doesn't have stores at the momment"),
+                      .exportName = QStringLiteral("stores.csv")},
+                     parent)
+{
+    fetchShops();
+}
+
+void StoresPage::fetchShops()
+{
+    fetchRecords(endpoints::fetchShops(user().shop), endpoints::keys::shops);
+}
+
+std::unique_ptr<TableRowSource> StoresPage::makeSource(const Records& records)
+{
+    return std::make_unique<StoreRows>(context(), records, user(), this);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <optional>
+
+class AppState;
+class QLabel;
+
+// The empty-state notice: the logo in a badge above a bold text of at most two lines.
+class EmptyNotice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    EmptyNotice(const AppState& appState, const QString& text, std::optional<QColor> tileColour = std::nullopt,
+             QWidget* parent = nullptr);
+
+    QString text() const;
+    // What the label shows: the text cut after its second line.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+    void colourText();
+
+    const AppState& m_appState;
+    QString m_text;
+    std::optional<QColor> m_tileColour;
+    QLabel* m_label;
+};

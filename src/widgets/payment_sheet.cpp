@@ -1,0 +1,185 @@
+#include "widgets/payment_sheet.h"
+
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "utils/appstate.h"
+#include "utils/number_text.h"
+#include "utils/theme.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/dialogs.h"
+#include "widgets/icons.h"
+#include "widgets/instruction_line.h"
+#include "widgets/mpesa_code_field.h"
+#include "widgets/toast.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr Argb sheetDark = 0xFF01161C;
+
+QColor sheetColour(bool dark)
+{
+    return dark ? QColor::fromRgba(sheetDark) : QColor(Qt::white);
+}
+
+} // namespace
+
+PaymentSheet::PaymentSheet(AppContext& context, const QString& shop, QWidget* parent)
+    : QWidget(parent), m_context(context), m_shop(shop), m_instructions(new QVBoxLayout),
+      m_codeField(new MpesaCodeField(context, shop, this)),
+      m_confirm(new QPushButton(QStringLiteral("Confirm Payment"), this)), m_close(new QToolButton(this))
+{
+    setObjectName(QStringLiteral("paymentSheet"));
+    m_confirm->setObjectName(QStringLiteral("confirmPaymentButton"));
+    m_confirm->setFixedHeight(40);
+    m_confirm->setCursor(Qt::PointingHandCursor);
+    m_confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
+                                            " border: none; border-radius: 20px; font-size: 14px; }")
+                                 .arg(QColor::fromRgba(theme::primary).name()));
+    m_close->setObjectName(QStringLiteral("mpesaCloseButton"));
+    m_close->setAutoRaise(true);
+    m_close->setIconSize({24, 24});
+    m_close->setFixedSize(36, 36);
+    m_close->setToolTip(tr("Close"));
+    m_close->setCursor(Qt::PointingHandCursor);
+
+    m_instructions->setSpacing(14);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 40, 40, 0);
+    layout->setSpacing(0);
+    layout->addLayout(m_instructions);
+    layout->addSpacing(10);
+    auto* codeRow = new QHBoxLayout;
+    codeRow->addStretch(1);
+    codeRow->addWidget(m_codeField);
+    codeRow->addStretch(1);
+    layout->addLayout(codeRow);
+    layout->addSpacing(24);
+    layout->addWidget(m_confirm, 0, Qt::AlignHCenter);
+    layout->addSpacing(60);
+    layout->addStretch(1);
+
+    rebuildInstructions();
+    connect(m_confirm, &QPushButton::clicked, this, &PaymentSheet::confirmPayment);
+    connect(m_close, &QToolButton::clicked, this, &PaymentSheet::closeRequested);
+    connect(&context.appState, &AppState::changed, this, &PaymentSheet::rebuildInstructions);
+    connect(&context.appState, &AppState::darkModeChanged, this, &PaymentSheet::applyTheme);
+    applyTheme();
+}
+
+BottomSheet* PaymentSheet::open(AppContext& context, QWidget* host, const QString& shop)
+{
+    mpesaCode::setCode(std::nullopt);
+    auto* pay = new PaymentSheet(context, shop);
+    BottomSheet::Style style;
+    style.background = sheetColour(context.appState.darkMode());
+    style.heightFraction = 0.8;
+    BottomSheet* sheet = BottomSheet::open(host, pay, style);
+    sheet->setObjectName(QStringLiteral("mpesaSheet"));
+    connect(pay, &PaymentSheet::closeRequested, sheet, &BottomSheet::dismiss);
+    connect(&context.appState, &AppState::darkModeChanged, sheet,
+            [sheet, &context] { sheet->setBackground(sheetColour(context.appState.darkMode())); });
+    pay->m_codeField->lineEdit()->setFocus();
+    return sheet;
+}
+
+QString PaymentSheet::payInstruction() const
+{
+    const std::optional<double> total = m_context.appState.cartTotal();
+    const QString amount = total ? formatAmount(decimalText(*total), u"") : tr("(total unavailable)");
+    return QStringLiteral("Pay KES ") + amount + QStringLiteral(" to Kelvora M-PESA Till ,") +
+           m_context.settings.mpesaTillNumber;
+}
+
+void PaymentSheet::rebuildInstructions()
+{
+    while (QLayoutItem* item = m_instructions->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    auto* pay = new InstructionLine(m_context.appState, payInstruction(), this);
+    pay->setObjectName(QStringLiteral("payInstruction"));
+    auto* key = new InstructionLine(m_context.appState, QStringLiteral("Key in the TRANSACTION CODE below"), this);
+    key->setObjectName(QStringLiteral("codeInstruction"));
+    m_instructions->addWidget(pay);
+    m_instructions->addWidget(key);
+}
+
+void PaymentSheet::applyTheme()
+{
+    const bool dark = m_context.appState.darkMode();
+    m_close->setIcon(Icons::icon(u"close", dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary)));
+    const int windowWidth = window() ? window()->width() : width();
+    m_codeField->setFixedWidth(qMax(260, windowWidth / 2));
+    m_confirm->setFixedWidth(qMax(200, windowWidth * 45 / 100));
+}
+
+void PaymentSheet::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_close->move(width() - m_close->width() - 10, 10);
+    m_close->raise();
+    applyTheme();
+}
+
+void PaymentSheet::confirmPayment()
+{
+    const std::optional<QString>& code = mpesaCode::code();
+    if (!code || code->size() != mpesaCode::length) {
+        Toast::show(this, QStringLiteral("INVALID"), palette::red, Toast::Length::Long);
+        return;
+    }
+    topIt(m_context.appState);
+}
+
+void PaymentSheet::topIt(AppState& appState)
+{
+    auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
+    m_context.api.send(endpoints::stopit(mpesaCode::code(), m_shop), this, [this, loading, &appState](const Answer& a) {
+        Dialogs::closeLoadingDialog(*loading);
+        const CodeAnswer answer = readCheckedCode(a);
+        constexpr auto longToast = Toast::Length::Long;
+        switch (answer.kind) {
+        case CodeAnswer::Kind::Code:
+            switch (answer.code) {
+            case 201:
+                appState.notifyListeners();
+                Toast::show(this, QStringLiteral("Payment Confirmed"), palette::green, longToast);
+                Q_EMIT closeRequested();
+                break;
+            case 403:
+                Toast::show(this, QStringLiteral("Something went wrong"), palette::purple, longToast);
+                break;
+            case 500:
+                Toast::show(this, QStringLiteral("An error Ocurred"), palette::red, longToast);
+                break;
+            case 405:
+            case 4000:
+                Toast::show(this, QStringLiteral("TRANSACTION CODE DOES NOT EXIST"), palette::red, longToast);
+                break;
+            case 402:
+                Toast::show(this, QStringLiteral("TRANSACTION CODE HAS ALREADY BEEN USED"), palette::red, longToast);
+                break;
+            default:
+                break;
+            }
+            break;
+        case CodeAnswer::Kind::NotANumber:
+            break;
+        case CodeAnswer::Kind::HttpStatus:
+            Toast::show(this, QStringLiteral("ERROR"), palette::red, longToast);
+            break;
+        case CodeAnswer::Kind::Failed:
+            Toast::show(this, QStringLiteral("Something is not right"), palette::pink, longToast);
+            break;
+        }
+    });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/app_context.h"
+
+#include <QWidget>
+
+class AppState;
+class BottomSheet;
+class MpesaCodeField;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+// The M-Pesa payment confirmation, shown in a bottom sheet over the cart page: how to pay the cart
+// total, the transaction code field and "Confirm Payment".
+class PaymentSheet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PaymentSheet(AppContext& context, const QString& shop, QWidget* parent = nullptr);
+
+    // Opens the sheet over the lower 80 % of host. The shared code is cleared first, so that
+    // "Confirm Payment" never sends a code the empty field does not show.
+    static BottomSheet* open(AppContext& context, QWidget* host, const QString& shop);
+
+    // The first instruction line as it reads now.
+    QString payInstruction() const;
+    MpesaCodeField* codeField() const { return m_codeField; }
+
+    void confirmPayment();
+    void topIt(AppState& appState);
+
+Q_SIGNALS:
+    void closeRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuildInstructions();
+    void applyTheme();
+
+    AppContext& m_context;
+    QString m_shop;
+    QVBoxLayout* m_instructions;
+    MpesaCodeField* m_codeField;
+    QPushButton* m_confirm;
+    QToolButton* m_close;
+};
