@@ -3,6 +3,7 @@
 #include "capped_tcp_server.h"
 
 #include <QHttpServerRequest>
+#include <QMutex>
 #include <QHttpServerResponse>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -41,6 +42,17 @@ struct ApiServer::PendingAnswer
     std::optional<Reply> reply;
 };
 
+// Shared with the work under way on other threads. The server clears it as it goes, under the lock,
+// so that an answer is posted either before the server starts going (and the posted call is then
+// dropped with the server) or not at all.
+struct ApiServer::Guard
+{
+    explicit Guard(ApiServer* server) : server(server) {}
+
+    QMutex mutex;
+    ApiServer* server;
+};
+
 // What a handler needs of a request, copied out of the HTTP layer, which reuses its request
 // object for the connection's next request.
 struct ApiServer::IncomingRequest
@@ -52,9 +64,13 @@ struct ApiServer::IncomingRequest
     QString name;
 };
 
-ApiServer::ApiServer(qint64 maxBodyBytes, QUrl publicUrl, QObject* parent)
+ApiServer::ApiServer(ServerContext& context, qint64 maxBodyBytes, QUrl publicUrl, QObject* parent)
     : QObject(parent), m_tcp(new CappedTcpServer(maxBodyBytes, this)), m_publicUrl(std::move(publicUrl)),
-      m_executor([](Lane, const std::function<void()>& work) { work(); })
+      m_executor([&context](Lane, const Work& work) {
+          work(context);
+          return true;
+      }),
+      m_guard(std::make_shared<Guard>(this))
 {
     m_http.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         // Queued like any answer, so that it cannot overtake an earlier request's.
@@ -63,7 +79,11 @@ ApiServer::ApiServer(qint64 maxBodyBytes, QUrl publicUrl, QObject* parent)
     });
 }
 
-ApiServer::~ApiServer() = default;
+ApiServer::~ApiServer()
+{
+    QMutexLocker lock(&m_guard->mutex);
+    m_guard->server = nullptr;
+}
 
 void ApiServer::post(const QString& path, Handler handler, Lane lane)
 {
@@ -106,14 +126,25 @@ void ApiServer::dispatch(const QHttpServerRequest& request, QHttpServerResponder
         request.body(), publicBaseFor(request), name});
     QTcpSocket* socket = responder.socket();
     std::shared_ptr<PendingAnswer> answer = enqueue(request, std::move(responder));
-    m_executor(lane, [this, socket, answer, incoming, handler] {
+    const bool taken = m_executor(lane, [guard = m_guard, socket, answer, incoming, handler](ServerContext& context) {
         Reply reply = handler(
-            ApiRequest{incoming->form, incoming->query, incoming->body, incoming->publicBase, incoming->name});
-        // Back to this object's thread; dropped if this server is gone by then.
+            context, ApiRequest{incoming->form, incoming->query, incoming->body, incoming->publicBase, incoming->name});
+        // Back to the server's thread, unless the server is gone or going.
+        QMutexLocker lock(&guard->mutex);
+        ApiServer* server = guard->server;
+        if (!server)
+            return;
         QMetaObject::invokeMethod(
-            this, [this, socket, answer, reply = std::move(reply)]() mutable { deliver(socket, answer, std::move(reply)); },
+            server,
+            [server, socket, answer, reply = std::move(reply)]() mutable {
+                server->deliver(socket, answer, std::move(reply));
+            },
             Qt::AutoConnection);
     });
+    if (!taken) {
+        qCWarning(lcHttp).noquote() << "busy: too many requests waiting, refused" << request.url().path();
+        deliver(socket, answer, Reply::text(503, QByteArrayLiteral("busy")));
+    }
 }
 
 std::shared_ptr<ApiServer::PendingAnswer> ApiServer::enqueue(const QHttpServerRequest& request,

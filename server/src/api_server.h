@@ -15,6 +15,7 @@
 
 class CappedTcpServer;
 class QTcpSocket;
+struct ServerContext;
 
 // What an endpoint gets to see of a request.
 struct ApiRequest
@@ -39,7 +40,8 @@ class ApiServer : public QObject
     Q_OBJECT
 
 public:
-    using Handler = std::function<Reply(const ApiRequest&)>;
+    // A handler gets the context of the thread it runs on (its database connection) with the request.
+    using Handler = std::function<Reply(ServerContext&, const ApiRequest&)>;
     // Quick requests must never wait behind slow ones (password hashing, whole-history reports,
     // image decoding): an executor runs the two on separate threads.
     enum class Lane
@@ -47,10 +49,14 @@ public:
         Quick,
         Slow
     };
-    // Runs work somewhere, soon; work may run on any thread.
-    using Executor = std::function<void(Lane, std::function<void()> work)>;
+    // Work to run, given the context of the thread that runs it.
+    using Work = std::function<void(ServerContext&)>;
+    // Runs work somewhere, soon, on any thread; false when it cannot take more work now, and the
+    // request is then answered "busy" at once.
+    using Executor = std::function<bool(Lane, Work work)>;
 
-    ApiServer(qint64 maxBodyBytes, QUrl publicUrl, QObject* parent = nullptr);
+    // Without an executor, handlers run at once on this thread with the given context.
+    ApiServer(ServerContext& context, qint64 maxBodyBytes, QUrl publicUrl, QObject* parent = nullptr);
     ~ApiServer() override;
 
     // Form POST at "/" + path.
@@ -69,6 +75,7 @@ public:
 private:
     struct PendingAnswer;
     struct IncomingRequest;
+    struct Guard;
 
     void add(const QString& path, QHttpServerRequest::Method method, Handler handler, Lane lane);
     void dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder, const Handler& handler,
@@ -86,4 +93,6 @@ private:
     QUrl m_publicUrl;
     QHostAddress m_address;
     Executor m_executor;
+    // Lets work that finishes on another thread post its answer only while this server exists.
+    std::shared_ptr<Guard> m_guard;
 };

@@ -86,15 +86,15 @@ QString PhotoStore::url(const QUrl& base, const QString& token, const QString& m
     return base.resolved(QUrl(QStringLiteral("photos/") + token + extension)).toString();
 }
 
-void PhotoStore::addRoutes(ApiServer& server, ServerContext& context)
+void PhotoStore::addRoutes(ApiServer& server)
 {
-    server.getNamed(QStringLiteral("photos/"), [&context](const ApiRequest& request) {
+    server.getNamed(QStringLiteral("photos/"), [](ServerContext& context, const ApiRequest& request) {
         static const QRegularExpression pattern(QStringLiteral(R"(^([0-9a-f]{32})\.(jpg|png)$)"));
         const QRegularExpressionMatch match = pattern.match(request.name);
         const Reply notFound = Reply::text(404, QByteArrayLiteral("Not Found"));
         if (!match.hasMatch())
             return notFound;
-        auto query = ServerContext::current(context).db.exec(
+        auto query = context.db.exec(
             QStringLiteral("SELECT mime, data FROM photos WHERE id = ?"), {match.captured(1)});
         if (!query || !query->next())
             return notFound;

@@ -25,7 +25,7 @@ public:
     static QString url(const QUrl& base, const QString& token, const QString& mime);
 
     // Serves the photos with the database of the thread that answers.
-    static void addRoutes(ApiServer& server, ServerContext& context);
+    static void addRoutes(ApiServer& server);
 
 private:
     Database& m_db;

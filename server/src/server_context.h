@@ -23,7 +23,4 @@ struct ServerContext
     std::function<QDateTime()> clock;
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
-
-    // The context of the worker thread this runs on; off the workers, fallback.
-    static ServerContext& current(ServerContext& fallback);
 };

@@ -39,27 +39,26 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
     if (!server->m_quick->start(error) || !server->m_slow->start(error))
         return nullptr;
 
-    server->m_api = std::make_unique<ApiServer>(options.maxBodyBytes, options.publicUrl);
+    server->m_api = std::make_unique<ApiServer>(context, options.maxBodyBytes, options.publicUrl);
     ApiServer& api = *server->m_api;
-    api.setExecutor([quick = server->m_quick.get(), slow = server->m_slow.get()](
-                        ApiServer::Lane lane, std::function<void()> work) {
+    api.setExecutor([quick = server->m_quick.get(), slow = server->m_slow.get()](ApiServer::Lane lane,
+                                                                                ApiServer::Work work) {
         switch (lane) {
         case ApiServer::Lane::Quick:
-            quick->run(std::move(work));
-            return;
+            return quick->run(std::move(work));
         case ApiServer::Lane::Slow:
-            slow->run(std::move(work));
-            return;
+            return slow->run(std::move(work));
         }
+        return false;
     });
-    addAccountRoutes(api, context);
-    addServiceRoutes(api, context);
-    addAgentRoutes(api, context);
-    addStoreRoutes(api, context);
-    addOrderRoutes(api, context);
-    addReportRoutes(api, context);
-    addPaymentRoutes(api, context);
-    PhotoStore::addRoutes(api, context);
+    addAccountRoutes(api);
+    addServiceRoutes(api);
+    addAgentRoutes(api);
+    addStoreRoutes(api);
+    addOrderRoutes(api);
+    addReportRoutes(api);
+    addPaymentRoutes(api);
+    PhotoStore::addRoutes(api);
     server->m_places.addRoutes(api, options);
     return server;
 }

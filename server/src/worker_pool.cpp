@@ -5,18 +5,10 @@
 
 #include <QThread>
 
-namespace {
-
-thread_local ServerContext* threadContext = nullptr;
-
-} // namespace
-
-ServerContext& ServerContext::current(ServerContext& fallback)
+WorkerPool::WorkerPool(int size, ServerContext& server, int maxQueued)
+    : m_server(server), m_size(std::max(1, size)), m_maxQueued(std::max(1, maxQueued))
 {
-    return threadContext ? *threadContext : fallback;
 }
-
-WorkerPool::WorkerPool(int size, ServerContext& server) : m_server(server), m_size(std::max(1, size)) {}
 
 WorkerPool::~WorkerPool()
 {
@@ -48,11 +40,14 @@ bool WorkerPool::start(QString& error)
     return true;
 }
 
-void WorkerPool::run(Job job)
+bool WorkerPool::run(Job job)
 {
     QMutexLocker lock(&m_mutex);
+    if (m_stopping || std::ssize(m_jobs) >= m_maxQueued)
+        return false;
     m_jobs.push_back(std::move(job));
     m_wake.wakeOne();
+    return true;
 }
 
 void WorkerPool::work(int)
@@ -71,7 +66,6 @@ void WorkerPool::work(int)
     ServerContext context{*db, photos, server.places, server.hasher, server.options,
                           // The server's clock, read when asked: tests pin it after the start.
                           [&server] { return server.now(); }};
-    threadContext = &context;
     {
         QMutexLocker lock(&m_mutex);
         ++m_openCount;
@@ -88,7 +82,6 @@ void WorkerPool::work(int)
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        job();
+        job(context);
     }
-    threadContext = nullptr;
 }

@@ -19,24 +19,27 @@ class QThread;
 class WorkerPool
 {
 public:
-    using Job = std::function<void()>;
+    // A job gets the context of the thread it runs on.
+    using Job = std::function<void(ServerContext&)>;
 
-    WorkerPool(int size, ServerContext& server);
+    // At most maxQueued jobs wait at a time.
+    WorkerPool(int size, ServerContext& server, int maxQueued = 1024);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     // Opens every thread's connection; false, with the reason, when one cannot be opened.
     bool start(QString& error);
-    // Queues a job; it runs on one of the threads, where ServerContext::current() is that
-    // thread's context.
-    void run(Job job);
+    // Queues a job to run on one of the threads, with that thread's context; false, and the job
+    // dropped, when maxQueued jobs are already waiting.
+    bool run(Job job);
 
 private:
     void work(int index);
 
     ServerContext& m_server;
     int m_size;
+    int m_maxQueued;
     std::vector<std::unique_ptr<QThread>> m_threads;
     QMutex m_mutex;
     QWaitCondition m_wake;

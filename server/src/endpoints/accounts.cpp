@@ -306,14 +306,13 @@ bool setStaffPassword(ServerContext& context, const QString& email, const QStrin
     return changed && *changed == 1;
 }
 
-void addAccountRoutes(ApiServer& server, ServerContext& context)
+void addAccountRoutes(ApiServer& server)
 {
-    const auto bind = [&context](Endpoint endpoint) { return bindEndpoint(context, endpoint); };
     // These three hash a password.
-    server.post(QStringLiteral("trevanda/login.php"), bind(login), ApiServer::Lane::Slow);
-    server.post(QStringLiteral("trevanda/create_shop.php"), bind(createShop), ApiServer::Lane::Slow);
-    server.post(QStringLiteral("trevanda/update_pass.php"), bind(updatePassword), ApiServer::Lane::Slow);
-    server.post(QStringLiteral("trevanda/add_staff.php"), bind(addStaff));
-    server.post(QStringLiteral("trevanda/fetch_staffs.php"), bind(fetchStaffs));
-    server.post(QStringLiteral("trevanda/update_user.php"), bind(updateStaffArchive));
+    server.post(QStringLiteral("trevanda/login.php"), login, ApiServer::Lane::Slow);
+    server.post(QStringLiteral("trevanda/create_shop.php"), createShop, ApiServer::Lane::Slow);
+    server.post(QStringLiteral("trevanda/update_pass.php"), updatePassword, ApiServer::Lane::Slow);
+    server.post(QStringLiteral("trevanda/add_staff.php"), addStaff);
+    server.post(QStringLiteral("trevanda/fetch_staffs.php"), fetchStaffs);
+    server.post(QStringLiteral("trevanda/update_user.php"), updateStaffArchive);
 }

@@ -51,4 +51,4 @@ bool setStaffPassword(ServerContext& context, const QString& email, const QStrin
 
 // trevanda/login.php, create_shop.php, update_pass.php, add_staff.php, fetch_staffs.php,
 // update_user.php.
-void addAccountRoutes(ApiServer& server, ServerContext& context);
+void addAccountRoutes(ApiServer& server);

@@ -232,11 +232,11 @@ std::optional<qint64> addAgent(ServerContext& context, const NewAgent& agent, bo
     return id;
 }
 
-void addAgentRoutes(ApiServer& server, ServerContext& context)
+void addAgentRoutes(ApiServer& server)
 {
-    server.post(QStringLiteral("trevanda/fetch_employees.php"), bindEndpoint(context, fetchAgents));
-    server.post(QStringLiteral("trevanda/search_employees.php"), bindEndpoint(context, searchAgents));
-    server.post(QStringLiteral("trevanda/add_employee.php"), bindEndpoint(context, addAgentReply));
-    server.post(QStringLiteral("trevanda/update_user_service.php"), bindEndpoint(context, updateAgentServices));
-    server.post(QStringLiteral("trevanda/update_archive.php"), bindEndpoint(context, updateAgentArchive));
+    server.post(QStringLiteral("trevanda/fetch_employees.php"), fetchAgents);
+    server.post(QStringLiteral("trevanda/search_employees.php"), searchAgents);
+    server.post(QStringLiteral("trevanda/add_employee.php"), addAgentReply);
+    server.post(QStringLiteral("trevanda/update_user_service.php"), updateAgentServices);
+    server.post(QStringLiteral("trevanda/update_archive.php"), updateAgentArchive);
 }

@@ -24,4 +24,4 @@ std::optional<qint64> addAgent(ServerContext& context, const NewAgent& agent, bo
 
 // trevanda/fetch_employees.php, search_employees.php, add_employee.php, update_user_service.php,
 // update_archive.php.
-void addAgentRoutes(ApiServer& server, ServerContext& context);
+void addAgentRoutes(ApiServer& server);

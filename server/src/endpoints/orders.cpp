@@ -111,10 +111,10 @@ Reply updateRedo(ServerContext& context, const ApiRequest& request)
 
 } // namespace
 
-void addOrderRoutes(ApiServer& server, ServerContext& context)
+void addOrderRoutes(ApiServer& server)
 {
-    server.post(QStringLiteral("trevanda/complete_order.php"), bindEndpoint(context, completeOrder));
-    server.post(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), bindEndpoint(context, fetchOrders),
+    server.post(QStringLiteral("trevanda/complete_order.php"), completeOrder);
+    server.post(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), fetchOrders,
                 ApiServer::Lane::Slow);
-    server.post(QStringLiteral("trevanda/update_redo.php"), bindEndpoint(context, updateRedo));
+    server.post(QStringLiteral("trevanda/update_redo.php"), updateRedo);
 }

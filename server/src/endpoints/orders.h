@@ -4,4 +4,4 @@ class ApiServer;
 struct ServerContext;
 
 // trevanda/complete_order.php, trevanda/android/fetch_orders_desktop.php, trevanda/update_redo.php.
-void addOrderRoutes(ApiServer& server, ServerContext& context);
+void addOrderRoutes(ApiServer& server);

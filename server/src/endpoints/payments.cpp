@@ -319,11 +319,11 @@ std::optional<QStringList> listShortCodes(ServerContext& context)
     return lines;
 }
 
-void addPaymentRoutes(ApiServer& server, ServerContext& context)
+void addPaymentRoutes(ApiServer& server)
 {
-    server.post(QStringLiteral("pellarund/swallet_codes.php"), bindEndpoint(context, checkCode));
-    server.post(QStringLiteral("pellarund/stopit.php"), bindEndpoint(context, confirmCode));
-    server.post(QStringLiteral("pellarund/verify_payment.php"), bindEndpoint(context, verifyPayment));
-    server.post(QStringLiteral("pellarund/fetch_verified.php"), bindEndpoint(context, fetchVerified));
-    server.post(QStringLiteral("pellarund/c2b_confirmation.php"), bindEndpoint(context, c2bConfirmation));
+    server.post(QStringLiteral("pellarund/swallet_codes.php"), checkCode);
+    server.post(QStringLiteral("pellarund/stopit.php"), confirmCode);
+    server.post(QStringLiteral("pellarund/verify_payment.php"), verifyPayment);
+    server.post(QStringLiteral("pellarund/fetch_verified.php"), fetchVerified);
+    server.post(QStringLiteral("pellarund/c2b_confirmation.php"), c2bConfirmation);
 }

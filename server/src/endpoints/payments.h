@@ -54,4 +54,4 @@ std::optional<QStringList> listShortCodes(ServerContext& context);
 
 // pellarund/swallet_codes.php, stopit.php, verify_payment.php, fetch_verified.php and the
 // provider's callback pellarund/c2b_confirmation.php.
-void addPaymentRoutes(ApiServer& server, ServerContext& context);
+void addPaymentRoutes(ApiServer& server);

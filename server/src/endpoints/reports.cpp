@@ -230,12 +230,12 @@ Reply fetchClients(ServerContext& context, const ApiRequest& request)
 
 } // namespace
 
-void addReportRoutes(ApiServer& server, ServerContext& context)
+void addReportRoutes(ApiServer& server)
 {
-    server.post(QStringLiteral("trevanda/android/fetch_agent_queue.php"), bindEndpoint(context, fetchQueue));
-    server.post(QStringLiteral("trevanda/android/fetch_sales.php"), bindEndpoint(context, fetchSales));
-    server.post(QStringLiteral("trevanda/android/summary.php"), bindEndpoint(context, fetchSummary));
-    server.post(QStringLiteral("android/sales_overview.php"), bindEndpoint(context, salesOverview));
-    server.post(QStringLiteral("trevanda/fetch_clients.php"), bindEndpoint(context, fetchClients),
+    server.post(QStringLiteral("trevanda/android/fetch_agent_queue.php"), fetchQueue);
+    server.post(QStringLiteral("trevanda/android/fetch_sales.php"), fetchSales);
+    server.post(QStringLiteral("trevanda/android/summary.php"), fetchSummary);
+    server.post(QStringLiteral("android/sales_overview.php"), salesOverview);
+    server.post(QStringLiteral("trevanda/fetch_clients.php"), fetchClients,
                 ApiServer::Lane::Slow);
 }

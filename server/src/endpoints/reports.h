@@ -5,4 +5,4 @@ struct ServerContext;
 
 // trevanda/android/fetch_agent_queue.php, fetch_sales.php, summary.php, android/sales_overview.php,
 // trevanda/fetch_clients.php.
-void addReportRoutes(ApiServer& server, ServerContext& context);
+void addReportRoutes(ApiServer& server);

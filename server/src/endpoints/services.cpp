@@ -197,14 +197,14 @@ std::optional<qint64> addService(ServerContext& context, const NewService& servi
          photoToken, timestampText(context.now())});
 }
 
-void addServiceRoutes(ApiServer& server, ServerContext& context)
+void addServiceRoutes(ApiServer& server)
 {
-    server.post(QStringLiteral("trevanda/fetch_services.php"), bindEndpoint(context, fetchServices));
-    server.post(QStringLiteral("trevanda/search_service.php"), bindEndpoint(context, searchService));
-    server.post(QStringLiteral("trevanda/delete_service.php"), bindEndpoint(context, deleteService));
+    server.post(QStringLiteral("trevanda/fetch_services.php"), fetchServices);
+    server.post(QStringLiteral("trevanda/search_service.php"), searchService);
+    server.post(QStringLiteral("trevanda/delete_service.php"), deleteService);
     // These two decode a photo of up to several megabytes.
-    server.post(QStringLiteral("trevanda/create_services.php"), bindEndpoint(context, createServices),
+    server.post(QStringLiteral("trevanda/create_services.php"), createServices,
                 ApiServer::Lane::Slow);
-    server.post(QStringLiteral("trevanda/update_services.php"), bindEndpoint(context, updateServices));
-    server.post(QStringLiteral("trevanda/update.php"), bindEndpoint(context, updatePhoto), ApiServer::Lane::Slow);
+    server.post(QStringLiteral("trevanda/update_services.php"), updateServices);
+    server.post(QStringLiteral("trevanda/update.php"), updatePhoto, ApiServer::Lane::Slow);
 }

@@ -25,4 +25,4 @@ std::optional<qint64> addService(ServerContext& context, const NewService& servi
 
 // trevanda/fetch_services.php, search_service.php, delete_service.php, create_services.php,
 // update_services.php, update.php.
-void addServiceRoutes(ApiServer& server, ServerContext& context);
+void addServiceRoutes(ApiServer& server);

@@ -120,10 +120,10 @@ std::optional<qint64> addStore(ServerContext& context, const NewStore& store, bo
         {store.shop, store.name, store.location, store.lat, store.lng, timestampText(context.now())});
 }
 
-void addStoreRoutes(ApiServer& server, ServerContext& context)
+void addStoreRoutes(ApiServer& server)
 {
-    server.post(QStringLiteral("trevanda/fetch_shops.php"), bindEndpoint(context, fetchShops));
-    server.post(QStringLiteral("trevanda/add_shop.php"), bindEndpoint(context, addShop));
-    server.post(QStringLiteral("trevanda/update_shop.php"), bindEndpoint(context, updateShop));
-    server.post(QStringLiteral("trevanda/delete_store.php"), bindEndpoint(context, deleteStore));
+    server.post(QStringLiteral("trevanda/fetch_shops.php"), fetchShops);
+    server.post(QStringLiteral("trevanda/add_shop.php"), addShop);
+    server.post(QStringLiteral("trevanda/update_shop.php"), updateShop);
+    server.post(QStringLiteral("trevanda/delete_store.php"), deleteStore);
 }

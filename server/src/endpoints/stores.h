@@ -21,4 +21,4 @@ struct NewStore
 std::optional<qint64> addStore(ServerContext& context, const NewStore& store, bool& duplicate);
 
 // trevanda/fetch_shops.php, add_shop.php, update_shop.php, delete_store.php.
-void addStoreRoutes(ApiServer& server, ServerContext& context);
+void addStoreRoutes(ApiServer& server);
