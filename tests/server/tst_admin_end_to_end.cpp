@@ -124,23 +124,15 @@ private Q_SLOTS:
 private:
     HomePage* signInAsOwner(AppHarness& harness);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TallowickServer> m_server;
+    std::unique_ptr<ServerFixture> m_fixture;
 };
 
 void TestAdminEndToEnd::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_dir.isValid());
-    ServerOptions options;
-    options.database = m_dir.filePath(u"server.sqlite"_s);
-    options.port = 0;
-    options.seedDemo = true;
-    options.passwordIterations = 1000;
-    QString error;
-    m_server = TallowickServer::create(options, error);
-    QVERIFY2(m_server, qPrintable(error));
-    QVERIFY2(m_server->listen(error), qPrintable(error));
+    m_fixture = std::make_unique<ServerFixture>([](ServerOptions& options) { options.seedDemo = true; });
+    // These drive the application as a person would, on today's date.
+    m_fixture->server->context().clock = {};
 }
 
 HomePage* TestAdminEndToEnd::signInAsOwner(AppHarness& harness)
@@ -152,7 +144,7 @@ HomePage* TestAdminEndToEnd::signInAsOwner(AppHarness& harness)
 
 void TestAdminEndToEnd::agentFromEnrolmentToArchive()
 {
-    AppHarness harness(m_server->baseUrl());
+    AppHarness harness(m_fixture->server->baseUrl());
     HomePage* home = signInAsOwner(harness);
     QVERIFY(home);
 
@@ -227,7 +219,7 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
 
 void TestAdminEndToEnd::staffAddedListedArchived()
 {
-    AppHarness harness(m_server->baseUrl());
+    AppHarness harness(m_fixture->server->baseUrl());
     HomePage* home = signInAsOwner(harness);
     QVERIFY(home);
 
@@ -269,7 +261,7 @@ void TestAdminEndToEnd::staffAddedListedArchived()
 void TestAdminEndToEnd::firstSignInOfANewStaffUser()
 {
     {
-        AppHarness harness(m_server->baseUrl());
+        AppHarness harness(m_fixture->server->baseUrl());
         HomePage* home = signInAsOwner(harness);
         QVERIFY(home);
         openFromMenu(home, u"Add Staff"_s);
@@ -282,7 +274,7 @@ void TestAdminEndToEnd::firstSignInOfANewStaffUser()
     // The new user, on another desk, chooses a password at the first sign-in (the rules below
     // pin the rest).
     {
-        AppHarness desk(m_server->baseUrl());
+        AppHarness desk(m_fixture->server->baseUrl());
         desk.start();
         signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s);
         auto* home = waitForTop<HomePage>(desk, u"homePage"_s);

@@ -9,6 +9,7 @@
 #include "pages/view_photo.h"
 #include "pages/queue_page.h"
 #include "scripted_image_chooser.h"
+#include "server_fixture.h"
 #include "tallowick_server.h"
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
@@ -31,7 +32,6 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtMath>
@@ -189,27 +189,20 @@ private Q_SLOTS:
     void serviceFromAddToNewPhoto();
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<TallowickServer> m_server;
+    std::unique_ptr<ServerFixture> m_fixture;
 };
 
 void TestEndToEnd::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_dir.isValid());
-    ServerOptions options;
-    options.database = m_dir.filePath(u"server.sqlite"_s);
-    options.port = 0;
-    options.seedDemo = true;
-    QString error;
-    m_server = TallowickServer::create(options, error);
-    QVERIFY2(m_server, qPrintable(error));
-    QVERIFY2(m_server->listen(error), qPrintable(error));
+    m_fixture = std::make_unique<ServerFixture>([](ServerOptions& options) { options.seedDemo = true; });
+    // These drive the application as a person would, on today's date.
+    m_fixture->server->context().clock = {};
 }
 
 void TestEndToEnd::orderFromSignInToTheQueue()
 {
-    AppHarness harness(m_server->baseUrl());
+    AppHarness harness(m_fixture->server->baseUrl());
     // The application's own default: the sign-in answer waits for the password check.
     harness.settings.requestTimeoutS = 30;
     MainWindow& app = harness.start();
@@ -324,7 +317,7 @@ void TestEndToEnd::orderFromSignInToTheQueue()
 
 void TestEndToEnd::serviceFromAddToNewPhoto()
 {
-    AppHarness harness(m_server->baseUrl());
+    AppHarness harness(m_fixture->server->baseUrl());
     harness.settings.requestTimeoutS = 30;
     MainWindow& app = harness.start();
     ScriptedImageChooser chooser;

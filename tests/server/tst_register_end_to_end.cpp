@@ -9,6 +9,7 @@
 #include "pages/edit_store.h"
 #include "pages/home_page.h"
 #include "pages/stores_page.h"
+#include "server_fixture.h"
 #include "tallowick_server.h"
 #include "ui_test_support.h"
 #include "widgets/confirm_dialog.h"
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -79,27 +79,20 @@ private Q_SLOTS:
     void newCompanySetsUpItsStores();
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<TallowickServer> m_server;
+    std::unique_ptr<ServerFixture> m_fixture;
 };
 
 void TestRegisterEndToEnd::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_dir.isValid());
-    ServerOptions options;
-    options.database = m_dir.filePath(u"server.sqlite"_s);
-    options.port = 0;
-    options.passwordIterations = 1000;
-    QString error;
-    m_server = TallowickServer::create(options, error);
-    QVERIFY2(m_server, qPrintable(error));
-    QVERIFY2(m_server->listen(error), qPrintable(error));
+    m_fixture = std::make_unique<ServerFixture>();
+    // These drive the application as a person would, on today's date.
+    m_fixture->server->context().clock = {};
 }
 
 void TestRegisterEndToEnd::newCompanySetsUpItsStores()
 {
-    AppHarness harness(m_server->baseUrl());
+    AppHarness harness(m_fixture->server->baseUrl());
     harness.settings.requestTimeoutS = 30;
     MainWindow& app = harness.start();
 
