@@ -12,7 +12,6 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/image_picker.h"
 #include "widgets/network_image.h"
-#include "widgets/service_answer.h"
 #include "widgets/service_form.h"
 #include "widgets/title_bar.h"
 #include "widgets/update_photo.h"
@@ -268,7 +267,7 @@ void TestServiceEditor::answers_data()
     QTest::addColumn<QString>("colourWord");
     QTest::addColumn<bool>("leavesForHome");
 
-    const QString notUpdated = serviceNotUpdatedText.toString();
+    const QString notUpdated = u"Your service was not updated. Please try again."_s;
     QTest::newRow("add 201") << "add" << 200 << QByteArray("201") << false << "Success" << "green" << false;
     QTest::newRow("add 403") << "add" << 200 << QByteArray("403") << false << "Services already exists" << "red"
                              << false;
