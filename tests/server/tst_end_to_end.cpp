@@ -11,6 +11,7 @@
 #include "scripted_image_chooser.h"
 #include "server_fixture.h"
 #include "tallowick_server.h"
+#include "ui_test_support.h"
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/cart_button.h"
@@ -54,12 +55,6 @@ const QString clientPhone = u"+254798765432"_s;
 template <typename T = QWidget> T* child(QWidget* root, const QString& name)
 {
     return root ? root->findChild<T*>(name) : nullptr;
-}
-
-QString toastText(QWidget* screen)
-{
-    auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
-    return toast ? toast->text() : QString();
 }
 
 CatalogueCard* serviceCard(ServiceView* catalogue, const QString& name)
@@ -132,11 +127,6 @@ int shownRow(PagedTable* table, int sourceColumn, const QString& text)
         if (model->index(row, sourceColumn + 1).data().toString() == text)
             return row;
     return -1;
-}
-
-QString shownCell(PagedTable* table, int row, int sourceColumn)
-{
-    return table->view()->model()->index(row, sourceColumn + 1).data().toString();
 }
 
 // Signs the demo owner in on the login screen, which follows the splash screens on a first start.
@@ -290,9 +280,9 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     PagedTable* ordersTable = ordersPage->table();
     const int row = shownRow(ordersTable, OrderRows::OrderNo, order->order.value_or(QString()));
     QVERIFY2(row >= 0, "the new order is not on the first page");
-    QCOMPARE(shownCell(ordersTable, row, OrderRows::AgentAssigned), u"Wanjiru Kamau"_s);
-    QCOMPARE(shownCell(ordersTable, row, OrderRows::AmountCharged), u"Ksh. 3,300"_s);
-    QCOMPARE(shownCell(ordersTable, row, OrderRows::StoreName), u"Amani Westlands"_s);
+    QCOMPARE(tableCellText(ordersTable, row, OrderRows::AgentAssigned), u"Wanjiru Kamau"_s);
+    QCOMPARE(tableCellText(ordersTable, row, OrderRows::AmountCharged), u"Ksh. 3,300"_s);
+    QCOMPARE(tableCellText(ordersTable, row, OrderRows::StoreName), u"Amani Westlands"_s);
 
     // The agent's queue of today holds it.
     chooseFromMenu(child<QToolButton>(fresh, u"overflowMenuButton"_s), u"View Queue"_s);
@@ -312,7 +302,7 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     PagedTable* queueTable = queuePage->table();
     const int agentRow = shownRow(queueTable, QueueRows::Agent, u"Wanjiru Kamau"_s);
     QVERIFY(agentRow >= 0);
-    QCOMPARE(shownCell(queueTable, agentRow, QueueRows::Customers), QString::number(agent->orders.size()));
+    QCOMPARE(tableCellText(queueTable, agentRow, QueueRows::Customers), QString::number(agent->orders.size()));
 }
 
 void TestEndToEnd::serviceFromAddToNewPhoto()

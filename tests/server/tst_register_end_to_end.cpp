@@ -40,8 +40,8 @@ template <typename T = QWidget> T* child(QWidget* root, const QString& name)
     return root ? root->findChild<T*>(name) : nullptr;
 }
 
-// Types into the location field and picks the offline lookup's suggestion named mainText.
-bool pickPlace(LocationField* field, const QString& typed, const QString& mainText)
+// Types into the location field and picks the bundled lookup's suggestion named mainText.
+bool pickBundledPlace(LocationField* field, const QString& typed, const QString& mainText)
 {
     QTest::keyClicks(field->field()->lineEdit(), typed);
     int row = -1;
@@ -56,8 +56,7 @@ bool pickPlace(LocationField* field, const QString& typed, const QString& mainTe
         5000);
     if (!shown)
         return false;
-    QListWidget* panel = field->suggestionPanel();
-    QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, panel->visualItemRect(panel->item(row)).center());
+    clickSuggestion(field, row);
     return QTest::qWaitFor([field] { return field->hasCoordinates(); }, 5000) && field->location() == mainText;
 }
 
@@ -104,7 +103,7 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     QTest::keyClicks(child<QLineEdit>(registration, u"companyNameField"_s), u"Wanjiku Salon"_s);
     QTest::keyClicks(child<QLineEdit>(registration, u"companyEmailField"_s), u"owner@wanjiku.example"_s);
     QTest::keyClicks(child<QLineEdit>(registration, u"companyPhoneField"_s), u"712345678"_s);
-    QVERIFY(pickPlace(registration->locationField(), u"Kil"_s, u"Kilimani"_s));
+    QVERIFY(pickBundledPlace(registration->locationField(), u"Kil"_s, u"Kilimani"_s));
     QTest::keyClicks(child<QLineEdit>(registration, u"passwordField"_s), u"wanjiku-salon"_s);
     QTest::keyClicks(child<QLineEdit>(registration, u"confirmPasswordField"_s), u"wanjiku-salon"_s);
     QTest::mouseClick(child<QPushButton>(registration, u"createShopButton"_s), Qt::LeftButton);
@@ -122,7 +121,7 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     auto* add = qobject_cast<AddStores*>(home->hostedPage());
     QVERIFY(add);
     QTest::keyClicks(add->form()->nameField()->lineEdit(), u"Wanjiku Westlands"_s);
-    QVERIFY(pickPlace(add->form()->locationField(), u"Westl"_s, u"Westlands"_s));
+    QVERIFY(pickBundledPlace(add->form()->locationField(), u"Westl"_s, u"Westlands"_s));
     QTest::mouseClick(add->form()->button(), Qt::LeftButton);
     // The toast of an earlier change may still show: the answer is in once the dialog closes.
     QTRY_VERIFY_WITH_TIMEOUT(!loadingDialogOpen(&app), 5000);

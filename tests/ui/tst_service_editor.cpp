@@ -267,7 +267,7 @@ void TestServiceEditor::answers_data()
     QTest::addColumn<QString>("colourWord");
     QTest::addColumn<bool>("leavesForHome");
 
-    const QString notUpdated = u"Your service was not updated. Please try again."_s;
+    const QString notUpdated = QStringLiteral("Your service was not updated. Please try again.");
     QTest::newRow("add 201") << "add" << 200 << QByteArray("201") << false << "Success" << "green" << false;
     QTest::newRow("add 403") << "add" << 200 << QByteArray("403") << false << "Services already exists" << "red"
                              << false;
