@@ -4,6 +4,7 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "pages/staff_page.h"
+#include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/contact_fields.h"
 #include "widgets/icons.h"

@@ -124,10 +124,10 @@ QList<NavigationModel> HomePage::createAdminNav()
 QList<NavigationModel> HomePage::drawerItems()
 {
     const QString type = m_user.type.value_or(QString());
-    if (type == u"SuperAdmin")
+    if (type == roles::superAdmin)
         return m_adminNav;
     QList<HostedItem> chosen;
-    if (type == u"Admin")
+    if (type == roles::admin)
         chosen = {dashboard, orders, salesSummary, settingsItem};
     else
         chosen = {dashboard, orders, settingsItem};
@@ -143,9 +143,9 @@ void HomePage::buildMenu()
 {
     const QString type = m_user.type.value_or(QString());
     QList<MenuItem> items;
-    if (type == u"SuperAdmin")
+    if (type == roles::superAdmin)
         items = {viewAgents, viewStores, salesOverview, viewQueue, addStaff, viewAllStaffs, viewTransactions};
-    else if (type == u"FrontOffice")
+    else if (type == roles::frontOffice)
         items = {viewQueue};
     else
         items = {viewAgents, salesOverview, viewQueue, viewTransactions};
