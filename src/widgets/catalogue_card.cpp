@@ -11,8 +11,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
@@ -239,7 +239,7 @@ void CatalogueCardBase::paintEvent(QPaintEvent* event)
 }
 
 CatalogueCard::CatalogueCard(AppContext& context, std::shared_ptr<const ServiceModel> service, const User& user,
-                         DeleteAction deleteAction, QWidget* parent)
+                             DeleteAction deleteAction, QWidget* parent)
     : CatalogueCardBase(context, std::move(service), parent), m_superAdmin(user.type == roles::superAdmin),
       m_delete(std::move(deleteAction))
 {
