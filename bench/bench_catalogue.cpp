@@ -1,12 +1,13 @@
 // The catalogue's first painted frame with 50 and with 1,000 services: cards are built only for the
 // rows in view, so the larger catalogue should cost little more than the smaller one.
-#include "bench_support.h"
 #include "api/api_client.h"
-#include "app/app_context.h"
 #include "app/main_window.h"
+#include "app/page_routes.h"
 #include "auth/preferences_store.h"
+#include "bench_support.h"
 #include "models/service_model.h"
 #include "utils/appstate.h"
+#include "widgets/app_context.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/page_stack.h"
 #include "widgets/service_view.h"
@@ -35,8 +36,8 @@ const Services& servicesOf(int count)
 struct Fixture
 {
     Fixture()
-        : preferences(dir.filePath(QStringLiteral("prefs.ini"))),
-          api(network, settings), context{appState, preferences, api, pages, settings}
+        : preferences(dir.filePath(QStringLiteral("prefs.ini"))), api(network, settings),
+          navigator(context), context{appState, preferences, api, pages, navigator, settings}
     {
         settings.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9/"));
         user.type = QStringLiteral("SuperAdmin");
@@ -50,6 +51,7 @@ struct Fixture
     QNetworkAccessManager network;
     ApiClient api;
     PageStack pages;
+    PageNavigator navigator;
     AppContext context;
     User user;
 };

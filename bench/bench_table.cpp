@@ -1,12 +1,13 @@
 // The orders table with 100 and with 100,000 orders: showing the first page and flipping pages
 // should cost the same, since the table builds only the rows of its page. Records are decoded
 // once, outside the timed loops.
-#include "bench_support.h"
 #include "api/api_client.h"
-#include "app/app_context.h"
+#include "app/page_routes.h"
 #include "auth/preferences_store.h"
+#include "bench_support.h"
 #include "pages/orders_page.h"
 #include "utils/appstate.h"
+#include "widgets/app_context.h"
 #include "widgets/page_stack.h"
 #include "widgets/paged_table.h"
 
@@ -56,8 +57,8 @@ const Orders& ordersOf(int count)
 struct Fixture
 {
     Fixture()
-        : preferences(dir.filePath(QStringLiteral("prefs.ini"))),
-          api(network, settings), context{appState, preferences, api, pages, settings},
+        : preferences(dir.filePath(QStringLiteral("prefs.ini"))), api(network, settings),
+          navigator(context), context{appState, preferences, api, pages, navigator, settings},
           table(appState, QStringLiteral("Amina's Orders"), {5, 10, 15, 20}, 10)
     {
         user.name = QStringLiteral("Amina");
@@ -87,6 +88,7 @@ struct Fixture
     QNetworkAccessManager network;
     ApiClient api;
     PageStack pages;
+    PageNavigator navigator;
     AppContext context;
     User user;
     PagedTable table;

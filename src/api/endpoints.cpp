@@ -1,8 +1,8 @@
 #include "api/endpoints.h"
 
 #include "api/settings.h"
+#include "models/number_text.h"
 #include "models/service_model.h"
-#include "utils/number_text.h"
 
 namespace endpoints {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/wire.h"
-#include "utils/theme.h"
+#include "models/user_model.h"
 
 #include <QDate>
 #include <QList>

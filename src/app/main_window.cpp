@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/page_routes.h"
 #include "auth/preferences_store.h"
 #include "pages/splash.h"
 #include "utils/appstate.h"
@@ -65,8 +66,9 @@ QPalette lightPalette()
 } // namespace
 
 MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiClient& api, const AppSettings& settings,
-             QWidget* parent)
-    : QWidget(parent), m_pages(new PageStack(this)), m_context{appState, preferences, api, *m_pages, settings}
+                       QWidget* parent)
+    : QWidget(parent), m_pages(new PageStack(this)), m_navigator(std::make_unique<PageNavigator>(m_context)),
+      m_context{appState, preferences, api, *m_pages, *m_navigator, settings}
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Trevanda"));

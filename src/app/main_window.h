@@ -1,12 +1,14 @@
 #pragma once
 
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class AppState;
 class ApiClient;
+class PageNavigator;
 class PageStack;
 class PreferencesStore;
 
@@ -35,6 +37,8 @@ private:
     void applyTheme();
 
     PageStack* m_pages;
+    // Builds the pages with the context below, of which it is part.
+    std::unique_ptr<PageNavigator> m_navigator;
     AppContext m_context;
     std::optional<bool> m_appliedDark;
 };

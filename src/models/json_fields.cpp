@@ -1,6 +1,6 @@
 #include "models/json_fields.h"
 
-#include "utils/number_text.h"
+#include "models/number_text.h"
 
 #include <QCborValue>
 

@@ -56,3 +56,16 @@ std::optional<User> userFromJson(const QByteArray& body)
         return std::nullopt;
     return User::fromJson(userdata.toObject());
 }
+
+QStringView roles::wireName(Roles role)
+{
+    switch (role) {
+    case Roles::FrontOffice:
+        return u"Roles.FrontOffice";
+    case Roles::Admin:
+        return u"Roles.Admin";
+    case Roles::SuperAdmin:
+        return u"Roles.SuperAdmin";
+    }
+    return u"Roles.FrontOffice";
+}

@@ -2,7 +2,24 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <optional>
+
+// Staff roles as the staff form sends them ("Roles.FrontOffice") and as user records carry them
+// in "type" ("FrontOffice").
+enum class Roles
+{
+    FrontOffice,
+    Admin,
+    SuperAdmin
+};
+
+namespace roles {
+inline constexpr QStringView superAdmin = u"SuperAdmin";
+inline constexpr QStringView admin = u"Admin";
+inline constexpr QStringView frontOffice = u"FrontOffice";
+QStringView wireName(Roles role);
+} // namespace roles
 
 // The logged-in staff member and the company (shop) it belongs to.
 struct User

@@ -3,7 +3,6 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "auth/user_state.h"
 #include "models/service_model.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
@@ -54,7 +53,6 @@ AddAgentPage::AddAgentPage(AppContext& context, const User& user, QWidget* paren
 
     connect(m_add, &QPushButton::clicked, this, &AddAgentPage::submit);
 
-    m_sessionUser = UserState(context.preferences).getUser();
     fetchServices();
 }
 
@@ -86,10 +84,9 @@ void AddAgentPage::submit()
 void AddAgentPage::addAgent()
 {
     m_loadingDialog = Dialogs::showLoadingDialog(this);
-    const std::optional<QString> shop = m_sessionUser ? m_sessionUser->shop : std::nullopt;
-    const std::optional<QString> location = m_sessionUser ? m_sessionUser->location : std::nullopt;
-    const Request request = endpoints::addAgent(m_contact->name(), m_contact->email(), m_contact->phone(),
-                                                   m_services->chosenNames(), shop, location, m_services->chosenIds());
+    const Request request =
+        endpoints::addAgent(m_contact->name(), m_contact->email(), m_contact->phone(), m_services->chosenNames(),
+                            m_user.shop, m_user.location, m_services->chosenIds());
     context().api.send(request, this, [this](const Answer& answer) {
         Dialogs::closeLoadingDialog(m_loadingDialog);
         const CodeAnswer exact = readTextCode(answer);

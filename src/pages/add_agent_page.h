@@ -4,8 +4,6 @@
 #include "widgets/dialogs.h"
 #include "widgets/page.h"
 
-#include <optional>
-
 class ContactFields;
 class QFrame;
 class QLabel;
@@ -36,7 +34,6 @@ protected:
 
 private:
     User m_user;
-    std::optional<User> m_sessionUser;
     QLabel* m_icon;
     QLabel* m_heading;
     ContactFields* m_contact;

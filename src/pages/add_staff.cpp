@@ -3,11 +3,11 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "pages/staff_page.h"
+#include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/contact_fields.h"
 #include "widgets/icons.h"
-#include "widgets/page_stack.h"
+#include "widgets/navigator.h"
 #include "widgets/shrink_text.h"
 #include "widgets/title_bar.h"
 #include "widgets/toast.h"
@@ -123,7 +123,7 @@ void AddStaff::addUser()
                 AppContext& shared = context();
                 const QString note =
                     firstSignInNote(m_contact->name().value_or(QString()), m_contact->email().value_or(QString()));
-                shared.pages.replace(new StaffPage(shared, m_user, note));
+                shared.navigator.staffAdded(m_user, note);
                 return;
             }
             if (code.code == 403 || code.code == 402) {

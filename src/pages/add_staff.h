@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/user_model.h"
-#include "utils/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/page.h"
 

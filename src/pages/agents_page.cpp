@@ -3,15 +3,13 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "pages/edit_agent_services.h"
-#include "pages/home_page.h"
 #include "utils/appstate.h"
 #include "utils/colors.h"
 #include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
-#include "widgets/page_stack.h"
+#include "widgets/navigator.h"
 #include "widgets/slide_dialog.h"
 
 #include <QHBoxLayout>
@@ -147,7 +145,7 @@ SlideDialog* AgentRows::showServiceList(const Pointer& agent)
         const User user = m_user;
         QObject::connect(add, &QPushButton::clicked, dialog, [dialog, &context, agent, user] {
             dialog->reject();
-            context.pages.push(new EditAgentServices(context, agent, user, true));
+            context.navigator.agentServices(user, agent, true, Navigator::Placement::OnTop);
         });
     } else {
         for (const agent_record::Job& job : agent->jobs) {
@@ -164,7 +162,7 @@ SlideDialog* AgentRows::showServiceList(const Pointer& agent)
 
 void AgentRows::editServices(const Pointer& agent)
 {
-    m_context.pages.replace(new EditAgentServices(m_context, agent, m_user, false));
+    m_context.navigator.agentServices(m_user, agent, false, Navigator::Placement::InsteadOfTop);
 }
 
 void AgentRows::updateUserArchiveStatus(const Pointer& agent)
@@ -179,9 +177,8 @@ void AgentRows::updateUserArchiveStatus(const Pointer& agent)
     context.api.send(endpoints::updateArchive(agent->shop, agent->id, archive), page,
                      [loading, page, &context, user](const Answer& answer) mutable {
                          Dialogs::closeLoadingDialog(loading);
-                         notifyCodeAnswer(page, readCheckedCode(answer), {.success = [&context, user] {
-                                              context.pages.resetTo(new HomePage(context, user));
-                                          }});
+                         notifyCodeAnswer(page, readCheckedCode(answer),
+                                          {.success = [&context, user] { context.navigator.home(user); }});
                      });
 }
 

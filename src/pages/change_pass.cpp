@@ -3,13 +3,12 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "pages/home_page.h"
 #include "utils/theme.h"
+#include "widgets/answer_notice.h"
 #include "widgets/icons.h"
-#include "widgets/page_stack.h"
+#include "widgets/navigator.h"
 #include "widgets/text_field.h"
 #include "widgets/title_bar.h"
-#include "widgets/answer_notice.h"
 #include "widgets/toast.h"
 
 #include <QFrame>
@@ -89,7 +88,7 @@ void ChangePassword::updatePassword()
         AppContext& shared = context();
         const User user = m_user;
         notifyCodeAnswer(this, readCheckedCode(answer),
-                         {.success = [&shared, user] { shared.pages.resetTo(new HomePage(shared, user)); },
+                         {.success = [&shared, user] { shared.navigator.home(user); },
                           .otherCodes = {{403, [this] {
                                               Toast::show(this, QStringLiteral("PASSWORDS DON't MARCH"),
                                                           getColor(u"red"));

@@ -4,11 +4,10 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "models/service_model.h"
-#include "pages/agents_page.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
-#include "widgets/page_stack.h"
+#include "widgets/navigator.h"
 #include "widgets/service_choice.h"
 #include "widgets/snackbar.h"
 #include "widgets/table_area.h"
@@ -113,8 +112,7 @@ void EditAgentServices::updateService()
         case CodeAnswer::Kind::Code:
             if (code.code == 201) {
                 showSnackbar(this, QStringLiteral("Success"), u"green");
-                AppContext& shared = context();
-                shared.pages.replace(new AgentsPage(shared, m_user));
+                context().navigator.open(Navigator::Screen::Agents, m_user, Navigator::Placement::InsteadOfTop);
             } else if (code.code == 404) {
                 showSnackbar(this, QStringLiteral("Agent does not exists"), u"red");
             } else if (code.code == 500) {

@@ -2,13 +2,11 @@
 
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "auth/user_state.h"
-#include "pages/home_page.h"
-#include "widgets/service_answer.h"
-#include "utils/number_text.h"
+#include "models/number_text.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/page_stack.h"
+#include "widgets/navigator.h"
+#include "widgets/service_answer.h"
 #include "widgets/service_form.h"
 #include "widgets/snackbar.h"
 #include "widgets/title_bar.h"
@@ -29,16 +27,15 @@ endpoints::Text pickedOrStored(const std::optional<int>& picked, const std::opti
 
 } // namespace
 
-EditService::EditService(AppContext& context, std::shared_ptr<const ServiceModel> service, QWidget* parent)
-    : Page(context, theme::darkPage, theme::lightPage, parent), m_service(std::move(service)),
+EditService::EditService(AppContext& context, const User& user, std::shared_ptr<const ServiceModel> service,
+                         QWidget* parent)
+    : Page(context, theme::darkPage, theme::lightPage, parent), m_user(user), m_service(std::move(service)),
       m_card(new ServiceFormCard(this)), m_heading(new WaveText(QStringLiteral("Update your service details"), m_card)),
       m_fields(new ServiceFields(m_card)),
       m_duration(new DurationChooser(QStringLiteral("Update time the service should take"), m_card)),
       m_update(new QPushButton(QStringLiteral("Update Service"), m_card))
 {
     setObjectName(QStringLiteral("editService"));
-    if (std::optional<User> user = UserState(context.preferences).getUser())
-        m_sessionUser = std::move(user);
     m_heading->setObjectName(QStringLiteral("editServiceHeading"));
     m_update->setObjectName(QStringLiteral("updateServiceButton"));
     m_update->setFixedSize(180, 42);
@@ -91,11 +88,7 @@ void EditService::updateService()
                               [this] {
                                   showSnackbar(this, QStringLiteral("Success"), u"green");
                                   clearTextFields();
-                                  AppContext& shared = context();
-                                  if (m_sessionUser)
-                                      shared.pages.resetTo(new HomePage(shared, *m_sessionUser));
-                                  else
-                                      shared.pages.popPage(this);
+                                  context().navigator.home(m_user);
                               }},
                              {500, [this] {
                                   showSnackbar(this, serviceNotUpdatedText.toString(), u"red");

@@ -21,7 +21,8 @@ class EditService : public Page
     Q_OBJECT
 
 public:
-    EditService(AppContext& context, std::shared_ptr<const ServiceModel> service, QWidget* parent = nullptr);
+    EditService(AppContext& context, const User& user, std::shared_ptr<const ServiceModel> service,
+                QWidget* parent = nullptr);
 
     ServiceFields* fields() const { return m_fields; }
     DurationChooser* duration() const { return m_duration; }
@@ -35,9 +36,9 @@ protected:
     void applyTheme() override;
 
 private:
-    std::shared_ptr<const ServiceModel> m_service;
     // The user the home page is rebuilt for after a success.
-    std::optional<User> m_sessionUser;
+    User m_user;
+    std::shared_ptr<const ServiceModel> m_service;
     ServiceFormCard* m_card;
     WaveText* m_heading;
     ServiceFields* m_fields;

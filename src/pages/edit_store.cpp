@@ -3,7 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "utils/number_text.h"
+#include "models/number_text.h"
 #include "utils/theme.h"
 #include "widgets/location_field.h"
 #include "widgets/store_form.h"

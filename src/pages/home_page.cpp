@@ -3,13 +3,11 @@
 #include "auth/user_state.h"
 #include "commons/collapsing_list_tile.h"
 #include "commons/collapsing_navigation_drawer_widget.h"
-#include "pages/page_routes.h"
-#include "pages/splash.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/cart_button.h"
 #include "widgets/icons.h"
-#include "widgets/page_stack.h"
+#include "widgets/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,17 +36,17 @@ constexpr HostedItem settingsItem{u"Settings", u"settings", HomePage::Hosted::Se
 
 struct MenuItem
 {
-    int number;
+    Navigator::Screen screen;
     const char16_t* title;
 };
 
-constexpr MenuItem viewAgents{0, u"View Agents"};
-constexpr MenuItem viewStores{1, u"View Stores"};
-constexpr MenuItem salesOverview{2, u"Sales Overview"};
-constexpr MenuItem viewQueue{3, u"View Queue"};
-constexpr MenuItem addStaff{4, u"Add Staff"};
-constexpr MenuItem viewAllStaffs{5, u"View All Staffs"};
-constexpr MenuItem viewTransactions{6, u"View Transactions"};
+constexpr MenuItem viewAgents{Navigator::Screen::Agents, u"View Agents"};
+constexpr MenuItem viewStores{Navigator::Screen::Stores, u"View Stores"};
+constexpr MenuItem salesOverview{Navigator::Screen::SalesOverview, u"Sales Overview"};
+constexpr MenuItem viewQueue{Navigator::Screen::Queue, u"View Queue"};
+constexpr MenuItem addStaff{Navigator::Screen::AddStaff, u"Add Staff"};
+constexpr MenuItem viewAllStaffs{Navigator::Screen::Staff, u"View All Staffs"};
+constexpr MenuItem viewTransactions{Navigator::Screen::Payments, u"View Transactions"};
 
 constexpr int bodySideInset = 65;
 constexpr int bodyVerticalInset = 10;
@@ -97,7 +95,7 @@ HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
     bar->addWidget(m_search);
     bar->addWidget(m_more);
     connect(m_search, &QToolButton::clicked, this,
-            [this] { this->context().pages.push(routes::searchService(this->context(), m_user)); });
+            [this] { this->context().navigator.open(Navigator::Screen::Search, m_user); });
     buildMenu();
 
     m_drawer = new CollapsingNavigationDrawer(m_user, drawerItems(), context.appState, m_body);
@@ -105,7 +103,7 @@ HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
 
     m_cart = new CartButton(context.appState, this);
     connect(m_cart, &CartButton::clicked, this,
-            [this] { this->context().pages.push(routes::myCart(this->context(), m_user)); });
+            [this] { this->context().navigator.open(Navigator::Screen::Cart, m_user); });
 
     host(Hosted::Dashboard);
 }
@@ -124,10 +122,10 @@ QList<NavigationModel> HomePage::createAdminNav()
 QList<NavigationModel> HomePage::drawerItems()
 {
     const QString type = m_user.type.value_or(QString());
-    if (type == u"SuperAdmin")
+    if (type == roles::superAdmin)
         return m_adminNav;
     QList<HostedItem> chosen;
-    if (type == u"Admin")
+    if (type == roles::admin)
         chosen = {dashboard, orders, salesSummary, settingsItem};
     else
         chosen = {dashboard, orders, settingsItem};
@@ -143,50 +141,17 @@ void HomePage::buildMenu()
 {
     const QString type = m_user.type.value_or(QString());
     QList<MenuItem> items;
-    if (type == u"SuperAdmin")
+    if (type == roles::superAdmin)
         items = {viewAgents, viewStores, salesOverview, viewQueue, addStaff, viewAllStaffs, viewTransactions};
-    else if (type == u"FrontOffice")
+    else if (type == roles::frontOffice)
         items = {viewQueue};
     else
         items = {viewAgents, salesOverview, viewQueue, viewTransactions};
     for (const MenuItem& item : items) {
         QAction* action = m_menu->addAction(QString::fromUtf16(item.title));
-        action->setData(item.number);
-        const int number = item.number;
-        connect(action, &QAction::triggered, this, [this, number] { openOnTop(number); });
+        const Navigator::Screen screen = item.screen;
+        connect(action, &QAction::triggered, this, [this, screen] { context().navigator.open(screen, m_user); });
     }
-}
-
-void HomePage::openOnTop(int number)
-{
-    AppContext& ctx = context();
-    QWidget* page = nullptr;
-    switch (number) {
-    case 0:
-        page = routes::viewAgents(ctx, m_user);
-        break;
-    case 1:
-        page = routes::viewStores(ctx, m_user);
-        break;
-    case 2:
-        page = routes::salesOverview(ctx, m_user);
-        break;
-    case 3:
-        page = routes::viewQueue(ctx, m_user);
-        break;
-    case 4:
-        page = routes::addStaff(ctx, m_user);
-        break;
-    case 5:
-        page = routes::viewStaffs(ctx, m_user);
-        break;
-    case 6:
-        page = routes::viewTransactions(ctx, m_user);
-        break;
-    default:
-        return;
-    }
-    ctx.pages.push(page);
 }
 
 // A page that replaces another starts fresh; choosing the page already shown leaves it as is.
@@ -194,34 +159,7 @@ void HomePage::host(Hosted page)
 {
     if (m_hosted && page == m_current)
         return;
-    AppContext& ctx = context();
-    QWidget* next = nullptr;
-    switch (page) {
-    case Hosted::Dashboard:
-        next = routes::serviceView(ctx, m_user, [this] { showAddServices(); });
-        break;
-    case Hosted::AddAgent:
-        next = routes::addAgents(ctx, m_user);
-        break;
-    case Hosted::AddServices:
-        next = routes::addServices(ctx, m_user);
-        break;
-    case Hosted::AddStore:
-        next = routes::addStores(ctx, m_user);
-        break;
-    case Hosted::ClientsPage:
-        next = routes::viewClients(ctx, m_user);
-        break;
-    case Hosted::Orders:
-        next = routes::ordersPage(ctx, m_user);
-        break;
-    case Hosted::SalesSummary:
-        next = routes::salesSummaryPage(ctx, m_user);
-        break;
-    case Hosted::Settings:
-        next = routes::settings(ctx, m_user);
-        break;
-    }
+    QWidget* next = context().navigator.hosted(page, m_user, [this] { showAddServices(); });
     if (m_hosted)
         m_hosted->deleteLater();
     m_current = page;
@@ -247,7 +185,7 @@ void HomePage::showAddServices()
 void HomePage::logOut()
 {
     UserState(context().preferences).logOut();
-    context().pages.resetTo(new SplashScreen(context()));
+    context().navigator.start();
 }
 
 void HomePage::resizeEvent(QResizeEvent*)

@@ -2,6 +2,7 @@
 
 #include "models/navigation_model.h"
 #include "models/user_model.h"
+#include "widgets/navigator.h"
 #include "widgets/page.h"
 
 class CartButton;
@@ -16,17 +17,7 @@ class HomePage : public Page
     Q_OBJECT
 
 public:
-    enum class Hosted
-    {
-        Dashboard,
-        AddAgent,
-        AddServices,
-        AddStore,
-        ClientsPage,
-        Orders,
-        SalesSummary,
-        Settings
-    };
+    using Hosted = Navigator::Hosted;
 
     HomePage(AppContext& context, const User& user, QWidget* parent = nullptr);
 
@@ -47,7 +38,6 @@ private:
     QList<NavigationModel> drawerItems();
     void buildMenu();
     void host(Hosted page);
-    void openOnTop(int number);
     void showAddServices();
     void logOut();
     void layoutBody();

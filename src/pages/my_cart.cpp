@@ -1,17 +1,16 @@
 #include "pages/my_cart.h"
 
-#include "pages/home_page.h"
-#include "pages/page_routes.h"
+#include "models/number_text.h"
 #include "utils/appstate.h"
-#include "utils/number_text.h"
 #include "utils/theme.h"
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
-#include "widgets/payment_sheet.h"
+#include "widgets/cart_lines.h"
 #include "widgets/icons.h"
 #include "widgets/lottie_player.h"
-#include "widgets/cart_lines.h"
+#include "widgets/navigator.h"
 #include "widgets/page_stack.h"
+#include "widgets/payment_sheet.h"
 #include "widgets/title_bar.h"
 #include "widgets/wave_text.h"
 
@@ -243,7 +242,7 @@ void MyCart::refreshPanels()
             m_orders = new CartLines(context(), m_linesPanel);
             connect(m_orders, &CartLines::photoRequested, this,
                     [this](const std::shared_ptr<const ServiceModel>& service) {
-                        routes::showPhoto(this->context(), *service);
+                        this->context().navigator.servicePhoto(m_user, *service);
                     });
             m_linesLayout->addWidget(m_orders);
         }
@@ -266,7 +265,7 @@ void MyCart::showFreshHome()
 {
     AppContext& ctx = context();
     if (ctx.pages.top() == this)
-        ctx.pages.replace(new HomePage(ctx, m_user));
+        ctx.navigator.home(m_user, Navigator::Placement::InsteadOfTop);
 }
 
 BottomSheet* MyCart::openPaymentSheet()

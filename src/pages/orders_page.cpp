@@ -3,14 +3,13 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "pages/home_page.h"
 #include "utils/appstate.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
-#include "widgets/page_stack.h"
+#include "widgets/answer_notice.h"
+#include "widgets/navigator.h"
 #include "widgets/slide_dialog.h"
 #include "widgets/table_area.h"
-#include "widgets/answer_notice.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -160,9 +159,8 @@ void OrderRows::updateUserArchiveStatus(const std::shared_ptr<const Order>& orde
     context.api.send(endpoints::updateRedo(user.shop, order->id, order->order), page,
                      [&context, page, user, key](const Answer& answer) mutable {
                          Dialogs::closeLoadingDialog(key);
-                         notifyCodeAnswer(page, readCheckedCode(answer),
-                                          {.success = [&context, user] {
-                                              context.pages.replace(new HomePage(context, user));
+                         notifyCodeAnswer(page, readCheckedCode(answer), {.success = [&context, user] {
+                                              context.navigator.home(user, Navigator::Placement::InsteadOfTop);
                                           }});
                      });
 }

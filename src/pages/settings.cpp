@@ -1,12 +1,10 @@
 #include "pages/settings.h"
 
 #include "auth/preferences_store.h"
-#include "auth/user_state.h"
-#include "pages/change_pass.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
-#include "widgets/page_stack.h"
+#include "widgets/navigator.h"
 #include "widgets/settings_bar.h"
 #include "widgets/wave_text.h"
 
@@ -17,9 +15,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Settings::Settings(AppContext& context, QWidget* parent)
-    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(UserState(context.preferences).getUser()),
-      m_card(new QFrame(this)), m_gear(new QLabel(m_card)), m_titleBox(new QFrame(m_card)),
+Settings::Settings(AppContext& context, const User& user, QWidget* parent)
+    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_card(new QFrame(this)),
+      m_gear(new QLabel(m_card)), m_titleBox(new QFrame(m_card)),
       m_title(new WaveText(QStringLiteral("Tallowick Settings"), m_titleBox)),
       m_darkMode(new SettingBar(
           QStringLiteral("Dark Mode"), getDark(), [this] { toggleDarkMode(); }, m_card)),
@@ -79,9 +77,7 @@ void Settings::toggleDarkMode()
 
 void Settings::openChangePassword()
 {
-    if (!m_user)
-        return;
-    context().pages.push(new ChangePassword(context(), *m_user));
+    context().navigator.changePassword(m_user);
 }
 
 QRect Settings::cardGeometry() const

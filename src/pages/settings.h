@@ -3,8 +3,6 @@
 #include "models/user_model.h"
 #include "widgets/page.h"
 
-#include <optional>
-
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -18,7 +16,7 @@ class Settings : public Page
     Q_OBJECT
 
 public:
-    explicit Settings(AppContext& context, QWidget* parent = nullptr);
+    Settings(AppContext& context, const User& user, QWidget* parent = nullptr);
 
     // The stored "dark" choice, off when nothing is stored.
     bool getDark() const;
@@ -33,7 +31,7 @@ private:
     void openChangePassword();
     QRect cardGeometry() const;
 
-    std::optional<User> m_user;
+    User m_user;
     QFrame* m_card;
     QLabel* m_gear;
     QFrame* m_titleBox;

@@ -1,10 +1,9 @@
 #include "pages/splash.h"
 
 #include "auth/user_state.h"
-#include "pages/home_page.h"
-#include "pages/splash_home.h"
 #include "utils/theme.h"
 #include "widgets/busy_indicator.h"
+#include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 
 #include <QTimer>
@@ -26,7 +25,7 @@ void SplashScreen::route()
         return;
     const std::optional<User> user = UserState(context().preferences).getUser();
     if (user)
-        context().pages.replace(new HomePage(context(), *user));
+        context().navigator.home(*user, Navigator::Placement::InsteadOfTop);
     else
-        context().pages.replace(new SplashHome(context()));
+        context().navigator.welcome();
 }

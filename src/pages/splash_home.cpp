@@ -1,8 +1,8 @@
 #include "pages/splash_home.h"
 
-#include "pages/accounts/login.h"
 #include "utils/theme.h"
 #include "widgets/logo.h"
+#include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 
 #include <QLabel>
@@ -18,7 +18,7 @@ SplashHome::SplashHome(AppContext& context, QWidget* parent)
     layout->addWidget(m_logo, 0, Qt::AlignCenter);
     QTimer::singleShot(2000, this, [this] {
         if (this->context().pages.top() == this)
-            this->context().pages.replace(new LoginPage(this->context()));
+            this->context().navigator.signIn();
     });
 }
 

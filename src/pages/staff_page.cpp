@@ -3,13 +3,12 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "pages/home_page.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialogs.h"
-#include "widgets/page_stack.h"
+#include "widgets/navigator.h"
 #include "widgets/shrink_text.h"
 #include "widgets/table_area.h"
 
@@ -122,7 +121,7 @@ void StaffRows::updateUserArchiveStatus(const Pointer& staff, QPointer<ConfirmDi
                          notifyCodeAnswer(page, readCheckedCode(answer), {.success = [confirmation, &context, user] {
                                               if (confirmation)
                                                   confirmation->accept();
-                                              context.pages.resetTo(new HomePage(context, user));
+                                              context.navigator.home(user);
                                           }});
                      });
 }

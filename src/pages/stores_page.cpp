@@ -3,13 +3,11 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "pages/edit_store.h"
-#include "pages/home_page.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
-#include "widgets/page_stack.h"
+#include "widgets/navigator.h"
 #include "widgets/store_form.h"
 
 #include <QHBoxLayout>
@@ -80,7 +78,7 @@ QWidget* StoreRows::cellWidget(int index, int column, QWidget* parent)
 
 void StoreRows::editStore(const std::shared_ptr<const Store>& store)
 {
-    m_context.pages.push(new EditStore(m_context, m_user, store));
+    m_context.navigator.editStore(m_user, store);
 }
 
 ConfirmDialog* StoreRows::showDeleteDialog(const std::shared_ptr<const Store>& store)
@@ -113,7 +111,7 @@ void StoreRows::deleteStore(const std::shared_ptr<const Store>& store, QPointer<
                                                    dialog->accept();
                                                // The list is not reloaded: a fresh home page brings
                                                // fresh data.
-                                               context.pages.resetTo(new HomePage(context, user));
+                                               context.navigator.home(user);
                                            }});
                      });
 }

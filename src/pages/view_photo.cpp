@@ -1,10 +1,8 @@
 #include "pages/view_photo.h"
 
-#include "auth/user_state.h"
-#include "pages/home_page.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/navigator.h"
 #include "widgets/network_image.h"
-#include "widgets/page_stack.h"
 #include "widgets/title_bar.h"
 #include "widgets/update_photo.h"
 
@@ -15,13 +13,11 @@ namespace {
 constexpr Argb black = 0xFF000000;
 }
 
-ViewPhoto::ViewPhoto(AppContext& context, const QString& image, const QString& name, const QString& id,
-                     QWidget* parent)
-    : Page(context, black, black, parent), m_id(id), m_photo(new NetworkImage(this))
+ViewPhoto::ViewPhoto(AppContext& context, const User& user, const QString& image, const QString& name,
+                     const QString& id, QWidget* parent)
+    : Page(context, black, black, parent), m_user(user), m_id(id), m_photo(new NetworkImage(this))
 {
     setObjectName(QStringLiteral("viewPhoto"));
-    if (std::optional<User> user = UserState(context.preferences).getUser())
-        m_sessionUser = std::move(user);
     TitleBar* bar = createBackBar(name, true);
     m_edit = bar->addAction(QStringLiteral("edit"), tr("Change the photo"));
     m_edit->setObjectName(QStringLiteral("editPhotoAction"));
@@ -50,9 +46,5 @@ BottomSheet* ViewPhoto::openPhotoEditor()
 
 void ViewPhoto::leaveForHome()
 {
-    AppContext& shared = context();
-    if (m_sessionUser)
-        shared.pages.resetTo(new HomePage(shared, *m_sessionUser));
-    else
-        shared.pages.popPage(this);
+    context().navigator.home(m_user);
 }

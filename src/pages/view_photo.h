@@ -3,8 +3,6 @@
 #include "models/user_model.h"
 #include "widgets/page.h"
 
-#include <optional>
-
 class BottomSheet;
 class NetworkImage;
 class QToolButton;
@@ -17,7 +15,7 @@ class ViewPhoto : public Page
 
 public:
     // image: the photo's address as the service record has it.
-    ViewPhoto(AppContext& context, const QString& image, const QString& name, const QString& id,
+    ViewPhoto(AppContext& context, const User& user, const QString& image, const QString& name, const QString& id,
               QWidget* parent = nullptr);
 
     NetworkImage* photo() const { return m_photo; }
@@ -28,8 +26,8 @@ public:
 private:
     void leaveForHome();
 
+    User m_user;
     QString m_id;
-    std::optional<User> m_sessionUser;
     NetworkImage* m_photo;
     QToolButton* m_edit;
 };

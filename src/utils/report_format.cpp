@@ -1,6 +1,7 @@
 #include "utils/report_format.h"
 
-#include "utils/number_text.h"
+#include "models/number_text.h"
+#include "models/user_model.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -81,7 +82,7 @@ RedoStatus redoStatus(const Order& order)
 
 bool showsApproveRedo(const Order& order, const std::optional<QString>& userType)
 {
-    return order.mode == u"Redo" && order.approve == 0 && (userType == u"Admin" || userType == u"SuperAdmin");
+    return order.mode == u"Redo" && order.approve == 0 && (userType == roles::admin || userType == roles::superAdmin);
 }
 
 QString orderType(const Order& order)

@@ -18,18 +18,3 @@ inline constexpr Argb darkTitleBox = 0xFF0A3844;
 inline constexpr Argb lightPage = 0xFFFFFFFF;
 inline constexpr Argb lightTile = 0xFFF5F5F5;
 } // namespace theme
-
-// Staff roles as the staff form sends them ("Roles.FrontOffice") and as user records carry them.
-enum class Roles
-{
-    FrontOffice,
-    Admin,
-    SuperAdmin
-};
-
-namespace roles {
-inline constexpr QStringView superAdmin = u"SuperAdmin";
-inline constexpr QStringView admin = u"Admin";
-inline constexpr QStringView frontOffice = u"FrontOffice";
-QStringView wireName(Roles role);
-} // namespace roles

@@ -282,7 +282,7 @@ AddClients::AddClients(AppContext& context, const User& user, QWidget* parent)
     auto* radios = new QHBoxLayout;
     radios->addWidget(m_after);
     const QString role = text(user.type);
-    if (role == u"SuperAdmin" || role == u"Admin") {
+    if (role == roles::superAdmin || role == roles::admin) {
         m_redo = new QRadioButton(QStringLiteral("Redo"), this);
         m_redo->setObjectName(QStringLiteral("payRedoRadio"));
         m_payGroup->addButton(m_redo, int(PaymentMethod::Redo));

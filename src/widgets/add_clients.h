@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/app_context.h"
 #include "models/agent_match.h"
 #include "models/service_model.h"
 #include "models/store.h"
 #include "models/user_model.h"
+#include "widgets/app_context.h"
 
 #include <QList>
 #include <QTime>

@@ -1,7 +1,7 @@
 #include "widgets/catalogue_card.h"
 
+#include "models/number_text.h"
 #include "utils/appstate.h"
-#include "utils/number_text.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
@@ -11,8 +11,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
@@ -239,8 +239,8 @@ void CatalogueCardBase::paintEvent(QPaintEvent* event)
 }
 
 CatalogueCard::CatalogueCard(AppContext& context, std::shared_ptr<const ServiceModel> service, const User& user,
-                         DeleteAction deleteAction, QWidget* parent)
-    : CatalogueCardBase(context, std::move(service), parent), m_superAdmin(user.type == u"SuperAdmin"),
+                             DeleteAction deleteAction, QWidget* parent)
+    : CatalogueCardBase(context, std::move(service), parent), m_superAdmin(user.type == roles::superAdmin),
       m_delete(std::move(deleteAction))
 {
     setObjectName(QStringLiteral("serviceCard"));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app_context.h"
 #include "models/service_model.h"
 #include "models/user_model.h"
+#include "widgets/app_context.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_context.h"
 #include "models/place_model.h"
+#include "widgets/app_context.h"
 
 #include <QList>
 #include <QWidget>

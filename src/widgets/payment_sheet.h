@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_context.h"
+#include "widgets/app_context.h"
 
 #include <QWidget>
 

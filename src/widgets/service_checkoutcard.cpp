@@ -1,8 +1,8 @@
 #include "widgets/service_checkoutcard.h"
 
+#include "models/number_text.h"
 #include "utils/appstate.h"
 #include "utils/cart_total.h"
-#include "utils/number_text.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
 #include "widgets/network_image.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_context.h"
 #include "models/service_model.h"
+#include "widgets/app_context.h"
 
 #include <QWidget>
 #include <functional>

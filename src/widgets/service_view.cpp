@@ -3,18 +3,18 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "pages/page_routes.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "widgets/confirm_dialog.h"
-#include "widgets/dialogs.h"
-#include "widgets/icons.h"
-#include "widgets/lazy_grid.h"
 #include "widgets/busy_indicator.h"
 #include "widgets/catalogue_card.h"
-#include "widgets/toast.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/dialogs.h"
 #include "widgets/empty_notice.h"
+#include "widgets/icons.h"
+#include "widgets/lazy_grid.h"
+#include "widgets/navigator.h"
+#include "widgets/toast.h"
 
 #include <QPushButton>
 #include <QStackedLayout>
@@ -98,7 +98,7 @@ QWidget* ServiceView::buildCard(int position)
                             removeItem(service);
                             deleteService(m_context.appState, service, dialog);
                         });
-    routes::followServiceCard(m_context, card);
+    m_context.navigator.followCard(card, m_user);
     return card;
 }
 

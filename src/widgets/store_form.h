@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/answer_readers.h"
-#include "app/app_context.h"
 #include "widgets/answer_notice.h"
+#include "widgets/app_context.h"
 
 #include <QWidget>
 #include <optional>

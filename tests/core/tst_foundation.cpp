@@ -1,9 +1,9 @@
 #include "api/settings.h"
 #include "auth/preferences_store.h"
 #include "auth/user_state.h"
+#include "models/number_text.h"
 #include "models/user_model.h"
 #include "utils/colors.h"
-#include "utils/number_text.h"
 
 #include <QCommandLineParser>
 #include <QFile>

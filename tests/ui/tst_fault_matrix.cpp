@@ -6,6 +6,7 @@
 // what it shows for each outcome); add a screen by adding its function to screens(). CTest runs
 // the screens in parts side by side (see inThisPart()).
 
+#include "app/page_routes.h"
 #include "auth/user_state.h"
 #include "models/record_list.h"
 #include "pages/accounts/create_account.h"
@@ -14,37 +15,36 @@
 #include "pages/add_services.h"
 #include "pages/add_staff.h"
 #include "pages/add_stores.h"
+#include "pages/agents_page.h"
 #include "pages/change_pass.h"
+#include "pages/clients_page.h"
 #include "pages/edit_agent_services.h"
 #include "pages/edit_service.h"
 #include "pages/edit_store.h"
 #include "pages/home_page.h"
 #include "pages/my_cart.h"
 #include "pages/orders_page.h"
-#include "pages/page_routes.h"
+#include "pages/payments_page.h"
+#include "pages/queue_page.h"
 #include "pages/sales_overview.h"
 #include "pages/sales_summary.h"
-#include "pages/clients_page.h"
-#include "pages/agents_page.h"
-#include "pages/view_photo.h"
+#include "pages/search_service.h"
 #include "pages/staff_page.h"
 #include "pages/stores_page.h"
-#include "pages/queue_page.h"
-#include "pages/payments_page.h"
+#include "pages/view_photo.h"
 #include "ui_test_support.h"
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/catalogue_card.h"
 #include "widgets/clock_time_picker.h"
-#include "widgets/payment_sheet.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/contact_fields.h"
 #include "widgets/image_picker.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/mpesa_code_field.h"
 #include "widgets/paged_table.h"
+#include "widgets/payment_sheet.h"
 #include "widgets/phone_input.h"
-#include "widgets/search_service.h"
-#include "widgets/catalogue_card.h"
 #include "widgets/service_choice.h"
 #include "widgets/service_view.h"
 #include "widgets/store_form.h"
@@ -858,7 +858,7 @@ Screen editService()
     screen.paths = {u"trevanda/update_services.php"_s};
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<EditService> page = s.open(new EditService(s.context(), haircut()));
+        QPointer<EditService> page = s.open(new EditService(s.context(), s.user, haircut()));
         type(page, serviceTyped);
         cell.kept = [&s, page] {
             QVERIFY(page);
@@ -877,7 +877,7 @@ Screen servicePhoto()
     screen.paths = {u"trevanda/update.php"_s};
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<ViewPhoto> page = s.open(new ViewPhoto(s.context(), QString(), u"Haircut"_s, u"1"_s));
+        QPointer<ViewPhoto> page = s.open(new ViewPhoto(s.context(), s.user, QString(), u"Haircut"_s, u"1"_s));
         QPointer<BottomSheet> sheet = page->openPhotoEditor();
         const QString photo = choosePhoto(cell, sheet->content());
         cell.kept = [&s, page, sheet, photo] {

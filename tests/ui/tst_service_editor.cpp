@@ -1,14 +1,13 @@
 // The service editor against the fake server: adding a service, editing one, and changing a
 // service's photo from the photo page, with the file dialog answered by the test.
 
-#include "ui_test_support.h"
-
 #include "api/photo_limits.h"
+#include "app/page_routes.h"
 #include "pages/add_services.h"
 #include "pages/edit_service.h"
 #include "pages/home_page.h"
-#include "pages/page_routes.h"
 #include "pages/view_photo.h"
+#include "ui_test_support.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/image_picker.h"
 #include "widgets/network_image.h"
@@ -164,15 +163,16 @@ AddServices* TestServiceEditor::openAdd()
 
 EditService* TestServiceEditor::openEdit()
 {
-    auto* page = qobject_cast<EditService*>(routes::editService(m_session->context(), storedService()));
+    auto* page =
+        qobject_cast<EditService*>(routes::editService(m_session->context(), m_session->user, storedService()));
     return page ? m_session->open(page) : nullptr;
 }
 
 ViewPhoto* TestServiceEditor::openPhoto()
 {
     const std::shared_ptr<const ServiceModel> service = storedService();
-    auto* page =
-        qobject_cast<ViewPhoto*>(routes::viewPhoto(m_session->context(), *service->image, *service->name, *service->id));
+    auto* page = qobject_cast<ViewPhoto*>(
+        routes::viewPhoto(m_session->context(), m_session->user, *service->image, *service->name, *service->id));
     return page ? m_session->open(page) : nullptr;
 }
 

@@ -5,11 +5,11 @@
 #include "api/endpoints.h"
 #include "api/password_rules.h"
 #include "auth/user_state.h"
-#include "pages/home_page.h"
 #include "utils/theme.h"
 #include "widgets/brand_title.h"
 #include "widgets/location_field.h"
 #include "widgets/logo.h"
+#include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 #include "widgets/phone_input.h"
 #include "widgets/snackbar.h"
@@ -129,11 +129,9 @@ void CreateAccount::createNewShop()
         case RecordAnswer<User>::Kind::Record: {
             m_user = *reply.record;
             UserState(context().preferences).saveUser(m_user);
-            AppContext& shared = context();
-            QWidget* home = new HomePage(shared, m_user);
             const QString greeting = QStringLiteral("Welcome ") + m_user.name.value_or(QString());
             // The login screen below goes too: a fresh stack holds only the home page.
-            shared.pages.resetTo(home);
+            QWidget* home = context().navigator.home(m_user, Navigator::Placement::Alone);
             showSnackbar(home, greeting, u"green");
             return;
         }

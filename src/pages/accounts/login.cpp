@@ -4,12 +4,10 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "auth/user_state.h"
-#include "pages/accounts/create_account.h"
-#include "pages/home_page.h"
 #include "utils/theme.h"
 #include "widgets/brand_title.h"
 #include "widgets/logo.h"
-#include "widgets/page_stack.h"
+#include "widgets/navigator.h"
 #include "widgets/text_field.h"
 #include "widgets/toast.h"
 
@@ -60,8 +58,7 @@ LoginPage::LoginPage(AppContext& context, QWidget* parent)
     connect(m_signIn, &QPushButton::clicked, this, &LoginPage::signIn);
     connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &LoginPage::signIn);
     connect(m_email->lineEdit(), &QLineEdit::returnPressed, m_password->lineEdit(), qOverload<>(&QWidget::setFocus));
-    connect(m_createShop, &QPushButton::clicked, this,
-            [this] { this->context().pages.push(new CreateAccount(this->context())); });
+    connect(m_createShop, &QPushButton::clicked, this, [this] { this->context().navigator.createAccount(); });
 }
 
 void LoginPage::signIn()
@@ -88,10 +85,8 @@ void LoginPage::userLogin()
             m_user = *user;
             UserState(context().preferences).saveUser(m_user);
             Dialogs::closeLoadingDialog(m_loading);
-            AppContext& shared = context();
-            QWidget* home = new HomePage(shared, m_user);
             const QString greeting = QStringLiteral("Welcome ") + m_user.displayName() + u' ';
-            shared.pages.replace(home);
+            QWidget* home = context().navigator.home(m_user, Navigator::Placement::InsteadOfTop);
             Toast::show(home, greeting, palette::green);
             return;
         }

@@ -1,14 +1,14 @@
-#include "widgets/search_service.h"
+#include "pages/search_service.h"
 
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "pages/page_routes.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/lottie_player.h"
+#include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 #include "widgets/product_search.h"
 
@@ -44,7 +44,7 @@ SearchService::SearchService(AppContext& context, const User& user, QWidget* par
         if (position < 0 || position >= m_suggestions.size())
             return nullptr;
         auto* card = new ServiceSearchCard(this->context(), m_suggestions.at(position));
-        routes::followServiceCard(this->context(), card);
+        this->context().navigator.followCard(card, m_user);
         return card;
     });
     m_stack->addWidget(m_animation);

@@ -5,17 +5,20 @@
 class AppState;
 class ApiClient;
 class ImageChooser;
+class Navigator;
 class PageStack;
 class PreferencesStore;
 
-// What every screen may reach: created once at start-up and handed to pages through their
-// constructors. Nothing here is owned by a page.
+// What every screen may reach: created once at start-up (app/main_window.h) and handed to pages
+// through their constructors. Nothing here is owned by a page. A page leads to another through
+// the navigator (widgets/navigator.h), never by building it.
 struct AppContext
 {
     AppState& appState;
     PreferencesStore& preferences;
     ApiClient& api;
     PageStack& pages;
+    Navigator& navigator;
     AppSettings settings;
     // The file dialog the photo forms open; null for the platform's own. Tests put theirs here.
     ImageChooser* imageChooser = nullptr;

@@ -1,4 +1,4 @@
-#include "utils/number_text.h"
+#include "models/number_text.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "models/user_model.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CatalogueCardBase;
+class QWidget;
+struct Agent;
+struct ServiceModel;
+struct Store;
+
+// The ways from one screen to another, named by where they lead. Pages and widgets ask the
+// navigator of their context for the screen they lead to; the application builds the screens
+// (app/page_routes.h), so that no page includes another page and no widget includes a page.
+class Navigator
+{
+public:
+    // Where a screen goes in the window's history.
+    enum class Placement
+    {
+        OnTop,        // over the current page; "back" returns to it
+        InsteadOfTop, // in place of the current page, which goes
+        Alone         // every page goes; the new one is the only one
+    };
+
+    // The pages the home page hosts in its body, one at a time.
+    enum class Hosted
+    {
+        Dashboard,
+        AddAgent,
+        AddServices,
+        AddStore,
+        ClientsPage,
+        Orders,
+        SalesSummary,
+        Settings
+    };
+
+    // The pages the home page opens over itself.
+    enum class Screen
+    {
+        Agents,
+        Stores,
+        SalesOverview,
+        Queue,
+        AddStaff,
+        Staff,
+        Payments,
+        Cart,
+        Search
+    };
+
+    virtual ~Navigator() = default;
+
+    // The way in. start(): the splash screen alone, which goes on to the saved session's home page
+    // or to the welcome screen (after a log-out). welcome() and signIn() take the current page's
+    // place; createAccount() opens over it.
+    virtual void start() = 0;
+    virtual void welcome() = 0;
+    virtual void signIn() = 0;
+    virtual void createAccount() = 0;
+
+    // A fresh home page of the user, which fetches everything anew; returned for a greeting on it.
+    virtual QWidget* home(const User& user, Placement placement = Placement::Alone) = 0;
+
+    // A new page for the home page's body, owned by the caller. addService: the action that makes
+    // "Add Services" the hosted page, for the dashboard's own "Add Service".
+    virtual QWidget* hosted(Hosted page, const User& user, std::function<void()> addService = {}) = 0;
+    virtual void open(Screen screen, const User& user, Placement placement = Placement::OnTop) = 0;
+
+    // The staff list in place of the current page, with a note about the staff user just added.
+    virtual void staffAdded(const User& user, const QString& note) = 0;
+    // The form of the services one agent performs: addMode for an agent that has none yet.
+    virtual void agentServices(const User& user, std::shared_ptr<const Agent> agent, bool addMode,
+                               Placement placement) = 0;
+    virtual void editStore(const User& user, std::shared_ptr<const Store> store) = 0;
+    virtual void changePassword(const User& user) = 0;
+
+    // A service's photo page and its form, over the current page.
+    virtual void servicePhoto(const User& user, const ServiceModel& service) = 0;
+    virtual void editService(const User& user, std::shared_ptr<const ServiceModel> service) = 0;
+    // Makes the card's photo and edit requests open those pages over the current page.
+    virtual void followCard(CatalogueCardBase* card, const User& user) = 0;
+
+protected:
+    Navigator() = default;
+    Navigator(const Navigator&) = delete;
+    Navigator& operator=(const Navigator&) = delete;
+};

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""scripts/check-layers against a copy of src/ with one include planted in it: each planted include
+that breaks the layering fails the check and is named with its file and line; each that keeps to it
+passes."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir))
+CHECK = os.path.join(ROOT, "scripts", "check-layers")
+
+# (case, file under src/ that gets the include, the included header, whether the check must fail)
+CASES = [
+    ("models includes a page", "models/user_model.h", "pages/home_page.h", True),
+    ("models includes utils", "models/order.cpp", "utils/appstate.h", True),
+    ("utils includes api", "utils/appstate.cpp", "api/api_client.h", True),
+    ("auth includes widgets", "auth/user_state.cpp", "widgets/page.h", True),
+    ("widget includes a page", "widgets/service_view.cpp", "pages/home_page.h", True),
+    ("widget includes the app", "widgets/page.h", "app/main_window.h", True),
+    ("commons includes a page", "commons/collapsing_list_tile.cpp", "pages/settings.h", True),
+    ("page includes the app", "pages/orders_page.cpp", "app/page_routes.h", True),
+    ("page includes another page", "pages/orders_page.cpp", "pages/home_page.h", True),
+    ("page includes a page in a subfolder", "pages/settings.cpp", "pages/accounts/login.h", True),
+    ("page header includes another page", "pages/staff_page.h", "pages/add_staff.h", True),
+    ("page includes its own header", "pages/orders_page.cpp", "pages/orders_page.h", False),
+    ("page includes the list base", "pages/settings.cpp", "pages/list_page.h", False),
+    ("page includes a widget", "pages/settings.cpp", "widgets/navigator.h", False),
+    ("widget includes a record", "widgets/page.cpp", "models/user_model.h", False),
+    ("api includes auth", "api/wire.cpp", "auth/user_state.h", False),
+    ("app includes a page", "app/main_window.cpp", "pages/home_page.h", False),
+]
+
+
+def run_check(src):
+    return subprocess.run([sys.executable, CHECK, src], capture_output=True, text=True)
+
+
+class CheckLayers(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.src = os.path.join(self.dir.name, "src")
+        shutil.copytree(os.path.join(ROOT, "src"), self.src)
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def plant(self, path, header):
+        """Appends the include to the file; returns its line number."""
+        full = os.path.join(self.src, path)
+        with open(full, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        lines.append(f'#include "{header}"')
+        with open(full, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines) + "\n")
+        return len(lines)
+
+    def test_sources_keep_the_layers(self):
+        result = run_check(self.src)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_planted_include(self):
+        for case, path, header, fails in CASES:
+            with self.subTest(case):
+                self.assertTrue(os.path.isfile(os.path.join(self.src, path)), path)
+                backup = os.path.join(self.dir.name, "backup")
+                shutil.copyfile(os.path.join(self.src, path), backup)
+                line = self.plant(path, header)
+                result = run_check(self.src)
+                shutil.copyfile(backup, os.path.join(self.src, path))
+                if fails:
+                    self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                    self.assertIn(f'src/{path}:{line}: includes "{header}"', result.stdout)
+                    self.assertEqual(len(result.stdout.splitlines()), 1, result.stdout)
+                else:
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_folder_outside_the_table_fails(self):
+        os.mkdir(os.path.join(self.src, "extras"))
+        with open(os.path.join(self.src, "extras", "helper.cpp"), "w", encoding="utf-8") as f:
+            f.write('#include "models/user_model.h"\n')
+        result = run_check(self.src)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn("src/extras/helper.cpp:0: extras is in no layer", result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
