@@ -136,7 +136,7 @@ void AddStaff::addUser()
         case CodeAnswer::Kind::Failed:
             break;
         }
-        Toast::show(this, QStringLiteral("AN ERROR OCCURED"));
+        Toast::show(this, QStringLiteral("AN ERROR OCCURRED"));
     });
 }
 

@@ -96,7 +96,7 @@ void EditAgentServices::fetchServices()
 void EditAgentServices::submit()
 {
     if (m_services->chosenNames().isEmpty()) {
-        Toast::show(this, QStringLiteral("Ensure you choose atleast one service"), palette::red);
+        Toast::show(this, QStringLiteral("Ensure you choose at least one service"), palette::red);
         return;
     }
     updateService();
@@ -116,9 +116,9 @@ void EditAgentServices::updateService()
                 AppContext& shared = context();
                 shared.pages.replace(new AgentsPage(shared, m_user));
             } else if (code.code == 404) {
-                showSnackbar(this, QStringLiteral("Agent does not exists"), u"red");
+                showSnackbar(this, QStringLiteral("Agent does not exist"), u"red");
             } else if (code.code == 500) {
-                showSnackbar(this, QStringLiteral("AN ERROR OCCURED!. PLEASE TRY AGAIN"), u"red");
+                showSnackbar(this, QStringLiteral("AN ERROR OCCURRED! PLEASE TRY AGAIN"), u"red");
             }
             break;
         case CodeAnswer::Kind::NotANumber:

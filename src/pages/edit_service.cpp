@@ -67,7 +67,7 @@ EditService::EditService(AppContext& context, std::shared_ptr<const ServiceModel
 void EditService::submit()
 {
     if (commissionTooHigh(m_fields->commissionText())) {
-        Toast::show(this, QStringLiteral("Commision should not exceed 100%"), palette::red);
+        Toast::show(this, QStringLiteral("Commission should not exceed 100%"), palette::red);
         return;
     }
     updateService();

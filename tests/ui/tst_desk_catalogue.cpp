@@ -372,7 +372,7 @@ void TestDeskCatalogue::deleteAnswers_data()
     QTest::newRow("500") << FakeServer::Reply::text("500") << "ERROR" << argb(palette::red) << false << true;
     QTest::newRow("other code") << FakeServer::Reply::text("202") << none << none << false << true;
     QTest::newRow("not a number") << FakeServer::Reply::text("done") << none << none << false << true;
-    QTest::newRow("status 503") << FakeServer::Reply::text("busy", 503) << "AN ERROR OCCURED busy"
+    QTest::newRow("status 503") << FakeServer::Reply::text("busy", 503) << "AN ERROR OCCURRED busy"
                                 << argb(palette::pink) << false << true;
     QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << "ERROR" << argb(palette::red)
                                << false << true;

@@ -339,9 +339,9 @@ void TestHome::passwordAnswers_data()
     QTest::addColumn<bool>("home");
     QTest::newRow("changed") << 200 << QByteArray("201") << "SUCCESS" << 0xFF4CAF50u << true;
     QTest::newRow("failed") << 200 << QByteArray("500") << "ERROR" << 0xFFF44336u << false;
-    QTest::newRow("differ") << 200 << QByteArray("403") << "PASSWORDS DON't MARCH" << 0xFFF44336u << false;
+    QTest::newRow("differ") << 200 << QByteArray("403") << "Passwords don't match" << 0xFFF44336u << false;
     QTest::newRow("other body") << 200 << QByteArray("hello") << "" << 0u << false;
-    QTest::newRow("status 404") << 404 << QByteArray("Not here") << "AN ERROR OCCURED Not here" << 0xFFE91E63u << false;
+    QTest::newRow("status 404") << 404 << QByteArray("Not here") << "AN ERROR OCCURRED Not here" << 0xFFE91E63u << false;
     QTest::newRow("no answer") << 0 << QByteArray() << "ERROR" << 0xFFF44336u << false;
 }
 

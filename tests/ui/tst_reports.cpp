@@ -224,12 +224,12 @@ void TestReports::listAnswers()
         QString header;
     };
     const QHash<QString, Expected> expected = {
-        {u"orders"_s, {ordersPath, u"Your company doesn't have orders at the momment"_s, u"Amina's Orders"_s}},
+        {u"orders"_s, {ordersPath, u"Your company doesn't have orders at the moment"_s, u"Amina's Orders"_s}},
         {u"queue"_s, {queuePath, u"Your shop has not assigned any orders today"_s, u"Amina's Agents In Queue"_s}},
         {u"clients"_s, {clientsPath, u"Your company doesn't have clients at the moment"_s, u"Amina's Clients"_s}},
         {u"transactions"_s,
-         {paymentsPath, u"Your company does not have transactions at the momment."_s,
-          u"Amina's Mpesa Transactions(Verified)"_s}},
+         {paymentsPath, u"Your company does not have transactions at the moment."_s,
+          u"Amina's Mpesa Transactions (Verified)"_s}},
     };
     const Expected& want = expected.value(page);
     session.server.script(want.path, FakeServer::Reply::json(body, status));
@@ -422,7 +422,7 @@ void TestReports::approveRedoAnswers_data()
     QTest::newRow("500") << 200 << QByteArray("500") << false << u"ERROR"_s << u"#FFF44336"_s << false;
     QTest::newRow("other number") << 200 << QByteArray("403") << false << QString() << QString() << false;
     QTest::newRow("not a number") << 200 << QByteArray("done") << false << QString() << QString() << false;
-    QTest::newRow("other status") << 404 << QByteArray("Not here") << false << u"AN ERROR OCCURED Not here"_s
+    QTest::newRow("other status") << 404 << QByteArray("Not here") << false << u"AN ERROR OCCURRED Not here"_s
                                   << u"#FFE91E63"_s << false;
     QTest::newRow("no answer") << 0 << QByteArray() << true << u"ERROR"_s << u"#FFF44336"_s << false;
 }
@@ -613,7 +613,7 @@ void TestReports::summaryAnswersInAnyOrder()
     QCOMPARE(page->todayTile()->amount(), u"Ksh. 0.0"_s);
     QCOMPARE(page->commissionTile()->amount(), u"Ksh. 12.75"_s);
     QCOMPARE(page->todayTile()->caption(), u"Today's Sales Summary"_s);
-    QCOMPARE(page->commissionTile()->caption(), u"Total Commisions to be paid: "_s);
+    QCOMPARE(page->commissionTile()->caption(), u"Total Commissions to be paid: "_s);
 }
 
 void TestReports::summaryPanelBeforeFigures()
