@@ -162,6 +162,9 @@ void TestStaff::addAnswers()
         QCOMPARE(page->contact()->nameField()->lineEdit()->text(), u"Otieno Odhiambo"_s);
         QCOMPARE(page->contact()->emailField()->lineEdit()->text(), u"otieno@example.com"_s);
         QVERIFY(page->contact()->complete());
+        // A refusal stays long enough to be read.
+        QTest::qWait(1300);
+        QCOMPARE(toastText(session.window()), text);
         return;
     }
     QTRY_VERIFY(!page);
