@@ -46,7 +46,8 @@ SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidge
     lower->addWidget(m_commission);
     lower->addStretch(1);
     auto* panelLayout = new QVBoxLayout(m_panel);
-    panelLayout->setContentsMargins(tileGap, 0, tileGap, tileGap);
+    // The title keeps the same margin from the panel's top as the tiles from its sides.
+    panelLayout->setContentsMargins(tileGap, tileGap, tileGap, tileGap);
     panelLayout->setSpacing(0);
     panelLayout->addWidget(m_topGap);
     panelLayout->addWidget(m_title);

@@ -29,6 +29,8 @@
 #include <QVariantAnimation>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(FakeServer::Reply)
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -168,10 +170,13 @@ private Q_SLOTS:
     void summaryPanelBeforeFigures();
     void summaryEmptyAnalysis_data();
     void summaryEmptyAnalysis();
+    void summaryCommissionGroupedUnderATitleWithMargin();
     void overviewFirstAnswer_data();
     void overviewFirstAnswer();
     void overviewSameDayFetchesOnce();
     void overviewNumberThenEmptyArrayStaysBusy();
+    void overviewSaysWhyADayIsEmpty_data();
+    void overviewSaysWhyADayIsEmpty();
 };
 
 void TestReports::listAnswers_data()
@@ -662,6 +667,22 @@ void TestReports::summaryEmptyAnalysis()
     QCOMPARE(page->area()->notice()->text(), u"Your company does not have sales today."_s);
 }
 
+void TestReports::summaryCommissionGroupedUnderATitleWithMargin()
+{
+    Session session;
+    session.server.script(paymentsPath, FakeServer::Reply::json("404"));
+    session.server.script(salesPath, FakeServer::Reply::json(R"({"sales":{"id":1,"today":15000,"total":20000}})"));
+    session.server.script(summaryPath, FakeServer::Reply::json(list("analysis", {group({20000, 9000}), group({684})})));
+    auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
+    QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
+    QCOMPARE(page->commissionTile()->amount(), u"Ksh. 29,684.0"_s);
+    QCOMPARE(page->commissionTile()->caption(), u"Total Commissions to be paid: "_s);
+    // The title stands clear of the panel's top edge, as far as the tiles from its sides.
+    auto* title = page->findChild<QLabel*>(u"summaryTitle"_s);
+    QTRY_VERIFY(title->isVisible());
+    QVERIFY2(title->y() >= 16, qPrintable(QString::number(title->y())));
+}
+
 void TestReports::overviewFirstAnswer_data()
 {
     QTest::addColumn<QByteArray>("body");
@@ -752,6 +773,36 @@ void TestReports::overviewNumberThenEmptyArrayStaysBusy()
     settle(session.server, overviewPath, 2);
     QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
     QVERIFY(page->loading());
+}
+
+void TestReports::overviewSaysWhyADayIsEmpty_data()
+{
+    QTest::addColumn<FakeServer::Reply>("reply");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("no sales") << FakeServer::Reply::text("404") << u"No sales on 1/31/2024."_s;
+    QTest::newRow("other status") << FakeServer::Reply::json(list("overview", {}), 500)
+                                  << u"The sales of 1/31/2024 could not be loaded."_s;
+    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset)
+                               << u"The sales of 1/31/2024 could not be loaded."_s;
+}
+
+void TestReports::overviewSaysWhyADayIsEmpty()
+{
+    QFETCH(FakeServer::Reply, reply);
+    QFETCH(QString, words);
+    Session session;
+    session.server.script(overviewPath, reply);
+    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    settle(session.server, overviewPath);
+    page->choose(QDate(2024, 1, 31));
+    settle(session.server, overviewPath, 2);
+    QTRY_COMPARE(page->shown(), SalesOverview::Shown::EmptySales);
+    QCOMPARE(page->emptySalesText(), words);
+    auto* line = page->findChild<QLabel*>(u"emptySalesText"_s);
+    QVERIFY(line && line->isVisible());
+    // Under the animation.
+    auto* animation = page->findChild<QWidget*>(u"emptySales"_s);
+    QVERIFY(line->mapTo(page, QPoint()).y() >= animation->mapTo(page, QPoint(0, animation->height())).y());
 }
 
 QTEST_MAIN(TestReports)
