@@ -114,7 +114,7 @@ void AddAgentPage::addAgent()
         if (!code)
             showSnackbar(this, QStringLiteral("ERROR"), u"red");
         else if (*code == 500)
-            showSnackbar(this, QStringLiteral("AN ERROR OCCURED!. PLEASE TRY AGAIN"), u"red");
+            showSnackbar(this, QStringLiteral("AN ERROR OCCURRED! PLEASE TRY AGAIN"), u"red");
     });
 }
 

@@ -56,7 +56,7 @@ void AddServices::submit()
 {
     const std::optional<QString> commission = m_fields->commissionText();
     if (commissionTooHigh(commission)) {
-        Toast::show(this, QStringLiteral("Commision should not exceed 100%"), palette::red);
+        Toast::show(this, QStringLiteral("Commission should not exceed 100%"), palette::red);
         return;
     }
     if (m_fields->serviceName() && m_fields->amount() != 0 && m_picker->imageFile() && commission) {
@@ -81,7 +81,7 @@ void AddServices::createService()
                                   showSnackbar(this, QStringLiteral("Success"), u"green");
                                   clearTextFields();
                               }},
-                             {403, [this] { showSnackbar(this, QStringLiteral("Services already exists"), u"red"); }}});
+                             {403, [this] { showSnackbar(this, QStringLiteral("Service already exists"), u"red"); }}});
     });
 }
 

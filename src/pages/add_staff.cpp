@@ -127,7 +127,7 @@ void AddStaff::addUser()
                 return;
             }
             if (code.code == 403 || code.code == 402) {
-                Toast::show(this, QStringLiteral("User already exists"), palette::blue);
+                Toast::show(this, QStringLiteral("User already exists"), palette::blue, Toast::Length::Long);
                 return;
             }
             break;
@@ -136,7 +136,7 @@ void AddStaff::addUser()
         case CodeAnswer::Kind::Failed:
             break;
         }
-        Toast::show(this, QStringLiteral("AN ERROR OCCURED"));
+        Toast::show(this, QStringLiteral("AN ERROR OCCURRED"), palette::white, Toast::Length::Long);
     });
 }
 

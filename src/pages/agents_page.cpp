@@ -188,7 +188,7 @@ AgentsPage::AgentsPage(AppContext& context, const User& user, QWidget* parent)
                       .backTitle = QString(),
                       .header = user.name.value_or(QString()) + QStringLiteral("'s Agents"),
                       .pageSizes = {5, 10, 20},
-                      .emptyText = QStringLiteral("Your company doesn't have agents at the momment"),
+                      .emptyText = QStringLiteral("Your company doesn't have agents at the moment"),
                       .exportName = QStringLiteral("agents.csv")},
                      parent)
 {

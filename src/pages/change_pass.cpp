@@ -90,7 +90,7 @@ void ChangePassword::updatePassword()
         notifyCodeAnswer(this, readCheckedCode(answer),
                          {.success = [&shared, user] { shared.navigator.home(user); },
                           .otherCodes = {{403, [this] {
-                                              Toast::show(this, QStringLiteral("PASSWORDS DON't MARCH"),
+                                              Toast::show(this, QStringLiteral("Passwords don't match"),
                                                           getColor(u"red"));
                                           }}}});
     });

@@ -95,7 +95,7 @@ void EditAgentServices::fetchServices()
 void EditAgentServices::submit()
 {
     if (m_services->chosenNames().isEmpty()) {
-        Toast::show(this, QStringLiteral("Ensure you choose atleast one service"), palette::red);
+        Toast::show(this, QStringLiteral("Ensure you choose at least one service"), palette::red);
         return;
     }
     updateService();
@@ -114,9 +114,9 @@ void EditAgentServices::updateService()
                 showSnackbar(this, QStringLiteral("Success"), u"green");
                 context().navigator.open(Navigator::Screen::Agents, m_user, Navigator::Placement::InsteadOfTop);
             } else if (code.code == 404) {
-                showSnackbar(this, QStringLiteral("Agent does not exists"), u"red");
+                showSnackbar(this, QStringLiteral("Agent does not exist"), u"red");
             } else if (code.code == 500) {
-                showSnackbar(this, QStringLiteral("AN ERROR OCCURED!. PLEASE TRY AGAIN"), u"red");
+                showSnackbar(this, QStringLiteral("AN ERROR OCCURRED! PLEASE TRY AGAIN"), u"red");
             }
             break;
         case CodeAnswer::Kind::NotANumber:

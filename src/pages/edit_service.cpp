@@ -64,7 +64,7 @@ EditService::EditService(AppContext& context, const User& user, std::shared_ptr<
 void EditService::submit()
 {
     if (commissionTooHigh(m_fields->commissionText())) {
-        Toast::show(this, QStringLiteral("Commision should not exceed 100%"), palette::red);
+        Toast::show(this, QStringLiteral("Commission should not exceed 100%"), palette::red);
         return;
     }
     updateService();

@@ -170,7 +170,7 @@ OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)
                      {.objectName = QStringLiteral("ordersPage"),
                       .header = user.name.value_or(QString()) + QStringLiteral("'s Orders"),
                       .pageSizes = {5, 10, 15, 20},
-                      .emptyText = QStringLiteral("Your company doesn't have orders at the momment"),
+                      .emptyText = QStringLiteral("Your company doesn't have orders at the moment"),
                       .exportName = QStringLiteral("orders.csv")},
                      parent)
 {

@@ -57,9 +57,9 @@ TableCell PaymentRows::cell(const Payment& payment, Column column)
 PaymentsPage::PaymentsPage(AppContext& context, const User& user, QWidget* parent)
     : RecordListPage(context, user, {.objectName = QStringLiteral("paymentsPage"),
                       .backTitle = QStringLiteral("M-Pesa Transactions"),
-                      .header = user.name.value_or(QString()) + QStringLiteral("'s Mpesa Transactions(Verified)"),
+                      .header = user.name.value_or(QString()) + QStringLiteral("'s Mpesa Transactions (Verified)"),
                       .pageSizes = {5, 10, 20},
-                      .emptyText = QStringLiteral("Your company does not have transactions at the momment."),
+                      .emptyText = QStringLiteral("Your company does not have transactions at the moment."),
                       .exportName = QStringLiteral("mpesa-transactions.csv")}, parent)
 {
     fetchSales();

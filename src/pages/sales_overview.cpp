@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -69,7 +70,7 @@ SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* par
       m_dateButton(new QPushButton(this)), m_panel(new SalesPanel(context.appState)),
       m_states(new QStackedWidget(m_panel)), m_scroll(new QScrollArea), m_grid(new QWidget),
       m_gridLayout(new QGridLayout(m_grid)),
-      m_emptySales(new LottiePlayer(QStringLiteral(":/assets/lottie/emptySales.json")))
+      m_emptySales(new LottiePlayer(QStringLiteral(":/assets/lottie/emptySales.json"))), m_emptySalesText(new QLabel)
 {
     setObjectName(QStringLiteral("salesOverview"));
     auto* bar = createBackBar(QStringLiteral("Sales Overview"), true);
@@ -100,9 +101,19 @@ SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* par
     m_scroll->setWidget(m_grid);
     m_scroll->viewport()->installEventFilter(this);
     m_emptySales->setObjectName(QStringLiteral("emptySales"));
+    m_emptySalesText->setObjectName(QStringLiteral("emptySalesText"));
+    m_emptySalesText->setAlignment(Qt::AlignCenter);
+    m_emptySalesText->setWordWrap(true);
+    auto* emptyHolder = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(emptyHolder);
+    emptyLayout->setSpacing(12);
+    emptyLayout->addStretch(1);
+    emptyLayout->addWidget(m_emptySales, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(m_emptySalesText);
+    emptyLayout->addStretch(1);
 
     m_states->addWidget(centred(new BusyIndicator(context.appState)));
-    m_states->addWidget(centred(m_emptySales));
+    m_states->addWidget(emptyHolder);
     m_states->addWidget(m_scroll);
     auto* panelLayout = new QVBoxLayout(m_panel);
     panelLayout->setContentsMargins(0, 8, 0, 0);
@@ -134,31 +145,26 @@ QString SalesOverview::dateFormatToSend() const
 void SalesOverview::fetchCashSales()
 {
     const int generation = ++m_generation;
-    context().api.send(endpoints::salesOverview(m_chosen.date(), m_user.shop), this,
-                       [this, generation](const Answer& answer) {
-                           if (generation != m_generation)
-                               return;
-                           if (answer.failed || answer.status != 200) {
-                               m_failureSeen = true;
-                               m_loading = false;
-                               createCashSales(std::nullopt);
-                               return;
-                           }
-                           if (parseCode(answer.body)) {
-                               m_numberSeen = true;
-                               m_loading = false;
-                               createCashSales(std::nullopt);
-                               return;
-                           }
-                           ListAnswer<CashSale> list = readList<CashSale>(answer, endpoints::keys::overview);
-                           if (list.kind != ListAnswer<CashSale>::Kind::Records) {
-                               m_failureSeen = true;
-                               m_loading = false;
-                               createCashSales(std::nullopt);
-                               return;
-                           }
-                           createCashSales(list.records);
-                       });
+    context().api.send(
+        endpoints::salesOverview(m_chosen.date(), m_user.shop), this, [this, generation](const Answer& answer) {
+            if (generation != m_generation)
+                return;
+            const auto nothing = [this](bool failed) {
+                (failed ? m_failureSeen : m_numberSeen) = true;
+                m_emptySalesText->setText(failed ? tr("The sales of %1 could not be loaded.").arg(dateFormat())
+                                                 : tr("No sales on %1.").arg(dateFormat()));
+                m_loading = false;
+                createCashSales(std::nullopt);
+            };
+            if (answer.failed || answer.status != 200)
+                return nothing(true);
+            if (parseCode(answer.body))
+                return nothing(false);
+            ListAnswer<CashSale> list = readList<CashSale>(answer, endpoints::keys::overview);
+            if (list.kind != ListAnswer<CashSale>::Kind::Records)
+                return nothing(true);
+            createCashSales(list.records);
+        });
 }
 
 void SalesOverview::createCashSales(const std::optional<QList<std::shared_ptr<const CashSale>>>& sales)
@@ -193,6 +199,11 @@ void SalesOverview::openPicker()
     auto* picker = new DatePicker(this, m_chosen.date(), darkMode());
     connect(picker, &DatePicker::picked, this, &SalesOverview::choose);
     picker->open();
+}
+
+QString SalesOverview::emptySalesText() const
+{
+    return m_emptySalesText->text();
 }
 
 SalesOverview::Shown SalesOverview::shown() const
@@ -239,6 +250,9 @@ void SalesOverview::applyTheme()
 {
     const bool dark = darkMode();
     m_dateButton->setText(dateFormat());
+    m_emptySalesText->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; font-size: 18px;"
+                                                   " font-weight: bold; }")
+                                        .arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
     m_dateButton->setStyleSheet(
         QStringLiteral("QPushButton { color: white; font-weight: bold; background: %1; border: none;"
                        " border-radius: 4px; padding: 8px 20px; }")

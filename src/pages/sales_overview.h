@@ -11,6 +11,7 @@
 
 class CashSalesCard;
 class QGridLayout;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -42,6 +43,8 @@ public:
     const QList<CashSalesCard*>& cards() const { return m_cards; }
     Shown shown() const;
     QPushButton* dateButton() const { return m_dateButton; }
+    // The line under the empty-sales animation: why there are no cards for the day.
+    QString emptySalesText() const;
 
 protected:
     void applyTheme() override;
@@ -68,4 +71,5 @@ private:
     QWidget* m_grid;
     QGridLayout* m_gridLayout;
     QWidget* m_emptySales;
+    QLabel* m_emptySalesText;
 };

@@ -24,7 +24,8 @@ SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidge
       m_title(new QLabel(QStringLiteral("Sales Summary"), m_panel)), m_topGap(new QWidget(m_panel)),
       m_today(new SalesTile(context.appState, QString(), QStringLiteral("Today's Sales Summary"), m_panel)),
       m_total(new SalesTile(context.appState, QString(), QStringLiteral("Total Sales Summary"), m_panel)),
-      m_commission(new SalesTile(context.appState, QString(), QStringLiteral("Total Commisions to be paid: "), m_panel))
+      m_commission(
+          new SalesTile(context.appState, QString(), QStringLiteral("Total Commissions to be paid: "), m_panel))
 {
     setObjectName(QStringLiteral("salesSummaryPage"));
     m_panel->setObjectName(QStringLiteral("summaryPanel"));
@@ -45,7 +46,8 @@ SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidge
     lower->addWidget(m_commission);
     lower->addStretch(1);
     auto* panelLayout = new QVBoxLayout(m_panel);
-    panelLayout->setContentsMargins(tileGap, 0, tileGap, tileGap);
+    // The title keeps the same margin from the panel's top as the tiles from its sides.
+    panelLayout->setContentsMargins(tileGap, tileGap, tileGap, tileGap);
     panelLayout->setSpacing(0);
     panelLayout->addWidget(m_topGap);
     panelLayout->addWidget(m_title);

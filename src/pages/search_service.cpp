@@ -13,6 +13,7 @@
 #include "widgets/product_search.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStackedLayout>
@@ -25,7 +26,7 @@ SearchService::SearchService(AppContext& context, const User& user, QWidget* par
     : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_bar(new QWidget(this)),
       m_query(new QLineEdit(m_bar)), m_body(new QWidget(this)), m_stack(new QStackedLayout(m_body)),
       m_animation(new LottiePlayer(QStringLiteral(":/assets/lottie/search.json"), m_body)),
-      m_grid(new LazyGrid(4, 16, m_body)), m_results(new QWidget(m_body))
+      m_grid(new LazyGrid(4, 16, m_body)), m_noMatch(new QLabel(m_body)), m_results(new QWidget(m_body))
 {
     setObjectName(QStringLiteral("searchService"));
     m_bar->setObjectName(QStringLiteral("searchBar"));
@@ -34,6 +35,12 @@ SearchService::SearchService(AppContext& context, const User& user, QWidget* par
     m_query->setObjectName(QStringLiteral("searchQueryField"));
     m_query->setPlaceholderText(tr("Search"));
     m_query->setFrame(false);
+    // The stack gives the page the focus when it opens: typing goes straight into the query.
+    setFocusProxy(m_query);
+    m_noMatch->setObjectName(QStringLiteral("searchNoMatch"));
+    m_noMatch->setAlignment(Qt::AlignCenter);
+    m_noMatch->setWordWrap(true);
+    m_noMatch->setMargin(24);
     auto* barLayout = new QHBoxLayout(m_bar);
     barLayout->setContentsMargins(8, 0, 8, 0);
     barLayout->addWidget(buildLeading());
@@ -49,6 +56,7 @@ SearchService::SearchService(AppContext& context, const User& user, QWidget* par
     });
     m_stack->addWidget(m_animation);
     m_stack->addWidget(m_grid);
+    m_stack->addWidget(m_noMatch);
     m_stack->addWidget(m_results);
 
     auto* layout = new QVBoxLayout(this);
@@ -137,8 +145,19 @@ void SearchService::search(const QString& query)
             return;
         m_suggestions = list.records;
         m_grid->reset(int(m_suggestions.size()));
+        if (m_suggestions.isEmpty()) {
+            m_noMatch->setText(noMatchText());
+            showPart(Showing::NoMatch);
+            return;
+        }
         showPart(Showing::Suggestions);
     });
+}
+
+QString SearchService::noMatchText() const
+{
+    const QString query = m_query->text().trimmed();
+    return query.isEmpty() ? tr("There are no services to show.") : tr("No service matches \u201C%1\u201D.").arg(query);
 }
 
 void SearchService::showPart(Showing showing)
@@ -150,6 +169,9 @@ void SearchService::showPart(Showing showing)
         break;
     case Showing::Suggestions:
         m_stack->setCurrentWidget(m_grid);
+        break;
+    case Showing::NoMatch:
+        m_stack->setCurrentWidget(m_noMatch);
         break;
     case Showing::Results:
         m_stack->setCurrentWidget(m_results);
@@ -168,6 +190,8 @@ void SearchService::applyTheme()
     hint.setAlpha(130);
     m_query->setStyleSheet(
         QStringLiteral("QLineEdit { color: %1; background: transparent; font-size: 18px; }").arg(text.name()));
+    m_noMatch->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: transparent; font-size: 18px; }").arg(text.name()));
     QPalette palette = m_query->palette();
     palette.setColor(QPalette::PlaceholderText, hint);
     m_query->setPalette(palette);

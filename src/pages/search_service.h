@@ -9,6 +9,7 @@
 
 class LazyGrid;
 class LottiePlayer;
+class QLabel;
 class QLineEdit;
 class QStackedLayout;
 class QToolButton;
@@ -25,6 +26,7 @@ public:
     {
         Waiting,     // the search animation, until the answer to the current query arrives
         Suggestions, // the grid of matching services
+        NoMatch,     // the server found nothing: a line that says so
         Results      // after the query was submitted: an empty page
     };
 
@@ -39,6 +41,8 @@ public:
     Showing showing() const { return m_showing; }
     QList<std::shared_ptr<const ServiceModel>> suggestions() const { return m_suggestions; }
     LazyGrid* grid() const { return m_grid; }
+    // The line shown when nothing matches.
+    QString noMatchText() const;
 
 protected:
     void applyTheme() override;
@@ -59,6 +63,7 @@ private:
     QStackedLayout* m_stack;
     LottiePlayer* m_animation;
     LazyGrid* m_grid;
+    QLabel* m_noMatch;
     QWidget* m_results;
     QVariantAnimation* m_backTurn = nullptr;
     QList<std::shared_ptr<const ServiceModel>> m_suggestions;

@@ -63,7 +63,7 @@ Settings::Settings(AppContext& context, const User& user, QWidget* parent)
 
 bool Settings::getDark() const
 {
-    return context().preferences.flag(QStringLiteral("dark")).value_or(false);
+    return context().appState.darkMode();
 }
 
 // The stored choice is written before the change is reported: the root re-reads it when it rebuilds.

@@ -18,7 +18,7 @@ class Settings : public Page
 public:
     Settings(AppContext& context, const User& user, QWidget* parent = nullptr);
 
-    // The stored "dark" choice, off when nothing is stored.
+    // Whether the dark theme is in use (on the first run nothing is stored and it is).
     bool getDark() const;
     SettingBar* darkModeBar() const { return m_darkMode; }
 

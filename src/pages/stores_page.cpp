@@ -122,7 +122,7 @@ StoresPage::StoresPage(AppContext& context, const User& user, QWidget* parent)
                       .backTitle = QString(),
                       .header = user.name.value_or(QString()) + QStringLiteral("'s Stores"),
                       .pageSizes = {5, 10, 20},
-                      .emptyText = QStringLiteral("Your company doesn't have stores at the momment"),
+                      .emptyText = QStringLiteral("Your company doesn't have stores at the moment"),
                       .exportName = QStringLiteral("stores.csv")},
                      parent)
 {

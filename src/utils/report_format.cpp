@@ -156,7 +156,7 @@ QString salesFigure(const QString& figureText)
 
 QString commissionText(double commission)
 {
-    return kshPrefix.toString() + decimalText(commission);
+    return formatAmount(decimalText(commission), kshPrefix);
 }
 
 double netAmount(const CashSale& sale)

@@ -65,7 +65,7 @@ QString transactionAmount(const Payment& payment);
 double totalCommission(const QList<std::shared_ptr<const SalesGroup>>& analysis);
 // A sales figure as the tiles show it: "15000" -> "Ksh. 15,000.0".
 QString salesFigure(const QString& figureText);
-// Not grouped: 1234.5 -> "Ksh. 1234.5".
+// Grouped like the sales figures: 29684 -> "Ksh. 29,684.0".
 QString commissionText(double commission);
 
 // The sum of the sale's line prices.

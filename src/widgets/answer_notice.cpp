@@ -27,7 +27,7 @@ void notifyCodeAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActio
     case CodeAnswer::Kind::NotANumber:
         break;
     case CodeAnswer::Kind::HttpStatus:
-        Toast::show(screen, QStringLiteral("AN ERROR OCCURED ") + answer.body, getColor(u"pink"));
+        Toast::show(screen, QStringLiteral("AN ERROR OCCURRED ") + answer.body, getColor(u"pink"));
         break;
     case CodeAnswer::Kind::Failed:
         Toast::show(screen, QStringLiteral("ERROR"), getColor(u"red"));

@@ -22,6 +22,6 @@ struct CodeActions
 void runCodeAction(const QHash<int, std::function<void()>>& actions, int code);
 
 // The usual notices of a change answered with a checked code: 201 "SUCCESS" in green, 500 and no
-// answer "ERROR" in red, another HTTP status "AN ERROR OCCURED " and the body in pink, a body that
+// answer "ERROR" in red, another HTTP status "AN ERROR OCCURRED " and the body in pink, a body that
 // is no number nothing.
 void notifyCodeAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActions& actions = {});

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -40,6 +41,20 @@ class TableView : public QTableView
 public:
     std::function<void()> onCopy;
     std::function<void(int row)> onTick;
+
+    // The width a cell needs for the text, as the delegate would size it (padding included).
+    int cellWidth(const QString& text, bool bold) const
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        if (bold)
+            option.font.setBold(true);
+        option.fontMetrics = QFontMetrics(option.font);
+        option.text = text;
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        option.widget = this;
+        return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -462,36 +477,57 @@ QString PagedTable::header() const
 
 void PagedTable::setSource(std::unique_ptr<TableRowSource> source)
 {
-    const bool firstSource = !m_model->source();
     m_model->setSource(std::move(source));
-    if (!firstSource)
-        return;
-    const QList<TableColumn> columns = m_model->source() ? m_model->source()->columns() : QList<TableColumn>();
-    QHeaderView* header = m_view->horizontalHeader();
-    header->resizeSection(0, tickColumnWidth);
-    header->setSectionResizeMode(0, QHeaderView::Fixed);
-    for (int c = 0; c < columns.size(); ++c)
-        header->resizeSection(c + 1, columns.at(c).width);
-    fitColumns();
+    sizeColumns();
 }
 
-// The model holds only the current page, so measuring it never walks the whole list.
-void PagedTable::fitColumns()
+void PagedTable::sizeColumns()
 {
     TableRowSource* rows = source();
     if (!rows)
         return;
     const QList<TableColumn> columns = rows->columns();
     QHeaderView* header = m_view->horizontalHeader();
+    header->resizeSection(0, tickColumnWidth);
+    header->setSectionResizeMode(0, QHeaderView::Fixed);
+    // The longest texts of each column by length; only these are measured. A few, since the
+    // longest by length is not always the widest drawn.
+    constexpr int kept = 3;
+    QList<QList<TableCell>> longest(columns.size());
+    const int count = rows->rowCount();
+    const int measured = std::min(count, measuredRows);
+    for (int i = 0; i < measured; ++i) {
+        const int index = count <= measuredRows ? i : int(qint64(i) * count / measured);
+        const std::optional<TableRow> row = rows->getRow(index);
+        if (!row)
+            break;
+        for (int c = 0; c < columns.size() && c < row->size(); ++c) {
+            QList<TableCell>& cells = longest[c];
+            const TableCell& cell = row->at(c);
+            if (columns.at(c).widget || (cells.size() == kept && cell.display.size() <= cells.last().display.size()))
+                continue;
+            const auto place = std::find_if(cells.begin(), cells.end(), [&](const TableCell& other) {
+                return cell.display.size() > other.display.size();
+            });
+            cells.insert(place, cell);
+            if (cells.size() > kept)
+                cells.removeLast();
+        }
+    }
     // Measured in the fonts the style sheet gives.
     m_view->ensurePolished();
     header->ensurePolished();
-    const QAbstractItemView* cells = m_view;
+    const auto* view = static_cast<const TableView*>(m_view);
     for (int c = 0; c < columns.size(); ++c) {
-        if (columns.at(c).widget)
-            continue;
         const int section = c + 1;
-        header->resizeSection(section, qMax(header->sectionSizeHint(section), cells->sizeHintForColumn(section)));
+        if (columns.at(c).widget) {
+            header->resizeSection(section, columns.at(c).width);
+            continue;
+        }
+        int width = header->sectionSizeHint(section);
+        for (const TableCell& cell : std::as_const(longest[c]))
+            width = std::max(width, view->cellWidth(cell.display, cell.bold));
+        header->resizeSection(section, std::min(width, maxColumnWidth));
     }
 }
 
@@ -542,7 +578,6 @@ void PagedTable::onReset()
             }
         }
     }
-    fitColumns();
     m_view->scrollToTop();
     updateFooter();
 }
@@ -599,6 +634,8 @@ void PagedTable::applyTheme()
     m_previous->setIcon(Icons::icon(u"chevron_left", icon));
     m_next->setIcon(Icons::icon(u"chevron_right", icon));
     m_last->setIcon(Icons::icon(u"last_page", icon));
+    // The theme brings its own typeface.
+    sizeColumns();
 }
 
 QString PagedTable::csvText() const

@@ -140,6 +140,10 @@ public:
     // Asks where to write an export; an empty answer cancels. Tests answer it themselves.
     using FileChooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
 
+    // The widest a text column is sized; how many rows of a long list are measured for it.
+    static constexpr int maxColumnWidth = 360;
+    static constexpr int measuredRows = 500;
+
     PagedTable(const AppState& appState, const QString& header, const QList<int>& pageSizes, int rowsPerPage,
                QWidget* parent = nullptr);
 
@@ -176,9 +180,11 @@ Q_SIGNALS:
 private:
     void onReset();
     void updateFooter();
-    // Each text column as wide as its header and the current page's cells need; the last takes
-    // what is left.
-    void fitColumns();
+    // Sized once per list, so that the columns stay put from page to page: each text column as
+    // wide as its header and the widest of the list's rows need (sampled evenly from a long
+    // list), at most maxColumnWidth; a longer text is elided and shown whole in its tooltip. The
+    // last column takes what is left.
+    void sizeColumns();
     void applyTheme();
     void exportRequested();
 

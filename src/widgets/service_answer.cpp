@@ -12,7 +12,7 @@ void notifyServiceAnswer(QWidget* screen, const CodeAnswer& answer, const QHash<
     case CodeAnswer::Kind::NotANumber:
         return;
     case CodeAnswer::Kind::HttpStatus:
-        showSnackbar(screen, answer.status == 500 ? QStringLiteral("AN ERROR OCCURED") : QStringLiteral("ERROR OCCURED!"),
+        showSnackbar(screen, answer.status == 500 ? QStringLiteral("AN ERROR OCCURRED") : QStringLiteral("ERROR OCCURRED!"),
                      u"red");
         return;
     case CodeAnswer::Kind::Failed:

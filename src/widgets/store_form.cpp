@@ -89,7 +89,7 @@ void StoreForm::drawHeading()
 
 void notifyStoreAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActions& actions)
 {
-    const QString failure = QStringLiteral("AN ERROR OCCURED: ");
+    const QString failure = QStringLiteral("AN ERROR OCCURRED: ");
     switch (answer.kind) {
     case CodeAnswer::Kind::Code:
         if (answer.code == 201) {

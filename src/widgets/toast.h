@@ -6,8 +6,8 @@
 
 class QWidget;
 
-// A one-message notice over the window: centred, 50 above the bottom edge, on a translucent black
-// rounded box. Showing a toast first removes any toast still showing in that window.
+// A one-message notice over the window: centred, 50 above the bottom edge, on the theme's dark box
+// marked with the message's colour. Showing a toast first removes any toast still showing there.
 namespace Toast {
 
 enum class Length

@@ -4,6 +4,7 @@
 #include "models/number_text.h"
 #include "models/user_model.h"
 #include "utils/colors.h"
+#include "utils/contrast.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -18,6 +19,9 @@ class TestFoundation : public QObject
 private Q_SLOTS:
     void colourWords_data();
     void colourWords();
+    void contrastRatio_data();
+    void contrastRatio();
+    void readableTint();
     void amountFormat_data();
     void amountFormat();
     void decimalTextKeepsAFraction_data();
@@ -54,6 +58,43 @@ void TestFoundation::colourWords()
     QFETCH(QString, word);
     QFETCH(quint32, colour);
     QCOMPARE(getColor(word), colour);
+}
+
+void TestFoundation::contrastRatio_data()
+{
+    QTest::addColumn<uint>("a");
+    QTest::addColumn<uint>("b");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("black on white") << 0xFF000000u << 0xFFFFFFFFu << 21.0;
+    QTest::newRow("same colour") << 0xFF4CAF50u << 0xFF4CAF50u << 1.0;
+    QTest::newRow("grey 777 on white, just under AA") << 0xFF777777u << 0xFFFFFFFFu << 4.48;
+    QTest::newRow("order does not matter") << 0xFFFFFFFFu << 0xFF767676u << 4.54;
+    QTest::newRow("green on the light toast box") << 0xFF4CAF50u << 0xFF323232u << 4.61;
+}
+
+void TestFoundation::contrastRatio()
+{
+    QFETCH(uint, a);
+    QFETCH(uint, b);
+    QFETCH(double, ratio);
+    QVERIFY2(qAbs(::contrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(::contrastRatio(a, b))));
+}
+
+void TestFoundation::readableTint()
+{
+    // Readable already: kept as it is.
+    QCOMPARE(readableOn(0xFF4CAF50, 0xFF323232, 4.5), 0xFF4CAF50u);
+    // Too dark on a dark box: lightened just enough, and still reddish.
+    const Argb red = readableOn(0xFFF44336, 0xFF323232, 4.5);
+    QVERIFY(::contrastRatio(red, 0xFF323232) >= 4.5);
+    QVERIFY(::contrastRatio(red, 0xFF323232) < 5.0);
+    QVERIFY(((red >> 16) & 0xFF) > ((red >> 8) & 0xFF));
+    // On a light box the tint goes darker.
+    const Argb yellow = readableOn(0xFFFFEB3B, 0xFFFFFFFF, 4.5);
+    QVERIFY(::contrastRatio(yellow, 0xFFFFFFFF) >= 4.5);
+    QVERIFY(((yellow >> 16) & 0xFF) < 0xFF && ((yellow >> 8) & 0xFF) < 0xEB);
+    // A translucent colour is laid over the box first.
+    QCOMPARE(composite(0x80FFFFFF, 0xFF000000), 0xFF808080u);
 }
 
 void TestFoundation::amountFormat_data()

@@ -249,8 +249,9 @@ void TestReportFormat::commissionOverGroups()
     const double total = report_format::totalCommission({group({10, 2.5}), group({0.25})});
     QCOMPARE(report_format::commissionText(total), u"Ksh. 12.75"_s);
     QCOMPARE(report_format::commissionText(report_format::totalCommission({})), u"Ksh. 0.0"_s);
-    // Not grouped, unlike the sales figures.
-    QCOMPARE(report_format::commissionText(1234.5), u"Ksh. 1234.5"_s);
+    // Grouped like the sales figures.
+    QCOMPARE(report_format::commissionText(1234.5), u"Ksh. 1,234.5"_s);
+    QCOMPARE(report_format::commissionText(29684), u"Ksh. 29,684.0"_s);
 }
 
 void TestReportFormat::salesFigure_data()

@@ -186,9 +186,9 @@ void TestAgents::addAgentAnswers_data()
     QTest::newRow("201") << QByteArray("201") << 200 << u"Success"_s << argb(palette::green) << true;
     // The form stays as typed: the likely fix is one field.
     QTest::newRow("403") << QByteArray("403") << 200 << u"Agent already exists"_s << argb(palette::red) << false;
-    QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURED!. PLEASE TRY AGAIN"_s << argb(palette::red)
+    QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURRED! PLEASE TRY AGAIN"_s << argb(palette::red)
                          << false;
-    QTest::newRow("500 with status 500") << QByteArray("500") << 500 << u"AN ERROR OCCURED!. PLEASE TRY AGAIN"_s
+    QTest::newRow("500 with status 500") << QByteArray("500") << 500 << u"AN ERROR OCCURRED! PLEASE TRY AGAIN"_s
                                          << argb(palette::red) << false;
     QTest::newRow("another number") << QByteArray("404") << 200 << QString() << QString() << false;
     QTest::newRow("not a number") << QByteArray("<html>") << 200 << u"ERROR"_s << argb(palette::red) << false;
@@ -255,7 +255,7 @@ void TestAgents::updateServicesNeedsATick()
     QCOMPARE(page->heading()->text(), u"Add services for Agent 4"_s);
     QVERIFY(page->serviceChoice()->row(2)->isChecked());
     QTest::mouseClick(page->findChild<QPushButton*>(u"updateServicesButton"_s), Qt::LeftButton);
-    QCOMPARE(toastText(page), u"Ensure you choose atleast one service"_s);
+    QCOMPARE(toastText(page), u"Ensure you choose at least one service"_s);
     QCOMPARE(toastColour(page), argb(palette::red));
     QTest::qWait(100);
     QVERIFY(session.server.requestsTo(updatePath).isEmpty());
@@ -269,9 +269,9 @@ void TestAgents::updateServicesAnswers_data()
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QString>("top");
     QTest::newRow("201") << QByteArray("201") << 200 << u"Success"_s << argb(palette::green) << u"agentsPage"_s;
-    QTest::newRow("404") << QByteArray("404") << 200 << u"Agent does not exists"_s << argb(palette::red)
+    QTest::newRow("404") << QByteArray("404") << 200 << u"Agent does not exist"_s << argb(palette::red)
                          << u"editAgentServices"_s;
-    QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURED!. PLEASE TRY AGAIN"_s << argb(palette::red)
+    QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURRED! PLEASE TRY AGAIN"_s << argb(palette::red)
                          << u"editAgentServices"_s;
     QTest::newRow("other") << QByteArray("201\n") << 200 << QString() << QString() << u"editAgentServices"_s;
     QTest::newRow("no answer") << QByteArray() << 0 << u"ERROR"_s << argb(palette::red) << u"editAgentServices"_s;
@@ -366,7 +366,7 @@ void TestAgents::agentsEmpty()
     session.server.script(agentsPath, FakeServer::Reply::text("404"));
     auto* page = session.open(new AgentsPage(session.context(), session.user));
     QTRY_COMPARE(page->area()->state(), TableArea::State::Empty);
-    QCOMPARE(page->area()->notice()->text(), u"Your company doesn't have agents at the momment"_s);
+    QCOMPARE(page->area()->notice()->text(), u"Your company doesn't have agents at the moment"_s);
 }
 
 void TestAgents::archiveSwitch_data()
@@ -381,7 +381,7 @@ void TestAgents::archiveSwitch_data()
     QTest::newRow("restore, 201") << true << QByteArray("201") << 200 << u"SUCCESS"_s << argb(palette::green) << true;
     QTest::newRow("500") << false << QByteArray("500") << 200 << u"ERROR"_s << argb(palette::red) << false;
     QTest::newRow("other body") << false << QByteArray("403") << 200 << QString() << QString() << false;
-    QTest::newRow("status 404") << true << QByteArray("Not here") << 404 << u"AN ERROR OCCURED Not here"_s
+    QTest::newRow("status 404") << true << QByteArray("Not here") << 404 << u"AN ERROR OCCURRED Not here"_s
                                 << argb(palette::pink) << false;
     QTest::newRow("no answer") << false << QByteArray() << 0 << u"ERROR"_s << argb(palette::red) << false;
 }

@@ -102,6 +102,9 @@ private Q_SLOTS:
     void staleSearchAnswerIsDropped();
     void searchAnswers_data();
     void searchAnswers();
+    void searchTakesTypingAtOnce_data();
+    void searchTakesTypingAtOnce();
+    void searchWithoutMatchSaysSo();
 
 private:
     ServiceView* startCatalogue(const QString& type, const QByteArray& services);
@@ -372,7 +375,7 @@ void TestDeskCatalogue::deleteAnswers_data()
     QTest::newRow("500") << FakeServer::Reply::text("500") << "ERROR" << argb(palette::red) << false << true;
     QTest::newRow("other code") << FakeServer::Reply::text("202") << none << none << false << true;
     QTest::newRow("not a number") << FakeServer::Reply::text("done") << none << none << false << true;
-    QTest::newRow("status 503") << FakeServer::Reply::text("busy", 503) << "AN ERROR OCCURED busy"
+    QTest::newRow("status 503") << FakeServer::Reply::text("busy", 503) << "AN ERROR OCCURRED busy"
                                 << argb(palette::pink) << false << true;
     QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << "ERROR" << argb(palette::red)
                                << false << true;
@@ -482,7 +485,9 @@ void TestDeskCatalogue::searchAnswers_data()
     QTest::addColumn<int>("count");
     QTest::newRow("list") << FakeServer::Reply::json(servicesJson(u"search", 3))
                           << int(SearchService::Showing::Suggestions) << 3;
-    QTest::newRow("404: empty grid") << FakeServer::Reply::text("404") << int(SearchService::Showing::Suggestions) << 0;
+    QTest::newRow("404: says so") << FakeServer::Reply::text("404") << int(SearchService::Showing::NoMatch) << 0;
+    QTest::newRow("empty list: says so") << FakeServer::Reply::json("{\"search\":[]}")
+                                         << int(SearchService::Showing::NoMatch) << 0;
     QTest::newRow("broken: animation stays")
         << FakeServer::Reply::json("{\"search\":5}") << int(SearchService::Showing::Waiting) << 0;
     QTest::newRow("no answer: animation stays")
@@ -503,6 +508,56 @@ void TestDeskCatalogue::searchAnswers()
     QTest::qWait(100);
     QCOMPARE(int(search->showing()), showing);
     QCOMPARE(search->grid()->count(), count);
+}
+
+void TestDeskCatalogue::searchTakesTypingAtOnce_data()
+{
+    QTest::addColumn<bool>("shortcut");
+    QTest::newRow("Ctrl+F") << true;
+    QTest::newRow("search button") << false;
+}
+
+// Keys go to the window as a user's do: to whatever has the focus there.
+void TestDeskCatalogue::searchTakesTypingAtOnce()
+{
+    QFETCH(bool, shortcut);
+    startCatalogue(QStringLiteral("FrontOffice"), "404");
+    m_server->script("trevanda/search_service.php", FakeServer::Reply::json(servicesJson(u"search", 1)));
+    QWidget* window = m_harness->app.get();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    if (shortcut)
+        QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+    else
+        QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("searchButton")), Qt::LeftButton);
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("searchService"));
+    auto* search = qobject_cast<SearchService*>(m_harness->top());
+    QTest::keyClick(window->windowHandle(), 'h');
+    QTest::keyClick(window->windowHandle(), 'a');
+    QCOMPARE(search->query(), QStringLiteral("ha"));
+    QVERIFY(m_server->waitForRequest("trevanda/search_service.php", 3000, 3));
+    QCOMPARE(m_server->requestsTo("trevanda/search_service.php").at(2).field("search"), QStringLiteral("ha"));
+}
+
+void TestDeskCatalogue::searchWithoutMatchSaysSo()
+{
+    startCatalogue(QStringLiteral("FrontOffice"), "404");
+    m_server->script("trevanda/search_service.php", FakeServer::Reply::json(servicesJson(u"search", 2)));
+    auto* search = qobject_cast<SearchService*>(routes::searchService(m_harness->app->context(), shopUser()));
+    m_harness->app->pages().push(search);
+    QTRY_COMPARE(search->showing(), SearchService::Showing::Suggestions);
+    m_server->script("trevanda/search_service.php", FakeServer::Reply::text("404"));
+    search->setQuery(QStringLiteral("zz"));
+    QTRY_COMPARE(search->showing(), SearchService::Showing::NoMatch);
+    auto* words = search->findChild<QLabel*>(QStringLiteral("searchNoMatch"));
+    QVERIFY(words && words->isVisible());
+    QCOMPARE(words->text(), QStringLiteral("No service matches \u201Czz\u201D."));
+    QCOMPARE(search->grid()->count(), 0);
+    // A query that finds services again shows them.
+    m_server->script("trevanda/search_service.php", FakeServer::Reply::json(servicesJson(u"search", 1)));
+    search->setQuery(QStringLiteral("s"));
+    QTRY_COMPARE(search->showing(), SearchService::Showing::Suggestions);
+    QCOMPARE(search->grid()->count(), 1);
 }
 
 QTEST_MAIN(TestDeskCatalogue)

@@ -292,7 +292,7 @@ struct ByOutcome
 ByOutcome usualCodeNotice()
 {
     return {.noAnswer = Notice::toast(u"ERROR"_s, getColor(u"red")), .httpStatus = [](const Seen& seen) {
-                return Notice::toast(u"AN ERROR OCCURED "_s + seen.body, getColor(u"pink"));
+                return Notice::toast(u"AN ERROR OCCURRED "_s + seen.body, getColor(u"pink"));
             }};
 }
 
@@ -822,7 +822,7 @@ ByOutcome serviceNotice()
     return {.noAnswer = Notice::snackbarStarting(u"ERROR: "_s, getColor(u"blue")),
             .httpStatus =
                 [](const Seen& seen) {
-                    return Notice::snackbar(seen.status == 500 ? u"AN ERROR OCCURED"_s : u"ERROR OCCURED!"_s,
+                    return Notice::snackbar(seen.status == 500 ? u"AN ERROR OCCURRED"_s : u"ERROR OCCURRED!"_s,
                                             getColor(u"red"));
                 },
             .notACode = Notice::snackbar(u"ERROR: The answer is not a number"_s, getColor(u"blue"))};
@@ -1050,7 +1050,7 @@ Screen addStaff()
     };
     screen.send = pressOnTop(u"addUserButton"_s);
     // Every answer but the codes it knows, and no answer at all, is the same error.
-    screen.notice = [](const Seen&) { return Notice::toast(u"AN ERROR OCCURED"_s, palette::white); };
+    screen.notice = [](const Seen&) { return Notice::toast(u"AN ERROR OCCURRED"_s, palette::white); };
     return screen;
 }
 
@@ -1078,7 +1078,7 @@ ByOutcome storeNotice()
 {
     return {.noAnswer = Notice::snackbarStarting(u"Some error occurred: "_s, getColor(u"red")),
             .httpStatus = [](const Seen& seen) {
-                return Notice::toast(u"AN ERROR OCCURED: "_s + seen.body, getColor(u"red"));
+                return Notice::toast(u"AN ERROR OCCURRED: "_s + seen.body, getColor(u"red"));
             }};
 }
 

@@ -81,7 +81,7 @@ private Q_SLOTS:
     void cartCountFollowsTheCart();
     void onlyTheDarkModeChoiceRestyles();
     void logOutKeepsCartAndDark();
-    void settingsFirstRunQuirk();
+    void settingsSwitchShowsTheThemeOnFirstRun();
     void settingsSwitchFollowsStoredChoice();
     void passwordChecks_data();
     void passwordChecks();
@@ -253,23 +253,24 @@ void TestHome::logOutKeepsCartAndDark()
     QVERIFY(m_server->requests().isEmpty() || m_server->requestsTo(QStringLiteral("trevanda/login.php")).isEmpty());
 }
 
-void TestHome::settingsFirstRunQuirk()
+void TestHome::settingsSwitchShowsTheThemeOnFirstRun()
 {
     HomePage* home = startHome(QStringLiteral("Admin"));
     QVERIFY(m_harness->appState.darkMode()); // nothing stored: dark
     QTest::mouseClick(home->drawer()->itemTiles().last(), Qt::LeftButton);
     auto* settings = qobject_cast<Settings*>(home->hostedPage());
     ToggleSwitch* toggle = settings->darkModeBar()->toggle();
-    QVERIFY(!toggle->isOn()); // ...while the switch starts off
+    QVERIFY(toggle->isOn()); // ...and the switch says so
+    QTRY_COMPARE(toggle->knobPosition(), 1.0);
 
     // A tap beside the knob does nothing.
-    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(70, 25));
-    QVERIFY(!toggle->isOn());
-    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->knobRect().center().toPoint());
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(5, 25));
     QVERIFY(toggle->isOn());
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->knobRect().center().toPoint());
+    QVERIFY(!toggle->isOn());
     QVERIFY(!m_harness->appState.darkMode());
     QCOMPARE(m_harness->preferences->flag(QStringLiteral("dark")), std::optional<bool>(false));
-    QTRY_COMPARE(toggle->knobPosition(), 1.0);
+    QTRY_COMPARE(toggle->knobPosition(), 0.0);
 }
 
 void TestHome::settingsSwitchFollowsStoredChoice()
@@ -339,9 +340,10 @@ void TestHome::passwordAnswers_data()
     QTest::addColumn<bool>("home");
     QTest::newRow("changed") << 200 << QByteArray("201") << "SUCCESS" << 0xFF4CAF50u << true;
     QTest::newRow("failed") << 200 << QByteArray("500") << "ERROR" << 0xFFF44336u << false;
-    QTest::newRow("differ") << 200 << QByteArray("403") << "PASSWORDS DON't MARCH" << 0xFFF44336u << false;
+    QTest::newRow("differ") << 200 << QByteArray("403") << "Passwords don't match" << 0xFFF44336u << false;
     QTest::newRow("other body") << 200 << QByteArray("hello") << "" << 0u << false;
-    QTest::newRow("status 404") << 404 << QByteArray("Not here") << "AN ERROR OCCURED Not here" << 0xFFE91E63u << false;
+    QTest::newRow("status 404") << 404 << QByteArray("Not here") << "AN ERROR OCCURRED Not here" << 0xFFE91E63u
+                                << false;
     QTest::newRow("no answer") << 0 << QByteArray() << "ERROR" << 0xFFF44336u << false;
 }
 
@@ -371,10 +373,8 @@ void TestHome::passwordAnswers()
         QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("newPasswordField"))->text(), QStringLiteral("n3w"));
     }
     QTRY_COMPARE(toastText(m_harness->top()), toast);
-    if (!toast.isEmpty()) {
-        auto* label = qobject_cast<QLabel*>(Toast::current(m_harness->top()));
-        QVERIFY(label->styleSheet().contains(QColor::fromRgba(colour).name(QColor::HexArgb)));
-    }
+    if (!toast.isEmpty())
+        QCOMPARE(uitest::toastColour(m_harness->top()), uitest::argb(colour));
 }
 
 QTEST_MAIN(TestHome)

@@ -124,11 +124,11 @@ void TestRegistration::checksInOrder_data()
     QTest::newRow("no confirmation") << noConfirm << fillAll << argb(palette::red);
     Form differ;
     differ.confirm = u"salon-2025"_s;
-    QTest::newRow("passwords differ") << differ << u"Your passwords don't match.!"_s << argb(palette::blue);
+    QTest::newRow("passwords differ") << differ << u"Your passwords don't match."_s << argb(palette::blue);
     Form shortAndDiffer;
     shortAndDiffer.password = u"abc"_s;
     shortAndDiffer.confirm = u"abd"_s;
-    QTest::newRow("short and different") << shortAndDiffer << u"Your passwords don't match.!"_s << argb(palette::blue);
+    QTest::newRow("short and different") << shortAndDiffer << u"Your passwords don't match."_s << argb(palette::blue);
     Form tooShort;
     tooShort.password = tooShort.confirm = u"abcde"_s;
     QTest::newRow("shorter than the server takes")
@@ -197,7 +197,7 @@ void TestRegistration::answers_data()
 
     QTest::newRow("user record") << Reply::json(newOwner) << u"Welcome Wanjiku Njeri"_s << true;
     QTest::newRow("403") << Reply::text("403") << u"Company is already registered"_s << false;
-    QTest::newRow("500") << Reply::text("500") << u"AN ERROR OCCURED. PLEASE TRY AGAIN"_s << false;
+    QTest::newRow("500") << Reply::text("500") << u"AN ERROR OCCURRED. PLEASE TRY AGAIN"_s << false;
     QTest::newRow("other code") << Reply::text("201") << QString() << false;
     QTest::newRow("HTTP 404") << Reply::text("Not Found", 404) << u"Some error occurred: 404"_s << false;
     QTest::newRow("not a user record") << Reply::json(R"({"error":"busy"})") << u"Some error occurred: "_s << false;

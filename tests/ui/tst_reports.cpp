@@ -29,6 +29,8 @@
 #include <QVariantAnimation>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(FakeServer::Reply)
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -168,10 +170,13 @@ private Q_SLOTS:
     void summaryPanelBeforeFigures();
     void summaryEmptyAnalysis_data();
     void summaryEmptyAnalysis();
+    void summaryCommissionGroupedUnderATitleWithMargin();
     void overviewFirstAnswer_data();
     void overviewFirstAnswer();
     void overviewSameDayFetchesOnce();
     void overviewNumberThenEmptyArrayStaysBusy();
+    void overviewSaysWhyADayIsEmpty_data();
+    void overviewSaysWhyADayIsEmpty();
 };
 
 void TestReports::listAnswers_data()
@@ -224,12 +229,12 @@ void TestReports::listAnswers()
         QString header;
     };
     const QHash<QString, Expected> expected = {
-        {u"orders"_s, {ordersPath, u"Your company doesn't have orders at the momment"_s, u"Amina's Orders"_s}},
+        {u"orders"_s, {ordersPath, u"Your company doesn't have orders at the moment"_s, u"Amina's Orders"_s}},
         {u"queue"_s, {queuePath, u"Your shop has not assigned any orders today"_s, u"Amina's Agents In Queue"_s}},
         {u"clients"_s, {clientsPath, u"Your company doesn't have clients at the moment"_s, u"Amina's Clients"_s}},
         {u"transactions"_s,
-         {paymentsPath, u"Your company does not have transactions at the momment."_s,
-          u"Amina's Mpesa Transactions(Verified)"_s}},
+         {paymentsPath, u"Your company does not have transactions at the moment."_s,
+          u"Amina's Mpesa Transactions (Verified)"_s}},
     };
     const Expected& want = expected.value(page);
     session.server.script(want.path, FakeServer::Reply::json(body, status));
@@ -422,7 +427,7 @@ void TestReports::approveRedoAnswers_data()
     QTest::newRow("500") << 200 << QByteArray("500") << false << u"ERROR"_s << u"#FFF44336"_s << false;
     QTest::newRow("other number") << 200 << QByteArray("403") << false << QString() << QString() << false;
     QTest::newRow("not a number") << 200 << QByteArray("done") << false << QString() << QString() << false;
-    QTest::newRow("other status") << 404 << QByteArray("Not here") << false << u"AN ERROR OCCURED Not here"_s
+    QTest::newRow("other status") << 404 << QByteArray("Not here") << false << u"AN ERROR OCCURRED Not here"_s
                                   << u"#FFE91E63"_s << false;
     QTest::newRow("no answer") << 0 << QByteArray() << true << u"ERROR"_s << u"#FFF44336"_s << false;
 }
@@ -613,7 +618,7 @@ void TestReports::summaryAnswersInAnyOrder()
     QCOMPARE(page->todayTile()->amount(), u"Ksh. 0.0"_s);
     QCOMPARE(page->commissionTile()->amount(), u"Ksh. 12.75"_s);
     QCOMPARE(page->todayTile()->caption(), u"Today's Sales Summary"_s);
-    QCOMPARE(page->commissionTile()->caption(), u"Total Commisions to be paid: "_s);
+    QCOMPARE(page->commissionTile()->caption(), u"Total Commissions to be paid: "_s);
 }
 
 void TestReports::summaryPanelBeforeFigures()
@@ -660,6 +665,22 @@ void TestReports::summaryEmptyAnalysis()
     settle(session.server, paymentsPath);
     QTRY_COMPARE(int(page->area()->state()), state);
     QCOMPARE(page->area()->notice()->text(), u"Your company does not have sales today."_s);
+}
+
+void TestReports::summaryCommissionGroupedUnderATitleWithMargin()
+{
+    Session session;
+    session.server.script(paymentsPath, FakeServer::Reply::json("404"));
+    session.server.script(salesPath, FakeServer::Reply::json(R"({"sales":{"id":1,"today":15000,"total":20000}})"));
+    session.server.script(summaryPath, FakeServer::Reply::json(list("analysis", {group({20000, 9000}), group({684})})));
+    auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
+    QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
+    QCOMPARE(page->commissionTile()->amount(), u"Ksh. 29,684.0"_s);
+    QCOMPARE(page->commissionTile()->caption(), u"Total Commissions to be paid: "_s);
+    // The title stands clear of the panel's top edge, as far as the tiles from its sides.
+    auto* title = page->findChild<QLabel*>(u"summaryTitle"_s);
+    QTRY_VERIFY(title->isVisible());
+    QVERIFY2(title->y() >= 16, qPrintable(QString::number(title->y())));
 }
 
 void TestReports::overviewFirstAnswer_data()
@@ -752,6 +773,36 @@ void TestReports::overviewNumberThenEmptyArrayStaysBusy()
     settle(session.server, overviewPath, 2);
     QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
     QVERIFY(page->loading());
+}
+
+void TestReports::overviewSaysWhyADayIsEmpty_data()
+{
+    QTest::addColumn<FakeServer::Reply>("reply");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("no sales") << FakeServer::Reply::text("404") << u"No sales on 1/31/2024."_s;
+    QTest::newRow("other status") << FakeServer::Reply::json(list("overview", {}), 500)
+                                  << u"The sales of 1/31/2024 could not be loaded."_s;
+    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset)
+                               << u"The sales of 1/31/2024 could not be loaded."_s;
+}
+
+void TestReports::overviewSaysWhyADayIsEmpty()
+{
+    QFETCH(FakeServer::Reply, reply);
+    QFETCH(QString, words);
+    Session session;
+    session.server.script(overviewPath, reply);
+    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    settle(session.server, overviewPath);
+    page->choose(QDate(2024, 1, 31));
+    settle(session.server, overviewPath, 2);
+    QTRY_COMPARE(page->shown(), SalesOverview::Shown::EmptySales);
+    QCOMPARE(page->emptySalesText(), words);
+    auto* line = page->findChild<QLabel*>(u"emptySalesText"_s);
+    QVERIFY(line && line->isVisible());
+    // Under the animation.
+    auto* animation = page->findChild<QWidget*>(u"emptySales"_s);
+    QVERIFY(line->mapTo(page, QPoint()).y() >= animation->mapTo(page, QPoint(0, animation->height())).y());
 }
 
 QTEST_MAIN(TestReports)

@@ -8,12 +8,14 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +41,26 @@ Payments payments(int count)
     }
     return list;
 }
+
+// Rows of names, one of them given.
+class NameSource : public TableRowSource
+{
+public:
+    explicit NameSource(QStringList names) : m_names(std::move(names)) {}
+    QList<TableColumn> columns() const override { return {{u"#"_s, {}, true}, {u"Name"_s, {}}, {u"Store"_s, {}}}; }
+    int rowCount() const override { return int(m_names.size()); }
+    std::optional<TableRow> getRow(int index) const override
+    {
+        if (index >= m_names.size())
+            return std::nullopt;
+        return TableRow{{QString::number(index + 1), qint64(index + 1)}, {m_names.at(index)}, {u"Kilimani"_s}};
+    }
+    bool isSelected(int) const override { return false; }
+    void select(int) override {}
+
+private:
+    QStringList m_names;
+};
 
 // Counts the rows asked for, to show that a page builds only its own rows.
 class CountingSource : public TableRowSource
@@ -85,6 +107,7 @@ private Q_SLOTS:
     void paging();
     void pageBuildsOnlyItsRows();
     void columnsAlignAndExplain();
+    void columnWidthsHoldFromPageToPage();
     void selectionFollowsRecordIdentity();
     void exportWritesEveryRowWithRawValues();
     void exportCancelledWritesNothing();
@@ -94,7 +117,7 @@ private Q_SLOTS:
 void TestReportsTable::modelPassesTester()
 {
     AppState state;
-    PagedTable table(state, u"Amina's Mpesa Transactions(Verified)"_s, {5, 10, 20}, 10);
+    PagedTable table(state, u"Amina's Mpesa Transactions (Verified)"_s, {5, 10, 20}, 10);
     QAbstractItemModelTester tester(table.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     const Payments list = payments(23);
     table.setSource(std::make_unique<PaymentRows>(state, list));
@@ -177,14 +200,16 @@ void TestReportsTable::pageBuildsOnlyItsRows()
     auto source = std::make_unique<CountingSource>(100000);
     CountingSource* counting = source.get();
     table.setSource(std::move(source));
-    QCOMPARE(counting->asked, 10);
+    // The first page, and a bounded sample of the list for the column widths: never the whole list.
+    const int afterSource = counting->asked;
+    QVERIFY2(afterSource <= 10 + 500, qPrintable(QString::number(afterSource)));
     table.setPage(5000);
-    QCOMPARE(counting->asked, 20);
+    QCOMPARE(counting->asked, afterSource + 10);
     QCOMPARE(shownIds(*table.model()).first(), u"50000"_s);
     // A larger page size keeps the first row shown on the page that holds it.
     table.setRowsPerPage(20);
     QCOMPARE(table.model()->firstRow(), 50000);
-    QCOMPARE(counting->asked, 40);
+    QCOMPARE(counting->asked, afterSource + 30);
 }
 
 void TestReportsTable::columnsAlignAndExplain()
@@ -205,6 +230,49 @@ void TestReportsTable::columnsAlignAndExplain()
     QCOMPARE(model->index(0, 4).data(PagedTableModel::RawValueRole), QVariant(qint64(1500)));
     // Every row is one fixed height; nothing sizes rows to their contents.
     QCOMPARE(table.view()->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+}
+
+void TestReportsTable::columnWidthsHoldFromPageToPage()
+{
+    AppState state;
+    PagedTable table(state, u"Clients"_s, {5, 10}, 5);
+    table.resize(1300, 600);
+    table.show();
+    QStringList names;
+    for (int i = 0; i < 15; ++i)
+        names << u"Amina %1"_s.arg(i);
+    names[12] = u"Wanjiru Kamau-Odhiambo Njeri"_s; // on the third page
+    const QString endless = u"Nyokabi "_s.repeated(60).trimmed();
+    names[13] = endless;
+    table.setSource(std::make_unique<NameSource>(names));
+    QHeaderView* header = table.view()->horizontalHeader();
+    const auto widths = [&] {
+        QList<int> sizes;
+        for (int section = 0; section < header->count() - 1; ++section) // the last stretches
+            sizes << header->sectionSize(section);
+        return sizes;
+    };
+    const QList<int> first = widths();
+    for (int page : {1, 2, 0}) {
+        table.setPage(page);
+        QCOMPARE(widths(), first);
+    }
+    table.setRowsPerPage(10);
+    QCOMPARE(widths(), first);
+
+    // Wide enough for the third page's long name, yet capped for the endless one, which is
+    // elided and shown whole in its tooltip.
+    const QFontMetrics metrics(table.view()->font());
+    QVERIFY(header->sectionSize(2) > metrics.horizontalAdvance(u"Wanjiru Kamau-Odhiambo Njeri"_s));
+    QCOMPARE(header->sectionSize(2), 360);
+    table.setRowsPerPage(5);
+    table.setPage(2);
+    QCOMPARE(table.model()->index(3, 2).data().toString(), endless);
+    QTableView* view = table.view();
+    const QRect cell = view->visualRect(table.model()->index(3, 2));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), endless);
 }
 
 void TestReportsTable::selectionFollowsRecordIdentity()

@@ -269,25 +269,25 @@ void TestServiceEditor::answers_data()
 
     const QString notUpdated = QStringLiteral("Your service was not updated. Please try again.");
     QTest::newRow("add 201") << "add" << 200 << QByteArray("201") << false << "Success" << "green" << false;
-    QTest::newRow("add 403") << "add" << 200 << QByteArray("403") << false << "Services already exists" << "red"
+    QTest::newRow("add 403") << "add" << 200 << QByteArray("403") << false << "Service already exists" << "red"
                              << false;
     QTest::newRow("add other code") << "add" << 200 << QByteArray("500") << false << "" << "" << false;
-    QTest::newRow("add status 500") << "add" << 500 << QByteArray("oops") << false << "AN ERROR OCCURED" << "red"
+    QTest::newRow("add status 500") << "add" << 500 << QByteArray("oops") << false << "AN ERROR OCCURRED" << "red"
                                     << false;
     QTest::newRow("add not a number") << "add" << 200 << QByteArray("created") << false
                                       << "ERROR: The answer is not a number" << "blue" << false;
     QTest::newRow("edit 201") << "edit" << 200 << QByteArray("201") << false << "Success" << "green" << true;
     QTest::newRow("edit 500") << "edit" << 200 << QByteArray("500") << false << notUpdated << "red" << false;
     QTest::newRow("edit other code") << "edit" << 200 << QByteArray("403") << false << "" << "" << false;
-    QTest::newRow("edit status 404") << "edit" << 404 << QByteArray("missing") << false << "ERROR OCCURED!" << "red"
+    QTest::newRow("edit status 404") << "edit" << 404 << QByteArray("missing") << false << "ERROR OCCURRED!" << "red"
                                      << false;
     QTest::newRow("edit no answer") << "edit" << 200 << QByteArray() << true << "ERROR: " << "blue" << false;
     QTest::newRow("photo 201") << "photo" << 200 << QByteArray("201") << false << "Success" << "green" << true;
     QTest::newRow("photo 500") << "photo" << 200 << QByteArray("500") << false << notUpdated << "red" << false;
     QTest::newRow("photo other code") << "photo" << 200 << QByteArray("404") << false << "" << "" << false;
-    QTest::newRow("photo status 500") << "photo" << 500 << QByteArray() << false << "AN ERROR OCCURED" << "red"
+    QTest::newRow("photo status 500") << "photo" << 500 << QByteArray() << false << "AN ERROR OCCURRED" << "red"
                                       << false;
-    QTest::newRow("photo status 502") << "photo" << 502 << QByteArray() << false << "ERROR OCCURED!" << "red"
+    QTest::newRow("photo status 502") << "photo" << 502 << QByteArray() << false << "ERROR OCCURRED!" << "red"
                                       << false;
 }
 
@@ -359,7 +359,7 @@ void TestServiceEditor::commissionCheck()
     type(page, "commissionField", commission);
     QTest::mouseClick(button(page, screen == u"add" ? "addServiceButton" : "updateServiceButton"), Qt::LeftButton);
     if (refused) {
-        QCOMPARE(toastText(page), QStringLiteral("Commision should not exceed 100%"));
+        QCOMPARE(toastText(page), QStringLiteral("Commission should not exceed 100%"));
         QCOMPARE(toastColour(page), argb(palette::red));
         QCOMPARE(snackbarText(page), QString());
         QVERIFY(!loadingDialogOpen(m_session->window()));

@@ -1,14 +1,18 @@
 #include "app_harness.h"
 #include "paint_counter.h"
 #include "utils/appstate.h"
+#include "utils/contrast.h"
 #include "utils/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/toast.h"
 #include "widgets/empty_notice.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QLabel>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
 
 class TestShell : public QObject
 {
@@ -22,6 +26,10 @@ private Q_SLOTS:
     void sessionWithoutNameGoesToLogin();
     void loadingDialogRefusesEscapeAndClose();
     void secondToastReplacesFirst();
+    void toastTextReadsOnItsBox_data();
+    void toastTextReadsOnItsBox();
+    void errorToastStaysTwoSeconds_data();
+    void errorToastStaysTwoSeconds();
     void noticeIsCutAfterTwoLines();
     void noticeRestsAndFollowsTheTheme();
 };
@@ -116,11 +124,89 @@ void TestShell::secondToastReplacesFirst()
     QTRY_VERIFY_WITH_TIMEOUT(!Toast::current(harness.top()), 1500);
 }
 
+void TestShell::toastTextReadsOnItsBox_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<uint>("colour");
+    // Every colour word, and the fixed colours the screens give.
+    const QStringList words{u"white"_s,  u"black"_s, u"brown"_s, u"green"_s,  u"orange"_s, u"yellow"_s,
+                            u"blue"_s,   u"gold"_s,  u"pink"_s,  u"purple"_s, u"red"_s,    u"navy"_s,
+                            u"silver"_s, u"lime"_s,  u"cream"_s, u"maroon"_s, u"peach"_s,  u"plum"_s};
+    const QList<std::pair<QString, uint>> fixed{{u"purple"_s, 0xFF9C27B0},
+                                                {u"red accent"_s, 0xFFFF5252},
+                                                {u"verification red"_s, 0xFFE53935},
+                                                {u"server error red"_s, 0xFFD32F2F}};
+    for (bool dark : {true, false}) {
+        const QString theme = dark ? u"dark: "_s : u"light: "_s;
+        for (const QString& word : words)
+            QTest::newRow(qPrintable(theme + word)) << dark << uint(getColor(word));
+        for (const auto& [name, colour] : fixed)
+            QTest::newRow(qPrintable(theme + name)) << dark << colour;
+    }
+}
+
+// At least 4.5:1 between the text and its box (WCAG AA), with the message's colour kept at the
+// box's left end; both as the toast paints them.
+void TestShell::toastTextReadsOnItsBox()
+{
+    QFETCH(bool, dark);
+    QFETCH(uint, colour);
+    AppHarness harness;
+    harness.preferences->setFlag(u"dark"_s, dark);
+    harness.start();
+    Toast::show(harness.top(), u"Beard Trim added to cart"_s, colour);
+    auto* toast = qobject_cast<QLabel*>(Toast::current(harness.top()));
+    QVERIFY(toast);
+    const Argb box = toast->property("box").toUInt();
+    const Argb text = toast->property("textColour").toUInt();
+    QCOMPARE(toast->property("accent").toUInt(), colour);
+    QCOMPARE(toast->palette().color(QPalette::WindowText).rgba(), text);
+    const double contrast = contrastRatio(text, box);
+    QVERIFY2(
+        contrast >= 4.5,
+        qPrintable(u"%1 on %2: %3"_s.arg(QColor::fromRgba(text).name(), QColor::fromRgba(box).name()).arg(contrast)));
+    // As painted (blending may round a channel by one).
+    const QImage shot = toast->grab().toImage();
+    const auto near = [](QRgb painted, Argb expected) {
+        return qAbs(qRed(painted) - qRed(expected)) <= 2 && qAbs(qGreen(painted) - qGreen(expected)) <= 2 &&
+               qAbs(qBlue(painted) - qBlue(expected)) <= 2;
+    };
+    QVERIFY(near(shot.pixel(shot.width() / 2, 2), box));
+    QVERIFY(near(shot.pixel(3, shot.height() / 2), composite(colour, box)));
+}
+
+void TestShell::errorToastStaysTwoSeconds_data()
+{
+    QTest::addColumn<uint>("colour");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("red") << uint(palette::red) << true;
+    QTest::newRow("red accent") << uint(palette::redAccent) << true;
+    QTest::newRow("pink") << uint(palette::pink) << true;
+    QTest::newRow("green") << uint(palette::green) << false;
+}
+
+void TestShell::errorToastStaysTwoSeconds()
+{
+    QFETCH(uint, colour);
+    QFETCH(bool, error);
+    AppHarness harness;
+    harness.start();
+    QElapsedTimer shown;
+    shown.start();
+    Toast::show(harness.top(), u"The image is larger than 5 MiB"_s, colour, Toast::Length::Short);
+    QVERIFY(Toast::current(harness.top()));
+    QTRY_VERIFY_WITH_TIMEOUT(!Toast::current(harness.top()), 3000);
+    if (error)
+        QVERIFY2(shown.elapsed() >= 2000, qPrintable(QString::number(shown.elapsed())));
+    else
+        QVERIFY2(shown.elapsed() < 2000, qPrintable(QString::number(shown.elapsed())));
+}
+
 void TestShell::noticeIsCutAfterTwoLines()
 {
     AppState state;
     EmptyNotice notice(state, QStringLiteral("There are no clients in this shop yet, add one from the front desk "
-                                          "and they will appear in this list"));
+                                             "and they will appear in this list"));
     const QStringList lines = notice.shownText().split(u'\n');
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.last().endsWith(QChar(0x2026)));

@@ -135,8 +135,8 @@ void TestStaff::addAnswers_data()
     QTest::newRow("201") << QByteArray("201") << 200 << u"Success"_s << argb(palette::green) << true;
     QTest::newRow("403") << QByteArray("403") << 200 << u"User already exists"_s << argb(palette::blue) << false;
     QTest::newRow("402") << QByteArray("402") << 200 << u"User already exists"_s << argb(palette::blue) << false;
-    QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURED"_s << argb(palette::white) << false;
-    QTest::newRow("no answer") << QByteArray() << 0 << u"AN ERROR OCCURED"_s << argb(palette::white) << false;
+    QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURRED"_s << argb(palette::white) << false;
+    QTest::newRow("no answer") << QByteArray() << 0 << u"AN ERROR OCCURRED"_s << argb(palette::white) << false;
 }
 
 void TestStaff::addAnswers()
@@ -162,6 +162,9 @@ void TestStaff::addAnswers()
         QCOMPARE(page->contact()->nameField()->lineEdit()->text(), u"Otieno Odhiambo"_s);
         QCOMPARE(page->contact()->emailField()->lineEdit()->text(), u"otieno@example.com"_s);
         QVERIFY(page->contact()->complete());
+        // A refusal stays long enough to be read.
+        QTest::qWait(1300);
+        QCOMPARE(toastText(session.window()), text);
         return;
     }
     QTRY_VERIFY(!page);
@@ -277,7 +280,7 @@ void TestStaff::archiveAnswers_data()
     QTest::addColumn<bool>("freshHome");
     QTest::newRow("201") << QByteArray("201") << 200 << u"SUCCESS"_s << argb(palette::green) << true;
     QTest::newRow("500") << QByteArray("500") << 200 << u"ERROR"_s << argb(palette::red) << false;
-    QTest::newRow("status 500") << QByteArray("broken") << 500 << u"AN ERROR OCCURED broken"_s << argb(palette::pink)
+    QTest::newRow("status 500") << QByteArray("broken") << 500 << u"AN ERROR OCCURRED broken"_s << argb(palette::pink)
                                 << false;
     QTest::newRow("no answer") << QByteArray() << 0 << u"ERROR"_s << argb(palette::red) << false;
 }

@@ -156,12 +156,12 @@ void TestStores::answers_data()
     QTest::addColumn<bool>("cleared");
 
     QTest::newRow("201") << Reply::text("201") << u"SUCCESS"_s << argb(palette::green) << QString() << true;
-    QTest::newRow("500") << Reply::text("500") << u"AN ERROR OCCURED: 500"_s << argb(palette::red) << QString()
+    QTest::newRow("500") << Reply::text("500") << u"AN ERROR OCCURRED: 500"_s << argb(palette::red) << QString()
                          << false;
     QTest::newRow("unknown code") << Reply::text("777") << QString() << QString() << QString() << false;
     QTest::newRow("not a number") << Reply::text("done") << QString() << QString() << QString() << false;
-    QTest::newRow("HTTP 404") << Reply::text("Not Found", 404) << u"AN ERROR OCCURED: Not Found"_s << argb(palette::red)
-                              << QString() << false;
+    QTest::newRow("HTTP 404") << Reply::text("Not Found", 404) << u"AN ERROR OCCURRED: Not Found"_s
+                              << argb(palette::red) << QString() << false;
     QTest::newRow("no answer") << Reply::failing(FakeServer::Fault::Reset) << QString() << QString()
                                << u"Some error occurred: "_s << false;
 }
@@ -232,7 +232,7 @@ void TestStores::storeList()
     settle(session.server, fetchPath);
     QCOMPARE(page->area()->state(), state);
     QCOMPARE(page->loading(), loading);
-    QCOMPARE(page->area()->notice()->text(), u"Your company doesn't have stores at the momment"_s);
+    QCOMPARE(page->area()->notice()->text(), u"Your company doesn't have stores at the moment"_s);
     if (state != TableArea::State::Content)
         return;
     QCOMPARE(page->table()->header(), u"Amina's Stores"_s);
@@ -401,10 +401,10 @@ void TestStores::deleteAnswers_data()
     QTest::addColumn<bool>("deleted");
 
     QTest::newRow("201") << Reply::text("201") << u"SUCCESS"_s << argb(palette::green) << QString() << true;
-    QTest::newRow("500") << Reply::text("500") << u"AN ERROR OCCURED: 500"_s << argb(palette::red) << QString()
+    QTest::newRow("500") << Reply::text("500") << u"AN ERROR OCCURRED: 500"_s << argb(palette::red) << QString()
                          << false;
     QTest::newRow("unknown code") << Reply::text("403") << QString() << QString() << QString() << false;
-    QTest::newRow("HTTP 502") << Reply::text("Bad Gateway", 502) << u"AN ERROR OCCURED: Bad Gateway"_s
+    QTest::newRow("HTTP 502") << Reply::text("Bad Gateway", 502) << u"AN ERROR OCCURRED: Bad Gateway"_s
                               << argb(palette::red) << QString() << false;
     QTest::newRow("no answer") << Reply::failing(FakeServer::Fault::Reset) << QString() << QString()
                                << u"Some error occurred: "_s << false;

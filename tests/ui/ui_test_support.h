@@ -31,13 +31,13 @@ inline QString toastText(QWidget* screen)
     return toast ? toast->text() : QString();
 }
 
-// The toast's text colour as "#AARRGGBB", upper case; empty without a toast.
+// The colour of the toast's message (its accent; the text is drawn in a readable tint of it) as
+// "#AARRGGBB", upper case; empty without a toast.
 inline QString toastColour(QWidget* screen)
 {
     QWidget* toast = Toast::current(screen);
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("color: (#[0-9a-fA-F]{8})")).match(toast ? toast->styleSheet() : QString());
-    return match.hasMatch() ? match.captured(1).toUpper() : QString();
+    const QVariant accent = toast ? toast->property("accent") : QVariant();
+    return accent.isValid() ? QColor::fromRgba(accent.toUInt()).name(QColor::HexArgb).toUpper() : QString();
 }
 
 // A colour as toastColour gives it.

@@ -102,7 +102,7 @@ void CreateAccount::submit()
         return;
     }
     if (*m_confirmPassword->value() != *password) {
-        showSnackbar(this, QStringLiteral("Your passwords don't match.!"), u"blue");
+        showSnackbar(this, QStringLiteral("Your passwords don't match."), u"blue");
         return;
     }
     // The server refuses a shorter password without saying why.
@@ -139,7 +139,7 @@ void CreateAccount::createNewShop()
             if (reply.code == 403)
                 showSnackbar(this, QStringLiteral("Company is already registered"), u"blue");
             else if (reply.code == 500)
-                showSnackbar(this, QStringLiteral("AN ERROR OCCURED. PLEASE TRY AGAIN"), u"red");
+                showSnackbar(this, QStringLiteral("AN ERROR OCCURRED. PLEASE TRY AGAIN"), u"red");
             break;
         case RecordAnswer<User>::Kind::HttpStatus:
             showSnackbar(this, failure + QString::number(reply.status), u"red");

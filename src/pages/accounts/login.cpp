@@ -64,7 +64,7 @@ LoginPage::LoginPage(AppContext& context, QWidget* parent)
 void LoginPage::signIn()
 {
     if (!m_email->value() || !m_password->value()) {
-        Toast::show(this, QStringLiteral("Login details required"));
+        Toast::show(this, QStringLiteral("Login details required"), palette::white, Toast::Length::Long);
         return;
     }
     userLogin();
@@ -79,7 +79,7 @@ void LoginPage::userLogin()
             const std::optional<User> user = userFromJson(answer.body.toUtf8());
             if (!user) {
                 Dialogs::closeLoadingDialog(m_loading);
-                Toast::show(this, QStringLiteral("CONNECTION ERROR"), palette::green);
+                Toast::show(this, QStringLiteral("CONNECTION ERROR"), palette::green, Toast::Length::Long);
                 return;
             }
             m_user = *user;
@@ -94,9 +94,9 @@ void LoginPage::userLogin()
         switch (code.kind) {
         case CodeAnswer::Kind::Code:
             if (code.code == 500)
-                Toast::show(this, QStringLiteral("Invalid email or password"));
+                Toast::show(this, QStringLiteral("Invalid email or password"), palette::white, Toast::Length::Long);
             else if (code.code == 404)
-                Toast::show(this, QStringLiteral("NO account found"));
+                Toast::show(this, QStringLiteral("NO account found"), palette::white, Toast::Length::Long);
             break;
         case CodeAnswer::Kind::HttpStatus:
             if (code.status == 500)
@@ -106,7 +106,7 @@ void LoginPage::userLogin()
             break;
         case CodeAnswer::Kind::Failed:
         case CodeAnswer::Kind::NotANumber:
-            Toast::show(this, QStringLiteral("CONNECTION ERROR"), palette::green);
+            Toast::show(this, QStringLiteral("CONNECTION ERROR"), palette::green, Toast::Length::Long);
             break;
         }
     });
