@@ -6,6 +6,7 @@
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/store_form.h"
