@@ -41,6 +41,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace uitest;
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using namespace uitest;
 using uitest::loadingDialogOpen;
 using uitest::toastText;
 
