@@ -87,8 +87,9 @@ void TestDeskLook::columnsFitThePageShown()
     table->setPage(10002);
     QCoreApplication::processEvents();
 
-    // Only the page's rows are read, a handful of times at most.
-    QVERIFY2(rows->asked <= 60, qPrintable(QString::number(rows->asked)));
+    // The page's rows, a handful of times at most, and the one sample of at most 500 rows that
+    // sizes the columns when the list is loaded.
+    QVERIFY2(rows->asked <= 60 + 500, qPrintable(QString::number(rows->asked)));
     QTableView* view = table->view();
     const QFontMetrics metrics(view->font());
     QHeaderView* header = view->horizontalHeader();
