@@ -69,6 +69,13 @@ const QList<QStringList>& schemaMigrations()
             QStringLiteral("CREATE INDEX orders_shop_created ON orders(shop_id, created_at, id)"),
             QStringLiteral("CREATE INDEX orders_client ON orders(client_id, created_at, id)"),
         },
+        {
+            // The reference a desk makes for each order (a UUID), so that an order sent twice is
+            // recorded once and a payment reaches the order it was given for. Orders from desks
+            // that send none have none.
+            QStringLiteral("ALTER TABLE orders ADD COLUMN ref TEXT"),
+            QStringLiteral("CREATE UNIQUE INDEX orders_shop_ref ON orders(shop_id, ref)"),
+        },
     };
     return migrations;
 }
