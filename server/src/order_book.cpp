@@ -116,6 +116,16 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
     Transaction transaction(context.db);
     if (!transaction.isOpen())
         return OrderOutcome::Failed;
+    // The shop's next order number, taken first: on PostgreSQL this locks the shop's row, so a
+    // second order of the same shop waits here until this one is committed or undone, and the
+    // checks below hold. Undone with the transaction when the order is not recorded.
+    const auto number = context.db.scalar(
+        QStringLiteral("UPDATE shops SET orders_numbered = orders_numbered + 1 WHERE id = ? RETURNING orders_numbered"),
+        {order.shop});
+    if (!number)
+        return OrderOutcome::Failed;
+    if (!number->isValid())
+        return OrderOutcome::Invalid;
     if (order.ref) {
         const auto known = context.db.scalar(QStringLiteral("SELECT id FROM orders WHERE shop_id = ? AND ref = ?"),
                                              {order.shop, *order.ref});
@@ -197,10 +207,11 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
     const QVariant ref = order.ref ? QVariant(*order.ref) : QVariant(QMetaType::fromType<QString>());
     auto inserted = context.db.exec(
         QStringLiteral("INSERT INTO orders (shop_id, client_id, agent_id, agent_name, store_name, arrival, order_day, "
-                       "created_at, amount_cents, pay_mode, channel, approved, ref) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'mpesa', 0, ?) "
+                       "created_at, amount_cents, pay_mode, channel, approved, ref, order_no) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'mpesa', 0, ?, ?) "
                        "ON CONFLICT (shop_id, ref) DO NOTHING RETURNING id"),
-        {order.shop, *clientId, order.agent, agentName, order.store, arrival, day, now, amount, order.payMode, ref});
+        {order.shop, *clientId, order.agent, agentName, order.store, arrival, day, now, amount, order.payMode, ref,
+         QStringLiteral("ORD%1").arg(number->toLongLong(), 5, 10, QLatin1Char('0'))});
     if (!inserted)
         return OrderOutcome::Failed;
     if (!inserted->next()) {
@@ -214,9 +225,6 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
         return OrderOutcome::Repeated;
     }
     const qint64 orderId = inserted->value(0).toLongLong();
-    const QString orderNo = QStringLiteral("ORD%1").arg(orderId, 5, 10, QLatin1Char('0'));
-    if (!context.db.change(QStringLiteral("UPDATE orders SET order_no = ? WHERE id = ?"), {orderNo, orderId}))
-        return OrderOutcome::Failed;
     for (const OrderLine& line : lines)
         if (!context.db.exec(QStringLiteral("INSERT INTO order_lines (order_id, service_id, name, items, price_cents, "
                                             "minutes, commission) VALUES (?, ?, ?, ?, ?, ?, ?)"),

@@ -372,6 +372,35 @@ private Q_SLOTS:
         QVERIFY(orderOfCode(small).isNull());
     }
 
+    // Each company numbers its orders from 1, whatever the other companies have recorded.
+    void orderNumbersPerCompany()
+    {
+        QVERIFY(orderCount(m_acme.shop) > 0);
+        const auto fresh = setUp(*m_fixture, u"Fresh Start"_s, u"owner@fresh.test"_s);
+        QVERIFY(fresh);
+        for (const QString& time : {u"08:00 AM"_s, u"08:30 AM"_s})
+            QCOMPARE(call(order(*fresh, time, u"+254744000001"_s, {fresh->cut}, newRef())).body, u"201"_s);
+        // Refused orders take no number.
+        QCOMPARE(call(order(*fresh, u"08:30 AM"_s, u"+254744000001"_s, {fresh->cut}, newRef())).body, u"403"_s);
+        QCOMPARE(call(order(*fresh, u"09:00 AM"_s, u"+254744000001"_s, {fresh->cut}, newRef())).body, u"201"_s);
+        const auto orders =
+            readList<Order>(call(endpoints::fetchOrdersDesktop(fresh->shop)), endpoints::keys::orders).records;
+        QCOMPARE(orders.size(), 3);
+        QCOMPARE(orders[0]->order, u"ORD00003"_s);
+        QCOMPARE(orders[1]->order, u"ORD00002"_s);
+        QCOMPARE(orders[2]->order, u"ORD00001"_s);
+
+        // The older company goes on from its own last number.
+        const QString last = readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop)), endpoints::keys::orders)
+                                 .records.value(0)
+                                 ->order.value_or(QString());
+        QCOMPARE(call(order(m_acme, u"05:00 PM"_s, u"+254744000002"_s, {m_acme.cut}, newRef())).body, u"201"_s);
+        const QString next = readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop)), endpoints::keys::orders)
+                                 .records.value(0)
+                                 ->order.value_or(QString());
+        QCOMPARE(next, u"ORD%1"_s.arg(last.mid(3).toInt() + 1, 5, 10, QLatin1Char('0')));
+    }
+
     // An order whose lines cannot be written leaves nothing behind: no order, no new client.
     void interruptedOrderLeavesNothing()
     {
