@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
 #include <atomic>
+#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcDatabase, "tallowick.database")
 
@@ -31,12 +33,30 @@ QString statementHead(const QString& sql)
 
 constexpr int migrationLockKey = 7224611;
 
+// One lock per SQLite file for all the connections of this process.
+std::shared_ptr<QMutex> writeLockFor(const QString& path)
+{
+    static QMutex guard;
+    static QHash<QString, std::weak_ptr<QMutex>> locks;
+    QMutexLocker locker(&guard);
+    std::shared_ptr<QMutex> lock = locks.value(path).lock();
+    if (!lock) {
+        lock = std::make_shared<QMutex>();
+        locks.insert(path, lock);
+    }
+    return lock;
+}
+
 } // namespace
 
-Database::Database(QSqlDatabase db, Dialect dialect) : m_db(std::move(db)), m_dialect(dialect) {}
+Database::Database(QSqlDatabase db, Dialect dialect, std::shared_ptr<QMutex> writeLock)
+    : m_db(std::move(db)), m_dialect(dialect), m_writeLock(std::move(writeLock))
+{
+}
 
 Database::~Database()
 {
+    endWrite();
     const QString name = m_db.connectionName();
     m_db.close();
     m_db = QSqlDatabase();
@@ -96,7 +116,9 @@ std::unique_ptr<Database> Database::open(const QString& spec, QString& error)
     // Password hashes live here: owner only.
     if (!existed)
         QFile::setPermissions(file.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner);
-    std::unique_ptr<Database> result(new Database(db, Dialect::Sqlite));
+    const QString canonical = QFileInfo(file.absoluteFilePath()).canonicalFilePath();
+    std::unique_ptr<Database> result(
+        new Database(db, Dialect::Sqlite, writeLockFor(canonical.isEmpty() ? file.absoluteFilePath() : canonical)));
     if (!result->exec(QStringLiteral("PRAGMA foreign_keys = ON")) ||
         !result->exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
         error = QStringLiteral("cannot prepare %1").arg(file.absoluteFilePath());
@@ -147,22 +169,26 @@ std::optional<QSqlQuery> Database::run(const QString& sql, const QVariantList& v
     query.setForwardOnly(forwardOnly);
     // PostgreSQL prepares only queries and changes, not schema statements; a statement without
     // values has nothing to bind and runs as it stands.
+    bool ran = false;
     if (values.isEmpty()) {
-        if (!query.exec(sql)) {
-            logFailure(sql, query);
-            return std::nullopt;
+        ran = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ran = query.exec();
+    }
+    if (!ran) {
+        logFailure(sql, query);
+        return std::nullopt;
+    }
+    if (m_dialect == Dialect::Sqlite && !forwardOnly && query.isSelect()) {
+        // A statement that has not reached its last row keeps a read open on the connection, in
+        // the state of the database when it began. SQLite refuses to let such a connection write
+        // once another one has written, and answers "busy" at once, without the busy timeout. So
+        // the rows are read to the end here (the query keeps them) and the statement is done.
+        while (query.next()) {
         }
-        return query;
-    }
-    if (!query.prepare(sql)) {
-        logFailure(sql, query);
-        return std::nullopt;
-    }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        logFailure(sql, query);
-        return std::nullopt;
+        query.seek(QSql::BeforeFirstRow);
     }
     return query;
 }
@@ -191,28 +217,62 @@ std::optional<int> Database::change(const QString& sql, const QVariantList& valu
     return query->numRowsAffected();
 }
 
+void Database::warnAboutOpenReads() const
+{
+    sqlite3* handle = sqliteHandle();
+    if (!handle)
+        return;
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(handle, nullptr); statement;
+         statement = sqlite3_next_stmt(handle, statement))
+        if (sqlite3_stmt_busy(statement))
+            qCWarning(lcDatabase).noquote() << "a read is still open where a write begins:"
+                                            << statementHead(QString::fromUtf8(sqlite3_sql(statement)));
+}
+
 bool Database::begin()
 {
     if (m_dialect == Dialect::Postgres)
         return m_db.transaction();
-    // Several connections write to one SQLite file: taking the write lock at the start (waiting
-    // up to the busy timeout) keeps a transaction that read first from failing when it writes.
-    return exec(QStringLiteral("BEGIN IMMEDIATE")).has_value();
+    warnAboutOpenReads();
+    m_writeLock->lock();
+    // Taking SQLite's write lock at the start (waiting up to the busy timeout for another
+    // process) keeps a transaction that reads first from failing when it writes.
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        m_writeLock->unlock();
+        return false;
+    }
+    m_writing = true;
+    return true;
+}
+
+void Database::endWrite()
+{
+    if (m_writing) {
+        m_writing = false;
+        m_writeLock->unlock();
+    }
 }
 
 bool Database::commit()
 {
     if (m_dialect == Dialect::Postgres)
         return m_db.commit();
-    return exec(QStringLiteral("COMMIT")).has_value();
+    const bool committed = exec(QStringLiteral("COMMIT")).has_value();
+    // A transaction that could not be committed must not stay open on the connection.
+    if (!committed)
+        exec(QStringLiteral("ROLLBACK"));
+    endWrite();
+    return committed;
 }
 
 void Database::rollback()
 {
-    if (m_dialect == Dialect::Postgres)
+    if (m_dialect == Dialect::Postgres) {
         m_db.rollback();
-    else
-        exec(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    exec(QStringLiteral("ROLLBACK"));
+    endWrite();
 }
 
 int Database::schemaVersion()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -34,9 +35,11 @@ public:
     bool migrate(QString& error);
     int schemaVersion();
 
-    // The query positioned before its first row, or nothing when the statement failed.
+    // The query positioned before its first row, or nothing when the statement failed. On SQLite
+    // its rows are already read, so that an unfinished query never stands in the way of a write.
     std::optional<QSqlQuery> exec(const QString& sql, const QVariantList& values = {});
-    // The same, for rows read once from first to last: they are not kept behind the reader.
+    // The same, for rows read once from first to last: they are not kept behind the reader. The
+    // query holds a read on its connection until it is destroyed: finish it before writing.
     std::optional<QSqlQuery> stream(const QString& sql, const QVariantList& values);
     // For INSERT ... RETURNING id.
     std::optional<qint64> insert(const QString& sql, const QVariantList& values);
@@ -45,18 +48,26 @@ public:
     // Rows changed by an UPDATE or DELETE, or nothing on failure.
     std::optional<int> change(const QString& sql, const QVariantList& values);
 
+    // A write transaction. On SQLite one connection of this process writes at a time: the others
+    // wait here, in turn, instead of polling SQLite's lock; other processes are waited for up to
+    // the busy timeout.
     bool begin();
     bool commit();
     void rollback();
 
 private:
-    Database(QSqlDatabase db, Dialect dialect);
+    Database(QSqlDatabase db, Dialect dialect, std::shared_ptr<QMutex> writeLock = nullptr);
+    void endWrite();
+    void warnAboutOpenReads() const;
     QString dialectSql(QString sql) const;
     std::optional<QSqlQuery> run(const QString& sql, const QVariantList& values, bool forwardOnly);
     void logFailure(const QString& sql, const QSqlQuery& query) const;
 
     QSqlDatabase m_db;
     Dialect m_dialect;
+    // Shared by the connections of this process to one SQLite file; null on PostgreSQL.
+    std::shared_ptr<QMutex> m_writeLock;
+    bool m_writing = false;
 };
 
 // Rolls back unless committed.

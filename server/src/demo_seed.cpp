@@ -200,7 +200,7 @@ bool seedDemoCompany(ServerContext& context, QString& error)
             qint64 orderId = 0;
             const OrderOutcome outcome = recordOrder(context,
                                                      {shop, agentIds[agentIndex], storeNames[random.bounded(2)],
-                                                      clients[client], arrival, mode, cart, createdAt},
+                                                      clients[client], arrival, mode, cart, createdAt, std::nullopt},
                                                      &orderId);
             if (outcome == OrderOutcome::Duplicate)
                 continue;

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QUuid>
 #include <cmath>
 
 namespace fields {
@@ -112,6 +113,16 @@ std::optional<QTime> clockTime(const std::optional<QString>& value)
         return std::nullopt;
     const bool afternoon = match.captured(3).compare(u"p", Qt::CaseInsensitive) == 0;
     return QTime(hour % 12 + (afternoon ? 12 : 0), minute);
+}
+
+std::optional<QString> reference(const std::optional<QString>& value)
+{
+    if (!value || (value->size() != 36 && value->size() != 38))
+        return std::nullopt;
+    const QUuid uuid = QUuid::fromString(*value);
+    if (uuid.isNull())
+        return std::nullopt;
+    return uuid.toString(QUuid::WithoutBraces);
 }
 
 } // namespace fields

@@ -69,6 +69,22 @@ const QList<QStringList>& schemaMigrations()
             QStringLiteral("CREATE INDEX orders_shop_created ON orders(shop_id, created_at, id)"),
             QStringLiteral("CREATE INDEX orders_client ON orders(client_id, created_at, id)"),
         },
+        {
+            // The reference a desk makes for each order (a UUID), so that an order sent twice is
+            // recorded once and a payment reaches the order it was given for. Orders from desks
+            // that send none have none.
+            QStringLiteral("ALTER TABLE orders ADD COLUMN ref TEXT"),
+            QStringLiteral("CREATE UNIQUE INDEX orders_shop_ref ON orders(shop_id, ref)"),
+        },
+        {
+            // Each company numbers its orders from 1. The orders numbered before, by their id
+            // across all companies, keep their numbers; a company's next number follows the
+            // highest of them.
+            QStringLiteral("ALTER TABLE shops ADD COLUMN orders_numbered BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral("UPDATE shops SET orders_numbered = "
+                           "COALESCE((SELECT MAX(id) FROM orders WHERE orders.shop_id = shops.id), 0)"),
+            QStringLiteral("CREATE UNIQUE INDEX orders_shop_number ON orders(shop_id, order_no)"),
+        },
     };
     return migrations;
 }

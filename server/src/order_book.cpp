@@ -111,19 +111,44 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
 {
     if (order.services.isEmpty() || !order.arrival.isValid())
         return OrderOutcome::Invalid;
-    auto agent =
-        context.db.exec(QStringLiteral("SELECT name FROM agents WHERE id = ? AND shop_id = ? AND archived = 0"),
-                        {order.agent, order.shop});
-    auto store = context.db.scalar(QStringLiteral("SELECT name FROM stores WHERE shop_id = ? AND name = ?"),
-                                   {order.shop, order.store});
+    // Everything read below is read inside the write transaction, so it still holds when the
+    // order is written, whoever else records an order at the same moment.
+    Transaction transaction(context.db);
+    if (!transaction.isOpen())
+        return OrderOutcome::Failed;
+    // The shop's next order number, taken first: on PostgreSQL this locks the shop's row, so a
+    // second order of the same shop waits here until this one is committed or undone, and the
+    // checks below hold. Undone with the transaction when the order is not recorded.
+    const auto number = context.db.scalar(
+        QStringLiteral("UPDATE shops SET orders_numbered = orders_numbered + 1 WHERE id = ? RETURNING orders_numbered"),
+        {order.shop});
+    if (!number)
+        return OrderOutcome::Failed;
+    if (!number->isValid())
+        return OrderOutcome::Invalid;
+    if (order.ref) {
+        const auto known = context.db.scalar(QStringLiteral("SELECT id FROM orders WHERE shop_id = ? AND ref = ?"),
+                                             {order.shop, *order.ref});
+        if (!known)
+            return OrderOutcome::Failed;
+        if (known->isValid()) {
+            if (id)
+                *id = known->toLongLong();
+            return OrderOutcome::Repeated;
+        }
+    }
+    const auto agent = context.db.scalar(
+        QStringLiteral("SELECT name FROM agents WHERE id = ? AND shop_id = ? AND archived = 0"), {order.agent, order.shop});
+    const auto store = context.db.scalar(QStringLiteral("SELECT name FROM stores WHERE shop_id = ? AND name = ?"),
+                                         {order.shop, order.store});
     auto services = context.db.exec(
         QStringLiteral("SELECT id, name, amount_cents, hours, minutes, commission FROM services WHERE shop_id = ?"),
         {order.shop});
     if (!agent || !store || !services)
         return OrderOutcome::Failed;
-    if (!agent->next() || !store->isValid())
+    if (!agent->isValid() || !store->isValid())
         return OrderOutcome::Invalid;
-    const QString agentName = agent->value(0).toString();
+    const QString agentName = agent->toString();
     QHash<qint64, ServiceRow> known;
     while (services->next())
         known.insert(services->value(0).toLongLong(),
@@ -154,49 +179,62 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
 
     const QString day = dayText(order.createdAt.date());
     const QString arrival = twelveHourText(order.arrival);
-    Transaction transaction(context.db);
     const auto duplicate = context.db.scalar(
         QStringLiteral("SELECT o.id FROM orders o JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ? "
                        "AND c.phone = ? AND o.order_day = ? AND o.arrival = ? AND o.agent_id = ?"),
         {order.shop, order.phone, day, arrival, order.agent});
-    if (!transaction.isOpen() || !duplicate)
+    if (!duplicate)
         return OrderOutcome::Failed;
     if (duplicate->isValid())
         return OrderOutcome::Duplicate;
 
+    // Two desks may bring the same new client at once: the second one finds the first one's row.
     const QString now = timestampText(order.createdAt);
-    auto client = context.db.scalar(QStringLiteral("SELECT id FROM clients WHERE shop_id = ? AND phone = ?"),
-                                    {order.shop, order.phone});
-    if (!client)
-        return OrderOutcome::Failed;
-    std::optional<qint64> clientId = client->isValid() ? std::optional<qint64>(client->toLongLong()) : std::nullopt;
-    if (!clientId)
-        clientId = context.db.insert(
-            QStringLiteral("INSERT INTO clients (shop_id, phone, created_at) VALUES (?, ?, ?) RETURNING id"),
-            {order.shop, order.phone, now});
+    const auto clientId = [&]() -> std::optional<qint64> {
+        if (!context.db.exec(QStringLiteral("INSERT INTO clients (shop_id, phone, created_at) VALUES (?, ?, ?) "
+                                            "ON CONFLICT (shop_id, phone) DO NOTHING"),
+                             {order.shop, order.phone, now}))
+            return std::nullopt;
+        const auto client = context.db.scalar(QStringLiteral("SELECT id FROM clients WHERE shop_id = ? AND phone = ?"),
+                                              {order.shop, order.phone});
+        if (!client || !client->isValid())
+            return std::nullopt;
+        return client->toLongLong();
+    }();
     if (!clientId)
         return OrderOutcome::Failed;
 
-    const auto orderId = context.db.insert(
+    const QVariant ref = order.ref ? QVariant(*order.ref) : QVariant(QMetaType::fromType<QString>());
+    auto inserted = context.db.exec(
         QStringLiteral("INSERT INTO orders (shop_id, client_id, agent_id, agent_name, store_name, arrival, order_day, "
-                       "created_at, amount_cents, pay_mode, channel, approved) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'mpesa', 0) RETURNING id"),
-        {order.shop, *clientId, order.agent, agentName, order.store, arrival, day, now, amount, order.payMode});
-    if (!orderId)
+                       "created_at, amount_cents, pay_mode, channel, approved, ref, order_no) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'mpesa', 0, ?, ?) "
+                       "ON CONFLICT (shop_id, ref) DO NOTHING RETURNING id"),
+        {order.shop, *clientId, order.agent, agentName, order.store, arrival, day, now, amount, order.payMode, ref,
+         QStringLiteral("ORD%1").arg(number->toLongLong(), 5, 10, QLatin1Char('0'))});
+    if (!inserted)
         return OrderOutcome::Failed;
-    const QString orderNo = QStringLiteral("ORD%1").arg(*orderId, 5, 10, QLatin1Char('0'));
-    if (!context.db.change(QStringLiteral("UPDATE orders SET order_no = ? WHERE id = ?"), {orderNo, *orderId}))
-        return OrderOutcome::Failed;
+    if (!inserted->next()) {
+        // Another server on the same database recorded this reference a moment ago.
+        const auto other = context.db.scalar(QStringLiteral("SELECT id FROM orders WHERE shop_id = ? AND ref = ?"),
+                                             {order.shop, ref});
+        if (!other || !other->isValid())
+            return OrderOutcome::Failed;
+        if (id)
+            *id = other->toLongLong();
+        return OrderOutcome::Repeated;
+    }
+    const qint64 orderId = inserted->value(0).toLongLong();
     for (const OrderLine& line : lines)
         if (!context.db.exec(QStringLiteral("INSERT INTO order_lines (order_id, service_id, name, items, price_cents, "
                                             "minutes, commission) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                             {*orderId, line.serviceId, line.name, line.items, line.priceCents, line.minutes,
+                             {orderId, line.serviceId, line.name, line.items, line.priceCents, line.minutes,
                               line.commissionPercent}))
             return OrderOutcome::Failed;
     if (!transaction.commit())
         return OrderOutcome::Failed;
     if (id)
-        *id = *orderId;
+        *id = orderId;
     return OrderOutcome::Recorded;
 }
 

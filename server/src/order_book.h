@@ -70,17 +70,22 @@ struct NewOrder
     // Service ids in cart order, repeats included.
     QList<qint64> services;
     QDateTime createdAt;
+    // The desk's reference for the order (fields::reference), when it sent one.
+    std::optional<QString> ref;
 };
 
 enum class OrderOutcome
 {
     Recorded,
+    // The shop already has the order with this reference: the desk sent it again.
+    Repeated,
     // The same client with the same agent at the same arrival time today: a second press.
     Duplicate,
     Invalid,
     Failed
 };
 
+// Records the order, its lines and, when new, its client in one transaction: all of it or nothing.
 OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* id = nullptr);
 
 // The order-line shape shared by the orders, the queue, the analysis and the cash sales.

@@ -137,8 +137,12 @@ bool seedVolume(ServerContext& context, int count, QString& error)
     const QList<qint64> clients = ids(
         db, QStringLiteral("SELECT id FROM clients WHERE shop_id = ? AND phone LIKE '+25473%' ORDER BY id"), shop);
 
-    // Ids are chosen here so that each order's number can be written with it.
+    // Ids are chosen here so that the lines can name their orders; numbers follow the shop's own.
     qint64 nextId = db.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM orders")).value_or(0).toLongLong();
+    const auto numbered = db.scalar(QStringLiteral("SELECT orders_numbered FROM shops WHERE id = ?"), {shop});
+    if (!numbered || !numbered->isValid())
+        return fail(QStringLiteral("order numbers"));
+    qint64 nextNumber = numbered->toLongLong();
     BatchInsert orders(db,
                        QStringLiteral("INSERT INTO orders (id, shop_id, order_no, client_id, agent_id, agent_name, "
                                       "store_name, arrival, order_day, created_at, amount_cents, pay_mode, channel, "
@@ -164,7 +168,7 @@ bool seedVolume(ServerContext& context, int count, QString& error)
         }
         const QVariantList row{id,
                                shop,
-                               QStringLiteral("ORD%1").arg(id, 5, 10, QLatin1Char('0')),
+                               QStringLiteral("ORD%1").arg(++nextNumber, 5, 10, QLatin1Char('0')),
                                clients[random.bounded(int(clients.size()))],
                                agentId,
                                agentName,
@@ -183,6 +187,8 @@ bool seedVolume(ServerContext& context, int count, QString& error)
     }
     if (!orders.flush() || !lines.flush())
         return fail(QStringLiteral("orders"));
+    if (!db.change(QStringLiteral("UPDATE shops SET orders_numbered = ? WHERE id = ?"), {nextNumber, shop}))
+        return fail(QStringLiteral("order numbers"));
     if (db.dialect() == Database::Dialect::Postgres &&
         !db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('orders', 'id'), (SELECT MAX(id) FROM orders))")))
         return fail(QStringLiteral("order ids"));

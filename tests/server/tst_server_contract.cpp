@@ -646,7 +646,8 @@ private Q_SLOTS:
         QCOMPARE(call(verifyPayment(m_shopA, u"QAA4444444"_s, m_ownerB.id)).body, u"500"_s);
         QCOMPARE(call(verifyPayment(m_shopA, u"QAA4444444"_s, owner)).body, u"201"_s);
         QCOMPARE(call(verifyPayment(m_shopA, u"QAA4444444"_s, owner)).body, u"201"_s);
-        QCOMPARE(call(verifyPayment(m_shopA, u"QAA1111111"_s, owner)).body, u"500"_s);
+        // A code confirmed in the payment sheet and linked to no order yet pays the order.
+        QCOMPARE(call(verifyPayment(m_shopA, u"QAA1111111"_s, owner)).body, u"201"_s);
 
         const auto verified = records<Payment>(fetchVerified(m_shopA), keys::payments);
         QCOMPARE(verified.size(), 2);

@@ -210,10 +210,12 @@ Reply updateAgentArchive(ServerContext& context, const ApiRequest& request)
 std::optional<qint64> addAgent(ServerContext& context, const NewAgent& agent, bool& duplicate)
 {
     duplicate = false;
+    // The checks run inside the write transaction, so they still hold when the agent is written.
+    Transaction transaction(context.db);
     const auto existing =
         context.db.scalar(QStringLiteral("SELECT id FROM agents WHERE shop_id = ? AND (email = ? OR phone = ?)"),
                           {agent.shop, agent.email, agent.phone});
-    if (!existing)
+    if (!transaction.isOpen() || !existing)
         return std::nullopt;
     if (existing->isValid()) {
         duplicate = true;
@@ -222,7 +224,6 @@ std::optional<qint64> addAgent(ServerContext& context, const NewAgent& agent, bo
     const auto valid = servicesOfShop(context, agent.shop, agent.services);
     if (!valid || !*valid)
         return std::nullopt;
-    Transaction transaction(context.db);
     const auto id = context.db.insert(
         QStringLiteral("INSERT INTO agents (shop_id, name, email, phone, location, created_at) "
                        "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),

@@ -58,13 +58,18 @@ Reply completeOrder(ServerContext& context, const ApiRequest& request)
     const auto store = fields::text(form.value(QStringLiteral("store")), 120);
     const auto amount = fields::cents(form.value(QStringLiteral("amount")));
     const auto mode = payMode(form.value(QStringLiteral("pay_mode")));
+    // Optional: desks that make no reference send none.
+    const auto refField = form.value(QStringLiteral("ref"));
+    const auto ref = fields::reference(refField);
     // "agent" repeats the agent's name and "mode" is always "mpesa": the server reads the agent's
     // name from its own records and the total from its own prices.
     if (!shop || !arrival || !phone || !services || !agent || !store || !amount || !mode ||
-        !form.value(QStringLiteral("agent")) || !form.value(QStringLiteral("mode")))
+        !form.value(QStringLiteral("agent")) || !form.value(QStringLiteral("mode")) || (refField && !ref))
         return Reply::code(500);
-    switch (recordOrder(context, {*shop, *agent, *store, *phone, *arrival, *mode, *services, context.now()})) {
+    switch (recordOrder(context, {*shop, *agent, *store, *phone, *arrival, *mode, *services, context.now(), ref})) {
     case OrderOutcome::Recorded:
+    // Answered as the first time, when the order was recorded.
+    case OrderOutcome::Repeated:
         return Reply::code(201);
     case OrderOutcome::Duplicate:
         return Reply::code(403);

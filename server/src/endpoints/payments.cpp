@@ -79,27 +79,62 @@ Reply confirmCode(ServerContext& context, const ApiRequest& request)
     return Reply::code(confirmPayment(context, *shop, *code, std::nullopt, std::nullopt, context.now()) ? 201 : 402);
 }
 
-// Links the code to the order the shop recorded last, confirmed by the signed-in user.
+// The order a code is given for: the one with the desk's reference or, from a desk that sends
+// none, the one the shop recorded last. Its id and total, or an empty list when there is none.
+std::optional<QList<qint64>> orderToPay(ServerContext& context, qint64 shop, const std::optional<QString>& ref)
+{
+    auto query = ref ? context.db.exec(QStringLiteral("SELECT id, amount_cents FROM orders WHERE shop_id = ? AND ref = ?"),
+                                       {shop, *ref})
+                     : context.db.exec(QStringLiteral("SELECT id, amount_cents FROM orders WHERE shop_id = ? "
+                                                      "ORDER BY created_at DESC, id DESC LIMIT 1"),
+                                       {shop});
+    if (!query)
+        return std::nullopt;
+    if (!query->next())
+        return QList<qint64>();
+    return QList<qint64>{query->value(0).toLongLong(), query->value(1).toLongLong()};
+}
+
+// Links the code to its order, confirmed by the signed-in user. A code pays one order, and only
+// an order whose total it covers (202 otherwise, and the code stays free). A code already
+// confirmed in the payment sheet and not yet linked to an order may pay it.
 Reply verifyPayment(ServerContext& context, const ApiRequest& request)
 {
     const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
     const auto code = transactionCode(request.form.value(QStringLiteral("mpesa_rid")));
     const auto user = fields::id(request.form.value(QStringLiteral("agent")));
-    if (!shop || !code || !user)
+    const auto refField = request.form.value(QStringLiteral("ref"));
+    const auto ref = fields::reference(refField);
+    if (!shop || !code || !user || (refField && !ref))
         return Reply::code(500);
     const auto staff =
         context.db.scalar(QStringLiteral("SELECT id FROM users WHERE id = ? AND shop_id = ?"), {*user, *shop});
-    const auto order = context.db.scalar(
-        QStringLiteral("SELECT id FROM orders WHERE shop_id = ? ORDER BY created_at DESC, id DESC LIMIT 1"), {*shop});
+    const auto order = orderToPay(context, *shop, ref);
     const auto entry = findPayment(context, *shop, *code);
     if (!staff || !order || !entry)
         return Reply::serverError();
-    if (!staff->isValid() || !order->isValid() || !*entry)
+    if (!staff->isValid() || order->isEmpty() || !*entry)
         return Reply::code(500);
-    const qint64 orderId = order->toLongLong();
-    if ((*entry)->used)
-        return Reply::code((*entry)->order == orderId ? 201 : 500);
-    return Reply::code(confirmPayment(context, *shop, *code, orderId, *user, context.now()) ? 201 : 500);
+    const qint64 orderId = order->at(0);
+    if ((*entry)->order)
+        return Reply::code(*(*entry)->order == orderId ? 201 : 500);
+    if ((*entry)->amountCents < order->at(1))
+        return Reply::code(202);
+    const QString now = timestampText(context.now());
+    // "order_id IS NULL" makes the check and the link one step: of two desks that give the same
+    // code at once, one links it.
+    const auto changed = context.db.change(
+        QStringLiteral("UPDATE payments SET used = 1, confirmed_at = COALESCE(confirmed_at, ?), order_id = ?, "
+                       "confirmed_by = COALESCE(confirmed_by, ?) WHERE id = ? AND order_id IS NULL"),
+        {now, orderId, *user, (*entry)->id});
+    if (!changed)
+        return Reply::serverError();
+    if (*changed == 1)
+        return Reply::code(201);
+    const auto linked = findPayment(context, *shop, *code);
+    if (!linked || !*linked)
+        return Reply::serverError();
+    return Reply::code((*linked)->order == orderId ? 201 : 500);
 }
 
 Reply fetchVerified(ServerContext& context, const ApiRequest& request)

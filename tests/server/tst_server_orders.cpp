@@ -1,0 +1,428 @@
+// Orders and the money around them on the bundled server: several desks recording at once, the
+// reference a desk makes for each order, and which M-Pesa code pays which order.
+
+#include "api/answer_readers.h"
+#include "api/endpoints.h"
+#include "endpoints/payments.h"
+#include "models/agent.h"
+#include "models/order.h"
+#include "models/service_model.h"
+#include "models/user_model.h"
+#include "server_fixture.h"
+
+#include <QUuid>
+
+namespace {
+
+template <typename T> using Records = QList<std::shared_ptr<const T>>;
+
+constexpr int desks = 8;
+constexpr int ordersPerDesk = 50;
+
+QString newRef()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// The request with the order reference added at its end, as a desk that sends one does.
+Request withRef(Request request, const std::optional<QString>& ref)
+{
+    if (ref)
+        request.fields.append(FormField{u"ref"_s, *ref});
+    return request;
+}
+
+// One company with a store, two services and an agent, as the desks see it.
+struct Company
+{
+    QString shop;
+    QString owner;
+    QString agent;
+    std::shared_ptr<const ServiceModel> cut;
+    std::shared_ptr<const ServiceModel> wash;
+};
+
+} // namespace
+
+class ServerOrders : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ServerFixture> m_fixture;
+    Company m_acme;
+    int m_codes = 0;
+
+    Answer call(const Request& request) { return m_fixture->call(request); }
+
+    static std::optional<Company> setUp(ServerFixture& fixture, const QString& name, const QString& email)
+    {
+        Company company;
+        const auto owner = readRecord<User>(fixture.call(endpoints::createShop(name, email, u"+254700000001"_s,
+                                                                               u"Kilimani"_s, u"secret-pass"_s,
+                                                                               -1.2906, 36.7829)),
+                                            userFromJson);
+        if (!owner.record)
+            return std::nullopt;
+        company.shop = owner.record->shop.value_or(QString());
+        company.owner = owner.record->id.value_or(QString());
+        const QString photo = QString::fromLatin1(pngBytes().toBase64());
+        if (fixture.call(endpoints::addShop(u"Main"_s, u"Kilimani"_s, 36.78, -1.29, company.shop)).body != u"201"_s ||
+            fixture.call(endpoints::createServices(u"Cut"_s, company.shop, 0, 45, 800, photo, u"10"_s)).body !=
+                u"201"_s ||
+            fixture.call(endpoints::createServices(u"Wash"_s, company.shop, 0, 30, 400, photo, u"5"_s)).body !=
+                u"201"_s)
+            return std::nullopt;
+        const auto services =
+            readList<ServiceModel>(fixture.call(endpoints::fetchServices(company.shop)), endpoints::keys::services);
+        for (const auto& service : services.records) {
+            if (service->name == u"Cut"_s)
+                company.cut = service;
+            if (service->name == u"Wash"_s)
+                company.wash = service;
+        }
+        if (!company.cut || !company.wash)
+            return std::nullopt;
+        const qint64 cut = company.cut->id.value_or(QString()).toLongLong();
+        if (fixture
+                .call(endpoints::addAgent(u"Jane Doe"_s, u"jane@"_s + email.section(u'@', 1), u"+254711000001"_s,
+                                          {u"Cut"_s}, company.shop, u"Kilimani"_s, {cut}))
+                .body != u"201"_s)
+            return std::nullopt;
+        const auto agents = readList<Agent>(fixture.call(endpoints::fetchAgents(company.shop)), endpoints::keys::agents);
+        if (agents.records.size() != 1)
+            return std::nullopt;
+        company.agent = agents.records[0]->id.value_or(QString());
+        return company;
+    }
+
+    static Request order(const Company& company, const QString& time, const QString& phone,
+                         const Records<ServiceModel>& cart, const std::optional<QString>& ref)
+    {
+        double total = 0;
+        for (const auto& service : cart)
+            total += service->amount.value_or(QString()).toDouble();
+        return withRef(endpoints::completeOrder(company.shop, time, u"Jane Doe"_s, phone, cart, company.agent,
+                                                u"Main"_s, total, u"PaymentMethod.After"_s),
+                       ref);
+    }
+
+    Request verify(const QString& code, const std::optional<QString>& ref)
+    {
+        return withRef(endpoints::verifyPayment(m_acme.shop, code, m_acme.owner), ref);
+    }
+
+    // A payment of this many shillings, as the provider confirms it; its code is new.
+    QString paid(const QString& amount)
+    {
+        const QString code = u"QPA%1"_s.arg(++m_codes, 7, 10, QLatin1Char('0'));
+        const QJsonObject payment{{u"TransactionType"_s, u"Buy Goods"_s}, {u"TransID"_s, code},
+                                  {u"TransTime"_s, u"20240611101500"_s},  {u"TransAmount"_s, amount},
+                                  {u"BusinessShortCode"_s, u"174379"_s},  {u"BillRefNumber"_s, m_acme.shop},
+                                  {u"MSISDN"_s, u"254722000111"_s},       {u"FirstName"_s, u"AMINA"_s}};
+        if (m_fixture->confirmPayment(payment).status != 200)
+            return QString();
+        return code;
+    }
+
+    QVariant value(const QString& sql, const QVariantList& values)
+    {
+        return m_fixture->server->database().scalar(sql, values).value_or(QVariant());
+    }
+
+    qint64 orderCount(const QString& shop)
+    {
+        return value(u"SELECT COUNT(*) FROM orders WHERE shop_id = ?"_s, {shop.toLongLong()}).toLongLong();
+    }
+
+    QVariant orderWithRef(const QString& ref)
+    {
+        return value(u"SELECT id FROM orders WHERE shop_id = ? AND ref = ?"_s, {m_acme.shop.toLongLong(), ref});
+    }
+
+    // The order a payment is linked to; null while it is linked to none.
+    QVariant orderOfCode(const QString& code)
+    {
+        return value(u"SELECT order_id FROM payments WHERE trans_id = ?"_s, {code});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_fixture = std::make_unique<ServerFixture>();
+        const auto acme = setUp(*m_fixture, u"Acme Salon"_s, u"a@acme.test"_s);
+        QVERIFY(acme);
+        m_acme = *acme;
+        QVERIFY(addShortCode(m_fixture->server->context(), u"174379"_s, m_acme.shop.toLongLong()));
+    }
+
+    // A connection with a query not read to its end can still write after another connection
+    // has written. Every endpoint reads and writes through this one class.
+    void unfinishedReadDoesNotStopWriting()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"shared.sqlite"_s);
+        QString error;
+        const auto first = Database::open(path, error);
+        const auto second = Database::open(path, error);
+        QVERIFY2(first && second, qPrintable(error));
+        QVERIFY(first->exec(u"CREATE TABLE t (n INTEGER)"_s));
+        QVERIFY(first->exec(u"INSERT INTO t (n) VALUES (1), (2), (3)"_s));
+        auto read = first->exec(u"SELECT n FROM t WHERE n > ? ORDER BY n"_s, {0});
+        QVERIFY(read && read->next());
+        QVERIFY(second->exec(u"INSERT INTO t (n) VALUES (?)"_s, {4}));
+        {
+            Transaction transaction(*first);
+            QVERIFY(transaction.isOpen());
+            QVERIFY(first->exec(u"INSERT INTO t (n) VALUES (?)"_s, {5}));
+            QVERIFY(transaction.commit());
+        }
+        QVERIFY(first->change(u"UPDATE t SET n = n + 10 WHERE n = ?"_s, {1}));
+        // The query still gives the rows it found, in order.
+        QVERIFY(read->next());
+        QCOMPARE(read->value(0).toInt(), 2);
+        QCOMPARE(second->scalar(u"SELECT COUNT(*) FROM t"_s)->toInt(), 5);
+    }
+
+    // Eight desks, each on its own connection, record 50 orders one after another, all at once.
+    // The i-th order of every desk is for the same client, so new clients are added at the same
+    // moment by several desks.
+    void eightDesksRecordAtOnce()
+    {
+        const auto busy = setUp(*m_fixture, u"Busy Salon"_s, u"owner@busy.test"_s);
+        QVERIFY(busy);
+        struct Desk
+        {
+            std::unique_ptr<QNetworkAccessManager> network;
+            std::unique_ptr<ApiClient> api;
+            std::function<void()> next;
+            int sent = 0;
+        };
+        std::vector<Desk> line(desks);
+        QStringList refs;
+        QList<Answer> answers;
+        for (int d = 0; d < desks; ++d) {
+            Desk& desk = line[size_t(d)];
+            desk.network = std::make_unique<QNetworkAccessManager>();
+            desk.api = std::make_unique<ApiClient>(*desk.network, m_fixture->settings);
+            const QString time = u"%1:00 AM"_s.arg(d + 1, 2, 10, QLatin1Char('0'));
+            desk.next = [&, time, d] {
+                Desk& self = line[size_t(d)];
+                const QString phone = u"+2547220%1"_s.arg(self.sent, 5, 10, QLatin1Char('0'));
+                const QString ref = newRef();
+                refs << ref;
+                ++self.sent;
+                self.api->send(order(*busy, time, phone, {busy->cut, busy->wash}, ref), nullptr,
+                               [&, d](const Answer& answer) {
+                                   answers << answer;
+                                   Desk& desk = line[size_t(d)];
+                                   if (desk.sent < ordersPerDesk)
+                                       desk.next();
+                               });
+            };
+        }
+        for (Desk& desk : line)
+            desk.next();
+        ServerFixture::wait([&] { return answers.size() == desks * ordersPerDesk; }, 90000);
+        QCOMPARE(int(answers.size()), desks * ordersPerDesk);
+        int recorded = 0;
+        for (const Answer& answer : std::as_const(answers))
+            if (!answer.failed && answer.status == 200 && answer.body == u"201"_s)
+                ++recorded;
+        QCOMPARE(recorded, desks * ordersPerDesk);
+
+        const qint64 shop = busy->shop.toLongLong();
+        QCOMPARE(orderCount(busy->shop), qint64(desks * ordersPerDesk));
+        QCOMPARE(value(u"SELECT COUNT(DISTINCT ref) FROM orders WHERE shop_id = ?"_s, {shop}).toLongLong(),
+                 qint64(desks * ordersPerDesk));
+        QCOMPARE(value(u"SELECT COUNT(*) FROM clients WHERE shop_id = ?"_s, {shop}).toLongLong(),
+                 qint64(ordersPerDesk));
+        QCOMPARE(value(u"SELECT COUNT(*) FROM order_lines l JOIN orders o ON o.id = l.order_id "
+                       "WHERE o.shop_id = ?"_s,
+                       {shop})
+                     .toLongLong(),
+                 qint64(2 * desks * ordersPerDesk));
+        for (const QString& ref : std::as_const(refs))
+            QVERIFY2(value(u"SELECT COUNT(*) FROM orders WHERE shop_id = ? AND ref = ?"_s, {shop, ref}).toLongLong() ==
+                         1,
+                     qPrintable(ref));
+    }
+
+    // A desk that got no answer sends the order again with the same reference: the server
+    // answers as it did the first time and records nothing new.
+    void repeatedReferenceRecordsOnce()
+    {
+        const QString ref = newRef();
+        const qint64 before = orderCount(m_acme.shop);
+        const Request first = order(m_acme, u"09:05 AM"_s, u"+254722333444"_s, {m_acme.cut}, ref);
+        QCOMPARE(call(first).body, u"201"_s);
+        QCOMPARE(call(first).body, u"201"_s);
+        // Even when the repeat differs: the reference names the order.
+        QCOMPARE(call(order(m_acme, u"09:10 AM"_s, u"+254722333444"_s, {m_acme.cut}, ref)).body, u"201"_s);
+        QCOMPARE(orderCount(m_acme.shop), before + 1);
+        QVERIFY(!orderWithRef(ref).isNull());
+
+        // Without a reference every order is new, as before.
+        QCOMPARE(call(order(m_acme, u"09:15 AM"_s, u"+254722333444"_s, {m_acme.cut}, std::nullopt)).body, u"201"_s);
+        QCOMPARE(orderCount(m_acme.shop), before + 2);
+    }
+
+    void malformedReference_data()
+    {
+        QTest::addColumn<QString>("ref");
+        QTest::newRow("empty") << u""_s;
+        QTest::newRow("not a uuid") << u"order-1"_s;
+        QTest::newRow("too long") << newRef() + u"0"_s;
+    }
+
+    void malformedReference()
+    {
+        QFETCH(QString, ref);
+        const qint64 before = orderCount(m_acme.shop);
+        QCOMPARE(call(order(m_acme, u"07:45 AM"_s, u"+254722333445"_s, {m_acme.cut}, ref)).body, u"500"_s);
+        QCOMPARE(orderCount(m_acme.shop), before);
+    }
+
+    // Two desks record orders one after the other; the first desk's code goes to the first desk's
+    // order, though the second order is the shop's last.
+    void codeGoesToItsOwnOrder()
+    {
+        const QString refA = newRef();
+        const QString refB = newRef();
+        QCOMPARE(call(order(m_acme, u"11:00 AM"_s, u"+254722000001"_s, {m_acme.cut}, refA)).body, u"201"_s);
+        QCOMPARE(call(order(m_acme, u"11:00 AM"_s, u"+254722000002"_s, {m_acme.cut}, refB)).body, u"201"_s);
+        const QString codeA = paid(u"800.00"_s);
+        const QString codeB = paid(u"800.00"_s);
+        QVERIFY(!codeA.isEmpty() && !codeB.isEmpty());
+        QCOMPARE(call(verify(codeA, refA)).body, u"201"_s);
+        QCOMPARE(orderOfCode(codeA), orderWithRef(refA));
+        // Asked again for the same order: still verified, nothing changes.
+        QCOMPARE(call(verify(codeA, refA)).body, u"201"_s);
+        // The same code for the other order: refused.
+        QCOMPARE(call(verify(codeA, refB)).body, u"500"_s);
+        QCOMPARE(orderOfCode(codeA), orderWithRef(refA));
+
+        // Without a reference the code goes to the order the shop recorded last, as before.
+        QCOMPARE(call(verify(codeB, std::nullopt)).body, u"201"_s);
+        QCOMPARE(orderOfCode(codeB), orderWithRef(refB));
+
+        // A reference that names no order of the shop.
+        const QString codeC = paid(u"800.00"_s);
+        QCOMPARE(call(verify(codeC, newRef())).body, u"500"_s);
+        QVERIFY(orderOfCode(codeC).isNull());
+    }
+
+    // A code pays an order only when it covers the order's total; a short one stays unused.
+    void paymentBelowTheTotal_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("short by a shilling") << u"1199.00"_s << u"202"_s << false << u"+254722100001"_s;
+        QTest::newRow("well short") << u"500"_s << u"202"_s << false << u"+254722100002"_s;
+        QTest::newRow("exact") << u"1200.00"_s << u"201"_s << true << u"+254722100003"_s;
+        QTest::newRow("more") << u"1500"_s << u"201"_s << true << u"+254722100004"_s;
+    }
+
+    void paymentBelowTheTotal()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, answer);
+        QFETCH(bool, linked);
+        QFETCH(QString, phone);
+        const QString ref = newRef();
+        QCOMPARE(call(order(m_acme, u"02:00 PM"_s, phone, {m_acme.cut, m_acme.wash}, ref)).body, u"201"_s);
+        const QString code = paid(amount);
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(call(verify(code, ref)).body, answer);
+        QCOMPARE(!orderOfCode(code).isNull(), linked);
+        QCOMPARE(value(u"SELECT used FROM payments WHERE trans_id = ?"_s, {code}).toInt(), linked ? 1 : 0);
+        if (!linked) {
+            // The code is still there to be checked and used for a smaller order.
+            QCOMPARE(call(endpoints::swalletCodes(code, m_acme.shop, 100)).body, u"201"_s);
+        }
+    }
+
+    // The code is confirmed in the payment sheet first, then given with the order: it pays that
+    // order, and only that one.
+    void confirmedCodePaysOneOrder()
+    {
+        const QString code = paid(u"800.00"_s);
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(call(endpoints::stopit(code, m_acme.shop)).body, u"201"_s);
+        const QString ref = newRef();
+        QCOMPARE(call(order(m_acme, u"03:00 PM"_s, u"+254722000010"_s, {m_acme.cut}, ref)).body, u"201"_s);
+        QCOMPARE(call(verify(code, ref)).body, u"201"_s);
+        QCOMPARE(orderOfCode(code), orderWithRef(ref));
+        QVERIFY(!value(u"SELECT confirmed_at FROM payments WHERE trans_id = ?"_s, {code}).isNull());
+        QCOMPARE(value(u"SELECT confirmed_by FROM payments WHERE trans_id = ?"_s, {code}).toString(), m_acme.owner);
+
+        const QString other = newRef();
+        QCOMPARE(call(order(m_acme, u"03:30 PM"_s, u"+254722000011"_s, {m_acme.cut}, other)).body, u"201"_s);
+        QCOMPARE(call(verify(code, other)).body, u"500"_s);
+        QCOMPARE(call(verify(code, std::nullopt)).body, u"500"_s);
+        QCOMPARE(orderOfCode(code), orderWithRef(ref));
+        QCOMPARE(call(endpoints::stopit(code, m_acme.shop)).body, u"402"_s);
+
+        // A confirmed code that is short of the order's total is refused as any short code is.
+        const QString small = paid(u"100"_s);
+        QCOMPARE(call(endpoints::stopit(small, m_acme.shop)).body, u"201"_s);
+        QCOMPARE(call(verify(small, other)).body, u"202"_s);
+        QVERIFY(orderOfCode(small).isNull());
+    }
+
+    // Each company numbers its orders from 1, whatever the other companies have recorded.
+    void orderNumbersPerCompany()
+    {
+        QVERIFY(orderCount(m_acme.shop) > 0);
+        const auto fresh = setUp(*m_fixture, u"Fresh Start"_s, u"owner@fresh.test"_s);
+        QVERIFY(fresh);
+        for (const QString& time : {u"08:00 AM"_s, u"08:30 AM"_s})
+            QCOMPARE(call(order(*fresh, time, u"+254744000001"_s, {fresh->cut}, newRef())).body, u"201"_s);
+        // Refused orders take no number.
+        QCOMPARE(call(order(*fresh, u"08:30 AM"_s, u"+254744000001"_s, {fresh->cut}, newRef())).body, u"403"_s);
+        QCOMPARE(call(order(*fresh, u"09:00 AM"_s, u"+254744000001"_s, {fresh->cut}, newRef())).body, u"201"_s);
+        const auto orders =
+            readList<Order>(call(endpoints::fetchOrdersDesktop(fresh->shop)), endpoints::keys::orders).records;
+        QCOMPARE(orders.size(), 3);
+        QCOMPARE(orders[0]->order, u"ORD00003"_s);
+        QCOMPARE(orders[1]->order, u"ORD00002"_s);
+        QCOMPARE(orders[2]->order, u"ORD00001"_s);
+
+        // The older company goes on from its own last number.
+        const QString last = readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop)), endpoints::keys::orders)
+                                 .records.value(0)
+                                 ->order.value_or(QString());
+        QCOMPARE(call(order(m_acme, u"05:00 PM"_s, u"+254744000002"_s, {m_acme.cut}, newRef())).body, u"201"_s);
+        const QString next = readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop)), endpoints::keys::orders)
+                                 .records.value(0)
+                                 ->order.value_or(QString());
+        QCOMPARE(next, u"ORD%1"_s.arg(last.mid(3).toInt() + 1, 5, 10, QLatin1Char('0')));
+    }
+
+    // An order whose lines cannot be written leaves nothing behind: no order, no new client.
+    void interruptedOrderLeavesNothing()
+    {
+        ServerFixture local({}, true);
+        const auto company = setUp(local, u"Cut Short"_s, u"owner@short.test"_s);
+        QVERIFY(company);
+        Database& db = local.server->database();
+        QVERIFY(db.exec(u"CREATE TRIGGER lines_fail BEFORE INSERT ON order_lines "
+                        "BEGIN SELECT RAISE(ABORT, 'interrupted'); END"_s));
+        const QString ref = newRef();
+        const Request request = order(*company, u"10:00 AM"_s, u"+254733000001"_s, {company->cut}, ref);
+        QCOMPARE(local.call(request).status, 500);
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM orders"_s)->toLongLong(), qint64(0));
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM clients"_s)->toLongLong(), qint64(0));
+
+        // Sent again once the fault is gone, with the same reference: recorded, once.
+        QVERIFY(db.exec(u"DROP TRIGGER lines_fail"_s));
+        QCOMPARE(local.call(request).body, u"201"_s);
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM orders"_s)->toLongLong(), qint64(1));
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM order_lines"_s)->toLongLong(), qint64(1));
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerOrders)
+#include "tst_server_orders.moc"
