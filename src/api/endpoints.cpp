@@ -192,24 +192,30 @@ Request deleteStore(const Text& id)
 
 Request completeOrder(const Text& shop, const Text& time, const Text& agent, const Text& phone,
                       const QList<std::shared_ptr<const ServiceModel>>& cart, const Text& agentId, const Text& store,
-                      double amount, const QString& payMode)
+                      double amount, const QString& payMode, const std::optional<QString>& ref)
 {
-    return api(QStringLiteral("trevanda/complete_order.php"), {{"shop", shop},
-                                                               {"time", time},
-                                                               {"agent", agent},
-                                                               {"phone", phone},
-                                                               {"json", cartPayload(cart)},
-                                                               {"mode", QStringLiteral("mpesa")},
-                                                               {"id", agentId},
-                                                               {"store", store},
-                                                               {"amount", decimalText(amount)},
-                                                               {"pay_mode", payMode}});
+    Request request = api(QStringLiteral("trevanda/complete_order.php"), {{"shop", shop},
+                                                                          {"time", time},
+                                                                          {"agent", agent},
+                                                                          {"phone", phone},
+                                                                          {"json", cartPayload(cart)},
+                                                                          {"mode", QStringLiteral("mpesa")},
+                                                                          {"id", agentId},
+                                                                          {"store", store},
+                                                                          {"amount", decimalText(amount)},
+                                                                          {"pay_mode", payMode}});
+    if (ref)
+        request.fields.append({QStringLiteral("ref"), ref});
+    return request;
 }
 
-Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent)
+Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent, const std::optional<QString>& ref)
 {
-    return payments(QStringLiteral("pellarund/verify_payment.php"),
-                    {{"shop", shop}, {"mpesa_rid", mpesaRid}, {"agent", agent}});
+    Request request = payments(QStringLiteral("pellarund/verify_payment.php"),
+                               {{"shop", shop}, {"mpesa_rid", mpesaRid}, {"agent", agent}});
+    if (ref)
+        request.fields.append({QStringLiteral("ref"), ref});
+    return request;
 }
 
 Request stopit(const Text& code, const Text& shop)

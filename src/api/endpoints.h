@@ -81,10 +81,13 @@ Request updateShop(const Text& name, const Text& location, const Text& lng, cons
 Request deleteStore(const Text& id);
 
 // Orders and payments at the front desk. payMode: "PaymentMethod.Before", ".After" or ".Redo".
+// ref: the order's own reference (a UUID made by the desk), sent as "ref" after the other fields;
+// without one the field is left out, as a desk that predates it sends the request.
 Request completeOrder(const Text& shop, const Text& time, const Text& agent, const Text& phone,
                       const QList<std::shared_ptr<const ServiceModel>>& cart, const Text& agentId, const Text& store,
-                      double amount, const QString& payMode);
-Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent);
+                      double amount, const QString& payMode, const std::optional<QString>& ref = std::nullopt);
+Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent,
+                      const std::optional<QString>& ref = std::nullopt);
 Request stopit(const Text& code, const Text& shop);
 Request swalletCodes(const Text& code, const Text& shop, double amount);
 

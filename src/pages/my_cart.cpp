@@ -6,6 +6,7 @@
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/cart_lines.h"
+#include "widgets/recorded_order_payment.h"
 #include "widgets/icons.h"
 #include "widgets/lottie_player.h"
 #include "widgets/navigator.h"
@@ -212,6 +213,11 @@ AddClients* MyCart::form() const
     return m_form;
 }
 
+RecordedOrderPayment* MyCart::payment() const
+{
+    return m_payment;
+}
+
 QString MyCart::totalText() const
 {
     return m_total->text();
@@ -250,6 +256,7 @@ void MyCart::refreshPanels()
             m_form = new AddClients(context(), m_user);
             m_formLayout->addWidget(m_form);
             connect(m_form, &AddClients::orderDone, this, &MyCart::showFreshHome);
+            connect(m_form, &AddClients::orderRecorded, this, &MyCart::payRecordedOrder);
         }
         leftStack->setCurrentWidget(m_linesPanel);
         rightStack->setCurrentIndex(1);
@@ -268,11 +275,18 @@ void MyCart::showFreshHome()
         ctx.navigator.home(m_user, Navigator::Placement::InsteadOfTop);
 }
 
+void MyCart::payRecordedOrder(const RecordedOrder& order)
+{
+    m_payment = new RecordedOrderPayment(context(), m_user, order, this);
+    connect(m_payment, &RecordedOrderPayment::finished, this, &MyCart::showFreshHome);
+    m_payment->start();
+}
+
 BottomSheet* MyCart::openPaymentSheet()
 {
     if (BottomSheet* open = BottomSheet::openOver(this))
         return open;
-    return PaymentSheet::open(context(), this, m_user.shop.value_or(QString()));
+    return PaymentSheet::open(context(), this, m_user.shop.value_or(QString()), m_user.name.value_or(QString()));
 }
 
 void MyCart::resizeEvent(QResizeEvent* event)

@@ -6,6 +6,8 @@
 #include <QPointer>
 
 class AddClients;
+class RecordedOrderPayment;
+struct RecordedOrder;
 class AnimatedPanel;
 class LottiePlayer;
 class CartLines;
@@ -33,6 +35,8 @@ public:
     QToolButton* receiptButton() const { return m_receipt; }
     CartLines* orders() const;
     AddClients* form() const;
+    // The verification of the order just recorded, while it runs.
+    RecordedOrderPayment* payment() const;
     // The total as shown after "KES ", or the notice that it cannot be computed.
     QString totalText() const;
 
@@ -43,6 +47,8 @@ protected:
 private:
     void refreshPanels();
     void showFreshHome();
+    // The recorded order's code is linked to it before the page moves on.
+    void payRecordedOrder(const RecordedOrder& order);
     void placePanels(bool animate);
 
     User m_user;
@@ -67,4 +73,5 @@ private:
     WaveText* m_wave;
     QVBoxLayout* m_formLayout;
     QPointer<AddClients> m_form;
+    QPointer<RecordedOrderPayment> m_payment;
 };

@@ -3,6 +3,8 @@
 #include "models/service_model.h"
 #include "utils/cart_total.h"
 
+#include <QUuid>
+
 AppState::AppState(QObject* parent) : QObject(parent) {}
 
 void AppState::setDarkMode(bool dark)
@@ -23,6 +25,7 @@ void AppState::addToCart(std::shared_ptr<const ServiceModel> service)
 {
     m_receiptSelection = service;
     m_cart.append(std::move(service));
+    forgetOrder();
     notifyListeners();
 }
 
@@ -33,6 +36,7 @@ void AppState::removeFromCart(qsizetype index)
     m_cart.removeAt(index);
     if (m_cart.isEmpty())
         m_receiptSelection.reset();
+    forgetOrder();
     notifyListeners();
 }
 
@@ -40,7 +44,27 @@ void AppState::clearCart()
 {
     m_cart.clear();
     m_receiptSelection.reset();
+    forgetOrder();
     notifyListeners();
+}
+
+QString AppState::orderRef()
+{
+    if (m_orderRef.isEmpty())
+        m_orderRef = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return m_orderRef;
+}
+
+void AppState::setConfirmedCode(std::optional<QString> code)
+{
+    m_confirmedCode = std::move(code);
+    notifyListeners();
+}
+
+void AppState::forgetOrder()
+{
+    m_orderRef.clear();
+    m_confirmedCode.reset();
 }
 
 std::optional<double> AppState::cartTotal() const

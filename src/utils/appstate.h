@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,15 @@ public:
     // whose amount is absent or not a finite number.
     std::optional<double> cartTotal() const;
 
+    // The reference of the order made from the cart as it stands: made when first asked for and
+    // kept until the cart changes, so that sending the same order again carries the same reference
+    // and the server records it once.
+    QString orderRef();
+    // An M-Pesa code confirmed in the payment sheet for this cart: the order made from it is paid
+    // with it. Forgotten when the cart changes. Setting it notifies.
+    const std::optional<QString>& confirmedCode() const { return m_confirmedCode; }
+    void setConfirmedCode(std::optional<QString> code);
+
     // Each table page's selected row. A row counts as selected only when its record is the very
     // object held here; an equal record loaded again does not match. Every set notifies.
     const std::shared_ptr<const Agent>& selectedAgent() const { return m_selectedAgent; }
@@ -89,4 +99,9 @@ private:
     std::shared_ptr<const QueueLine> m_selectedQueueLine;
     std::shared_ptr<const StaffUser> m_selectedStaff;
     std::shared_ptr<const void> m_receiptSelection;
+    QString m_orderRef;
+    std::optional<QString> m_confirmedCode;
+
+    // A cart that changed is another order: its reference and its confirmed code go.
+    void forgetOrder();
 };

@@ -33,9 +33,6 @@
 
 namespace {
 
-constexpr Argb verifyErrorRed = 0xFFE53935;
-constexpr int verifyDelayMs = 150;
-
 QString text(const std::optional<QString>& value)
 {
     return value.value_or(QString());
@@ -236,6 +233,8 @@ AddClients::AddClients(AppContext& context, const User& user, QWidget* parent)
       m_question(new ShrinkText(QStringLiteral("Please choose how the order will be paid for."), 12, this)),
       m_after(new QRadioButton(QStringLiteral("After"), this)), m_payGroup(new QButtonGroup(this)),
       m_codeField(new TextField(QStringLiteral("M-Pesa Code"), QString(), QStringLiteral("receipt"), this)),
+      m_removeCode(m_codeField->lineEdit()->addAction(Icons::icon(u"close", Qt::white), QLineEdit::TrailingPosition)),
+      m_paidNote(new QLabel(QStringLiteral("Paid: this code was confirmed for the cart"), this)),
       m_complete(new QPushButton(QStringLiteral("Complete Order"), this))
 {
     setObjectName(QStringLiteral("addClients"));
@@ -296,6 +295,12 @@ AddClients::AddClients(AppContext& context, const User& user, QWidget* parent)
     codeEdit->setMaxLength(mpesaCode::length);
     codeEdit->setValidator(new UpperCaseTextFormatter(codeEdit));
     codeEdit->setPlaceholderText(tr("Optional"));
+    m_removeCode->setObjectName(QStringLiteral("removeConfirmedCode"));
+    m_removeCode->setToolTip(tr("Remove this code from the order"));
+    m_removeCode->setVisible(false);
+    m_paidNote->setObjectName(QStringLiteral("confirmedCodeNote"));
+    m_paidNote->setWordWrap(true);
+    m_paidNote->hide();
 
     m_complete->setObjectName(QStringLiteral("completeOrderButton"));
     m_complete->setFixedHeight(40);
@@ -317,6 +322,7 @@ AddClients::AddClients(AppContext& context, const User& user, QWidget* parent)
     layout->addWidget(m_question);
     layout->addLayout(radios);
     layout->addWidget(m_codeField);
+    layout->addWidget(m_paidNote);
     layout->addSpacing(6);
     layout->addWidget(m_complete, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -329,9 +335,13 @@ AddClients::AddClients(AppContext& context, const User& user, QWidget* parent)
     });
     connect(m_payGroup, &QButtonGroup::idClicked, this, [this](int id) { m_payMode = PaymentMethod(id); });
     connect(m_complete, &QPushButton::clicked, this, &AddClients::completeOrder);
+    // The code stays confirmed on the payments server; only this cart stops using it.
+    connect(m_removeCode, &QAction::triggered, this, [this] { m_context.appState.setConfirmedCode(std::nullopt); });
+    connect(&context.appState, &AppState::changed, this, &AddClients::showConfirmedCode);
     connect(&context.appState, &AppState::darkModeChanged, this, &AddClients::applyTheme);
 
     m_storeChooser->setTitle(m_storeTitle);
+    showConfirmedCode();
     applyTheme();
     collapse();
     fetchShops();
@@ -438,10 +448,30 @@ std::optional<double> AddClients::getTotalAmount(const QList<std::shared_ptr<con
     return cartTotal(cart);
 }
 
-bool AddClients::readCode(std::optional<QString>& code, bool required)
+void AddClients::showConfirmedCode()
 {
+    const std::optional<QString>& confirmed = m_context.appState.confirmedCode();
+    QLineEdit* edit = m_codeField->lineEdit();
+    if (confirmed) {
+        edit->setText(*confirmed);
+        edit->setReadOnly(true);
+    } else if (m_showingConfirmedCode) {
+        edit->clear();
+        edit->setReadOnly(false);
+    }
+    m_showingConfirmedCode = confirmed.has_value();
+    m_removeCode->setVisible(m_showingConfirmedCode);
+    m_paidNote->setVisible(m_showingConfirmedCode);
+}
+
+bool AddClients::readCode(std::optional<QString>& code)
+{
+    if (const std::optional<QString>& confirmed = m_context.appState.confirmedCode()) {
+        code = confirmed;
+        return true;
+    }
     const QString typed = m_codeField->lineEdit()->text();
-    if ((required || !typed.isEmpty()) && typed.size() != mpesaCode::length) {
+    if (!typed.isEmpty() && typed.size() != mpesaCode::length) {
         Toast::show(this, QStringLiteral("INVALID"), palette::red, Toast::Length::Long);
         return false;
     }
@@ -451,22 +481,22 @@ bool AddClients::readCode(std::optional<QString>& code, bool required)
 
 void AddClients::completeOrder()
 {
-    std::optional<QString> code;
-    if (m_orderRecorded) {
-        // The order is on the server already: sending it again would record it twice.
-        if (readCode(code, true))
-            verifyTransaction(m_context.appState, *code);
-        return;
-    }
     if (!m_clientPhone || !m_arrivalTime || !m_chosenAgentName || !m_chosenAgentId || !m_chosenStoreName) {
         Toast::show(this, QStringLiteral("Please fill in all the required fields"), palette::redAccent);
+        return;
+    }
+    // The server cannot record an order for a number the field itself refuses.
+    if (!m_phone->isValid()) {
+        Toast::show(this, QStringLiteral("Invalid Mobile Number"), palette::redAccent);
+        m_phone->lineEdit()->setFocus();
         return;
     }
     if (!getTotalAmount(m_context.appState.cart())) {
         Toast::show(this, tr("A service in the cart has no valid price: remove it first"), palette::redAccent);
         return;
     }
-    if (!readCode(code, false))
+    std::optional<QString> code;
+    if (!readCode(code))
         return;
     Toast::show(this, QStringLiteral("Pay After"), palette::white);
     createClient(m_context.appState, code);
@@ -477,34 +507,34 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
     const std::optional<double> total = getTotalAmount(appState.cart());
     if (!total)
         return;
+    // The same cart sent again carries the same reference, so the server records it once.
+    const QString ref = appState.orderRef();
     auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
     m_complete->setEnabled(false);
     m_context.api.send(
         endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone, appState.cart(),
-                                 m_chosenAgentId, m_chosenStoreName, *total, paymentMethodText(m_payMode)),
-        this, [this, loading, &appState, mpesaCode](const Answer& a) {
+                                 m_chosenAgentId, m_chosenStoreName, *total, paymentMethodText(m_payMode), ref),
+        this, [this, loading, &appState, mpesaCode, ref, total](const Answer& a) {
             Dialogs::closeLoadingDialog(*loading);
+            m_complete->setEnabled(true);
             const CodeAnswer answer = readCheckedCode(a);
-            const bool recorded = answer.kind == CodeAnswer::Kind::Code && answer.code == 201;
-            // Between the recorded order and its verification the button stays off.
-            m_complete->setEnabled(!recorded);
             switch (answer.kind) {
             case CodeAnswer::Kind::Code:
                 if (answer.code == 201) {
                     Toast::show(this, QStringLiteral("Success"), palette::green);
-                    if (mpesaCode) {
-                        m_orderRecorded = true;
-                        m_complete->setText(tr("Retry Verification"));
-                        m_complete->setToolTip(tr("The order is recorded; this checks its M-Pesa code again"));
-                        QTimer::singleShot(verifyDelayMs, this,
-                                           [this, &appState, mpesaCode] { verifyTransaction(appState, *mpesaCode); });
-                    } else {
-                        finishOrder(appState);
-                    }
+                    // The order is recorded: the cart is done with, whatever becomes of the code.
+                    // Emptying it discards this form once control returns to the event loop.
+                    clearTextFields();
+                    appState.clearCart();
+                    if (mpesaCode)
+                        Q_EMIT orderRecorded(RecordedOrder{ref, *mpesaCode, *total});
+                    else
+                        Q_EMIT orderDone();
                 } else if (answer.code == 403) {
                     Toast::show(this, QStringLiteral("Customer already exists"), palette::blue);
                 } else if (answer.code == 500) {
-                    Toast::show(this, QStringLiteral("ERROR: ") + answer.body, palette::redAccent);
+                    Toast::show(this, QStringLiteral("The order was not recorded: the server could not record it"),
+                                palette::redAccent);
                 }
                 break;
             case CodeAnswer::Kind::NotANumber:
@@ -517,43 +547,6 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
                 break;
             }
         });
-}
-
-void AddClients::verifyTransaction(AppState& appState, const QString& mpesaCode)
-{
-    auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
-    m_complete->setEnabled(false);
-    m_context.api.send(
-        endpoints::verifyPayment(m_user.shop, mpesaCode, m_user.id), this, [this, loading, &appState](const Answer& a) {
-            Dialogs::closeLoadingDialog(*loading);
-            m_complete->setEnabled(true);
-            const CodeAnswer answer = readCheckedCode(a);
-            switch (answer.kind) {
-            case CodeAnswer::Kind::Code:
-                if (answer.code == 201)
-                    finishOrder(appState);
-                else if (answer.code == 500)
-                    Toast::show(this, QStringLiteral("ERROR: ") + answer.body, palette::redAccent);
-                break;
-            case CodeAnswer::Kind::NotANumber:
-                break;
-            case CodeAnswer::Kind::HttpStatus:
-                Toast::show(this, QStringLiteral("ERROR: %1 occured").arg(answer.status), verifyErrorRed);
-                break;
-            case CodeAnswer::Kind::Failed:
-                Toast::show(this, QStringLiteral("AN ERROR OCCURED"), palette::white);
-                break;
-            }
-        });
-}
-
-// The order is done: the cart empties, which discards this form once control returns to the
-// event loop, and the page is told.
-void AddClients::finishOrder(AppState& appState)
-{
-    clearTextFields();
-    appState.clearCart();
-    Q_EMIT orderDone();
 }
 
 void AddClients::clearTextFields()
@@ -593,6 +586,8 @@ void AddClients::applyTheme()
     if (auto* clear = m_agentField->lineEdit()->findChild<QAction*>(QStringLiteral("agentSearchClear")))
         clear->setIcon(Icons::icon(u"close", textColour));
     m_codeField->setColours(textColour, accent);
+    m_removeCode->setIcon(Icons::icon(u"close", textColour));
+    m_paidNote->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;").arg(accent.name()));
     m_storeChooser->setColours(textColour, dark ? QColor(0x0A, 0x38, 0x44) : QColor(0xEE, 0xEE, 0xEE));
     m_matchesBox->setStyleSheet(QStringLiteral("QScrollArea#agentMatches { background: %1; border-radius: 10px; }"
                                                "QScrollArea#agentMatches > QWidget > QWidget { background: %1; }")

@@ -5,6 +5,7 @@
 #include "models/store.h"
 #include "models/user_model.h"
 #include "widgets/app_context.h"
+#include "widgets/recorded_order_payment.h"
 
 #include <QList>
 #include <QTime>
@@ -39,9 +40,11 @@ QString arrivalTimeText(QTime time);
 
 // The "Attach Client" form of the cart page: attaches the arriving client (phone and arrival time)
 // to a store, an agent and the services in the cart, records how the order is paid, and sends the
-// order. An M-Pesa code given with the order is verified once the order is recorded; a failed
-// verification leaves the order recorded and the button retries only the verification. Once the
-// order is done the form empties the cart and reports orderDone(); its page moves on.
+// order with the cart's reference (AppState::orderRef), so that sending it again records it once.
+// The order is paid with an M-Pesa code confirmed for the cart in the payment sheet, shown here as
+// paid, or with a code typed here. Once the server has recorded the order the form empties the
+// cart, whatever becomes of the code, and reports orderDone(), or orderRecorded() when a code is
+// still to be linked to the order; its page moves on.
 class AddClients : public QWidget
 {
     Q_OBJECT
@@ -59,11 +62,10 @@ public:
     void setArrivalTime(QTime time);
     // The cart total as sent with the order (cartTotal).
     std::optional<double> getTotalAmount(const QList<std::shared_ptr<const ServiceModel>>& cart) const;
-    // The button's action: sends the order, or once it is recorded, retries its verification.
+    // The button's action: checks the form and sends the order.
     void completeOrder();
-    // mpesaCode: given, the order is verified with it once recorded.
+    // mpesaCode: given, the recorded order is handed on to be paid with it.
     void createClient(AppState& appState, const std::optional<QString>& mpesaCode);
-    void verifyTransaction(AppState& appState, const QString& mpesaCode);
     void clearTextFields();
     void collapse();
 
@@ -77,12 +79,12 @@ public:
     PaymentMethod payMode() const { return m_payMode; }
     QList<std::shared_ptr<const AgentMatch>> agentMatches() const { return m_agentMatches; }
     PhoneInput* phoneInput() const { return m_phone; }
-    // The order went through and only its verification is outstanding.
-    bool orderRecorded() const { return m_orderRecorded; }
 
 Q_SIGNALS:
-    // The order is recorded (and verified when a code was given); the cart is already empty.
+    // The order is recorded without a code; the cart is already empty.
     void orderDone();
+    // The order is recorded and its code is still to be linked to it; the cart is already empty.
+    void orderRecorded(const RecordedOrder& order);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -91,10 +93,11 @@ protected:
 private:
     void chooseAgent(const std::shared_ptr<const AgentMatch>& agent);
     void showMatches();
-    void finishOrder(AppState& appState);
-    // Sets code to the code field's text when it holds a whole code, to absent when the field is
-    // empty and the code is not required. Otherwise shows "INVALID" and gives false.
-    bool readCode(std::optional<QString>& code, bool required);
+    // Sets code to the code confirmed for the cart, or to the code field's text when it holds a
+    // whole code, or to absent when the field is empty. Otherwise shows "INVALID" and gives false.
+    bool readCode(std::optional<QString>& code);
+    // The code field follows the cart's confirmed code: filled in and read-only while there is one.
+    void showConfirmedCode();
     void applyTheme();
 
     AppContext& m_context;
@@ -108,7 +111,7 @@ private:
     std::optional<QString> m_chosenStoreName;
     QString m_storeTitle = QStringLiteral("Select Store");
     PaymentMethod m_payMode = PaymentMethod::Before;
-    bool m_orderRecorded = false;
+    bool m_showingConfirmedCode = false;
     QList<std::shared_ptr<const Store>> m_stores;
     QList<std::shared_ptr<const AgentMatch>> m_agentMatches;
 
@@ -126,5 +129,7 @@ private:
     QRadioButton* m_redo = nullptr;
     QButtonGroup* m_payGroup;
     TextField* m_codeField;
+    QAction* m_removeCode;
+    QLabel* m_paidNote;
     QPushButton* m_complete;
 };

@@ -75,7 +75,7 @@ void CartLines::removeLine(int position)
     const QString name = cart.at(position)->name.value_or(QString());
     m_context.appState.removeFromCart(position);
     removeItem(position);
-    Toast::show(this, name + QStringLiteral(" remove from cart"), palette::green);
+    Toast::show(this, name + QStringLiteral(" removed from cart"), palette::green);
 }
 
 void CartLines::removeItem(int position)

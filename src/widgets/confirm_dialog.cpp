@@ -144,8 +144,11 @@ void ConfirmDialog::paintEvent(QPaintEvent*)
 
 void ConfirmDialog::setButtonTexts(const QString& ok, const QString& cancel)
 {
-    m_ok->setText(ok);
-    m_cancel->setText(cancel);
+    // Longer texts than "OK" and "Cancel" widen their buttons rather than being cut off.
+    for (const auto& [button, text] : {std::pair{m_ok, ok}, std::pair{m_cancel, cancel}}) {
+        button->setText(text);
+        button->setFixedWidth(qMax(100, button->fontMetrics().horizontalAdvance(text) + 32));
+    }
 }
 
 void ConfirmDialog::setBody(QWidget* body)

@@ -81,34 +81,38 @@ void MpesaCodeField::validateCode(const QString& code, AppState& appState)
     if (!total)
         return;
     m_context.api.send(endpoints::swalletCodes(code.toUpper(), m_shop, *total), this, [this, total](const Answer& a) {
-        const CodeAnswer answer = readCheckedCode(a);
-        switch (answer.kind) {
-        case CodeAnswer::Kind::Code:
-            switch (answer.code) {
-            case 201:
-                Toast::show(this, QStringLiteral("Code Valid"), palette::green, Toast::Length::Long);
-                break;
-            case 403:
-                Toast::show(this, QStringLiteral("Code Already used"), palette::purple, Toast::Length::Long);
-                break;
-            case 500:
-                Toast::show(this, QStringLiteral("Code not valid"), palette::red, Toast::Length::Long);
-                break;
-            case 202:
-                Toast::show(this, QStringLiteral("Amount paid is less than Ksh ") + decimalText(*total));
-                break;
-            default:
-                break;
-            }
-            break;
-        case CodeAnswer::Kind::HttpStatus:
-            Toast::show(this, QStringLiteral("Server Error"), serverErrorRed, Toast::Length::Long);
-            break;
-        case CodeAnswer::Kind::NotANumber:
-        case CodeAnswer::Kind::Failed:
-            break;
-        }
+        showCodeCheckNotice(this, readCheckedCode(a), *total);
     });
+}
+
+bool showCodeCheckNotice(QWidget* screen, const CodeAnswer& answer, double total)
+{
+    switch (answer.kind) {
+    case CodeAnswer::Kind::Code:
+        switch (answer.code) {
+        case 201:
+            Toast::show(screen, QStringLiteral("Code Valid"), palette::green, Toast::Length::Long);
+            return true;
+        case 403:
+            Toast::show(screen, QStringLiteral("Code Already used"), palette::purple, Toast::Length::Long);
+            return true;
+        case 500:
+            Toast::show(screen, QStringLiteral("Code not valid"), palette::red, Toast::Length::Long);
+            return true;
+        case 202:
+            Toast::show(screen, QStringLiteral("Amount paid is less than Ksh ") + decimalText(total));
+            return true;
+        default:
+            return false;
+        }
+    case CodeAnswer::Kind::HttpStatus:
+        Toast::show(screen, QStringLiteral("Server Error"), serverErrorRed, Toast::Length::Long);
+        return true;
+    case CodeAnswer::Kind::NotANumber:
+    case CodeAnswer::Kind::Failed:
+        return false;
+    }
+    return false;
 }
 
 void MpesaCodeField::applyTheme()

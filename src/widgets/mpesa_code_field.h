@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/answer_readers.h"
 #include "widgets/app_context.h"
 
 #include <QString>
@@ -31,9 +32,14 @@ const std::optional<QString>& code();
 void setCode(std::optional<QString> code);
 } // namespace mpesaCode
 
+// The notice of the amount check's answer (pellarund/swallet_codes.php) for a cart of total:
+// valid, already used, not valid, paid less than the total, or a server error. Gives false when
+// the answer calls for no notice.
+bool showCodeCheckNotice(QWidget* screen, const CodeAnswer& answer, double total);
+
 // The "Trans Code" field of the payment confirmation, on a rounded box. Every change stores the
 // code; the tenth character sends the code to the payments server to be checked, which only
-// informs: confirming does not wait for it.
+// informs: "Confirm Payment" runs its own check.
 class MpesaCodeField : public QWidget
 {
     Q_OBJECT

@@ -31,8 +31,8 @@ QColor sheetColour(bool dark)
 
 } // namespace
 
-PaymentSheet::PaymentSheet(AppContext& context, const QString& shop, QWidget* parent)
-    : QWidget(parent), m_context(context), m_shop(shop), m_instructions(new QVBoxLayout),
+PaymentSheet::PaymentSheet(AppContext& context, const QString& shop, const QString& companyName, QWidget* parent)
+    : QWidget(parent), m_context(context), m_shop(shop), m_companyName(companyName), m_instructions(new QVBoxLayout),
       m_codeField(new MpesaCodeField(context, shop, this)),
       m_confirm(new QPushButton(QStringLiteral("Confirm Payment"), this)), m_close(new QToolButton(this))
 {
@@ -74,10 +74,10 @@ PaymentSheet::PaymentSheet(AppContext& context, const QString& shop, QWidget* pa
     applyTheme();
 }
 
-BottomSheet* PaymentSheet::open(AppContext& context, QWidget* host, const QString& shop)
+BottomSheet* PaymentSheet::open(AppContext& context, QWidget* host, const QString& shop, const QString& companyName)
 {
     mpesaCode::setCode(std::nullopt);
-    auto* pay = new PaymentSheet(context, shop);
+    auto* pay = new PaymentSheet(context, shop, companyName);
     BottomSheet::Style style;
     style.background = sheetColour(context.appState.darkMode());
     style.heightFraction = 0.8;
@@ -94,7 +94,9 @@ QString PaymentSheet::payInstruction() const
 {
     const std::optional<double> total = m_context.appState.cartTotal();
     const QString amount = total ? formatAmount(decimalText(*total), u"") : tr("(total unavailable)");
-    return QStringLiteral("Pay KES ") + amount + QStringLiteral(" to Kelvora M-PESA Till ,") +
+    const QString company = m_companyName.trimmed();
+    const QString payee = company.isEmpty() ? QString() : company + QStringLiteral(", ");
+    return QStringLiteral("Pay KES ") + amount + QStringLiteral(" to ") + payee + QStringLiteral("M-PESA Till ") +
            m_context.settings.mpesaTillNumber;
 }
 
@@ -132,18 +134,40 @@ void PaymentSheet::resizeEvent(QResizeEvent* event)
 
 void PaymentSheet::confirmPayment()
 {
-    const std::optional<QString>& code = mpesaCode::code();
-    if (!code || code->size() != mpesaCode::length) {
+    const std::optional<QString>& typed = mpesaCode::code();
+    if (!typed || typed->size() != mpesaCode::length) {
         Toast::show(this, QStringLiteral("INVALID"), palette::red, Toast::Length::Long);
         return;
     }
-    topIt(m_context.appState);
+    const std::optional<double> total = m_context.appState.cartTotal();
+    if (!total) {
+        Toast::show(this, tr("A service in the cart has no valid price: remove it first"), palette::redAccent);
+        return;
+    }
+    // Only a code that covers the total may be used: the check first, the confirmation on 201.
+    const QString code = *typed;
+    auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
+    m_context.api.send(endpoints::swalletCodes(code, m_shop, *total), this, [this, loading, code, total](const Answer& a) {
+        Dialogs::closeLoadingDialog(*loading);
+        const CodeAnswer answer = readCheckedCode(a);
+        if (answer.kind == CodeAnswer::Kind::Code && answer.code == 201) {
+            topIt(m_context.appState, code);
+            return;
+        }
+        if (showCodeCheckNotice(this, answer, *total))
+            return;
+        if (answer.kind == CodeAnswer::Kind::Failed)
+            Toast::show(this, QStringLiteral("Something is not right"), palette::pink, Toast::Length::Long);
+        else
+            Toast::show(this, tr("The code could not be checked, so it was not confirmed"), palette::red,
+                        Toast::Length::Long);
+    });
 }
 
-void PaymentSheet::topIt(AppState& appState)
+void PaymentSheet::topIt(AppState& appState, const QString& code)
 {
     auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
-    m_context.api.send(endpoints::stopit(mpesaCode::code(), m_shop), this, [this, loading, &appState](const Answer& a) {
+    m_context.api.send(endpoints::stopit(code, m_shop), this, [this, loading, &appState, code](const Answer& a) {
         Dialogs::closeLoadingDialog(*loading);
         const CodeAnswer answer = readCheckedCode(a);
         constexpr auto longToast = Toast::Length::Long;
@@ -151,7 +175,8 @@ void PaymentSheet::topIt(AppState& appState)
         case CodeAnswer::Kind::Code:
             switch (answer.code) {
             case 201:
-                appState.notifyListeners();
+                // The cart keeps its lines; the code is now the cart's, and its order is paid with it.
+                appState.setConfirmedCode(code);
                 Toast::show(this, QStringLiteral("Payment Confirmed"), palette::green, longToast);
                 Q_EMIT closeRequested();
                 break;

@@ -12,24 +12,28 @@ class QToolButton;
 class QVBoxLayout;
 
 // The M-Pesa payment confirmation, shown in a bottom sheet over the cart page: how to pay the cart
-// total, the transaction code field and "Confirm Payment".
+// total, the transaction code field and "Confirm Payment". A code is confirmed only once the amount
+// check says it covers the cart total; the confirmed code then belongs to the cart (AppState), and
+// the order made from it is paid with it.
 class PaymentSheet : public QWidget
 {
     Q_OBJECT
 
 public:
-    PaymentSheet(AppContext& context, const QString& shop, QWidget* parent = nullptr);
+    // companyName: the payee the instruction names.
+    PaymentSheet(AppContext& context, const QString& shop, const QString& companyName, QWidget* parent = nullptr);
 
     // Opens the sheet over the lower 80 % of host. The shared code is cleared first, so that
     // "Confirm Payment" never sends a code the empty field does not show.
-    static BottomSheet* open(AppContext& context, QWidget* host, const QString& shop);
+    static BottomSheet* open(AppContext& context, QWidget* host, const QString& shop, const QString& companyName);
 
     // The first instruction line as it reads now.
     QString payInstruction() const;
     MpesaCodeField* codeField() const { return m_codeField; }
 
+    // Checks that the typed code covers the cart total, then confirms it.
     void confirmPayment();
-    void topIt(AppState& appState);
+    void topIt(AppState& appState, const QString& code);
 
 Q_SIGNALS:
     void closeRequested();
@@ -43,6 +47,7 @@ private:
 
     AppContext& m_context;
     QString m_shop;
+    QString m_companyName;
     QVBoxLayout* m_instructions;
     MpesaCodeField* m_codeField;
     QPushButton* m_confirm;

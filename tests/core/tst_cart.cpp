@@ -10,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void sameServiceTwiceGivesTwoLines();
     void removeTakesTheLineAtItsPosition();
     void receiptSelectionFollowsTheCart();
+    void orderFollowsTheCart_data();
+    void orderFollowsTheCart();
     void selectionIsByIdentity();
 };
 
@@ -218,6 +221,38 @@ void TestCart::receiptSelectionFollowsTheCart()
     state.clearCart();
     QVERIFY(!state.receiptSelection());
     QVERIFY(state.cart().isEmpty());
+}
+
+// The order's reference and its confirmed code belong to the cart as it stands: they stay while it
+// stays, and go with any change of it.
+void TestCart::orderFollowsTheCart_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<bool>("sameOrder");
+    QTest::newRow("nothing") << Operation([](AppState&) {}) << true;
+    QTest::newRow("a selection") << Operation([](AppState& s) { s.setSelectedAgent(nullptr); }) << true;
+    QTest::newRow("remove outside") << Operation([](AppState& s) { s.removeFromCart(5); }) << true;
+    QTest::newRow("addToCart") << Operation([](AppState& s) { s.addToCart(service(u"9"_s, u"10"_s)); }) << false;
+    QTest::newRow("removeFromCart") << Operation([](AppState& s) { s.removeFromCart(0); }) << false;
+    QTest::newRow("clearCart") << Operation([](AppState& s) { s.clearCart(); }) << false;
+}
+
+void TestCart::orderFollowsTheCart()
+{
+    QFETCH(Operation, operation);
+    QFETCH(bool, sameOrder);
+    AppState state;
+    fill(state, {u"100"_s, u"200"_s});
+    const QString ref = state.orderRef();
+    QCOMPARE(QUuid::fromString(ref).toString(QUuid::WithoutBraces), ref);
+    QCOMPARE(state.orderRef(), ref);
+    QSignalSpy changed(&state, &AppState::changed);
+    state.setConfirmedCode(u"QWE123RTY9"_s);
+    QCOMPARE(changed.size(), 1);
+
+    operation(state);
+    QCOMPARE(state.orderRef() == ref, sameOrder);
+    QCOMPARE(state.confirmedCode(), sameOrder ? std::optional<QString>(u"QWE123RTY9"_s) : std::nullopt);
 }
 
 void TestCart::selectionIsByIdentity()

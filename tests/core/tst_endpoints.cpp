@@ -101,7 +101,12 @@ void TestEndpoints::catalogue_data()
 
     row(completeOrder(t, t, t, t, {}, t, t, 0, u"PaymentMethod.Before"_qs), Base::Api, "trevanda/complete_order.php",
         {"shop", "time", "agent", "phone", "json", "mode", "id", "store", "amount", "pay_mode"});
+    row(completeOrder(t, t, t, t, {}, t, t, 0, u"PaymentMethod.Before"_qs, u"ref"_qs), Base::Api,
+        "trevanda/complete_order.php",
+        {"shop", "time", "agent", "phone", "json", "mode", "id", "store", "amount", "pay_mode", "ref"});
     row(verifyPayment(t, t, t), Base::Payments, "pellarund/verify_payment.php", {"shop", "mpesa_rid", "agent"});
+    row(verifyPayment(t, t, t, u"ref"_qs), Base::Payments, "pellarund/verify_payment.php",
+        {"shop", "mpesa_rid", "agent", "ref"});
     row(stopit(t, t), Base::Payments, "pellarund/stopit.php", {"code", "shop"});
     row(swalletCodes(t, t, 0), Base::Payments, "pellarund/swallet_codes.php", {"code", "shop", "amount"});
 

@@ -7,11 +7,13 @@
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/cart_button.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/cart_lines.h"
 #include "widgets/clock_time_picker.h"
 #include "widgets/mpesa_code_field.h"
 #include "widgets/payment_sheet.h"
 #include "widgets/phone_input.h"
+#include "widgets/recorded_order_payment.h"
 #include "widgets/service_checkoutcard.h"
 #include "widgets/toast.h"
 
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QUuid>
 #include <QToolButton>
 #include <QtTest>
 
@@ -48,6 +51,12 @@ std::shared_ptr<const ServiceModel> service(const QString& name, const QString& 
     model.isChecked = false;
     model.commision = QStringLiteral("10");
     return std::make_shared<const ServiceModel>(model);
+}
+
+// A reference as the desk makes it: a UUID without braces.
+bool isOrderRef(const QString& ref)
+{
+    return !QUuid::fromString(ref).isNull() && !ref.startsWith(u'{');
 }
 
 QStringList cardTexts(CartLines* orders)
@@ -82,11 +91,14 @@ private Q_SLOTS:
     void paymentChoicesByRole();
     void orderAnswers_data();
     void orderAnswers();
-    void codeGivenVerifiesAfterTheOrder_data();
     void codeGivenVerifiesAfterTheOrder();
-    void retryAfterFailedVerificationOnlyVerifies();
+    void sameCartSentAgainKeepsItsRef();
+    void refusedCodeAfterTheOrder_data();
+    void refusedCodeAfterTheOrder();
+    void tryAnotherCodeOnlyVerifies();
     void refusedBeforeSending_data();
     void refusedBeforeSending();
+    void invalidPhoneIsNotSent();
     void clearingAgentSearchKeepsTheAgent();
     // M-Pesa confirmation
     void codeFieldCapitalsAndChecks();
@@ -94,6 +106,10 @@ private Q_SLOTS:
     void codeCheckAnswers();
     void confirmAnswers_data();
     void confirmAnswers();
+    void confirmChecksTheAmountFirst_data();
+    void confirmChecksTheAmountFirst();
+    void confirmedCodePaysTheOrder();
+    void confirmedCodeBelongsToTheCart();
     void confirmWithoutCodeIsInvalid();
     void reopenedSheetForgetsTheCode();
 
@@ -101,6 +117,10 @@ private:
     MyCart* openCart(const QString& type, const QList<std::shared_ptr<const ServiceModel>>& lines);
     AddClients* fillForm(MyCart* cart, const QString& code = QString());
     PaymentSheet* openSheet(MyCart* cart);
+    // Confirms code in the payment sheet, both the amount check and the confirmation answering 201.
+    void confirmInSheet(MyCart* cart, const QString& code);
+    // The "order recorded, code not accepted" dialog once it has entered.
+    ConfirmDialog* refusalDialog();
 
     std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<AppHarness> m_harness;
@@ -184,14 +204,14 @@ void TestDeskCheckout::removingALineKeepsEachCardOnItsLine()
                       Qt::LeftButton);
     QCOMPARE(cardTexts(cart->orders()), (QStringList{"Beta | Ksh. 200.0", "Gamma | Ksh. 300.0"}));
     QCOMPARE(cart->orders()->lineCount(), 2);
-    QCOMPARE(toastText(cart), QStringLiteral("Alpha remove from cart"));
+    QCOMPARE(toastText(cart), QStringLiteral("Alpha removed from cart"));
     QCOMPARE(toastColour(cart), argb(palette::green));
     QCOMPARE(cart->totalText(), QStringLiteral("500.0"));
 
     QTest::mouseClick(cart->orders()->cards().last()->findChild<QToolButton*>(QStringLiteral("removeLineButton")),
                       Qt::LeftButton);
     QCOMPARE(cardTexts(cart->orders()), (QStringList{"Beta | Ksh. 200.0"}));
-    QCOMPARE(toastText(cart), QStringLiteral("Gamma remove from cart"));
+    QCOMPARE(toastText(cart), QStringLiteral("Gamma removed from cart"));
 }
 
 void TestDeskCheckout::removingTheOnlyLineEmptiesBothPanels()
@@ -254,7 +274,12 @@ void TestDeskCheckout::orderRequestAsTheServerExpects()
                           {"store", "Westlands"},
                           {"amount", "1500.0"},
                           {"pay_mode", "PaymentMethod.Before"}};
-    QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").first().fields, expected);
+    Fields sent = m_server->requestsTo("trevanda/complete_order.php").first().fields;
+    QCOMPARE(sent.size(), expected.size() + 1);
+    const auto ref = sent.takeLast();
+    QCOMPARE(sent, expected);
+    QCOMPARE(ref.first, QStringLiteral("ref"));
+    QVERIFY2(isOrderRef(ref.second), qPrintable(ref.second));
 }
 
 void TestDeskCheckout::arrivalTimeText_data()
@@ -332,7 +357,9 @@ void TestDeskCheckout::orderAnswers_data()
     QTest::newRow("201") << FakeServer::Reply::text("201") << "Success" << argb(palette::green) << none << true;
     QTest::newRow("403") << FakeServer::Reply::text("403") << "Customer already exists" << argb(palette::blue) << none
                          << false;
-    QTest::newRow("500") << FakeServer::Reply::text("500") << "ERROR: 500" << argb(palette::redAccent) << none << false;
+    QTest::newRow("500") << FakeServer::Reply::text("500")
+                         << "The order was not recorded: the server could not record it" << argb(palette::redAccent)
+                         << none << false;
     QTest::newRow("other code") << FakeServer::Reply::text("202") << "Pay After" << white << none << false;
     QTest::newRow("not a number") << FakeServer::Reply::text("done") << "Pay After" << white << none << false;
     QTest::newRow("status 503") << FakeServer::Reply::text("busy", 503) << "ERROR: 503 occured" << argb(palette::green)
@@ -373,79 +400,160 @@ void TestDeskCheckout::orderAnswers()
     }
 }
 
-void TestDeskCheckout::codeGivenVerifiesAfterTheOrder_data()
+ConfirmDialog* TestDeskCheckout::refusalDialog()
 {
-    QTest::addColumn<FakeServer::Reply>("reply");
-    QTest::addColumn<QString>("toast");
-    QTest::addColumn<QString>("colour");
-    QTest::addColumn<bool>("done");
-    QTest::newRow("201") << FakeServer::Reply::text("201") << "Success" << argb(palette::green) << true;
-    QTest::newRow("500") << FakeServer::Reply::text("500") << "ERROR: 500" << argb(palette::redAccent) << false;
-    QTest::newRow("status 502") << FakeServer::Reply::text("x", 502) << "ERROR: 502 occured" << argb(0xFFE53935)
-                                << false;
-    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << "AN ERROR OCCURED"
-                               << argb(palette::white) << false;
+    ConfirmDialog* dialog = nullptr;
+    [&] {
+        QTRY_VERIFY((dialog = m_harness->app->findChild<ConfirmDialog*>(QStringLiteral("paymentRefusedDialog"))) != nullptr);
+        QTRY_VERIFY(!dialog->isEntering());
+    }();
+    return dialog;
 }
 
+// The order is recorded first, then its code is linked to it with the order's reference.
 void TestDeskCheckout::codeGivenVerifiesAfterTheOrder()
 {
-    QFETCH(FakeServer::Reply, reply);
-    QFETCH(QString, toast);
-    QFETCH(QString, colour);
-    QFETCH(bool, done);
     MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     AddClients* form = fillForm(cart, QStringLiteral("qwe123rty9"));
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"))->text(), QStringLiteral("QWE123RTY9"));
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
-    m_server->script("pellarund/verify_payment.php", reply);
+    m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
     QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php"));
     const auto all = m_server->requests();
     QCOMPARE(all.at(all.size() - 2).path, QStringLiteral("trevanda/complete_order.php"));
-    QCOMPARE(all.last().fields, (Fields{{"shop", "7"}, {"mpesa_rid", "QWE123RTY9"}, {"agent", "42"}}));
+    const QString ref = all.at(all.size() - 2).field("ref");
+    QVERIFY(isOrderRef(ref));
+    QCOMPARE(all.last().fields, (Fields{{"shop", "7"}, {"mpesa_rid", "QWE123RTY9"}, {"agent", "42"}, {"ref", ref}}));
     QWidget* window = m_harness->app.get();
-    QTRY_COMPARE(toastText(window), toast);
-    QCOMPARE(toastColour(window), colour);
-    QTRY_COMPARE(m_harness->appState.cart().isEmpty(), done);
-    QCOMPARE(m_harness->top() == cart, !done);
+    QTRY_COMPARE(toastText(window), QStringLiteral("Payment verified"));
+    QCOMPARE(toastColour(window), argb(palette::green));
+    QVERIFY(m_harness->appState.cart().isEmpty());
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+    QCOMPARE(m_harness->app->pages().depth(), 2);
 }
 
-// A recorded order whose verification failed is never sent again: the button only retries the
-// verification, and cannot be pressed while the verification is pending.
-void TestDeskCheckout::retryAfterFailedVerificationOnlyVerifies()
+// An order that was not recorded goes again with the reference of its first attempt; another cart
+// is another order.
+void TestDeskCheckout::sameCartSentAgainKeepsItsRef()
+{
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    AddClients* form = fillForm(cart);
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("trevanda/complete_order.php"));
+    QTRY_VERIFY(button->isEnabled());
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("500"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("trevanda/complete_order.php", 3000, 2));
+    QTRY_VERIFY(button->isEnabled());
+    m_harness->appState.addToCart(service(QStringLiteral("Shave"), "250"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("trevanda/complete_order.php", 3000, 3));
+    const auto sent = m_server->requestsTo("trevanda/complete_order.php");
+    QVERIFY(isOrderRef(sent.at(0).field("ref")));
+    QCOMPARE(sent.at(1).field("ref"), sent.at(0).field("ref"));
+    QVERIFY(isOrderRef(sent.at(2).field("ref")));
+    QVERIFY(sent.at(2).field("ref") != sent.at(0).field("ref"));
+}
+
+// Once the order is recorded the cart and the form are gone, whatever the code's fate; a code that
+// is not accepted is explained in words, over the empty cart.
+void TestDeskCheckout::refusedCodeAfterTheOrder_data()
+{
+    QTest::addColumn<FakeServer::Reply>("reply");
+    QTest::addColumn<FakeServer::Reply>("check");
+    QTest::addColumn<QString>("message");
+    const FakeServer::Reply none = FakeServer::Reply::text("404");
+    const QString refused = QStringLiteral("The order is recorded, but the M-Pesa code QWE123RTY9 was refused: ");
+    const QString failed = QStringLiteral("The order is recorded, but the M-Pesa code QWE123RTY9 could not be verified: ");
+    QTest::newRow("202: below the total")
+        << FakeServer::Reply::text("202") << none << refused + "the amount paid is below the total due of KES 1,800.0.";
+    QTest::newRow("500, unknown code") << FakeServer::Reply::text("500") << FakeServer::Reply::text("500")
+                                       << refused + "the payment server does not know it.";
+    QTest::newRow("500, code used") << FakeServer::Reply::text("500") << FakeServer::Reply::text("403")
+                                    << refused + "it has already been used.";
+    QTest::newRow("500, paid less") << FakeServer::Reply::text("500") << FakeServer::Reply::text("202")
+                                    << refused + "the amount paid is below the total due of KES 1,800.0.";
+    QTest::newRow("500, check unanswered")
+        << FakeServer::Reply::text("500") << FakeServer::Reply::failing(FakeServer::Fault::Reset)
+        << refused + "it is unknown or already used.";
+    QTest::newRow("unknown code 299") << FakeServer::Reply::text("299") << none
+                                      << failed + "the payment server answered 299, which this desk does not know.";
+    QTest::newRow("status 502") << FakeServer::Reply::text("x", 502) << none
+                                << failed + "the payment server failed (HTTP status 502).";
+    QTest::newRow("not a number") << FakeServer::Reply::text("done") << none
+                                  << failed + "the payment server's answer was not understood.";
+    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << none
+                               << failed + "the payment server did not answer.";
+}
+
+void TestDeskCheckout::refusedCodeAfterTheOrder()
+{
+    QFETCH(FakeServer::Reply, reply);
+    QFETCH(FakeServer::Reply, check);
+    QFETCH(QString, message);
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+                            {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "300")});
+    AddClients* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    m_server->script("pellarund/verify_payment.php", reply);
+    m_server->script("pellarund/swallet_codes.php", check);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("trevanda/complete_order.php"));
+    QTRY_VERIFY(m_harness->appState.cart().isEmpty());
+    QTRY_VERIFY(!cart->form());
+
+    ConfirmDialog* dialog = refusalDialog();
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("confirmDialogTitle"))->text(),
+             QStringLiteral("Order recorded, payment not verified"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("paymentRefusedMessage"))->text(), message);
+    QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogOk"))->text(),
+             QStringLiteral("Try another code"));
+    QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogCancel"))->text(),
+             QStringLiteral("Leave unpaid"));
+    QCOMPARE(m_harness->top(), cart);
+    QVERIFY(!uitest::loadingDialogOpen(m_harness->app.get()));
+
+    // Left unpaid: the desk moves on, and nothing more is sent.
+    const qsizetype sent = m_server->requests().size();
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogCancel")), Qt::LeftButton);
+    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QCOMPARE(m_server->requests().size(), sent);
+    QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
+}
+
+// "Try another code" verifies the new code for the same order; it never records the order again.
+void TestDeskCheckout::tryAnotherCodeOnlyVerifies()
 {
     MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     AddClients* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
-    auto* button = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
-    FakeServer::Reply failed = FakeServer::Reply::text("500");
-    failed.delayMs = 600;
-    m_server->script("pellarund/verify_payment.php", failed);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QWidget* window = m_harness->app.get();
-    QTRY_COMPARE(toastText(window), QStringLiteral("Success"));
-    QVERIFY(!button->isEnabled());
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php"));
-    QVERIFY(!button->isEnabled());
-    QTRY_COMPARE(toastText(window), QStringLiteral("ERROR: 500"));
-    QVERIFY(button->isEnabled());
-    QCOMPARE(button->text(), QStringLiteral("Retry Verification"));
-    QVERIFY(form->orderRecorded());
-    QCOMPARE(m_harness->top(), cart);
+    m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("202"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    ConfirmDialog* dialog = refusalDialog();
+    auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("anotherCodeField"));
+    QCOMPARE(code->text(), QStringLiteral("QWE123RTY9"));
 
-    // The code was mistyped; the corrected one is verified.
-    auto* code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
+    // A partial code is refused before sending.
     code->clear();
-    QTest::keyClicks(code, QStringLiteral("QWE123RTY8"));
+    QTest::keyClicks(code, QStringLiteral("qwe12"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogOk")), Qt::LeftButton);
+    QCOMPARE(toastText(m_harness->app.get()), QStringLiteral("INVALID"));
+    QCOMPARE(m_server->requestsTo("pellarund/verify_payment.php").size(), 1);
+
+    code->clear();
+    QTest::keyClicks(code, QStringLiteral("qwe123rty8"));
     m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
-    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogOk")), Qt::LeftButton);
     QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php", 3000, 2));
-    QTRY_VERIFY(m_harness->appState.cart().isEmpty());
-    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    const auto verifications = m_server->requestsTo("pellarund/verify_payment.php");
+    QCOMPARE(verifications.last().field("mpesa_rid"), QStringLiteral("QWE123RTY8"));
+    QCOMPARE(verifications.last().field("ref"), verifications.first().field("ref"));
+    QCOMPARE(verifications.first().field("ref"), m_server->requestsTo("trevanda/complete_order.php").first().field("ref"));
     QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
-    QCOMPARE(m_server->requestsTo("pellarund/verify_payment.php").last().field("mpesa_rid"),
-             QStringLiteral("QWE123RTY8"));
 }
 
 // A partly typed code and a price that is not a finite number are refused before anything is sent.
@@ -504,6 +612,25 @@ void TestDeskCheckout::refusedBeforeSending()
     QCOMPARE(m_harness->appState.cart().size(), 2);
 }
 
+// A number the phone field marks invalid is refused at the desk; the form keeps what was typed.
+void TestDeskCheckout::invalidPhoneIsNotSent()
+{
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    AddClients* form = fillForm(cart);
+    QLineEdit* phone = form->phoneInput()->lineEdit();
+    phone->clear();
+    QTest::keyClicks(phone, QStringLiteral("12345"));
+    QVERIFY(!form->phoneInput()->isValid());
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QCOMPARE(toastText(cart), QStringLiteral("Invalid Mobile Number"));
+    QCOMPARE(toastColour(cart), argb(palette::redAccent));
+    QVERIFY(m_server->requestsTo("trevanda/complete_order.php").isEmpty());
+    QCOMPARE(phone->text(), QStringLiteral("12345"));
+    QCOMPARE(form->chosenAgentName(), QStringLiteral("Jane Wanjiru"));
+    QCOMPARE(m_harness->appState.cart().size(), 1);
+}
+
 void TestDeskCheckout::clearingAgentSearchKeepsTheAgent()
 {
     MyCart* cart = openCart(QStringLiteral("Admin"), {service(QStringLiteral("Haircut"), "1500")});
@@ -531,7 +658,7 @@ void TestDeskCheckout::codeFieldCapitalsAndChecks()
     MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     PaymentSheet* pay = openSheet(cart);
     QVERIFY(pay);
-    QCOMPARE(pay->payInstruction(), QStringLiteral("Pay KES 1,500.0 to Kelvora M-PESA Till ,556677"));
+    QCOMPARE(pay->payInstruction(), QStringLiteral("Pay KES 1,500.0 to Amina, M-PESA Till 556677"));
     QLineEdit* field = pay->codeField()->lineEdit();
     QTest::keyClicks(field, QStringLiteral("abc123xyz"));
     QTest::qWait(100);
@@ -605,23 +732,144 @@ void TestDeskCheckout::confirmAnswers()
     QFETCH(QString, colour);
     QFETCH(bool, closes);
     MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    m_server->script("pellarund/swallet_codes.php", FakeServer::Reply::text("201"));
+    m_server->scriptOnce("pellarund/swallet_codes.php", FakeServer::Reply::text("404"));
     m_server->script("pellarund/stopit.php", reply);
     PaymentSheet* pay = openSheet(cart);
     QTest::keyClicks(pay->codeField()->lineEdit(), QStringLiteral("ABC123XYZ9"));
+    QVERIFY(m_server->waitForRequest("pellarund/swallet_codes.php"));
     int notified = 0;
     connect(&m_harness->appState, &AppState::changed, this, [&notified] { ++notified; });
     pay->findChild<QPushButton*>(QStringLiteral("confirmPaymentButton"))->click();
     QVERIFY(m_server->waitForRequest("pellarund/stopit.php"));
+    QCOMPARE(m_server->requestsTo("pellarund/swallet_codes.php").size(), 2);
+    QCOMPARE(m_server->requestsTo("pellarund/swallet_codes.php").last().fields,
+             (Fields{{"code", "ABC123XYZ9"}, {"shop", "7"}, {"amount", "1500.0"}}));
     QCOMPARE(m_server->requestsTo("pellarund/stopit.php").first().fields,
              (Fields{{"code", "ABC123XYZ9"}, {"shop", "7"}}));
     QTRY_COMPARE(toastText(cart), toast);
     QCOMPARE(toastColour(cart), colour);
     QCOMPARE(m_harness->appState.cart().size(), 1);
     QCOMPARE(notified, closes ? 1 : 0);
+    QCOMPARE(m_harness->appState.confirmedCode(),
+             closes ? std::optional<QString>(QStringLiteral("ABC123XYZ9")) : std::nullopt);
     if (closes)
         QTRY_VERIFY(!BottomSheet::openOver(cart));
     else
         QVERIFY(BottomSheet::openOver(cart));
+}
+
+// "Confirm Payment" asks first whether the code covers the cart total, and confirms only a code
+// that does; any other answer leaves the code unused.
+void TestDeskCheckout::confirmChecksTheAmountFirst_data()
+{
+    QTest::addColumn<FakeServer::Reply>("check");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("202: paid less") << FakeServer::Reply::text("202") << "Amount paid is less than Ksh 1200.0"
+                                    << argb(palette::white);
+    QTest::newRow("403: used") << FakeServer::Reply::text("403") << "Code Already used" << argb(palette::purple);
+    QTest::newRow("500: not valid") << FakeServer::Reply::text("500") << "Code not valid" << argb(palette::red);
+    QTest::newRow("status 500") << FakeServer::Reply::text("x", 500) << "Server Error" << argb(0xFFD32F2F);
+    QTest::newRow("unknown code") << FakeServer::Reply::text("299")
+                                  << "The code could not be checked, so it was not confirmed" << argb(palette::red);
+    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << "Something is not right"
+                               << argb(palette::pink);
+}
+
+void TestDeskCheckout::confirmChecksTheAmountFirst()
+{
+    QFETCH(FakeServer::Reply, check);
+    QFETCH(QString, toast);
+    QFETCH(QString, colour);
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1200")});
+    m_server->script("pellarund/swallet_codes.php", check);
+    // The check while typing gets an answer that shows nothing; the one of "Confirm Payment" is the row's.
+    m_server->scriptOnce("pellarund/swallet_codes.php", FakeServer::Reply::text("404"));
+    m_server->script("pellarund/stopit.php", FakeServer::Reply::text("201"));
+    PaymentSheet* pay = openSheet(cart);
+    QTest::keyClicks(pay->codeField()->lineEdit(), QStringLiteral("ABC123XYZ9"));
+    QVERIFY(m_server->waitForRequest("pellarund/swallet_codes.php"));
+    pay->findChild<QPushButton*>(QStringLiteral("confirmPaymentButton"))->click();
+    QVERIFY(uitest::loadingDialogOpen(m_harness->app.get()));
+    QVERIFY(m_server->waitForRequest("pellarund/swallet_codes.php", 3000, 2));
+    QCOMPARE(m_server->requestsTo("pellarund/swallet_codes.php").last().fields,
+             (Fields{{"code", "ABC123XYZ9"}, {"shop", "7"}, {"amount", "1200.0"}}));
+    QTRY_COMPARE(toastText(cart), toast);
+    QCOMPARE(toastColour(cart), colour);
+    QVERIFY(!uitest::loadingDialogOpen(m_harness->app.get()));
+    QVERIFY(m_server->requestsTo("pellarund/stopit.php").isEmpty());
+    QVERIFY(!m_harness->appState.confirmedCode());
+    QVERIFY(BottomSheet::openOver(cart));
+}
+
+void TestDeskCheckout::confirmInSheet(MyCart* cart, const QString& code)
+{
+    m_server->script("pellarund/swallet_codes.php", FakeServer::Reply::text("201"));
+    m_server->script("pellarund/stopit.php", FakeServer::Reply::text("201"));
+    const qsizetype confirmed = m_server->requestsTo("pellarund/stopit.php").size();
+    PaymentSheet* pay = openSheet(cart);
+    QVERIFY(pay);
+    QTest::keyClicks(pay->codeField()->lineEdit(), code);
+    pay->findChild<QPushButton*>(QStringLiteral("confirmPaymentButton"))->click();
+    QVERIFY(m_server->waitForRequest("pellarund/stopit.php", 3000, int(confirmed) + 1));
+    QTRY_VERIFY(!BottomSheet::openOver(cart));
+}
+
+// A code confirmed in the sheet shows at the intake as paid, and the order made from the cart is
+// linked to it: one order, paid, without typing the code again.
+void TestDeskCheckout::confirmedCodePaysTheOrder()
+{
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    confirmInSheet(cart, QStringLiteral("ABC123XYZ9"));
+    AddClients* form = fillForm(cart);
+    auto* code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
+    QCOMPARE(code->text(), QStringLiteral("ABC123XYZ9"));
+    QVERIFY(code->isReadOnly());
+    QVERIFY(code->findChild<QAction*>(QStringLiteral("removeConfirmedCode"))->isVisible());
+    auto* note = form->findChild<QLabel*>(QStringLiteral("confirmedCodeNote"));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Paid: this code was confirmed for the cart"));
+
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php"));
+    const QString ref = m_server->requestsTo("trevanda/complete_order.php").first().field("ref");
+    QCOMPARE(m_server->requestsTo("pellarund/verify_payment.php").first().fields,
+             (Fields{{"shop", "7"}, {"mpesa_rid", "ABC123XYZ9"}, {"agent", "42"}, {"ref", ref}}));
+    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QVERIFY(m_harness->appState.cart().isEmpty());
+    QVERIFY(!m_harness->appState.confirmedCode());
+    QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
+}
+
+// The confirmed code is the cart's: a changed cart forgets it, and the intake can remove it.
+void TestDeskCheckout::confirmedCodeBelongsToTheCart()
+{
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    confirmInSheet(cart, QStringLiteral("ABC123XYZ9"));
+    AddClients* form = cart->form();
+    auto* code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
+    QCOMPARE(code->text(), QStringLiteral("ABC123XYZ9"));
+
+    m_harness->appState.addToCart(service(QStringLiteral("Shave"), "250"));
+    QVERIFY(!m_harness->appState.confirmedCode());
+    QCOMPARE(code->text(), QString());
+    QVERIFY(!code->isReadOnly());
+    QVERIFY(!form->findChild<QLabel*>(QStringLiteral("confirmedCodeNote"))->isVisible());
+
+    confirmInSheet(cart, QStringLiteral("ABC123XYZ8"));
+    QCOMPARE(code->text(), QStringLiteral("ABC123XYZ8"));
+    code->findChild<QAction*>(QStringLiteral("removeConfirmedCode"))->trigger();
+    QVERIFY(!m_harness->appState.confirmedCode());
+    QCOMPARE(code->text(), QString());
+    QVERIFY(!code->isReadOnly());
+    QVERIFY(!code->findChild<QAction*>(QStringLiteral("removeConfirmedCode"))->isVisible());
+
+    confirmInSheet(cart, QStringLiteral("ABC123XYZ7"));
+    QTest::mouseClick(cart->orders()->findChild<QToolButton*>(QStringLiteral("clearCartButton")), Qt::LeftButton);
+    QVERIFY(!m_harness->appState.confirmedCode());
 }
 
 void TestDeskCheckout::confirmWithoutCodeIsInvalid()

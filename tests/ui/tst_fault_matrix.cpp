@@ -181,7 +181,9 @@ struct Notice
     {
         Nothing,
         Toast,
-        Snackbar
+        Snackbar,
+        // The message of the "order recorded, payment not verified" dialog.
+        PaymentRefusal
     };
 
     Where where = Where::Nothing;
@@ -197,6 +199,7 @@ struct Notice
     {
         return {Where::Snackbar, text, argb(colour), true};
     }
+    static Notice paymentRefusal(const QString& text) { return {Where::PaymentRefusal, text, QString()}; }
 
     bool shows(const QString& shown) const { return textStarts ? shown.startsWith(text) : shown == text; }
 };
@@ -265,12 +268,14 @@ private:
     std::function<Notice(const Seen&)> m_make;
 };
 
-// A screen's notices by outcome. A code the screen does not know shows nothing on every screen.
+// A screen's notices by outcome. A code the screen does not know shows nothing, except where a
+// screen says otherwise.
 struct ByOutcome
 {
     NoticeFor noAnswer = {};
     NoticeFor httpStatus = {};
     NoticeFor notACode = {};
+    NoticeFor unknownCode = {};
 
     Notice operator()(const Seen& seen) const
     {
@@ -282,7 +287,7 @@ struct ByOutcome
         case Outcome::NotACode:
             return notACode(seen);
         case Outcome::UnknownCode:
-            return Notice::none();
+            return unknownCode(seen);
         }
         return Notice::none();
     }
@@ -480,8 +485,19 @@ std::function<void(Cell&)> fillIntake(const QString& code)
         QTest::keyClicks(child<QLineEdit>(form, u"agentSearchField"_s), u"Ja"_s);
         QTRY_VERIFY(form->findChild<QWidget*>(u"agentMatch"_s));
         QTest::mouseClick(form->findChild<QWidget*>(u"agentMatch"_s), Qt::LeftButton, {}, QPoint(20, 20));
-        if (!code.isEmpty())
+        if (!code.isEmpty()) {
             QTest::keyClicks(child<QLineEdit>(form, u"orderMpesaCodeField"_s), code);
+            // A recorded order is done at the desk, whatever becomes of its code: the cart and
+            // the form are gone, and the order was sent once.
+            cell.kept = [&s, cart] {
+                QVERIFY(cart);
+                QCOMPARE(s.harness.top(), cart.data());
+                QVERIFY(s.harness.appState.cart().isEmpty());
+                QVERIFY(!cart->form());
+                QCOMPARE(s.server.requestsTo(u"trevanda/complete_order.php"_s).size(), 1);
+            };
+            return;
+        }
         cell.kept = [&s, cart, code] {
             QVERIFY(cart);
             QCOMPARE(s.harness.top(), cart.data());
@@ -525,10 +541,17 @@ Screen verification()
     screen.send = completeOrder;
     screen.earlierToasts = {u"Pay After"_s, u"Success"_s};
     screen.refuseAfter = u"trevanda/complete_order.php"_s;
-    screen.notice = ByOutcome{.noAnswer = Notice::toast(u"AN ERROR OCCURED"_s, palette::white),
-                              .httpStatus = [](const Seen& seen) {
-                                  return Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status), 0xFFE53935);
-                              }};
+    const QString notVerified = u"The order is recorded, but the M-Pesa code QWE123RTY9 could not be verified: "_s;
+    screen.notice = ByOutcome{
+        .noAnswer = Notice::paymentRefusal(notVerified + u"the payment server did not answer."_s),
+        .httpStatus =
+            [notVerified](const Seen& seen) {
+                return Notice::paymentRefusal(notVerified +
+                                              u"the payment server failed (HTTP status %1)."_s.arg(seen.status));
+            },
+        .notACode = Notice::paymentRefusal(notVerified + u"the payment server's answer was not understood."_s),
+        .unknownCode = Notice::paymentRefusal(notVerified +
+                                              u"the payment server answered 299, which this desk does not know."_s)};
     return screen;
 }
 
@@ -612,7 +635,10 @@ Screen confirmation()
 {
     Screen screen{.name = u"confirmation"_s, .role = u"FrontOffice"_s};
     screen.paths = {u"pellarund/stopit.php"_s};
-    screen.setup = {{u"pellarund/swallet_codes.php"_s, FakeServer::Reply::text("299")}};
+    // "Confirm Payment" checks the amount first and confirms only a code that covers it.
+    screen.setup = {{u"pellarund/swallet_codes.php"_s, FakeServer::Reply::text("201")}};
+    screen.refuseAfter = u"pellarund/swallet_codes.php"_s;
+    screen.earlierToasts = {u"Code Valid"_s};
     screen.open = [](Cell& cell) {
         PaymentSheet* pay = openPaymentSheet(cell);
         QVERIFY(pay);
@@ -1380,6 +1406,14 @@ void TestFaultMatrix::everyScreenEveryFault()
         QTRY_VERIFY2_WITH_TIMEOUT(expected.shows(snackbarText(s.window())), qPrintable(snackbarText(s.window())), 5000);
         QCOMPARE(snackbarColour(s.window()), expected.colour);
         break;
+    case Notice::Where::PaymentRefusal: {
+        const auto shown = [&s] {
+            auto* message = s.window()->findChild<QLabel*>(u"paymentRefusedMessage"_s);
+            return message ? message->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), expected.text, 5000);
+        break;
+    }
     case Notice::Where::Nothing: {
         // Long enough for the slowest answer (the timeout, the 20 MB body) to have been handled.
         QTest::qWait(what == Fault::Timeout || what == Fault::HugeBody ? 2000 : 300);
