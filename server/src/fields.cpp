@@ -1,5 +1,7 @@
 #include "fields.h"
 
+#include "api/field_rules.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUuid>
@@ -34,7 +36,7 @@ std::optional<QString> text(const std::optional<QString>& value, int maxLength)
 std::optional<QString> email(const std::optional<QString>& value)
 {
     static const QRegularExpression pattern(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
-    const auto trimmed = text(value, 254);
+    const auto trimmed = text(value, field_rules::emailLength);
     if (!trimmed || !pattern.match(*trimmed).hasMatch())
         return std::nullopt;
     return trimmed->toLower();

@@ -30,6 +30,7 @@ CodeAnswer fromAnswer(const Answer& answer)
     result.status = answer.status;
     result.body = answer.body;
     result.error = answer.error;
+    result.unconfirmed = answer.unconfirmed;
     return result;
 }
 

@@ -34,6 +34,8 @@ struct CodeAnswer
     int status = 0;
     QString body;
     QString error;
+    // Failed after the request may have reached the server (see Answer).
+    bool unconfirmed = false;
 };
 
 // Status 200 required; the body read by parseCode.

@@ -40,6 +40,25 @@ bool isStatusError(QNetworkReply::NetworkError error)
            (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
+// Errors raised before the request could reach the server.
+bool failedBeforeSending(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+    case QNetworkReply::ProtocolUnknownError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The body as UTF-8. Bytes that already are (UTF-8, or ASCII in Latin-1, the default) are kept as
 // they are, without a copy; anything else goes through the decoder, which also mends broken
 // sequences and drops a byte order mark.
@@ -227,6 +246,7 @@ ApiClient::Utf8Done ApiClient::asText(Done done)
         answer.status = bytes.status;
         answer.body = QString::fromUtf8(std::exchange(bytes.body, QByteArray()));
         answer.error = std::move(bytes.error);
+        answer.unconfirmed = bytes.unconfirmed;
         done(answer);
     };
 }
@@ -274,6 +294,7 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
             }
         }
 
+        answer.unconfirmed = answer.failed && !failedBeforeSending(error);
         if (answer.failed)
             qCInfo(lcApi).noquote() << "ERROR" << logUrl << answer.error;
         else

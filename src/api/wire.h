@@ -29,12 +29,15 @@ struct Request
 
 // What came back. failed means no answer at all (no connection, broken or truncated transfer,
 // timeout, or a form value absent); status and body are then meaningless and error says why.
+// unconfirmed: failed after the request may have reached the server (no answer in time, a
+// connection broken or an answer cut short or unreadable), so that a change may have been made.
 struct Answer
 {
     bool failed = false;
     int status = 0;
     QString body;
     QString error;
+    bool unconfirmed = false;
 };
 
 // The same answer with its body as UTF-8 bytes (converted when it came in another character set),
@@ -45,6 +48,7 @@ struct Utf8Answer
     int status = 0;
     QByteArray body;
     QString error;
+    bool unconfirmed = false;
 };
 
 // UTF-8 bytes escaped as a query component: ASCII letters, digits and "-_.~" kept, space as "+",

@@ -55,6 +55,15 @@ std::optional<QList<Place>> Place::parseLocationList(const QByteArray& body)
     return places;
 }
 
+std::optional<PlaceLookupRefusal> placeLookupRefusal(const QByteArray& body)
+{
+    const QJsonObject answer = QJsonDocument::fromJson(body).object();
+    const QString status = answer.value(QStringLiteral("status")).toString();
+    if (status != u"REQUEST_DENIED" && status != u"OVER_QUERY_LIMIT")
+        return std::nullopt;
+    return PlaceLookupRefusal{status, answer.value(QStringLiteral("error_message")).toString()};
+}
+
 std::optional<Coordinates> placeCoordinates(const QByteArray& body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);

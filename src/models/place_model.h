@@ -31,6 +31,15 @@ struct Coordinates
     bool operator==(const Coordinates&) const = default;
 };
 
+// A Places answer whose "status" says that the lookup itself is refused ("REQUEST_DENIED", a key
+// that is wrong or not allowed, or "OVER_QUERY_LIMIT"), with its "error_message" (empty when none).
+struct PlaceLookupRefusal
+{
+    QString status;
+    QString errorMessage;
+};
+std::optional<PlaceLookupRefusal> placeLookupRefusal(const QByteArray& body);
+
 // "result" -> "geometry" -> "location" of a place details answer. "lat" and "lng" are read from
 // their text form, so a number and a numeric string both read.
 std::optional<Coordinates> placeCoordinates(const QByteArray& body);

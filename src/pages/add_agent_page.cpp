@@ -4,24 +4,30 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "models/service_model.h"
+#include "utils/appstate.h"
 #include "utils/theme.h"
+#include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/contact_fields.h"
 #include "widgets/icons.h"
 #include "widgets/service_choice.h"
+#include "widgets/service_form.h"
 #include "widgets/snackbar.h"
+#include "widgets/submit_hold.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 AddAgentPage::AddAgentPage(AppContext& context, const User& user, QWidget* parent)
-    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_icon(new QLabel(this)),
-      m_heading(new QLabel(QStringLiteral("Add Agents"), this)), m_contact(new ContactFields(this)),
-      m_topDivider(new QFrame(this)), m_services(new ServiceChoice(QStringLiteral("Choose Service Specialty"), this)),
-      m_bottomDivider(new QFrame(this)), m_add(new QPushButton(QStringLiteral("Add Agent"), this))
+    : Page(context, theme::darkPage, theme::lightPage, parent), m_user(user), m_card(new ServiceFormCard(this)),
+      m_icon(new QLabel(m_card)), m_heading(new QLabel(QStringLiteral("Add Agents"), m_card)),
+      m_contact(new ContactFields(m_card)), m_topDivider(new QFrame(m_card)),
+      m_services(new ServiceChoice(QStringLiteral("Choose Service Specialty"), m_card)),
+      m_bottomDivider(new QFrame(m_card)), m_add(new QPushButton(QStringLiteral("Add Agent"), m_card))
 {
     setObjectName(QStringLiteral("addAgentPage"));
     m_heading->setObjectName(QStringLiteral("addAgentsHeading"));
@@ -40,18 +46,22 @@ AddAgentPage::AddAgentPage(AppContext& context, const User& user, QWidget* paren
     heading->addWidget(m_heading);
     heading->addStretch(1);
 
+    // The same centred rounded card as the other administration forms.
+    QVBoxLayout* rows = m_card->rows();
+    rows->setSpacing(12);
+    rows->addLayout(heading);
+    rows->addWidget(m_contact);
+    rows->addWidget(m_topDivider);
+    rows->addWidget(m_services);
+    rows->addWidget(m_bottomDivider);
+    rows->addWidget(m_add, 0, Qt::AlignHCenter);
+    rows->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(32, 16, 32, 16);
-    layout->setSpacing(12);
-    layout->addLayout(heading);
-    layout->addWidget(m_contact);
-    layout->addWidget(m_topDivider);
-    layout->addWidget(m_services);
-    layout->addWidget(m_bottomDivider);
-    layout->addWidget(m_add, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(m_card->scrollArea());
 
     connect(m_add, &QPushButton::clicked, this, &AddAgentPage::submit);
+    submit::ignoreDoubleClicks(m_add);
 
     fetchServices();
 }
@@ -78,25 +88,33 @@ void AddAgentPage::submit()
         showSnackbar(this, QStringLiteral("Ensure that you fill all the required fields"), u"red");
         return;
     }
+    if (const std::optional<QString> problem = m_contact->problem()) {
+        showSnackbar(this, *problem, u"red");
+        return;
+    }
     addAgent();
 }
 
 void AddAgentPage::addAgent()
 {
+    submit::hold(m_add);
     m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request =
         endpoints::addAgent(m_contact->name(), m_contact->email(), m_contact->phone(), m_services->chosenNames(),
                             m_user.shop, m_user.location, m_services->chosenIds());
     context().api.send(request, this, [this](const Answer& answer) {
         Dialogs::closeLoadingDialog(m_loadingDialog);
+        const submit::ReleaseAtEnd release(m_add);
         const CodeAnswer exact = readTextCode(answer);
         switch (exact.kind) {
         case CodeAnswer::Kind::Failed:
-            showSnackbar(this, QStringLiteral("ERROR"), u"red");
+            if (!notifyUnconfirmedChange(this, exact))
+                showSnackbar(this, QStringLiteral("ERROR"), u"red");
             return;
         case CodeAnswer::Kind::Code:
             if (exact.code == 201) {
                 showSnackbar(this, QStringLiteral("Success"), u"green");
+                context().appState.noteServerChange();
                 clearTextFields();
                 return;
             }
@@ -134,11 +152,12 @@ void AddAgentPage::applyTheme()
 {
     const bool dark = darkMode();
     const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
-    const QColor accent = dark ? QColor::fromRgba(theme::selectedColor) : QColor::fromRgba(theme::primary);
-    m_icon->setPixmap(Icons::pixmap(u"add", 28, text, devicePixelRatioF()));
+    const QColor accent = dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
+    m_card->setColour(QColor::fromRgba(dark ? theme::darkCard : theme::lightTile));
+    m_icon->setPixmap(Icons::pixmap(u"add", 28, accent, devicePixelRatioF()));
     m_heading->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: bold;").arg(text.name()));
     m_contact->setColours(text, accent, QColor::fromRgba(dark ? theme::darkPanel : theme::lightPage));
-    m_services->setColours(text, QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightTile));
+    m_services->setColours(text, QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightPage));
     const QString divider = QStringLiteral("background: %1; border: none;")
                                 .arg(dark ? QStringLiteral("#335A66") : QStringLiteral("#DDDDDD"));
     m_topDivider->setStyleSheet(divider);

@@ -9,6 +9,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class ServiceChoice;
+class ServiceFormCard;
 
 // Enrols a new agent of the shop: name, e-mail address, phone number and the services the agent
 // performs. Hosted in the home page's body; it stays open after each answer, ready for the next.
@@ -34,6 +35,7 @@ protected:
 
 private:
     User m_user;
+    ServiceFormCard* m_card;
     QLabel* m_icon;
     QLabel* m_heading;
     ContactFields* m_contact;

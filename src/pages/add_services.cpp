@@ -2,6 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "utils/form_checks.h"
 #include "widgets/service_answer.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
@@ -9,6 +10,7 @@
 #include "widgets/image_picker.h"
 #include "widgets/service_form.h"
 #include "widgets/snackbar.h"
+#include "widgets/submit_hold.h"
 #include "widgets/toast.h"
 
 #include <QComboBox>
@@ -50,6 +52,7 @@ AddServices::AddServices(AppContext& context, const User& user, QWidget* parent)
     layout->addWidget(m_card->scrollArea());
 
     connect(m_add, &QPushButton::clicked, this, &AddServices::submit);
+    submit::ignoreDoubleClicks(m_add);
 }
 
 void AddServices::submit()
@@ -59,15 +62,28 @@ void AddServices::submit()
         Toast::show(this, QStringLiteral("Commission should not exceed 100%"), palette::red);
         return;
     }
-    if (m_fields->serviceName() && m_fields->amount() != 0 && m_picker->imageFile() && commission) {
-        createService();
+    // The photo chosen last is the one to send, not the one before it.
+    if (m_picker->reading()) {
+        Toast::show(this, photoStillReadingText.toString(), palette::red);
         return;
     }
-    showSnackbar(this, QStringLiteral("Fill all the required fields"), u"red");
+    if (!form_checks::filled(m_fields->serviceName()) || m_fields->amount() == 0 || !m_picker->imageFile() ||
+        !commission) {
+        showSnackbar(this, QStringLiteral("Fill all the required fields"), u"red");
+        return;
+    }
+    if (const std::optional<QString> problem =
+            serviceProblem(m_fields->serviceName(), m_fields->amount(), commission,
+                           m_duration->hours()->currentData().toInt(), m_duration->minutes()->currentData().toInt())) {
+        showSnackbar(this, *problem, u"red");
+        return;
+    }
+    createService();
 }
 
 void AddServices::createService()
 {
+    submit::hold(m_add);
     m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request = endpoints::createServices(
         m_fields->serviceName(), m_user.shop, m_duration->hours()->currentData().toInt(),
@@ -75,6 +91,7 @@ void AddServices::createService()
         m_fields->commissionText());
     context().api.send(request, this, [this](const Answer& answer) {
         Dialogs::closeLoadingDialog(m_loadingDialog);
+        const submit::ReleaseAtEnd release(m_add);
         notifyServiceAnswer(this, readParsedCode(answer),
                             {{201,
                               [this] {

@@ -4,11 +4,13 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "utils/theme.h"
+#include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/contact_fields.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/shrink_text.h"
+#include "widgets/submit_hold.h"
 #include "widgets/title_bar.h"
 #include "widgets/toast.h"
 
@@ -89,6 +91,7 @@ AddStaff::AddStaff(AppContext& context, const User& user, QWidget* parent)
 
     connect(m_levels, &QButtonGroup::idClicked, this, [this](int id) { m_userLevel = Roles(id); });
     connect(m_add, &QPushButton::clicked, this, &AddStaff::submit);
+    submit::ignoreDoubleClicks(m_add);
 }
 
 QString AddStaff::firstSignInNote(const QString& name, const QString& email)
@@ -105,16 +108,22 @@ void AddStaff::submit()
         Toast::show(this, QStringLiteral("FILL ALL THE REQUIRED FIELDS"), palette::red);
         return;
     }
+    if (const std::optional<QString> problem = m_contact->problem()) {
+        Toast::show(this, *problem, palette::red);
+        return;
+    }
     addUser();
 }
 
 void AddStaff::addUser()
 {
+    submit::hold(m_add);
     m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request =
         endpoints::addStaff(m_user.shop, m_contact->name(), m_contact->email(), m_contact->phone(), m_userLevel);
     context().api.send(request, this, [this](const Answer& answer) {
         Dialogs::closeLoadingDialog(m_loadingDialog);
+        const submit::ReleaseAtEnd release(m_add);
         const CodeAnswer code = readTextCode(answer);
         switch (code.kind) {
         case CodeAnswer::Kind::Code:
@@ -131,9 +140,12 @@ void AddStaff::addUser()
                 return;
             }
             break;
+        case CodeAnswer::Kind::Failed:
+            if (notifyUnconfirmedChange(this, code))
+                return;
+            break;
         case CodeAnswer::Kind::NotANumber:
         case CodeAnswer::Kind::HttpStatus:
-        case CodeAnswer::Kind::Failed:
             break;
         }
         Toast::show(this, QStringLiteral("AN ERROR OCCURRED"), palette::white, Toast::Length::Long);

@@ -3,9 +3,11 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/location_field.h"
 #include "widgets/store_form.h"
+#include "widgets/submit_hold.h"
 #include "widgets/toast.h"
 
 #include <QFrame>
@@ -47,9 +49,8 @@ AddStores::AddStores(AppContext& context, const User& user, QWidget* parent)
 
 void AddStores::submit()
 {
-    const LocationField* location = m_form->locationField();
-    if (!m_form->storeName() || !location->location() || !location->hasCoordinates()) {
-        Toast::show(this, QStringLiteral("Store details are required"), palette::red);
+    if (const std::optional<QString> problem = m_form->problem(true)) {
+        Toast::show(this, *problem, palette::red);
         return;
     }
     createStore();
@@ -58,13 +59,19 @@ void AddStores::submit()
 void AddStores::createStore()
 {
     const LocationField* location = m_form->locationField();
+    submit::hold(m_form->button());
     m_loading = Dialogs::showLoadingDialog(this);
     context().api.send(endpoints::addShop(m_form->storeName(), location->location(), location->longitude(),
                                           location->latitude(), m_user.shop),
                        this, [this](const Answer& answer) {
                            Dialogs::closeLoadingDialog(m_loading);
+                           const submit::ReleaseAtEnd release(m_form->button());
                            notifyStoreAnswer(this, readCheckedCode(answer),
-                                             {.success = [this] { m_form->clearText(); },
+                                             {.success =
+                                                  [this] {
+                                                      m_form->clearText();
+                                                      context().appState.noteServerChange();
+                                                  },
                                               .otherCodes = {{403, [this] {
                                                                   Toast::show(this,
                                                                               QStringLiteral("Store already exists"),

@@ -189,6 +189,7 @@ AgentsPage::AgentsPage(AppContext& context, const User& user, QWidget* parent)
                       .header = user.name.value_or(QString()) + QStringLiteral("'s Agents"),
                       .pageSizes = {5, 10, 20},
                       .emptyText = QStringLiteral("Your company doesn't have agents at the moment"),
+                      .emptyTile = std::nullopt,
                       .exportName = QStringLiteral("agents.csv")},
                      parent)
 {

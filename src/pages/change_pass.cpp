@@ -7,6 +7,8 @@
 #include "widgets/answer_notice.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
+#include "widgets/page_stack.h"
+#include "widgets/submit_hold.h"
 #include "widgets/text_field.h"
 #include "widgets/title_bar.h"
 #include "widgets/toast.h"
@@ -61,7 +63,8 @@ ChangePassword::ChangePassword(AppContext& context, const User& user, QWidget* p
     cardLayout->addStretch(1);
 
     connect(m_update, &QPushButton::clicked, this, &ChangePassword::submit);
-    connect(m_confirm->lineEdit(), &QLineEdit::returnPressed, this, &ChangePassword::submit);
+    submit::ignoreDoubleClicks(m_update);
+    connect(m_confirm->lineEdit(), &QLineEdit::returnPressed, m_update, &QPushButton::click);
 }
 
 void ChangePassword::submit()
@@ -81,10 +84,12 @@ void ChangePassword::submit()
 
 void ChangePassword::updatePassword()
 {
+    submit::hold(m_update);
     m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request = endpoints::updatePass(m_user.id, m_password->value(), m_confirm->value());
     context().api.send(request, this, [this](const Answer& answer) {
         Dialogs::closeLoadingDialog(m_loadingDialog);
+        const submit::ReleaseAtEnd release(m_update);
         AppContext& shared = context();
         const User user = m_user;
         notifyCodeAnswer(this, readCheckedCode(answer),

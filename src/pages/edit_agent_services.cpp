@@ -4,12 +4,15 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "models/service_model.h"
+#include "utils/appstate.h"
 #include "utils/theme.h"
+#include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/service_choice.h"
 #include "widgets/snackbar.h"
+#include "widgets/submit_hold.h"
 #include "widgets/table_area.h"
 #include "widgets/title_bar.h"
 #include "widgets/toast.h"
@@ -64,6 +67,7 @@ EditAgentServices::EditAgentServices(AppContext& context, std::shared_ptr<const 
     layout->addLayout(body, 1);
 
     connect(m_update, &QPushButton::clicked, this, &EditAgentServices::submit);
+    submit::ignoreDoubleClicks(m_update);
     showServices();
     fetchServices();
 }
@@ -78,9 +82,15 @@ void EditAgentServices::fetchServices()
     context().api.send(endpoints::fetchServices(m_agent->shop), this, [this](const Answer& answer) {
         ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::services);
         switch (list.kind) {
-        case ListAnswer<ServiceModel>::Kind::Records:
+        case ListAnswer<ServiceModel>::Kind::Records: {
             m_services->setServices(list.records);
+            // The page starts from what the agent performs now: the request replaces the whole set.
+            QList<ServiceChoice::Known> current;
+            for (const agent_record::Job& job : m_agent->jobs)
+                current.append({job.id, job.name});
+            m_services->choose(current);
             break;
+        }
         case ListAnswer<ServiceModel>::Kind::Empty:
             m_fetchPending = false;
             break;
@@ -103,16 +113,20 @@ void EditAgentServices::submit()
 
 void EditAgentServices::updateService()
 {
+    submit::hold(m_update);
     m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request = endpoints::updateUserService(m_agent->id, m_agent->shop, m_services->chosenIds());
     context().api.send(request, this, [this](const Answer& answer) {
         Dialogs::closeLoadingDialog(m_loadingDialog);
+        const submit::ReleaseAtEnd release(m_update);
         const CodeAnswer code = readTextCode(answer);
         switch (code.kind) {
         case CodeAnswer::Kind::Code:
             if (code.code == 201) {
                 showSnackbar(this, QStringLiteral("Success"), u"green");
-                context().navigator.open(Navigator::Screen::Agents, m_user, Navigator::Placement::InsteadOfTop);
+                AppContext& shared = context();
+                shared.appState.noteServerChange();
+                shared.navigator.open(Navigator::Screen::Agents, m_user, Navigator::Placement::InsteadOfTop);
             } else if (code.code == 404) {
                 showSnackbar(this, QStringLiteral("Agent does not exist"), u"red");
             } else if (code.code == 500) {
@@ -123,7 +137,8 @@ void EditAgentServices::updateService()
         case CodeAnswer::Kind::HttpStatus:
             break;
         case CodeAnswer::Kind::Failed:
-            showSnackbar(this, QStringLiteral("ERROR"), u"red");
+            if (!notifyUnconfirmedChange(this, code))
+                showSnackbar(this, QStringLiteral("ERROR"), u"red");
             break;
         }
     });

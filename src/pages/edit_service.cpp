@@ -9,6 +9,7 @@
 #include "widgets/service_answer.h"
 #include "widgets/service_form.h"
 #include "widgets/snackbar.h"
+#include "widgets/submit_hold.h"
 #include "widgets/title_bar.h"
 #include "widgets/toast.h"
 #include "widgets/wave_text.h"
@@ -37,6 +38,11 @@ EditService::EditService(AppContext& context, const User& user, std::shared_ptr<
 {
     setObjectName(QStringLiteral("editService"));
     m_heading->setObjectName(QStringLiteral("editServiceHeading"));
+    // The page shows what it edits; a value left untouched is sent as stored.
+    const ServiceModel& stored = *m_service;
+    m_fields->showCurrent(stored.name.value_or(QString()), stored.amount.value_or(QString()),
+                          stored.commision.value_or(QString()));
+    m_duration->showCurrent(stored.hours.value_or(QString()).toInt(), stored.minutes.value_or(QString()).toInt());
     m_update->setObjectName(QStringLiteral("updateServiceButton"));
     m_update->setFixedSize(180, 42);
     m_update->setCursor(Qt::PointingHandCursor);
@@ -59,12 +65,21 @@ EditService::EditService(AppContext& context, const User& user, std::shared_ptr<
     layout->addLayout(body, 1);
 
     connect(m_update, &QPushButton::clicked, this, &EditService::submit);
+    submit::ignoreDoubleClicks(m_update);
 }
 
 void EditService::submit()
 {
     if (commissionTooHigh(m_fields->commissionText())) {
         Toast::show(this, QStringLiteral("Commission should not exceed 100%"), palette::red);
+        return;
+    }
+    const ServiceModel& stored = *m_service;
+    const int hours = m_duration->pickedHour().value_or(stored.hours.value_or(QString()).toInt());
+    const int minutes = m_duration->pickedMinutes().value_or(stored.minutes.value_or(QString()).toInt());
+    if (const std::optional<QString> problem =
+            serviceProblem(m_fields->serviceName(), m_fields->amount(), m_fields->commissionText(), hours, minutes)) {
+        showSnackbar(this, *problem, u"red");
         return;
     }
     updateService();
@@ -80,9 +95,11 @@ void EditService::updateService()
         pickedOrStored(m_duration->pickedMinutes(), stored.minutes),
         amount != 0 ? std::optional<QString>(decimalText(amount)) : stored.amount,
         m_fields->commissionText() ? m_fields->commissionText() : stored.commision);
+    submit::hold(m_update);
     m_loadingDialog = Dialogs::showLoadingDialog(this);
     context().api.send(request, this, [this](const Answer& answer) {
         Dialogs::closeLoadingDialog(m_loadingDialog);
+        const submit::ReleaseAtEnd release(m_update);
         notifyServiceAnswer(this, readParsedCode(answer),
                             {{201,
                               [this] {

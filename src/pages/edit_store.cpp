@@ -4,9 +4,12 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "models/number_text.h"
+#include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/location_field.h"
 #include "widgets/store_form.h"
+#include "widgets/submit_hold.h"
+#include "widgets/toast.h"
 #include "widgets/title_bar.h"
 
 #include <QPushButton>
@@ -19,11 +22,23 @@ UpdateStore::UpdateStore(AppContext& context, const User& user, std::shared_ptr<
 {
     setObjectName(QStringLiteral("updateStore"));
     m_form->button()->setObjectName(QStringLiteral("updateStoreButton"));
+    m_form->setHeading(QStringLiteral("Edit Store"));
+    // What an untouched field sends, the store's own value, shows in it.
+    m_form->showCurrent(m_store->name.value_or(QString()), m_store->location.value_or(QString()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
-    // No check of the fields: whatever is left untouched is resent as stored.
-    connect(m_form, &StoreForm::submitted, this, &UpdateStore::updateStore);
+    // Whatever is left untouched is resent as stored.
+    connect(m_form, &StoreForm::submitted, this, &UpdateStore::submit);
+}
+
+void UpdateStore::submit()
+{
+    if (const std::optional<QString> problem = m_form->problem(false)) {
+        Toast::show(this, *problem, palette::red);
+        return;
+    }
+    updateStore();
 }
 
 // A place counts as picked once its coordinates are known; until then the stored ones are resent.
@@ -31,6 +46,7 @@ void UpdateStore::updateStore()
 {
     const LocationField* location = m_form->locationField();
     const bool picked = location->hasCoordinates();
+    submit::hold(m_form->button());
     m_loadingDialog = Dialogs::showLoadingDialog(this);
     m_context.api.send(endpoints::updateShop(m_form->storeName() ? m_form->storeName() : m_store->name,
                                              location->location() ? location->location() : m_store->location,
@@ -38,8 +54,12 @@ void UpdateStore::updateStore()
                                              picked ? decimalText(location->latitude()) : m_store->lat, m_store->id),
                        this, [this](const Answer& answer) {
                            Dialogs::closeLoadingDialog(m_loadingDialog);
+                           const submit::ReleaseAtEnd release(m_form->button());
                            notifyStoreAnswer(this, readCheckedCode(answer),
-                                             {.success = [this] { m_form->clearText(); }});
+                                             {.success = [this] {
+                                                 m_form->clearText();
+                                                 m_context.appState.noteServerChange();
+                                             }});
                        });
 }
 

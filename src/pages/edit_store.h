@@ -9,8 +9,8 @@
 
 class StoreForm;
 
-// The form that changes a store's name and location. Both fields start empty; what is left
-// untouched is sent as the store has it.
+// The form that changes a store's name and location. Both fields start empty, with the store's own
+// values as their hints; what is left untouched is sent as the store has it.
 class UpdateStore : public QWidget
 {
     Q_OBJECT
@@ -19,6 +19,8 @@ public:
     UpdateStore(AppContext& context, const User& user, std::shared_ptr<const Store> store, QWidget* parent = nullptr);
 
     StoreForm* form() const { return m_form; }
+    // The button's press: the form's check, then updateStore.
+    void submit();
     void updateStore();
     void applyTheme(bool darkMode);
 

@@ -10,7 +10,7 @@
 ListPage::ListPage(AppContext& context, const User& user, const Options& options, QWidget* parent)
     : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user),
       m_table(new PagedTable(context.appState, options.header, options.pageSizes, options.rowsPerPage)),
-      m_area(new TableArea(context.appState, options.emptyText, QColor(Qt::white), m_table, this))
+      m_area(new TableArea(context.appState, options.emptyText, options.emptyTile, m_table, this))
 {
     setObjectName(options.objectName);
     m_table->setExportName(options.exportName);
@@ -29,6 +29,13 @@ ListPage::ListPage(AppContext& context, const User& user, const Options& options
         body->addWidget(m_area);
         layout->addLayout(body, 1);
     }
+}
+
+void ListPage::showEvent(QShowEvent* event)
+{
+    Page::showEvent(event);
+    if (context().appState.serverChanges() != m_changesSeen)
+        refetch();
 }
 
 void ListPage::showRows(bool hasRows)

@@ -3,9 +3,11 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "models/user_model.h"
+#include "utils/appstate.h"
 #include "widgets/page.h"
 #include "widgets/paged_table.h"
 
+#include <QColor>
 #include <QList>
 #include <memory>
 #include <optional>
@@ -13,7 +15,9 @@
 class TableArea;
 
 // A page that fetches one list when it opens and shows it in a paged table: the busy indicator
-// until the answer, the empty-state notice when the server has nothing, the table otherwise.
+// until the answer, the empty-state notice when the server has nothing, the table otherwise. When
+// it shows again after a change the server confirmed (the user comes back to it from the page
+// that made the change), it fetches the list anew.
 // Hosted in the home page's body it keeps room for the floating cart button; opened on top it
 // has a back bar.
 class ListPage : public Page
@@ -31,6 +35,8 @@ public:
         QList<int> pageSizes = {};
         int rowsPerPage = 10;
         QString emptyText = {};
+        // The empty notice's tile; none for the theme's own tile colour.
+        std::optional<QColor> emptyTile = QColor(Qt::white);
         QString exportName = {};
     };
 
@@ -44,8 +50,13 @@ public:
 protected:
     // Busy, empty or the table, as the list and the loading flag say.
     void showRows(bool hasRows);
+    // Fetches the list again; the rows shown stay until the answer.
+    virtual void refetch() = 0;
+    void showEvent(QShowEvent* event) override;
 
     bool m_fetchPending = true;
+    // AppState::serverChanges() when the list was last asked for.
+    quint64 m_changesSeen = 0;
 
 private:
     User m_user;
@@ -70,6 +81,9 @@ protected:
     // Call at the end of the derived constructor, once makeSource can run.
     void fetchRecords(const Request& request, QStringView key)
     {
+        m_request = request;
+        m_key = key;
+        m_changesSeen = context().appState.serverChanges();
         showRows(!m_records.isEmpty());
         // The body goes straight from the network to the reader and is let go once read: a large
         // shop's list is held once, as records, while the table is built.
@@ -78,6 +92,7 @@ protected:
             switch (list.kind) {
             case ListAnswer<Record>::Kind::Empty:
                 m_fetchPending = false;
+                m_records.clear();
                 break;
             case ListAnswer<Record>::Kind::Records:
                 m_records = std::move(list.records);
@@ -91,5 +106,11 @@ protected:
         });
     }
 
+    void refetch() override { fetchRecords(m_request, m_key); }
+
     Records m_records;
+
+private:
+    Request m_request;
+    QStringView m_key;
 };

@@ -133,6 +133,7 @@ StaffPage::StaffPage(AppContext& context, const User& user, const QString& note,
                       .header = user.name.value_or(QString()) + QStringLiteral("'s Staffs"),
                       .pageSizes = {5, 10, 20},
                       .emptyText = QStringLiteral("Your shop does not have staffs at the moment"),
+                      .emptyTile = std::nullopt,
                       .exportName = QStringLiteral("staff.csv")},
                      parent)
 {

@@ -87,7 +87,8 @@ ConfirmDialog* StoreRows::showDeleteDialog(const std::shared_ptr<const Store>& s
     if (!m_page)
         return nullptr;
     auto* dialog =
-        new ConfirmDialog(m_page->window(), m_appState.darkMode(), QStringLiteral("Are you sure you want to delete"),
+        new ConfirmDialog(m_page->window(), m_appState.darkMode(),
+                          QStringLiteral("Are you sure you want to delete the store %1?").arg(store->name.value_or(QString())),
                           ConfirmDialog::Entrance::SlideDown);
     dialog->setObjectName(QStringLiteral("deleteStoreDialog"));
     const QPointer<ConfirmDialog> handle(dialog);

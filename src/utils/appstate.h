@@ -38,6 +38,11 @@ public:
 
     void notifyListeners() { Q_EMIT changed(); }
 
+    // Counts the changes the server has confirmed in this run. A list page that shows again after
+    // one (the user comes back to it) loads its list anew. Listeners are not told.
+    quint64 serverChanges() const { return m_serverChanges; }
+    void noteServerChange() { ++m_serverChanges; }
+
     // The services chosen for the next order, one line per press, in the order they were added.
     // Records are shared with the screens that loaded them, never copied.
     const QList<std::shared_ptr<const ServiceModel>>& cart() const { return m_cart; }
@@ -90,6 +95,7 @@ Q_SIGNALS:
 private:
     bool m_darkMode = false;
     bool m_drawerCollapsed = false;
+    quint64 m_serverChanges = 0;
     QList<std::shared_ptr<const ServiceModel>> m_cart;
     std::shared_ptr<const Agent> m_selectedAgent;
     std::shared_ptr<const Client> m_selectedClient;

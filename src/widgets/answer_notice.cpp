@@ -1,6 +1,19 @@
 #include "widgets/answer_notice.h"
 
+#include "widgets/snackbar.h"
 #include "widgets/toast.h"
+
+bool notifyUnconfirmedChange(QWidget* screen, const CodeAnswer& answer)
+{
+    if (answer.kind != CodeAnswer::Kind::Failed || !answer.unconfirmed)
+        return false;
+    showSnackbar(screen,
+                 QStringLiteral("No answer came, but the change may have reached the server: check the list before "
+                                "trying again. (%1)")
+                     .arg(answer.error),
+                 u"red");
+    return true;
+}
 
 void runCodeAction(const QHash<int, std::function<void()>>& actions, int code)
 {
@@ -30,7 +43,8 @@ void notifyCodeAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActio
         Toast::show(screen, QStringLiteral("AN ERROR OCCURRED ") + answer.body, getColor(u"pink"));
         break;
     case CodeAnswer::Kind::Failed:
-        Toast::show(screen, QStringLiteral("ERROR"), getColor(u"red"));
+        if (!notifyUnconfirmedChange(screen, answer))
+            Toast::show(screen, QStringLiteral("ERROR"), getColor(u"red"));
         break;
     }
 }

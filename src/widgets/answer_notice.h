@@ -18,10 +18,15 @@ struct CodeActions
     QHash<int, std::function<void()>> otherCodes = {};
 };
 
+// A change that failed after it may have reached the server: a red snackbar saying so, with the
+// reason in brackets, in place of the screen's usual notice for no answer. Returns whether it was
+// shown.
+bool notifyUnconfirmedChange(QWidget* screen, const CodeAnswer& answer);
+
 // Runs the action listed for code, if there is one.
 void runCodeAction(const QHash<int, std::function<void()>>& actions, int code);
 
 // The usual notices of a change answered with a checked code: 201 "SUCCESS" in green, 500 and no
-// answer "ERROR" in red, another HTTP status "AN ERROR OCCURRED " and the body in pink, a body that
+// answer "ERROR" in red (an unconfirmed change as notifyUnconfirmedChange says), another HTTP status "AN ERROR OCCURRED " and the body in pink, a body that
 // is no number nothing.
 void notifyCodeAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActions& actions = {});

@@ -3,6 +3,7 @@
 #include "utils/theme.h"
 #include "widgets/icons.h"
 #include "widgets/slide_dialog.h"
+#include "widgets/submit_hold.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -88,6 +89,7 @@ ConfirmDialog::ConfirmDialog(QWidget* window, bool darkMode, const QString& titl
     outer->addWidget(m_box, 0, Qt::AlignCenter);
 
     connect(ok, &QPushButton::clicked, this, &ConfirmDialog::confirmed);
+    submit::ignoreDoubleClicks(ok);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
 

@@ -1,5 +1,7 @@
 #include "widgets/contact_fields.h"
 
+#include "api/field_rules.h"
+#include "utils/form_checks.h"
 #include "widgets/phone_input.h"
 #include "widgets/text_field.h"
 
@@ -33,9 +35,14 @@ ContactFields::ContactFields(QWidget* parent)
 
 std::optional<QString> ContactFields::filled(const std::optional<QString>& value)
 {
-    if (!value || value->trimmed().isEmpty())
-        return std::nullopt;
-    return value;
+    return form_checks::filled(value);
+}
+
+std::optional<QString> ContactFields::problem() const
+{
+    if (auto tooLong = form_checks::tooLong(QStringLiteral("The name"), name(), field_rules::personNameLength))
+        return tooLong;
+    return form_checks::tooLong(QStringLiteral("The e-mail address"), email(), field_rules::emailLength);
 }
 
 std::optional<QString> ContactFields::phone() const

@@ -21,6 +21,9 @@ public:
     // The number in international form, as the phone input last reported it.
     std::optional<QString> phone() const;
     bool complete() const { return name() && email() && phone(); }
+    // What is wrong with a complete form's name or e-mail address, as the form says it; nothing
+    // when both fit what the server takes.
+    std::optional<QString> problem() const;
 
     // Empties the three fields and forgets their values.
     void clear();

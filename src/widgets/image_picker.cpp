@@ -176,8 +176,9 @@ ImagePicker::~ImagePicker() = default;
 
 ImageChooser::Request ImagePicker::dialogRequest()
 {
+    // The dialog opens on the first filter: every image it takes, so that no kind is hidden.
     return {QStringLiteral("Select an image"),
-            {QStringLiteral("JPEG Files (*.jpg *.jpeg)"), QStringLiteral("Bitmap Files (*.bmp)"),
+            {QStringLiteral("Image Files (*.jpg *.jpeg *.png *.bmp)"), QStringLiteral("JPEG Files (*.jpg *.jpeg)"), QStringLiteral("Bitmap Files (*.bmp)"),
              QStringLiteral("PNG Files (*.png)"), QStringLiteral("All Files (*.*)")}};
 }
 

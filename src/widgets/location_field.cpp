@@ -5,14 +5,18 @@
 #include "utils/theme.h"
 #include "widgets/icons.h"
 #include "widgets/text_field.h"
+#include "widgets/toast.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcPlaces, "tallowick.places", QtInfoMsg)
 
 namespace {
 
@@ -147,7 +151,7 @@ void LocationField::getPlaces(const QString& text)
     const quint64 generation = ++m_placesGeneration;
     m_context.api.get(endpoints::placesAutocomplete(m_context.api.settings(), text), this,
                       [this, generation](const Answer& answer) {
-                          if (generation != m_placesGeneration || answer.failed)
+                          if (generation != m_placesGeneration || answer.failed || refused(answer.body.toUtf8()))
                               return;
                           std::optional<QList<Place>> places = Place::parseLocationList(answer.body.toUtf8());
                           if (places)
@@ -160,13 +164,30 @@ void LocationField::decodeLocation(const QString& placeId)
     const quint64 generation = ++m_detailsGeneration;
     m_context.api.get(endpoints::placeDetails(m_context.api.settings(), placeId), this,
                       [this, generation](const Answer& answer) {
-                          if (generation != m_detailsGeneration || answer.failed)
+                          if (generation != m_detailsGeneration || answer.failed || refused(answer.body.toUtf8()))
                               return;
                           if (const std::optional<Coordinates> where = placeCoordinates(answer.body.toUtf8())) {
                               m_latitude = where->latitude;
                               m_longitude = where->longitude;
                           }
                       });
+}
+
+bool LocationField::refused(const QByteArray& body)
+{
+    const std::optional<PlaceLookupRefusal> refusal = placeLookupRefusal(body);
+    if (!refusal)
+        return false;
+    if (m_refusalReported)
+        return true;
+    m_refusalReported = true;
+    QString message = refusal->errorMessage;
+    const QString key = m_context.api.settings().placesApiKey;
+    if (!key.isEmpty())
+        message.replace(key, QStringLiteral("***"));
+    qCWarning(lcPlaces).noquote() << "the place lookup was refused:" << refusal->status << message;
+    Toast::show(this, QStringLiteral("Place suggestions are unavailable"), palette::red, Toast::Length::Long);
+    return true;
 }
 
 void LocationField::pick(int row)

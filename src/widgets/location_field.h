@@ -14,7 +14,8 @@ class TextField;
 // panel. Each edit asks the Places web API for suggestions at once; only the answer to the latest
 // text is shown. Picking a suggestion sets the field to its main text, removes the panel and asks
 // for the place's coordinates, which are filled in when that answer arrives. Failed or unreadable
-// answers change nothing.
+// answers change nothing. A lookup refused as such (a denied key, the quota spent) is logged as a
+// warning and told to the user once.
 class LocationField : public QWidget
 {
     Q_OBJECT
@@ -48,6 +49,8 @@ protected:
 
 private:
     void setSuggestions(QList<Place> places);
+    // True when the answer is a refusal of the lookup itself, which is then reported.
+    bool refused(const QByteArray& body);
     void sizePanel();
 
     AppContext& m_context;
@@ -61,4 +64,5 @@ private:
     quint64 m_placesGeneration = 0;
     quint64 m_detailsGeneration = 0;
     bool m_dark = false;
+    bool m_refusalReported = false;
 };

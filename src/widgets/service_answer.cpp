@@ -16,7 +16,8 @@ void notifyServiceAnswer(QWidget* screen, const CodeAnswer& answer, const QHash<
                      u"red");
         return;
     case CodeAnswer::Kind::Failed:
-        showSnackbar(screen, QStringLiteral("ERROR: ") + answer.error, u"blue");
+        if (!notifyUnconfirmedChange(screen, answer))
+            showSnackbar(screen, QStringLiteral("ERROR: ") + answer.error, u"blue");
         return;
     }
 }

@@ -84,6 +84,26 @@ void ServiceChoice::ticked(int index, bool on)
     Q_EMIT choiceChanged();
 }
 
+void ServiceChoice::choose(const QList<Known>& services)
+{
+    for (const Known& known : services) {
+        for (int i = 0; i < m_services.size(); ++i) {
+            const ServiceModel& service = *m_services.at(i);
+            const bool same = known.id ? service.id && service.id->trimmed() == known.id->trimmed()
+                                       : known.name && service.name == known.name;
+            if (!same || !m_boxes.at(i)->isEnabled() || m_chosen.contains(i))
+                continue;
+            {
+                const QSignalBlocker blocker(m_boxes.at(i));
+                m_boxes.at(i)->setChecked(true);
+            }
+            m_chosen.append(i);
+            break;
+        }
+    }
+    Q_EMIT choiceChanged();
+}
+
 QStringList ServiceChoice::chosenNames() const
 {
     QStringList names;

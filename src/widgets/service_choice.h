@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QPushButton;
@@ -13,8 +14,8 @@ class QVBoxLayout;
 struct ServiceModel;
 
 // An expandable section of tickable rows, one per service of the shop, that keeps the names and
-// ids of the services ticked here in the order they were ticked. A row starts with the tick its
-// record was loaded with, but only rows ticked on this section are chosen.
+// ids of the chosen services in the order they were chosen. A row starts with the tick its record
+// was loaded with, but only rows ticked on this section, or chosen with choose(), are chosen.
 class ServiceChoice : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,15 @@ public:
     // Replaces the rows; nothing is chosen afterwards.
     void setServices(const Services& services);
     const Services& services() const { return m_services; }
+
+    // Ticks and chooses the rows of the services with these ids (a service without an id is found
+    // by its name), in this order, after what is already chosen; ids of no row are passed over.
+    struct Known
+    {
+        std::optional<QString> id;
+        std::optional<QString> name;
+    };
+    void choose(const QList<Known>& services);
 
     // The names and ids of the chosen services, in the order they were ticked.
     QStringList chosenNames() const;

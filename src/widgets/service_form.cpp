@@ -1,5 +1,7 @@
 #include "widgets/service_form.h"
 
+#include "api/field_rules.h"
+#include "utils/form_checks.h"
 #include "widgets/text_field.h"
 
 #include <QComboBox>
@@ -7,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -56,6 +59,25 @@ bool commissionTooHigh(const std::optional<QString>& commissionText)
     return rate && *rate > 100;
 }
 
+std::optional<QString> serviceProblem(const std::optional<QString>& name, double amount,
+                                      const std::optional<QString>& commissionText, int hours, int minutes)
+{
+    if (name && !form_checks::filled(name))
+        return QStringLiteral("The service name cannot be empty");
+    if (auto tooLong = form_checks::tooLong(QStringLiteral("The service name"), name, field_rules::serviceNameLength))
+        return tooLong;
+    if (amount > field_rules::maximumPrice)
+        return QStringLiteral("The amount can be at most %1").arg(QLocale(QLocale::English).toString(qint64(field_rules::maximumPrice)));
+    const std::optional<double> rate = decimalNumber(commissionText);
+    if (commissionText && (!rate || *rate < 0 || *rate > field_rules::maximumCommission))
+        return QStringLiteral("The commission must be a number from 0 to 100");
+    if (hours < 0 || hours > field_rules::maximumHours || minutes < 0 || minutes > field_rules::maximumMinutes)
+        return QStringLiteral("Pick the time the service should take");
+    if (hours == 0 && minutes == 0)
+        return QStringLiteral("The service must take at least one minute");
+    return std::nullopt;
+}
+
 ServiceFields::ServiceFields(QWidget* parent)
     : QWidget(parent), m_name(new TextField(QStringLiteral("Service Name"), QString(), QStringLiteral("work"), this)),
       m_amount(new TextField(QStringLiteral("Amount"), QString(), QStringLiteral("attach_money"), this)),
@@ -91,6 +113,13 @@ std::optional<QString> ServiceFields::commissionText() const
     return m_commission->value();
 }
 
+void ServiceFields::showCurrent(const QString& name, const QString& amount, const QString& commission)
+{
+    m_name->lineEdit()->setPlaceholderText(name);
+    m_amount->lineEdit()->setPlaceholderText(amount);
+    m_commission->lineEdit()->setPlaceholderText(commission);
+}
+
 void ServiceFields::clear()
 {
     m_name->clear();
@@ -114,9 +143,9 @@ DurationChooser::DurationChooser(const QString& caption, QWidget* parent)
     m_minutesBox->setObjectName(QStringLiteral("minutesChooser"));
     m_hours->setPlaceholderText(QStringLiteral("Hour"));
     m_minutesBox->setPlaceholderText(QStringLiteral("Minutes"));
-    for (int hour : createNumbers(8))
+    for (int hour : createNumbers(field_rules::maximumHours + 1))
         m_hours->addItem(QString::number(hour), hour);
-    for (int minute : createNumbers(60))
+    for (int minute : createNumbers(field_rules::maximumMinutes + 1))
         m_minutesBox->addItem(QString::number(minute), minute);
     m_hours->setCurrentIndex(0);
     m_minutesBox->setCurrentIndex(0);
@@ -146,6 +175,14 @@ DurationChooser::DurationChooser(const QString& caption, QWidget* parent)
     connect(m_hours, &QComboBox::activated, this, [this](int index) { m_hour = m_hours->itemData(index).toInt(); });
     connect(m_minutesBox, &QComboBox::activated, this,
             [this](int index) { m_minutes = m_minutesBox->itemData(index).toInt(); });
+}
+
+void DurationChooser::showCurrent(int hours, int minutes)
+{
+    if (const int index = m_hours->findData(hours); index >= 0)
+        m_hours->setCurrentIndex(index);
+    if (const int index = m_minutesBox->findData(minutes); index >= 0)
+        m_minutesBox->setCurrentIndex(index);
 }
 
 void DurationChooser::setColours(const QColor& text, const QColor& field)

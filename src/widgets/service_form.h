@@ -30,6 +30,15 @@ std::optional<double> decimalNumber(const std::optional<QString>& text);
 // A commission whose number exceeds 100 per cent.
 bool commissionTooHigh(const std::optional<QString>& commissionText);
 
+// What is wrong with a service's values that the server would refuse, as the forms say it; nothing
+// when they fit. A name or commission not given, and an amount of 0 (none typed), are not checked
+// here. The duration is the one that would be sent.
+std::optional<QString> serviceProblem(const std::optional<QString>& name, double amount,
+                                      const std::optional<QString>& commissionText, int hours, int minutes);
+
+// Shown while a chosen photo is still being read.
+inline constexpr QStringView photoStillReadingText = u"The photo is still being read. Try again in a moment";
+
 // The "Service Name", "Amount" and "%Commission" fields of the service forms. Each value stays
 // absent until its field is first edited.
 class ServiceFields : public QWidget
@@ -43,6 +52,8 @@ public:
     // The typed price; 0 when none was typed or the text is not a number.
     double amount() const;
     std::optional<QString> commissionText() const;
+    // Shows a service's stored values in the empty fields, as their hints.
+    void showCurrent(const QString& name, const QString& amount, const QString& commission);
     void clear();
     void setColours(const QColor& text, const QColor& accent);
 
@@ -53,7 +64,7 @@ private:
 };
 
 // The caption and the "Hours" (0 to 7) and "Minutes" (0 to 59) choosers of a service's duration.
-// Both show 0 until a value is picked.
+// Both show 0, or a stored duration, until a value is picked.
 class DurationChooser : public QWidget
 {
     Q_OBJECT
@@ -66,6 +77,8 @@ public:
     std::optional<int> pickedMinutes() const { return m_minutes; }
     QComboBox* hours() const { return m_hours; }
     QComboBox* minutes() const { return m_minutesBox; }
+    // Shows a stored duration in the choosers; it does not count as a pick.
+    void showCurrent(int hours, int minutes);
     void setColours(const QColor& text, const QColor& field);
 
 private:

@@ -1,10 +1,13 @@
 #include "widgets/store_form.h"
 
+#include "api/field_rules.h"
+#include "utils/form_checks.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/location_field.h"
 #include "widgets/snackbar.h"
+#include "widgets/submit_hold.h"
 #include "widgets/text_field.h"
 #include "widgets/toast.h"
 
@@ -42,7 +45,10 @@ StoreForm::StoreForm(AppContext& context, const QString& buttonText, QWidget* pa
     layout->addStretch(1);
 
     connect(m_button, &QPushButton::clicked, this, &StoreForm::submitted);
-    connect(m_name->lineEdit(), &QLineEdit::returnPressed, this, &StoreForm::submitted);
+    submit::ignoreDoubleClicks(m_button);
+    // Enter in either field runs exactly what the button runs, and nothing while it is held.
+    connect(m_name->lineEdit(), &QLineEdit::returnPressed, m_button, &QPushButton::click);
+    connect(m_location->field()->lineEdit(), &QLineEdit::returnPressed, m_button, &QPushButton::click);
 }
 
 std::optional<QString> StoreForm::storeName() const
@@ -50,10 +56,38 @@ std::optional<QString> StoreForm::storeName() const
     return m_name->value();
 }
 
+std::optional<QString> StoreForm::problem(bool required) const
+{
+    const std::optional<QString> name = m_name->value();
+    const std::optional<QString> location = m_location->location();
+    if ((required || name) && !form_checks::filled(name))
+        return QStringLiteral("Store details are required");
+    if ((required || location) && !form_checks::filled(location))
+        return QStringLiteral("Store details are required");
+    if (auto tooLong = form_checks::tooLong(QStringLiteral("The store name"), name, field_rules::storeNameLength))
+        return tooLong;
+    if (auto tooLong = form_checks::tooLong(QStringLiteral("The location"), location, field_rules::locationLength))
+        return tooLong;
+    if (location && !m_location->hasCoordinates())
+        return QStringLiteral("Pick the location from the suggestions");
+    return std::nullopt;
+}
+
 void StoreForm::clearText()
 {
     m_name->clear();
     m_location->clear();
+}
+
+void StoreForm::setHeading(const QString& text)
+{
+    m_heading->setText(text);
+}
+
+void StoreForm::showCurrent(const QString& name, const QString& location)
+{
+    m_name->lineEdit()->setPlaceholderText(name);
+    m_location->field()->lineEdit()->setPlaceholderText(location);
 }
 
 void StoreForm::setHeadingSize(int iconSize, int textSize)
@@ -110,7 +144,8 @@ void notifyStoreAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActi
         Toast::show(screen, failure + answer.body, palette::red);
         break;
     case CodeAnswer::Kind::Failed:
-        showSnackbar(screen, QStringLiteral("Some error occurred: ") + answer.error, u"red");
+        if (!notifyUnconfirmedChange(screen, answer))
+            showSnackbar(screen, QStringLiteral("Some error occurred: ") + answer.error, u"red");
         break;
     }
 }

@@ -23,12 +23,20 @@ public:
     StoreForm(AppContext& context, const QString& buttonText, QWidget* parent = nullptr);
 
     std::optional<QString> storeName() const;
+    // What the form's check finds wrong with the typed values, as the form says it: a name of
+    // spaces only, a name or location too long, a location typed but not picked from the
+    // suggestions (or picked but not located yet). With required, a name and a location must be
+    // given; without it, what was not typed is sent as stored.
+    std::optional<QString> problem(bool required) const;
     TextField* nameField() const { return m_name; }
     LocationField* locationField() const { return m_location; }
     QPushButton* button() const { return m_button; }
 
     // Empties both fields; the name and the location become absent and the coordinates 0.0.
     void clearText();
+    void setHeading(const QString& text);
+    // Shows a store's current name and location in the empty fields, as their hints.
+    void showCurrent(const QString& name, const QString& location);
     // The heading's plus icon and text, in pixels.
     void setHeadingSize(int iconSize, int textSize);
     void applyTheme(bool darkMode);

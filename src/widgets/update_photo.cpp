@@ -9,7 +9,9 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/image_picker.h"
+#include "widgets/service_form.h"
 #include "widgets/snackbar.h"
+#include "widgets/submit_hold.h"
 #include "widgets/toast.h"
 
 #include <QHBoxLayout>
@@ -54,6 +56,7 @@ UpdatePhoto::UpdatePhoto(AppContext& context, const QString& id, QWidget* parent
 
     connect(m_close, &QToolButton::clicked, this, &UpdatePhoto::closeRequested);
     connect(m_update, &QPushButton::clicked, this, &UpdatePhoto::submit);
+    submit::ignoreDoubleClicks(m_update);
     connect(&context.appState, &AppState::changed, this, &UpdatePhoto::applyTheme);
     applyTheme();
 }
@@ -76,6 +79,11 @@ BottomSheet* UpdatePhoto::open(AppContext& context, QWidget* host, const QString
 
 void UpdatePhoto::submit()
 {
+    // The photo chosen last is the one to send, not the one before it.
+    if (m_picker->reading()) {
+        Toast::show(this, photoStillReadingText.toString(), palette::red);
+        return;
+    }
     if (!m_picker->imageFile()) {
         Toast::show(this, QStringLiteral("Image cannot be empty"), palette::red);
         return;
@@ -85,9 +93,11 @@ void UpdatePhoto::submit()
 
 void UpdatePhoto::createNewService()
 {
+    submit::hold(m_update);
     m_loading = Dialogs::showLoadingDialog(this);
     m_context.api.send(endpoints::updateImage(m_id, m_picker->imageBase64()), this, [this](const Answer& answer) {
         Dialogs::closeLoadingDialog(m_loading);
+        const submit::ReleaseAtEnd release(m_update);
         notifyServiceAnswer(this, readParsedCode(answer),
                             {{201,
                               [this] {

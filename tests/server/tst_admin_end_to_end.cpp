@@ -183,6 +183,12 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
     auto* edit = waitForTop<EditAgentServices>(harness, u"editAgentServices"_s);
     QVERIFY(edit);
     QTRY_COMPARE(edit->area()->state(), TableArea::State::Content);
+    // It opens on the services the agent performs now, and keeps them.
+    QStringList ticked;
+    for (int box = 0; edit->serviceChoice()->row(box); ++box)
+        if (edit->serviceChoice()->row(box)->isChecked())
+            ticked << edit->serviceChoice()->row(box)->text();
+    QCOMPARE(ticked, (QStringList{u"Haircut"_s, u"Facial"_s}));
     tickService(edit->serviceChoice(), u"Beard Trim"_s);
     tickService(edit->serviceChoice(), u"Pedicure"_s);
     QTest::mouseClick(child<QPushButton>(edit, u"updateServicesButton"_s), Qt::LeftButton);
@@ -192,7 +198,8 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
     list->table()->setRowsPerPage(20);
     row = rowOf(list->table(), AgentRows::Name, u"Neema Wairimu"_s);
     source = static_cast<AgentRows*>(list->table()->source());
-    QCOMPARE(dialogServices(source, list->table(), row), (QStringList{u"Pedicure"_s, u"Beard Trim"_s}));
+    QCOMPARE(dialogServices(source, list->table(), row),
+             (QStringList{u"Haircut"_s, u"Pedicure"_s, u"Facial"_s, u"Beard Trim"_s}));
 
     // Archive it, then lift the archive; each success opens a fresh home page.
     for (const auto& [button, after] :
@@ -292,8 +299,8 @@ void TestAdminEndToEnd::firstSignInRules_data()
     QTest::newRow("within the window") << 1 << u"chosen-pass"_s << false << u"user"_s;
     QTest::newRow("at the end of the window") << firstSignInHours << u"chosen-pass"_s << false << u"user"_s;
     QTest::newRow("after the window") << firstSignInHours + 1 << u"chosen-pass"_s << false << u"500"_s;
-    QTest::newRow("too short") << 1 << u"abc"_s << false << u"500"_s;
-    QTest::newRow("archived") << 1 << u"chosen-pass"_s << true << u"500"_s;
+    QTest::newRow("too short") << 1 << u"abc"_s << false << u"411"_s;
+    QTest::newRow("archived") << 1 << u"chosen-pass"_s << true << u"403"_s;
 }
 
 // The server's side of the first sign-in, with its clock moved on.

@@ -230,7 +230,8 @@ private Q_SLOTS:
         row("login: unknown e-mail", login(u"who@acme.test"_s, u"secret-pass"_s), 200, u"404"_s);
         row("login: missing password", form(u"trevanda/login.php"_s, {field(u"email"_s, u"a@acme.test"_s)}), 200,
             u"500"_s);
-        row("login: staff without a password yet", login(u"desk@acme.test"_s, u""_s), 200, u"500"_s);
+        row("login: staff without a password yet, a short one chosen", login(u"desk@acme.test"_s, u"abc"_s), 200,
+            u"411"_s);
         row("create_shop: e-mail taken",
             createShop(u"Acme Two"_s, u"a@acme.test"_s, u"+254700000009"_s, u"Kilimani"_s, u"secret-pass"_s, -1.2,
                        36.7),
@@ -262,6 +263,22 @@ private Q_SLOTS:
             createServices(u"Nails"_s, m_shopA, 0, 30, 500, base64("hello, not a picture"), u"10"_s), 500, u"500"_s);
         row("create_services: commission over 100", createServices(u"Nails"_s, m_shopA, 0, 30, 500, png, u"150"_s), 500,
             u"500"_s);
+        const QString longName(300, u'n');
+        row("create_services: name too long", createServices(longName, m_shopA, 0, 30, 500, png, u"10"_s), 500,
+            u"500"_s);
+        row("create_services: name of spaces", createServices(u"   "_s, m_shopA, 0, 30, 500, png, u"10"_s), 500,
+            u"500"_s);
+        row("create_services: no time", createServices(u"Nails"_s, m_shopA, 0, 0, 500, png, u"10"_s), 500, u"500"_s);
+        row("create_services: more hours than the forms offer",
+            createServices(u"Nails"_s, m_shopA, 8, 0, 500, png, u"10"_s), 500, u"500"_s);
+        row("create_services: price over the limit", createServices(u"Nails"_s, m_shopA, 0, 30, 1000000.5, png, u"10"_s),
+            500, u"500"_s);
+        row("update_services: no time",
+            updateServices(wash, u"Wash"_s, m_shopA, u"0"_s, u"0"_s, u"400.0"_s, u"5"_s), 200, u"500"_s);
+        row("update_services: price far over the limit",
+            updateServices(wash, u"Wash"_s, m_shopA, u"0"_s, u"30"_s, u"99999999999999.0"_s, u"5"_s), 200, u"500"_s);
+        row("update_services: name too long",
+            updateServices(wash, longName, m_shopA, u"0"_s, u"30"_s, u"400.0"_s, u"5"_s), 200, u"500"_s);
         row("update_services: wrong shop",
             updateServices(wash, u"Wash"_s, m_shopB, u"0"_s, u"30"_s, u"400.0"_s, u"5"_s), 200, u"500"_s);
         row("update_services: unknown id",
@@ -315,6 +332,14 @@ private Q_SLOTS:
             200, u"500"_s);
         row("add_staff: unknown shop",
             addStaff(u"999999"_s, u"Eve"_s, u"eve@acme.test"_s, u"+254700000020"_s, Roles::Admin), 200, u"500"_s);
+        row("add_staff: name too long",
+            addStaff(m_shopA, QString(200, u'e'), u"eve@acme.test"_s, u"+254700000020"_s, Roles::Admin), 200, u"500"_s);
+        row("add_staff: name of spaces", addStaff(m_shopA, u"  "_s, u"eve@acme.test"_s, u"+254700000020"_s, Roles::Admin),
+            200, u"500"_s);
+        row("create_shop: name too long",
+            createShop(QString(200, u'c'), u"new@acme.test"_s, u"+254700000009"_s, u"Kilimani"_s, u"secret-pass"_s,
+                       -1.2, 36.7),
+            200, u"500"_s);
         row("add_staff: added", addStaff(m_shopA, u"Eve"_s, u"eve@acme.test"_s, u"+254700000020"_s, Roles::Admin), 200,
             u"201"_s);
         row("update_user: the last SuperAdmin", updateUser(m_shopA, ownerA, true), 200, u"500"_s);
@@ -361,6 +386,29 @@ private Q_SLOTS:
         const auto login = readRecord<User>(call(endpoints::login(u"b@bravo.test"_s, u"changed-pass"_s)), userFromJson);
         QCOMPARE(login.kind, RecordAnswer<User>::Kind::Record);
         QCOMPARE(login.record->id, owner);
+    }
+
+    // An archived staff user who signs in with the right password, or for the first time, hears
+    // that the account is archived; a wrong password says no more than for anyone else.
+    void archivedSignIn()
+    {
+        const QString shop = m_ownerB.shop.value_or(QString());
+        QCOMPARE(call(endpoints::addStaff(shop, u"Night Desk"_s, u"night@bravo.test"_s, u"+254700000044"_s,
+                                          Roles::FrontOffice))
+                     .body,
+                 u"201"_s);
+        const auto staff = records<StaffUser>(endpoints::fetchStaffs(shop), endpoints::keys::users);
+        const auto night = named(staff, u"Night Desk"_s);
+        QVERIFY(night);
+        const QString id = night->id.value_or(QString());
+        QCOMPARE(call(endpoints::updateUser(shop, id, true)).body, u"201"_s);
+        QCOMPARE(call(endpoints::login(u"night@bravo.test"_s, u"chosen-pass"_s)).body, u"403"_s);
+        QCOMPARE(call(endpoints::updateUser(shop, id, false)).body, u"201"_s);
+        QCOMPARE(readRecord<User>(call(endpoints::login(u"night@bravo.test"_s, u"chosen-pass"_s)), userFromJson).kind,
+                 RecordAnswer<User>::Kind::Record);
+        QCOMPARE(call(endpoints::updateUser(shop, id, true)).body, u"201"_s);
+        QCOMPARE(call(endpoints::login(u"night@bravo.test"_s, u"chosen-pass"_s)).body, u"403"_s);
+        QCOMPARE(call(endpoints::login(u"night@bravo.test"_s, u"wrong-pass"_s)).body, u"500"_s);
     }
 
     // Bare codes travel without a line break and say what they are.

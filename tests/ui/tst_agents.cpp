@@ -45,8 +45,10 @@ const QByteArray threeServices =
 QByteArray agent(int n, bool archived, const QStringList& jobs = {})
 {
     QStringList lines;
+    // The shop's services by name, as threeServices lists them.
+    const QHash<QString, QString> ids = {{u"Haircut"_s, u"3"_s}, {u"Manicure"_s, u"5"_s}, {u"Pedicure"_s, u"8"_s}};
     for (const QString& job : jobs)
-        lines << uR"({"id":"1","name":"%1","price":"500"})"_s.arg(job);
+        lines << uR"({"id":"%1","name":"%2","price":"500"})"_s.arg(ids.value(job, u"1"_s), job);
     return uR"({"id":"%1","n":%1,"name":"Agent %1","email":"agent%1@example.com","phone":"+2547000000%1",)"
            uR"("date":"2024-06-0%2","shop":"7","archived":%3,"jobs":[%4]})"_s.arg(n)
                .arg(n % 9 + 1)
@@ -112,6 +114,8 @@ private Q_SLOTS:
     void addAgentAnswers_data();
     void addAgentAnswers();
     void updateServicesFields();
+    void updateServicesKeepsCurrent_data();
+    void updateServicesKeepsCurrent();
     void updateServicesNeedsATick();
     void updateServicesAnswers_data();
     void updateServicesAnswers();
@@ -121,6 +125,7 @@ private Q_SLOTS:
     void archiveSwitch_data();
     void archiveSwitch();
     void servicesDialog();
+    void listFreshAfterAddingServices();
     void editIconLeavesTheList();
 };
 
@@ -240,9 +245,41 @@ void TestAgents::updateServicesFields()
     QCOMPARE(request.fieldNames(), (QStringList{u"id"_s, u"shop"_s, u"json"_s}));
     QCOMPARE(request.field(u"id"_s), u"4"_s);
     QCOMPARE(request.field(u"shop"_s), u"7"_s);
-    // Pedicure was loaded ticked and left alone: it is not sent.
-    QCOMPARE(request.field(u"json"_s), u"\"[5]\""_s);
+    // Pedicure, which the agent performs, stays chosen beside the one ticked.
+    QCOMPARE(request.field(u"json"_s), u"\"[8, 5]\""_s);
     QCOMPARE(session.server.requestsTo(servicesPath).first().field(u"shop"_s), u"7"_s);
+}
+
+void TestAgents::updateServicesKeepsCurrent_data()
+{
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QString>("json");
+    QTest::newRow("one more") << QList<int>{2} << u"\"[5, 3, 8]\""_s;
+    QTest::newRow("one dropped") << QList<int>{1} << u"\"[3]\""_s;
+    QTest::newRow("untouched") << QList<int>{} << u"\"[5, 3]\""_s;
+}
+
+void TestAgents::updateServicesKeepsCurrent()
+{
+    QFETCH(QList<int>, clicks);
+    QFETCH(QString, json);
+    Session session;
+    QByteArray unticked = threeServices;
+    unticked.replace(R"("isChecked":true)", R"("isChecked":false)");
+    session.server.script(servicesPath, FakeServer::Reply::json(unticked));
+    session.server.script(updatePath, FakeServer::Reply::text("404"));
+    auto* page = session.open(new EditAgentServices(
+        session.context(), agentRecord(agent(4, false, {u"Manicure"_s, u"Haircut"_s})), session.user, false));
+    QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
+    // The page opens on what the agent performs now.
+    QVERIFY(page->serviceChoice()->row(0)->isChecked());
+    QVERIFY(page->serviceChoice()->row(1)->isChecked());
+    QVERIFY(!page->serviceChoice()->row(2)->isChecked());
+    for (const int row : clicks)
+        tick(page->serviceChoice(), row);
+    QTest::mouseClick(page->findChild<QPushButton*>(u"updateServicesButton"_s), Qt::LeftButton);
+    QVERIFY(session.server.waitForRequest(updatePath));
+    QCOMPARE(session.server.requestsTo(updatePath).first().field(u"json"_s), json);
 }
 
 void TestAgents::updateServicesNeedsATick()
@@ -462,6 +499,37 @@ void TestAgents::servicesDialog()
     QCOMPARE(services->heading()->text(), u"Add services for Agent 1"_s);
     // The agents list stays below.
     QCOMPARE(session.harness.app->pages().widget(1), page.data());
+}
+
+// Services added from an agent's dialog: whichever agents list the user comes back to shows them.
+void TestAgents::listFreshAfterAddingServices()
+{
+    Session session;
+    session.server.script(agentsPath, FakeServer::Reply::json(agents({agent(1, false)})));
+    session.server.script(servicesPath, FakeServer::Reply::json(threeServices));
+    QPointer<AgentsPage> list = session.open(new AgentsPage(session.context(), session.user));
+    QTRY_COMPARE(list->table()->model()->rowCount(), 1);
+    tableCellWidget(list->table(), 0, AgentRows::SpecialtyOffering)
+        ->findChild<QPushButton*>(u"viewServicesButton"_s)
+        ->click();
+    QPointer<SlideDialog> dialog = session.window()->findChild<SlideDialog*>();
+    QVERIFY(dialog);
+    dialog->findChild<QPushButton*>(u"addAgentServicesButton"_s)->click();
+    QTRY_VERIFY(!dialog);
+    auto* services = qobject_cast<EditAgentServices*>(session.harness.top());
+    QVERIFY(services);
+    QTRY_COMPARE(services->area()->state(), TableArea::State::Content);
+    tick(services->serviceChoice(), 0);
+    session.server.script(agentsPath, FakeServer::Reply::json(agents({agent(1, false, {u"Haircut"_s})})));
+    session.server.script(updatePath, FakeServer::Reply::text("201"));
+    QTest::mouseClick(services->findChild<QPushButton*>(u"updateServicesButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(session.harness.topName(), u"agentsPage"_s);
+    QVERIFY(session.harness.top() != list.data());
+    session.harness.app->pages().pop();
+    QCOMPARE(session.harness.top(), list.data());
+    QVERIFY(session.server.waitForRequest(agentsPath, 3000, 3));
+    QTRY_COMPARE(list->records().size(), 1);
+    QTRY_COMPARE(list->records().first()->jobs.size(), 1);
 }
 
 void TestAgents::editIconLeavesTheList()

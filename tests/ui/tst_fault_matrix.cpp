@@ -46,12 +46,14 @@
 #include "widgets/payment_sheet.h"
 #include "widgets/phone_input.h"
 #include "widgets/service_choice.h"
+#include "widgets/service_form.h"
 #include "widgets/service_view.h"
 #include "widgets/store_form.h"
 #include "widgets/table_area.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -210,12 +212,15 @@ struct Seen
     Outcome outcome;
     int status;
     QString body;
+    // No answer, after the request may have reached the server.
+    bool unconfirmed = false;
 };
 
 Seen seenFor(Fault fault)
 {
     const FakeServer::Reply reply = replyFor(fault);
-    return {outcomeOf(fault), reply.status, QString::fromLatin1(reply.body)};
+    const bool unconfirmed = fault == Fault::ResetMidBody || fault == Fault::Truncated || fault == Fault::Timeout;
+    return {outcomeOf(fault), reply.status, QString::fromLatin1(reply.body), unconfirmed};
 }
 
 // One cell's screen, filled and ready to send.
@@ -293,10 +298,24 @@ struct ByOutcome
     }
 };
 
+// A change screen's notice for no answer: when the request may have reached the server, the
+// warning to check before trying again, else the screen's own.
+NoticeFor changeNoAnswer(const NoticeFor& own)
+{
+    return [own](const Seen& seen) {
+        if (seen.unconfirmed)
+            return Notice::snackbarStarting(u"No answer came, but the change may have reached the server: check the "
+                                            u"list before trying again. ("_s,
+                                            getColor(u"red"));
+        return own(seen);
+    };
+}
+
 // The usual notices of a checked-code change screen.
 ByOutcome usualCodeNotice()
 {
-    return {.noAnswer = Notice::toast(u"ERROR"_s, getColor(u"red")), .httpStatus = [](const Seen& seen) {
+    return {.noAnswer = changeNoAnswer(Notice::toast(u"ERROR"_s, getColor(u"red"))),
+            .httpStatus = [](const Seen& seen) {
                 return Notice::toast(u"AN ERROR OCCURRED "_s + seen.body, getColor(u"pink"));
             }};
 }
@@ -845,7 +864,7 @@ std::function<void(Cell&)> pressOnTop(const QString& button)
 // The service editor's notices: no answer and a body that is no number name the reason.
 ByOutcome serviceNotice()
 {
-    return {.noAnswer = Notice::snackbarStarting(u"ERROR: "_s, getColor(u"blue")),
+    return {.noAnswer = changeNoAnswer(Notice::snackbarStarting(u"ERROR: "_s, getColor(u"blue"))),
             .httpStatus =
                 [](const Seen& seen) {
                     return Notice::snackbar(seen.status == 500 ? u"AN ERROR OCCURRED"_s : u"ERROR OCCURRED!"_s,
@@ -865,6 +884,8 @@ Screen addService()
         Session& s = *cell.session;
         QPointer<AddServices> page = s.open(new AddServices(s.context(), s.user));
         type(page, serviceTyped);
+        page->duration()->minutes()->setCurrentIndex(30);
+        Q_EMIT page->duration()->minutes()->activated(30);
         const QString photo = choosePhoto(cell, page);
         cell.kept = [&s, page, photo] {
             QVERIFY(page);
@@ -959,7 +980,7 @@ Screen addAgent()
     screen.send = pressOnTop(u"addAgentButton"_s);
     // The body decides, whatever the status: any body that is no number is an error.
     const Notice error = Notice::snackbar(u"ERROR"_s, getColor(u"red"));
-    screen.notice = ByOutcome{.noAnswer = error, .httpStatus = error, .notACode = error};
+    screen.notice = ByOutcome{.noAnswer = changeNoAnswer(error), .httpStatus = error, .notACode = error};
     return screen;
 }
 
@@ -1011,7 +1032,7 @@ Screen agentServices()
     };
     screen.send = pressOnTop(u"updateServicesButton"_s);
     // Only no answer at all is reported; any other body than the codes shows nothing.
-    screen.notice = ByOutcome{.noAnswer = Notice::snackbar(u"ERROR"_s, getColor(u"red"))};
+    screen.notice = ByOutcome{.noAnswer = changeNoAnswer(Notice::snackbar(u"ERROR"_s, getColor(u"red")))};
     return screen;
 }
 
@@ -1076,7 +1097,8 @@ Screen addStaff()
     };
     screen.send = pressOnTop(u"addUserButton"_s);
     // Every answer but the codes it knows, and no answer at all, is the same error.
-    screen.notice = [](const Seen&) { return Notice::toast(u"AN ERROR OCCURRED"_s, palette::white); };
+    const Notice error = Notice::toast(u"AN ERROR OCCURRED"_s, palette::white);
+    screen.notice = ByOutcome{.noAnswer = changeNoAnswer(error), .httpStatus = error, .notACode = error};
     return screen;
 }
 
@@ -1102,7 +1124,7 @@ Screen staffArchive()
 // The store forms' and the store deletion's notices.
 ByOutcome storeNotice()
 {
-    return {.noAnswer = Notice::snackbarStarting(u"Some error occurred: "_s, getColor(u"red")),
+    return {.noAnswer = changeNoAnswer(Notice::snackbarStarting(u"Some error occurred: "_s, getColor(u"red"))),
             .httpStatus = [](const Seen& seen) {
                 return Notice::toast(u"AN ERROR OCCURRED: "_s + seen.body, getColor(u"red"));
             }};

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void failedAnswersKeepEarlierValues_data();
     void failedAnswersKeepEarlierValues();
     void keyNeverLogged();
+    void refusedLookupSaidOnce_data();
+    void refusedLookupSaidOnce();
 
 private:
     void type(const QString& text) { QTest::keyClicks(m_field->field()->lineEdit(), text); }
@@ -196,7 +198,7 @@ void TestLocationField::failedAnswersKeepEarlierValues_data()
 {
     QTest::addColumn<Reply>("reply");
     QTest::newRow("not JSON") << Reply::text("<html>quota</html>");
-    QTest::newRow("no predictions key") << Reply::json(R"({"status":"REQUEST_DENIED"})");
+    QTest::newRow("no predictions key") << Reply::json(R"({"status":"INVALID_REQUEST"})");
     QTest::newRow("connection reset") << Reply::failing(FakeServer::Fault::Reset);
 }
 
@@ -248,6 +250,40 @@ void TestLocationField::keyNeverLogged()
     QVERIFY(capturedLog.filter(u"maps/api/place"_s).size() >= 5);
     for (const QString& line : std::as_const(capturedLog))
         QVERIFY2(!line.contains(placesKey), qPrintable(line));
+}
+
+void TestLocationField::refusedLookupSaidOnce_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::newRow("key denied") << u"REQUEST_DENIED"_s;
+    QTest::newRow("quota spent") << u"OVER_QUERY_LIMIT"_s;
+}
+
+// A lookup refused as such is a warning in the log, with the reason the service gave and the key
+// masked, and one notice to the user however often it is refused.
+void TestLocationField::refusedLookupSaidOnce()
+{
+    QFETCH(QString, status);
+    const QByteArray refusal = R"({"predictions":[],"status":")" + status.toLatin1() +
+                               R"(","error_message":"The key )" + placesKey.toLatin1() + R"( may not ask."})";
+    m_server->script(autocompletePath, Reply::json(refusal));
+    capturedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    type(u"K"_s);
+    QTRY_COMPARE(uitest::toastText(m_field), u"Place suggestions are unavailable"_s);
+    QCOMPARE(uitest::toastColour(m_field), uitest::argb(palette::red));
+    type(u"i"_s);
+    QVERIFY(m_server->waitForRequest(autocompletePath, 3000, 2));
+    QTest::qWait(300);
+    qInstallMessageHandler(previous);
+
+    const QStringList warnings = capturedLog.filter(u"the place lookup was refused"_s);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(status), qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().contains(u"The key *** may not ask."_s), qPrintable(warnings.first()));
+    for (const QString& line : std::as_const(capturedLog))
+        QVERIFY2(!line.contains(placesKey), qPrintable(line));
+    QVERIFY(!m_field->suggestionPanel()->isVisible());
 }
 
 QTEST_MAIN(TestLocationField)

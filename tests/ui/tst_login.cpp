@@ -82,6 +82,11 @@ void TestLogin::answers_data()
                                        << "#FFFFFFFF" << false;
     QTest::newRow("no account") << 200 << QByteArray("404") << "NO account found"
                                 << "#FFFFFFFF" << false;
+    QTest::newRow("archived account") << 200 << QByteArray("403") << "This account is archived"
+                                      << "#FFF44336" << false;
+    QTest::newRow("first sign-in, password too short")
+        << 200 << QByteArray("411") << "The password must have at least 6 characters"
+        << "#FFF44336" << false;
     QTest::newRow("server fault") << 500 << QByteArray("500") << "Server Error"
                                   << "#FFF44336" << false;
     QTest::newRow("other status") << 403 << QByteArray("nope") << "Connection Error "

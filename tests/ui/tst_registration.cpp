@@ -133,6 +133,19 @@ void TestRegistration::checksInOrder_data()
     tooShort.password = tooShort.confirm = u"abcde"_s;
     QTest::newRow("shorter than the server takes")
         << tooShort << u"The password must have at least 6 characters"_s << argb(palette::red);
+    Form spaces;
+    spaces.name = u"   "_s;
+    QTest::newRow("company name of spaces") << spaces << fillAll << argb(palette::red);
+    Form longName;
+    longName.name = QString(121, u'w');
+    QTest::newRow("company name too long")
+        << longName << u"The company name can have at most 120 characters"_s << argb(palette::red);
+    // A typed place has no coordinates: it is not sent as 0.0, 0.0.
+    Form typed;
+    typed.location = u"Kasarani estate"_s;
+    typed.pick = false;
+    QTest::newRow("location typed, not picked")
+        << typed << u"Pick the location from the suggestions"_s << argb(palette::red);
 }
 
 void TestRegistration::checksInOrder()
@@ -159,17 +172,6 @@ void TestRegistration::requestFields_data()
                                   << QStringList{u"Wanjiku Salon"_s, u"info@wanjiku.example"_s, u"+254712345678"_s,
                                                  u"Kilimani"_s,      u"salon-2024"_s,           u"-1.2906"_s,
                                                  u"36.7829"_s};
-    Form typed;
-    typed.location = u"Kasarani estate"_s;
-    typed.pick = false;
-    QTest::newRow("typed, not picked") << typed
-                                       << QStringList{u"Wanjiku Salon"_s,
-                                                      u"info@wanjiku.example"_s,
-                                                      u"+254712345678"_s,
-                                                      u"Kasarani estate"_s,
-                                                      u"salon-2024"_s,
-                                                      u"0.0"_s,
-                                                      u"0.0"_s};
 }
 
 void TestRegistration::requestFields()

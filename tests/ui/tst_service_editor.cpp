@@ -26,6 +26,7 @@
 #include <QtTest>
 #include <memory>
 
+using namespace Qt::StringLiterals;
 using namespace uitest;
 
 namespace {
@@ -120,6 +121,11 @@ private Q_SLOTS:
     void refusedFiles_data();
     void refusedFiles();
     void photoPageAndEmptyImage();
+    void refusedValues_data();
+    void refusedValues();
+    void photoStillBeingRead_data();
+    void photoStillBeingRead();
+    void noAnswerMayHaveReachedTheServer();
 
 private:
     AddServices* openAdd();
@@ -191,6 +197,7 @@ QWidget* TestServiceEditor::readyForm(const QString& screen, QPushButton*& send)
         type(page, "serviceNameField", QStringLiteral("Cut"));
         type(page, "amountField", QStringLiteral("1500"));
         type(page, "commissionField", QStringLiteral("10"));
+        pick(page->duration()->minutes(), 30);
         if (!choose(page, m_png))
             return nullptr;
         send = button(page, "addServiceButton");
@@ -398,8 +405,6 @@ void TestServiceEditor::editSendsStoredUnlessTyped_data()
                                          << QStringList{"9", "Cut", "3", "2", "30", "250.0", "12"};
     QTest::newRow("typed name and commission") << "Fade" << "" << "12.5" << 7 << 59
                                                << QStringList{"9", "Fade", "3", "7", "59", "1500", "12.5"};
-    QTest::newRow("emptied name and commission") << "Fade\b" << "" << "12\b" << -1 << -1
-                                                 << QStringList{"9", "", "3", "2", "30", "1500", ""};
 }
 
 void TestServiceEditor::editSendsStoredUnlessTyped()
@@ -414,9 +419,13 @@ void TestServiceEditor::editSendsStoredUnlessTyped()
     m_session->server.script(updatePath, FakeServer::Reply::text("7"));
     EditService* page = openEdit();
     QVERIFY(page);
-    // The choosers show 0 whatever the stored duration.
-    QCOMPARE(page->duration()->hours()->currentText(), QStringLiteral("0"));
-    QCOMPARE(page->duration()->minutes()->currentText(), QStringLiteral("0"));
+    // The page shows what it edits: the stored duration in the choosers, the stored values as the
+    // empty fields' hints.
+    QCOMPARE(page->duration()->hours()->currentText(), QStringLiteral("2"));
+    QCOMPARE(page->duration()->minutes()->currentText(), QStringLiteral("30"));
+    QCOMPARE(field(page, "serviceNameField")->placeholderText(), QStringLiteral("Cut"));
+    QCOMPARE(field(page, "amountField")->placeholderText(), QStringLiteral("1500"));
+    QCOMPARE(field(page, "commissionField")->placeholderText(), QStringLiteral("10"));
     QCOMPARE(page->duration()->hours()->count(), 8);
     QCOMPARE(page->duration()->minutes()->count(), 60);
     QCOMPARE(field(page, "serviceNameField")->text(), QString());
@@ -455,7 +464,8 @@ void TestServiceEditor::fileDialog()
     QCOMPARE(m_chooser.requests.size(), 1);
     QCOMPARE(m_chooser.requests.first().title, QStringLiteral("Select an image"));
     QCOMPARE(m_chooser.requests.first().filters,
-             (QStringList{"JPEG Files (*.jpg *.jpeg)", "Bitmap Files (*.bmp)", "PNG Files (*.png)", "All Files (*.*)"}));
+             (QStringList{"Image Files (*.jpg *.jpeg *.png *.bmp)", "JPEG Files (*.jpg *.jpeg)", "Bitmap Files (*.bmp)",
+                          "PNG Files (*.png)", "All Files (*.*)"}));
     QVERIFY(!picker->imageFile());
 
     QVERIFY(choose(page, m_png));
@@ -538,6 +548,132 @@ void TestServiceEditor::photoPageAndEmptyImage()
 
     QTest::mouseClick(button<QToolButton>(sheet->content(), "closeUpdatePhotoButton"), Qt::LeftButton);
     QTRY_VERIFY(!BottomSheet::openOver(page));
+}
+
+void TestServiceEditor::refusedValues_data()
+{
+    QTest::addColumn<QString>("screen");
+    // Field object name and text, in typing order; "hours"/"minutes" pick the duration.
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("text");
+
+    const QStringList filled = {u"serviceNameField"_s, u"Cut"_s, u"amountField"_s, u"1500"_s, u"commissionField"_s,
+                                u"10"_s, u"minutes"_s, u"30"_s};
+    const auto with = [&filled](const QString& name, const QString& text) {
+        QStringList typed = filled;
+        typed[typed.indexOf(name) + 1] = text;
+        return typed;
+    };
+    QTest::newRow("add: name of spaces") << u"add"_s << with(u"serviceNameField"_s, u"   "_s)
+                                         << u"Fill all the required fields"_s;
+    QTest::newRow("add: name too long") << u"add"_s << with(u"serviceNameField"_s, QString(101, u'n'))
+                                        << u"The service name can have at most 100 characters"_s;
+    QTest::newRow("add: price too high") << u"add"_s << with(u"amountField"_s, u"99999999999999"_s)
+                                         << u"The amount can be at most 1,000,000"_s;
+    QTest::newRow("add: commission not a number") << u"add"_s << with(u"commissionField"_s, u"1.2."_s)
+                                                  << u"The commission must be a number from 0 to 100"_s;
+    QTest::newRow("add: no time") << u"add"_s << with(u"minutes"_s, u"0"_s)
+                                  << u"The service must take at least one minute"_s;
+    QTest::newRow("edit: name emptied") << u"edit"_s << QStringList{u"serviceNameField"_s, u"Fade\b"_s}
+                                        << u"The service name cannot be empty"_s;
+    QTest::newRow("edit: commission emptied") << u"edit"_s << QStringList{u"commissionField"_s, u"12\b"_s}
+                                              << u"The commission must be a number from 0 to 100"_s;
+    QTest::newRow("edit: price too high") << u"edit"_s << QStringList{u"amountField"_s, u"2000000"_s}
+                                          << u"The amount can be at most 1,000,000"_s;
+    QTest::newRow("edit: no time") << u"edit"_s << QStringList{u"hours"_s, u"0"_s, u"minutes"_s, u"0"_s}
+                                   << u"The service must take at least one minute"_s;
+}
+
+// Values the server would refuse are refused by the form, which says which field is wrong.
+void TestServiceEditor::refusedValues()
+{
+    QFETCH(QString, screen);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, text);
+    m_session->server.script(createPath, FakeServer::Reply::text("201"));
+    m_session->server.script(updatePath, FakeServer::Reply::text("201"));
+    QWidget* page = nullptr;
+    DurationChooser* duration = nullptr;
+    if (screen == u"add") {
+        AddServices* add = openAdd();
+        QVERIFY(choose(add, m_png));
+        page = add;
+        duration = add->duration();
+    } else {
+        EditService* edit = openEdit();
+        page = edit;
+        duration = edit->findChild<DurationChooser*>();
+    }
+    QVERIFY(page && duration);
+    for (int i = 0; i + 1 < typed.size(); i += 2) {
+        if (typed.at(i) == u"hours")
+            pick(duration->hours(), typed.at(i + 1).toInt());
+        else if (typed.at(i) == u"minutes")
+            pick(duration->minutes(), typed.at(i + 1).toInt());
+        else
+            type(page, typed.at(i).toLatin1().constData(), typed.at(i + 1));
+    }
+    QTest::mouseClick(button(page, screen == u"add" ? "addServiceButton" : "updateServiceButton"), Qt::LeftButton);
+    QCOMPARE(snackbarText(page), text);
+    QCOMPARE(snackbarColour(page), argb(getColor(u"red")));
+    QVERIFY(!loadingDialogOpen(m_session->window()));
+    QTest::qWait(100);
+    QVERIFY(m_session->server.requestsTo(createPath).isEmpty());
+    QVERIFY(m_session->server.requestsTo(updatePath).isEmpty());
+}
+
+void TestServiceEditor::photoStillBeingRead_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("Add Service") << u"add"_s;
+    QTest::newRow("Update Service Photo") << u"photo"_s;
+}
+
+// A press while the chosen photo is still being read sends nothing and says so; once it is read,
+// the photo chosen last is the one sent.
+void TestServiceEditor::photoStillBeingRead()
+{
+    QFETCH(QString, screen);
+    m_session->server.script(createPath, FakeServer::Reply::text("201"));
+    m_session->server.script(photoPath, FakeServer::Reply::text("201"));
+    QPushButton* send = nullptr;
+    QWidget* page = readyForm(screen, send);
+    QVERIFY(page && send);
+    QWidget* form = send->parentWidget();
+    while (!form->findChild<ImagePicker*>())
+        form = form->parentWidget();
+    auto* picker = form->findChild<ImagePicker*>();
+    m_chooser.answers.append(m_otherPng);
+    button<QToolButton>(form, "pickImageButton")->click();
+    QVERIFY(picker->reading());
+    send->click();
+    QCOMPARE(toastText(page), u"The photo is still being read. Try again in a moment"_s);
+    QCOMPARE(toastColour(page), argb(palette::red));
+    QVERIFY(!loadingDialogOpen(m_session->window()));
+
+    QTRY_COMPARE(picker->imageFile(), std::optional<QString>(m_otherPng));
+    QTest::mouseClick(send, Qt::LeftButton);
+    const QString path = screen == u"add" ? createPath : photoPath;
+    QVERIFY(m_session->server.waitForRequest(path));
+    QCOMPARE(m_session->server.requestsTo(path).size(), 1);
+    QCOMPARE(m_session->server.requestsTo(path).first().field(u"image"_s),
+             QString::fromLatin1(pngBytes(Qt::darkRed).toBase64()));
+}
+
+// No answer after the request left: the service may exist already, so the notice says to look
+// before trying again.
+void TestServiceEditor::noAnswerMayHaveReachedTheServer()
+{
+    m_session->server.script(createPath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    QPushButton* send = nullptr;
+    QWidget* page = readyForm(u"add"_s, send);
+    QVERIFY(page && send);
+    QTest::mouseClick(send, Qt::LeftButton);
+    QVERIFY(m_session->server.waitForRequest(createPath));
+    QTRY_VERIFY(!loadingDialogOpen(m_session->window()));
+    QTRY_VERIFY(snackbarText(page).startsWith(
+        u"No answer came, but the change may have reached the server: check the list before trying again. ("_s));
+    QCOMPARE(snackbarColour(page), argb(getColor(u"red")));
 }
 
 QTEST_MAIN(TestServiceEditor)

@@ -72,6 +72,9 @@ private Q_SLOTS:
     void storeList_data();
     void storeList();
     void rowSelectionIsTheSharedStore();
+    void enterRunsTheButton_data();
+    void enterRunsTheButton();
+    void listFreshAfterUpdate();
     void updateResendsUntouchedValues_data();
     void updateResendsUntouchedValues();
     void updateAnswers_data();
@@ -112,11 +115,17 @@ void TestStores::addStoreRefusesIncompleteDetails_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("location");
     QTest::addColumn<bool>("pick");
+    QTest::addColumn<QString>("text");
 
-    QTest::newRow("nothing") << QString() << QString() << false;
-    QTest::newRow("no name") << QString() << u"Kil"_s << true;
-    QTest::newRow("typed location, nothing picked") << u"Amani CBD"_s << u"Kil"_s << false;
-    QTest::newRow("picked, coordinates not there yet") << u"Amani CBD"_s << u"Kil"_s << true;
+    const QString required = u"Store details are required"_s;
+    const QString pickIt = u"Pick the location from the suggestions"_s;
+    QTest::newRow("nothing") << QString() << QString() << false << required;
+    QTest::newRow("no name") << QString() << u"Kil"_s << true << required;
+    QTest::newRow("name of spaces") << u"   "_s << u"Kil"_s << true << required;
+    QTest::newRow("name too long") << QString(121, u'a') << u"Kil"_s << true
+                                   << u"The store name can have at most 120 characters"_s;
+    QTest::newRow("typed location, nothing picked") << u"Amani CBD"_s << u"Kil"_s << false << pickIt;
+    QTest::newRow("picked, coordinates not there yet") << u"Amani CBD"_s << u"Kil"_s << true << pickIt;
 }
 
 void TestStores::addStoreRefusesIncompleteDetails()
@@ -124,6 +133,7 @@ void TestStores::addStoreRefusesIncompleteDetails()
     QFETCH(QString, name);
     QFETCH(QString, location);
     QFETCH(bool, pick);
+    QFETCH(QString, text);
     Session session;
     auto* page = session.open(new AddStores(session.context(), session.user));
     StoreForm* form = page->form();
@@ -140,11 +150,73 @@ void TestStores::addStoreRefusesIncompleteDetails()
         clickSuggestion(form->locationField(), 0);
 
     QTest::mouseClick(form->button(), Qt::LeftButton);
-    QCOMPARE(toastText(page), u"Store details are required"_s);
+    QCOMPARE(toastText(page), text);
     QCOMPARE(toastColour(page), argb(palette::red));
     QVERIFY(!loadingDialogOpen(session.window()));
     QTest::qWait(100);
     QVERIFY(session.server.requestsTo(addPath).isEmpty());
+}
+
+void TestStores::enterRunsTheButton_data()
+{
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("press");
+    for (const bool edit : {false, true})
+        for (const QString& press : {u"button"_s, u"Enter in the name"_s, u"Enter in the location"_s})
+            QTest::addRow("%s, %s", edit ? "edit store" : "add store", qPrintable(press)) << edit << press;
+}
+
+// A location typed but not picked is refused, on the button as on Enter in either field.
+void TestStores::enterRunsTheButton()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, press);
+    Session session;
+    const auto store = std::make_shared<const Store>(
+        Store{u"12"_s, 2, u"Amani Westlands"_s, u"2024-05-09"_s, u"Westlands"_s, u"-1.2676"_s, u"36.8108"_s});
+    QWidget* page = edit ? static_cast<QWidget*>(session.open(new EditStore(session.context(), session.user, store)))
+                         : session.open(new AddStores(session.context(), session.user));
+    StoreForm* form = edit ? static_cast<EditStore*>(page)->updateStore()->form() : static_cast<AddStores*>(page)->form();
+    session.server.script(autocompletePath, Reply::json(R"({"predictions":[]})"));
+    session.server.script(addPath, Reply::text("201"));
+    session.server.script(updatePath, Reply::text("201"));
+    typeName(form, u"Amani Sarit"_s);
+    QTest::keyClicks(form->locationField()->field()->lineEdit(), u"Parkl"_s);
+    if (press == u"button")
+        QTest::mouseClick(form->button(), Qt::LeftButton);
+    else
+        QTest::keyClick(press.endsWith(u"location") ? form->locationField()->field()->lineEdit()
+                                                    : form->nameField()->lineEdit(),
+                        Qt::Key_Return);
+    QCOMPARE(toastText(page), u"Pick the location from the suggestions"_s);
+    QCOMPARE(toastColour(page), argb(palette::red));
+    QTest::qWait(100);
+    QVERIFY(session.server.requestsTo(addPath).isEmpty());
+    QVERIFY(session.server.requestsTo(updatePath).isEmpty());
+}
+
+// After an update the stores list, come back to, shows the change.
+void TestStores::listFreshAfterUpdate()
+{
+    Session session;
+    session.server.script(fetchPath, Reply::json(twoStores));
+    auto* list = session.open(new StoresPage(session.context(), session.user));
+    QTRY_COMPARE(list->area()->state(), TableArea::State::Content);
+    QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"editStoreButton"_s).at(1), Qt::LeftButton);
+    auto* edit = qobject_cast<EditStore*>(session.harness.top());
+    QVERIFY(edit);
+    QByteArray renamed = twoStores;
+    renamed.replace("Amani Westlands", "Amani Sarit");
+    session.server.script(fetchPath, Reply::json(renamed));
+    session.server.script(updatePath, Reply::text("201"));
+    typeName(edit->updateStore()->form(), u"Amani Sarit"_s);
+    QTest::mouseClick(edit->updateStore()->form()->button(), Qt::LeftButton);
+    QVERIFY(session.server.waitForRequest(updatePath));
+    QTRY_COMPARE(toastText(edit), u"SUCCESS"_s);
+    session.harness.app->pages().pop();
+    QCOMPARE(session.harness.top(), list);
+    QVERIFY(session.server.waitForRequest(fetchPath, 3000, 2));
+    QTRY_COMPARE(tableCellText(list->table(), 1, StoreRows::StoreName), u"Amani Sarit"_s);
 }
 
 void TestStores::answers_data()
@@ -279,9 +351,6 @@ void TestStores::updateResendsUntouchedValues_data()
                                    << QStringList{u"Amani Westlands"_s, u"Westlands"_s, u"36.8108"_s, u"-1.2676"_s};
     QTest::newRow("only a new name") << u"Amani Sarit"_s << QString() << false
                                      << QStringList{u"Amani Sarit"_s, u"Westlands"_s, u"36.8108"_s, u"-1.2676"_s};
-    QTest::newRow("typed location, nothing picked")
-        << QString() << u"Parkl"_s << false
-        << QStringList{u"Amani Westlands"_s, u"Parkl"_s, u"36.8108"_s, u"-1.2676"_s};
     QTest::newRow("picked place") << QString() << u"Kil"_s << true
                                   << QStringList{u"Amani Westlands"_s, u"Kilimani"_s, u"36.7829"_s, u"-1.2906"_s};
 }
@@ -374,7 +443,8 @@ void TestStores::deleteDialogCancelSendsNothing()
     QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"deleteStoreButton"_s).at(0), Qt::LeftButton);
     QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>(u"deleteStoreDialog"_s);
     QVERIFY(dialog);
-    QCOMPARE(dialog->findChild<QLabel*>(u"confirmDialogTitle"_s)->text(), u"Are you sure you want to delete"_s);
+    QCOMPARE(dialog->findChild<QLabel*>(u"confirmDialogTitle"_s)->text(),
+             u"Are you sure you want to delete the store Amani Kilimani?"_s);
     QVERIFY(dialog->isEntering());
     QTRY_VERIFY(!dialog->isEntering());
     if (button.isEmpty()) {

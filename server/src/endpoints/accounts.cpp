@@ -5,6 +5,8 @@
 #include "database.h"
 #include "fields.h"
 
+#include "api/field_rules.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -72,9 +74,11 @@ Reply firstSignIn(ServerContext& context, qint64 userId, const QString& addedAt,
 {
     const QDateTime added = QDateTime::fromString(addedAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QDateTime now = context.now();
-    if (!passwordAcceptable(password) || !added.isValid() || now < added ||
-        added.secsTo(now) > qint64(firstSignInHours) * 3600)
+    if (!added.isValid() || now < added || added.secsTo(now) > qint64(firstSignInHours) * 3600)
         return Reply::code(500);
+    // The password being chosen does not meet the rules: 411 says so.
+    if (!passwordAcceptable(password))
+        return Reply::code(411);
     const auto claimed =
         context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ? AND archived = 0 "
                                          "AND (password_hash IS NULL OR password_hash = '')"),
@@ -105,13 +109,14 @@ Reply login(ServerContext& context, const ApiRequest& request)
     const QString stored = query->value(1).toString();
     const bool archived = query->value(2).toInt() != 0;
     const QString addedAt = query->value(3).toString();
-    // An archived user cannot sign in; the answer does not tell this apart from a wrong password.
-    if (archived)
-        return Reply::code(500);
     if (stored.isEmpty())
-        return firstSignIn(context, userId, addedAt, *password);
+        return archived ? Reply::code(403) : firstSignIn(context, userId, addedAt, *password);
     if (!context.hasher.verify(*password, stored))
         return Reply::code(500);
+    // An archived user cannot sign in. Only who knows the password learns that the account is
+    // archived; anyone else hears of a wrong password.
+    if (archived)
+        return Reply::code(403);
     if (context.hasher.needsRehash(stored))
         context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
                           {context.hasher.hash(*password), userId});
@@ -121,10 +126,10 @@ Reply login(ServerContext& context, const ApiRequest& request)
 Reply createShop(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
-    const auto name = fields::text(form.value(QStringLiteral("name")), 120);
+    const auto name = fields::text(form.value(QStringLiteral("name")), field_rules::companyNameLength);
     const auto email = fields::email(form.value(QStringLiteral("email")));
     const auto phone = fields::phone(form.value(QStringLiteral("phone")));
-    const auto location = fields::text(form.value(QStringLiteral("location")), 200);
+    const auto location = fields::text(form.value(QStringLiteral("location")), field_rules::locationLength);
     const auto password = form.value(QStringLiteral("password"));
     const auto lat = fields::decimal(form.value(QStringLiteral("latitude")), -90, 90);
     const auto lng = fields::decimal(form.value(QStringLiteral("longitude")), -180, 180);
@@ -163,7 +168,7 @@ Reply addStaff(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
     const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
-    const auto name = fields::text(form.value(QStringLiteral("name")), 120);
+    const auto name = fields::text(form.value(QStringLiteral("name")), field_rules::personNameLength);
     const auto email = fields::email(form.value(QStringLiteral("email")));
     const auto phone = fields::phone(form.value(QStringLiteral("phone")));
     const auto role = roleFromForm(form.value(QStringLiteral("type")));

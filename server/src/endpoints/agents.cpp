@@ -4,6 +4,8 @@
 #include "database.h"
 #include "fields.h"
 
+#include "api/field_rules.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,13 +151,13 @@ Reply addAgentReply(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
     const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
-    const auto name = fields::text(form.value(QStringLiteral("name")), 120);
+    const auto name = fields::text(form.value(QStringLiteral("name")), field_rules::personNameLength);
     const auto email = fields::email(form.value(QStringLiteral("email")));
     const auto phone = fields::phone(form.value(QStringLiteral("phone")));
     const auto location = form.value(QStringLiteral("location"));
     const auto services = chosenServices(form.value(QStringLiteral("json")));
     // "service" repeats the chosen names; the ids in "json" are what counts.
-    if (!shop || !name || !email || !phone || !location || location->size() > 200 || !services ||
+    if (!shop || !name || !email || !phone || !location || location->trimmed().size() > field_rules::locationLength || !services ||
         !form.value(QStringLiteral("service")))
         return Reply::code(500);
     bool duplicate = false;

@@ -5,12 +5,24 @@
 #include "fields.h"
 #include "photos.h"
 
+#include "api/field_rules.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
 
-constexpr int maximumHours = 23;
+// A service's duration: not 0 h 0 min, and within what the forms offer.
+bool durationAcceptable(const std::optional<int>& hours, const std::optional<int>& minutes)
+{
+    return hours && minutes && (*hours > 0 || *minutes > 0);
+}
+
+// A price above 0 and at most the forms' limit, in cents.
+bool priceAcceptable(const std::optional<qint64>& cents)
+{
+    return cents && *cents > 0 && *cents <= qint64(field_rules::maximumPrice) * 100;
+}
 
 QJsonObject serviceRecord(const QSqlQuery& q, const QUrl& base)
 {
@@ -105,14 +117,14 @@ Reply createServices(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
     const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
-    const auto name = fields::text(form.value(QStringLiteral("name")), 100);
-    const auto hours = fields::whole(form.value(QStringLiteral("hour")), 0, maximumHours);
-    const auto minutes = fields::whole(form.value(QStringLiteral("minutes")), 0, 59);
+    const auto name = fields::text(form.value(QStringLiteral("name")), field_rules::serviceNameLength);
+    const auto hours = fields::whole(form.value(QStringLiteral("hour")), 0, field_rules::maximumHours);
+    const auto minutes = fields::whole(form.value(QStringLiteral("minutes")), 0, field_rules::maximumMinutes);
     const auto amount = fields::cents(form.value(QStringLiteral("amount")));
     const auto image = form.value(QStringLiteral("image"));
-    const auto commission = fields::decimal(form.value(QStringLiteral("commission")), 0, 100);
+    const auto commission = fields::decimal(form.value(QStringLiteral("commission")), 0, field_rules::maximumCommission);
     // This endpoint's failures are read from the status, not the body.
-    if (!shop || !name || !hours || !minutes || !amount || *amount <= 0 || !image || !commission)
+    if (!shop || !name || !durationAcceptable(hours, minutes) || !priceAcceptable(amount) || !image || !commission)
         return Reply::serverError();
     bool failed = false;
     if (nameTaken(context, *shop, *name, 0, failed))
@@ -136,12 +148,12 @@ Reply updateServices(ServerContext& context, const ApiRequest& request)
     const Form& form = request.form;
     const auto service = fields::id(form.value(QStringLiteral("id")));
     const auto shop = fields::id(form.value(QStringLiteral("shop")));
-    const auto name = fields::text(form.value(QStringLiteral("name")), 100);
-    const auto hours = fields::whole(form.value(QStringLiteral("hour")), 0, maximumHours);
-    const auto minutes = fields::whole(form.value(QStringLiteral("minutes")), 0, 59);
+    const auto name = fields::text(form.value(QStringLiteral("name")), field_rules::serviceNameLength);
+    const auto hours = fields::whole(form.value(QStringLiteral("hour")), 0, field_rules::maximumHours);
+    const auto minutes = fields::whole(form.value(QStringLiteral("minutes")), 0, field_rules::maximumMinutes);
     const auto amount = fields::cents(form.value(QStringLiteral("amount")));
-    const auto commission = fields::decimal(form.value(QStringLiteral("commission")), 0, 100);
-    if (!service || !shop || !name || !hours || !minutes || !amount || *amount <= 0 || !commission)
+    const auto commission = fields::decimal(form.value(QStringLiteral("commission")), 0, field_rules::maximumCommission);
+    if (!service || !shop || !name || !durationAcceptable(hours, minutes) || !priceAcceptable(amount) || !commission)
         return Reply::code(500);
     bool failed = false;
     if (nameTaken(context, *shop, *name, *service, failed) || failed)

@@ -4,6 +4,8 @@
 #include "database.h"
 #include "fields.h"
 
+#include "api/field_rules.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -51,8 +53,8 @@ Reply fetchShops(ServerContext& context, const ApiRequest& request)
 Reply addShop(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
-    const auto name = fields::text(form.value(QStringLiteral("name")), 120);
-    const auto location = fields::text(form.value(QStringLiteral("location")), 200);
+    const auto name = fields::text(form.value(QStringLiteral("name")), field_rules::storeNameLength);
+    const auto location = fields::text(form.value(QStringLiteral("location")), field_rules::locationLength);
     const auto lng = fields::decimal(form.value(QStringLiteral("lng")), -180, 180);
     const auto lat = fields::decimal(form.value(QStringLiteral("lat")), -90, 90);
     const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
@@ -69,8 +71,8 @@ Reply addShop(ServerContext& context, const ApiRequest& request)
 Reply updateShop(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
-    const auto name = fields::text(form.value(QStringLiteral("name")), 120);
-    const auto location = fields::text(form.value(QStringLiteral("location")), 200);
+    const auto name = fields::text(form.value(QStringLiteral("name")), field_rules::storeNameLength);
+    const auto location = fields::text(form.value(QStringLiteral("location")), field_rules::locationLength);
     const auto lng = fields::decimal(form.value(QStringLiteral("lng")), -180, 180);
     const auto lat = fields::decimal(form.value(QStringLiteral("lat")), -90, 90);
     const auto store = fields::id(form.value(QStringLiteral("id")));

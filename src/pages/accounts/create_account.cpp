@@ -3,8 +3,10 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "api/field_rules.h"
 #include "api/password_rules.h"
 #include "auth/user_state.h"
+#include "utils/form_checks.h"
 #include "utils/theme.h"
 #include "widgets/brand_title.h"
 #include "widgets/location_field.h"
@@ -13,6 +15,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/phone_input.h"
 #include "widgets/snackbar.h"
+#include "widgets/submit_hold.h"
 #include "widgets/text_field.h"
 
 #include <QFrame>
@@ -89,15 +92,16 @@ CreateAccount::CreateAccount(AppContext& context, QWidget* parent)
 
     connect(m_phone, &PhoneInput::changed, this, [this](const QString& number) { m_companyPhone = number; });
     connect(m_createShop, &QPushButton::clicked, this, &CreateAccount::submit);
-    connect(m_confirmPassword->lineEdit(), &QLineEdit::returnPressed, this, &CreateAccount::submit);
+    submit::ignoreDoubleClicks(m_createShop);
+    connect(m_confirmPassword->lineEdit(), &QLineEdit::returnPressed, m_createShop, &QPushButton::click);
     connect(m_login, &QPushButton::clicked, this, [this] { this->context().pages.popPage(this); });
 }
 
 void CreateAccount::submit()
 {
     const std::optional<QString> password = m_password->value();
-    if (!m_companyName->value() || !m_location->location() || !m_companyPhone || !password ||
-        !m_confirmPassword->value()) {
+    if (!form_checks::filled(m_companyName->value()) || !form_checks::filled(m_location->location()) ||
+        !m_companyPhone || !password || !m_confirmPassword->value()) {
         showSnackbar(this, QStringLiteral("Fill all the required fields"), u"red");
         return;
     }
@@ -112,16 +116,33 @@ void CreateAccount::submit()
                      u"red");
         return;
     }
+    std::optional<QString> problem =
+        form_checks::tooLong(QStringLiteral("The company name"), m_companyName->value(), field_rules::companyNameLength);
+    if (!problem)
+        problem = form_checks::tooLong(QStringLiteral("The e-mail address"), m_companyEmail->value(),
+                                       field_rules::emailLength);
+    if (!problem)
+        problem = form_checks::tooLong(QStringLiteral("The location"), m_location->location(),
+                                       field_rules::locationLength);
+    // A place typed but not picked, or picked but not located yet, has no coordinates to send.
+    if (!problem && !m_location->hasCoordinates())
+        problem = QStringLiteral("Pick the location from the suggestions");
+    if (problem) {
+        showSnackbar(this, *problem, u"red");
+        return;
+    }
     createNewShop();
 }
 
 void CreateAccount::createNewShop()
 {
+    submit::hold(m_createShop);
     m_loading = Dialogs::showLoadingDialog(this);
     const Request request =
         endpoints::createShop(m_companyName->value(), m_companyEmail->value(), m_companyPhone, m_location->location(),
                               m_password->value(), m_location->latitude(), m_location->longitude());
     context().api.send(request, this, [this](const Answer& answer) {
+        const submit::ReleaseAtEnd release(m_createShop);
         const RecordAnswer<User> reply = readRecord<User>(answer, userFromJson);
         Dialogs::closeLoadingDialog(m_loading);
         const QString failure = QStringLiteral("Some error occurred: ");

@@ -3,11 +3,14 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "api/password_rules.h"
 #include "auth/user_state.h"
 #include "utils/theme.h"
 #include "widgets/brand_title.h"
 #include "widgets/logo.h"
 #include "widgets/navigator.h"
+#include "widgets/page_stack.h"
+#include "widgets/submit_hold.h"
 #include "widgets/text_field.h"
 #include "widgets/toast.h"
 
@@ -56,7 +59,9 @@ LoginPage::LoginPage(AppContext& context, QWidget* parent)
     layout->addStretch(1);
 
     connect(m_signIn, &QPushButton::clicked, this, &LoginPage::signIn);
-    connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &LoginPage::signIn);
+    submit::ignoreDoubleClicks(m_signIn);
+    // Enter runs what the button runs, and nothing while the button is held.
+    connect(m_password->lineEdit(), &QLineEdit::returnPressed, m_signIn, &QPushButton::click);
     connect(m_email->lineEdit(), &QLineEdit::returnPressed, m_password->lineEdit(), qOverload<>(&QWidget::setFocus));
     connect(m_createShop, &QPushButton::clicked, this, [this] { this->context().navigator.createAccount(); });
 }
@@ -72,8 +77,10 @@ void LoginPage::signIn()
 
 void LoginPage::userLogin()
 {
+    submit::hold(m_signIn);
     m_loading = Dialogs::showLoadingDialog(this);
     context().api.send(endpoints::login(m_email->value(), m_password->value()), this, [this](const Answer& answer) {
+        const submit::ReleaseAtEnd release(m_signIn);
         const CodeAnswer code = readCheckedCode(answer);
         if (code.kind == CodeAnswer::Kind::NotANumber) {
             const std::optional<User> user = userFromJson(answer.body.toUtf8());
@@ -97,6 +104,14 @@ void LoginPage::userLogin()
                 Toast::show(this, QStringLiteral("Invalid email or password"), palette::white, Toast::Length::Long);
             else if (code.code == 404)
                 Toast::show(this, QStringLiteral("NO account found"), palette::white, Toast::Length::Long);
+            else if (code.code == 403)
+                Toast::show(this, QStringLiteral("This account is archived"), palette::red);
+            else if (code.code == 411)
+                // A first sign-in, whose password is being chosen.
+                Toast::show(this,
+                            QStringLiteral("The password must have at least %1 characters")
+                                .arg(password_rules::minimumLength),
+                            palette::red);
             break;
         case CodeAnswer::Kind::HttpStatus:
             if (code.status == 500)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The checks a form makes on its text values before sending.
+namespace form_checks {
+
+// A value of spaces only counts as empty: nothing.
+std::optional<QString> filled(const std::optional<QString>& value);
+
+// "<what> can have at most N characters" when the value, without its leading and trailing spaces,
+// is longer than maxLength; nothing otherwise.
+std::optional<QString> tooLong(const QString& what, const std::optional<QString>& value, int maxLength);
+
+} // namespace form_checks
