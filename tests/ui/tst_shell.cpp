@@ -5,7 +5,9 @@
 #include "widgets/dialogs.h"
 #include "widgets/toast.h"
 #include "widgets/empty_notice.h"
+#include "widgets/icons.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QtTest>
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void secondToastReplacesFirst();
     void noticeIsCutAfterTwoLines();
     void noticeRestsAndFollowsTheTheme();
+    void typefacesRegisteredOnce();
 };
 
 void TestShell::firstRunIsDark()
@@ -152,6 +155,24 @@ void TestShell::noticeRestsAndFollowsTheTheme()
 
     state.setDarkMode(true);
     QTRY_COMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+void TestShell::typefacesRegisteredOnce()
+{
+    // Each harness loads the fonts as the window does; every typeface is still registered once.
+    AppHarness first;
+    AppHarness second;
+    QStringList families;
+    for (int id = 0; id < 100; ++id)
+        families << QFontDatabase::applicationFontFamilies(id);
+    QCOMPARE(families.count(QStringLiteral("Varela Round")), 1);
+    QCOMPARE(families.count(QStringLiteral("Lobster")), 1);
+    // The bundled icon font has a family of its own: a system-installed "Material Icons" never
+    // competes with it, and it is the one the icons are drawn in.
+    QCOMPARE(families.count(QStringLiteral("Tallowick Icons")), 1);
+    QVERIFY(!families.contains(QStringLiteral("Material Icons")));
+    QCOMPARE(Icons::family(), QStringLiteral("Tallowick Icons"));
+    QCOMPARE(QFontInfo(QFont(Icons::family())).family(), QStringLiteral("Tallowick Icons"));
 }
 
 QTEST_MAIN(TestShell)
