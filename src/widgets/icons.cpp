@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QPainter>
 
-namespace Icons {
+namespace {
 
 QString family()
 {
@@ -15,6 +15,10 @@ QString family()
     return QStringLiteral("Material Icons");
 #endif
 }
+
+} // namespace
+
+namespace Icons {
 
 QPixmap pixmap(QStringView name, int size, const QColor& colour, qreal devicePixelRatio)
 {

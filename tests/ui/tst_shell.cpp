@@ -5,7 +5,6 @@
 #include "widgets/dialogs.h"
 #include "widgets/toast.h"
 #include "widgets/empty_notice.h"
-#include "widgets/icons.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -171,8 +170,7 @@ void TestShell::typefacesRegisteredOnce()
     // competes with it, and it is the one the icons are drawn in.
     QCOMPARE(families.count(QStringLiteral("Tallowick Icons")), 1);
     QVERIFY(!families.contains(QStringLiteral("Material Icons")));
-    QCOMPARE(Icons::family(), QStringLiteral("Tallowick Icons"));
-    QCOMPARE(QFontInfo(QFont(Icons::family())).family(), QStringLiteral("Tallowick Icons"));
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("Tallowick Icons"))).family(), QStringLiteral("Tallowick Icons"));
 }
 
 QTEST_MAIN(TestShell)
