@@ -105,22 +105,26 @@ bool MainWindow::loadFonts()
 #ifdef TALLOWICK_BUNDLED_ICON_FONT
     Q_INIT_RESOURCE(icon_font);
 #endif
-    // Without the bundled icon font, "Material Icons" comes from the system's fonts.
-    bool all = true;
-    const QDir fonts(QStringLiteral(":/assets/fonts"));
-    // Picked by suffix here rather than by a name filter, which would compile a regular expression
-    // (and load the library behind it) at every start just for this.
-    for (const QString& file : fonts.entryList(QDir::Files)) {
-        if (!file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive))
-            continue;
-        // Registered in place: the typeface is read from the executable's resource data, not copied.
-        const QResource font(fonts.filePath(file));
-        const QByteArray data =
-            font.isValid() && font.compressionAlgorithm() == QResource::NoCompression
-                ? QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), qsizetype(font.size()))
-                : font.uncompressedData();
-        all &= QFontDatabase::addApplicationFontFromData(data) >= 0;
-    }
+    // Registered once per process: each registration makes the font database drop its caches, and
+    // the same typeface registered again is one more font competing for its family.
+    static const bool all = [] {
+        bool registered = true;
+        const QDir fonts(QStringLiteral(":/assets/fonts"));
+        // Picked by suffix here rather than by a name filter, which would compile a regular
+        // expression (and load the library behind it) at every start just for this.
+        for (const QString& file : fonts.entryList(QDir::Files)) {
+            if (!file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive))
+                continue;
+            // Registered in place: the typeface is read from the executable's resource data, not copied.
+            const QResource font(fonts.filePath(file));
+            const QByteArray data =
+                font.isValid() && font.compressionAlgorithm() == QResource::NoCompression
+                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), qsizetype(font.size()))
+                    : font.uncompressedData();
+            registered &= QFontDatabase::addApplicationFontFromData(data) >= 0;
+        }
+        return registered;
+    }();
     return all;
 }
 

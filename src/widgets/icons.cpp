@@ -3,6 +3,21 @@
 #include <QFont>
 #include <QPainter>
 
+namespace {
+
+QString family()
+{
+#ifdef TALLOWICK_BUNDLED_ICON_FONT
+    // The bundled copy of Material Icons carries a family name of its own, so a system-installed
+    // "Material Icons" (the Debian font package) never competes with it: the bundled one always draws.
+    return QStringLiteral("Tallowick Icons");
+#else
+    return QStringLiteral("Material Icons");
+#endif
+}
+
+} // namespace
+
 namespace Icons {
 
 QPixmap pixmap(QStringView name, int size, const QColor& colour, qreal devicePixelRatio)
@@ -12,7 +27,7 @@ QPixmap pixmap(QStringView name, int size, const QColor& colour, qreal devicePix
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font(QStringLiteral("Material Icons"));
+    QFont font(family());
     font.setPixelSize(size);
     p.setFont(font);
     p.setPen(colour);

@@ -8,6 +8,7 @@
 #include "widgets/empty_notice.h"
 
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QtTest>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void errorToastStaysTwoSeconds();
     void noticeIsCutAfterTwoLines();
     void noticeRestsAndFollowsTheTheme();
+    void typefacesRegisteredOnce();
 };
 
 void TestShell::firstRunIsDark()
@@ -238,6 +240,23 @@ void TestShell::noticeRestsAndFollowsTheTheme()
 
     state.setDarkMode(true);
     QTRY_COMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+void TestShell::typefacesRegisteredOnce()
+{
+    // Each harness loads the fonts as the window does; every typeface is still registered once.
+    AppHarness first;
+    AppHarness second;
+    QStringList families;
+    for (int id = 0; id < 100; ++id)
+        families << QFontDatabase::applicationFontFamilies(id);
+    QCOMPARE(families.count(QStringLiteral("Varela Round")), 1);
+    QCOMPARE(families.count(QStringLiteral("Lobster")), 1);
+    // The bundled icon font has a family of its own: a system-installed "Material Icons" never
+    // competes with it, and it is the one the icons are drawn in.
+    QCOMPARE(families.count(QStringLiteral("Tallowick Icons")), 1);
+    QVERIFY(!families.contains(QStringLiteral("Material Icons")));
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("Tallowick Icons"))).family(), QStringLiteral("Tallowick Icons"));
 }
 
 QTEST_MAIN(TestShell)
