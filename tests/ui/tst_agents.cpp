@@ -197,7 +197,7 @@ void TestAgents::addAgentAnswers_data()
                                          << argb(palette::red) << false;
     QTest::newRow("another number") << QByteArray("404") << 200 << QString() << QString() << false;
     QTest::newRow("not a number") << QByteArray("<html>") << 200 << u"ERROR"_s << argb(palette::red) << false;
-    QTest::newRow("no answer") << QByteArray() << 0 << u"ERROR"_s << argb(palette::red) << false;
+    QTest::newRow("no answer") << QByteArray() << 0 << unconfirmedChange() << argb(palette::red) << false;
 }
 
 void TestAgents::addAgentAnswers()
@@ -311,7 +311,8 @@ void TestAgents::updateServicesAnswers_data()
     QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURRED! PLEASE TRY AGAIN"_s << argb(palette::red)
                          << u"editAgentServices"_s;
     QTest::newRow("other") << QByteArray("201\n") << 200 << QString() << QString() << u"editAgentServices"_s;
-    QTest::newRow("no answer") << QByteArray() << 0 << u"ERROR"_s << argb(palette::red) << u"editAgentServices"_s;
+    QTest::newRow("no answer") << QByteArray() << 0 << unconfirmedChange() << argb(palette::red)
+                               << u"editAgentServices"_s;
 }
 
 void TestAgents::updateServicesAnswers()
@@ -420,7 +421,7 @@ void TestAgents::archiveSwitch_data()
     QTest::newRow("other body") << false << QByteArray("403") << 200 << QString() << QString() << false;
     QTest::newRow("status 404") << true << QByteArray("Not here") << 404 << u"AN ERROR OCCURRED Not here"_s
                                 << argb(palette::pink) << false;
-    QTest::newRow("no answer") << false << QByteArray() << 0 << u"ERROR"_s << argb(palette::red) << false;
+    QTest::newRow("no answer") << false << QByteArray() << 0 << unconfirmedChange() << argb(palette::red) << false;
 }
 
 void TestAgents::archiveSwitch()
@@ -447,8 +448,8 @@ void TestAgents::archiveSwitch()
     QCOMPARE(request.field(u"shop"_s), u"7"_s);
     QCOMPARE(request.field(u"id"_s), u"3"_s);
     QCOMPARE(request.field(u"archive"_s), archived ? u"0"_s : u"1"_s);
-    QCOMPARE(toastText(session.window()), text);
-    QCOMPARE(toastColour(session.window()), colour);
+    QCOMPARE(noticeText(session.window()), text);
+    QCOMPARE(noticeColour(session.window()), colour);
     if (freshHome) {
         QTRY_VERIFY(!page);
         QCOMPARE(session.harness.topName(), u"homePage"_s);

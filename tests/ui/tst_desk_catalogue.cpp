@@ -29,6 +29,9 @@ Q_DECLARE_METATYPE(FakeServer::Reply)
 namespace {
 
 using uitest::argb;
+using uitest::noticeColour;
+using uitest::noticeText;
+using uitest::unconfirmedChange;
 using uitest::toastColour;
 using uitest::toastText;
 
@@ -377,8 +380,8 @@ void TestDeskCatalogue::deleteAnswers_data()
     QTest::newRow("not a number") << FakeServer::Reply::text("done") << none << none << false << true;
     QTest::newRow("status 503") << FakeServer::Reply::text("busy", 503) << "AN ERROR OCCURRED busy"
                                 << argb(palette::pink) << false << true;
-    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << "ERROR" << argb(palette::red)
-                               << false << true;
+    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << unconfirmedChange()
+                               << argb(palette::red) << false << true;
 }
 
 void TestDeskCatalogue::deleteAnswers()
@@ -404,8 +407,8 @@ void TestDeskCatalogue::deleteAnswers()
         QCOMPARE(view->grid()->widgetAt(1), middle);
         QVERIFY(middle->isVisible());
     }
-    QCOMPARE(toastText(view), toast);
-    QCOMPARE(toastColour(view), colour);
+    QCOMPARE(noticeText(view), toast);
+    QCOMPARE(noticeColour(view), colour);
     QTest::qWait(50);
     QCOMPARE(bool(view->window()->findChild<ConfirmDialog*>()), dialogOpen);
 }

@@ -1098,7 +1098,8 @@ Screen addStaff()
     screen.send = pressOnTop(u"addUserButton"_s);
     // Every answer but the codes it knows, and no answer at all, is the same error.
     const Notice error = Notice::toast(u"AN ERROR OCCURRED"_s, palette::white);
-    screen.notice = ByOutcome{.noAnswer = changeNoAnswer(error), .httpStatus = error, .notACode = error};
+    screen.notice =
+        ByOutcome{.noAnswer = changeNoAnswer(error), .httpStatus = error, .notACode = error, .unknownCode = error};
     return screen;
 }
 

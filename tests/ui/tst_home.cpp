@@ -21,6 +21,8 @@
 
 namespace {
 
+using uitest::noticeText;
+using uitest::unconfirmedChange;
 using uitest::toastText;
 
 // Counts the restyling events a widget receives.
@@ -344,7 +346,7 @@ void TestHome::passwordAnswers_data()
     QTest::newRow("other body") << 200 << QByteArray("hello") << "" << 0u << false;
     QTest::newRow("status 404") << 404 << QByteArray("Not here") << "AN ERROR OCCURRED Not here" << 0xFFE91E63u
                                 << false;
-    QTest::newRow("no answer") << 0 << QByteArray() << "ERROR" << 0xFFF44336u << false;
+    QTest::newRow("no answer") << 0 << QByteArray() << unconfirmedChange() << 0xFFF44336u << false;
 }
 
 void TestHome::passwordAnswers()
@@ -372,9 +374,9 @@ void TestHome::passwordAnswers()
         QCOMPARE(m_harness->top(), page);
         QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("newPasswordField"))->text(), QStringLiteral("n3w"));
     }
-    QTRY_COMPARE(toastText(m_harness->top()), toast);
+    QTRY_COMPARE(noticeText(m_harness->top()), toast);
     if (!toast.isEmpty())
-        QCOMPARE(uitest::toastColour(m_harness->top()), uitest::argb(colour));
+        QCOMPARE(uitest::noticeColour(m_harness->top()), uitest::argb(colour));
 }
 
 QTEST_MAIN(TestHome)

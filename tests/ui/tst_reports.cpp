@@ -36,6 +36,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using uitest::loadingDialogOpen;
+using uitest::noticeColour;
+using uitest::noticeText;
+using uitest::unconfirmedChange;
 using uitest::Session;
 using uitest::settle;
 using uitest::toastColour;
@@ -429,7 +432,7 @@ void TestReports::approveRedoAnswers_data()
     QTest::newRow("not a number") << 200 << QByteArray("done") << false << QString() << QString() << false;
     QTest::newRow("other status") << 404 << QByteArray("Not here") << false << u"AN ERROR OCCURRED Not here"_s
                                   << u"#FFE91E63"_s << false;
-    QTest::newRow("no answer") << 0 << QByteArray() << true << u"ERROR"_s << u"#FFF44336"_s << false;
+    QTest::newRow("no answer") << 0 << QByteArray() << true << unconfirmedChange() << u"#FFF44336"_s << false;
 }
 
 void TestReports::approveRedoAnswers()
@@ -459,9 +462,9 @@ void TestReports::approveRedoAnswers()
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
     if (toast.isEmpty())
         QTest::qWait(300);
-    QTRY_COMPARE(toastText(session.window()), toast);
+    QTRY_COMPARE(noticeText(session.window()), toast);
     if (!colour.isEmpty())
-        QCOMPARE(toastColour(session.window()), colour);
+        QCOMPARE(noticeColour(session.window()), colour);
     if (freshHome) {
         QTRY_VERIFY(!page);
         QVERIFY(qobject_cast<HomePage*>(session.harness.top()));

@@ -288,7 +288,10 @@ void TestServiceEditor::answers_data()
     QTest::newRow("edit other code") << "edit" << 200 << QByteArray("403") << false << "" << "" << false;
     QTest::newRow("edit status 404") << "edit" << 404 << QByteArray("missing") << false << "ERROR OCCURRED!" << "red"
                                      << false;
-    QTest::newRow("edit no answer") << "edit" << 200 << QByteArray() << true << "ERROR: " << "blue" << false;
+    QTest::newRow("edit no answer") << "edit" << 200 << QByteArray() << true
+                                    << "No answer came, but the change may have reached the server: check the list "
+                                       "before trying again. (Connection closed)"
+                                    << "red" << false;
     QTest::newRow("photo 201") << "photo" << 200 << QByteArray("201") << false << "Success" << "green" << true;
     QTest::newRow("photo 500") << "photo" << 200 << QByteArray("500") << false << notUpdated << "red" << false;
     QTest::newRow("photo other code") << "photo" << 200 << QByteArray("404") << false << "" << "" << false;

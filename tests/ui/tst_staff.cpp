@@ -136,7 +136,7 @@ void TestStaff::addAnswers_data()
     QTest::newRow("403") << QByteArray("403") << 200 << u"User already exists"_s << argb(palette::blue) << false;
     QTest::newRow("402") << QByteArray("402") << 200 << u"User already exists"_s << argb(palette::blue) << false;
     QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURRED"_s << argb(palette::white) << false;
-    QTest::newRow("no answer") << QByteArray() << 0 << u"AN ERROR OCCURRED"_s << argb(palette::white) << false;
+    QTest::newRow("no answer") << QByteArray() << 0 << unconfirmedChange() << argb(palette::red) << false;
 }
 
 void TestStaff::addAnswers()
@@ -155,8 +155,8 @@ void TestStaff::addAnswers()
     QVERIFY(loadingDialogOpen(session.window()));
     settle(session.server, addPath);
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
-    QCOMPARE(toastText(session.window()), text);
-    QCOMPARE(toastColour(session.window()), colour);
+    QCOMPARE(noticeText(session.window()), text);
+    QCOMPARE(noticeColour(session.window()), colour);
     if (!toList) {
         QCOMPARE(session.harness.top(), page.data());
         QCOMPARE(page->contact()->nameField()->lineEdit()->text(), u"Otieno Odhiambo"_s);
@@ -164,7 +164,7 @@ void TestStaff::addAnswers()
         QVERIFY(page->contact()->complete());
         // A refusal stays long enough to be read.
         QTest::qWait(1300);
-        QCOMPARE(toastText(session.window()), text);
+        QCOMPARE(noticeText(session.window()), text);
         return;
     }
     QTRY_VERIFY(!page);
@@ -282,7 +282,7 @@ void TestStaff::archiveAnswers_data()
     QTest::newRow("500") << QByteArray("500") << 200 << u"ERROR"_s << argb(palette::red) << false;
     QTest::newRow("status 500") << QByteArray("broken") << 500 << u"AN ERROR OCCURRED broken"_s << argb(palette::pink)
                                 << false;
-    QTest::newRow("no answer") << QByteArray() << 0 << u"ERROR"_s << argb(palette::red) << false;
+    QTest::newRow("no answer") << QByteArray() << 0 << unconfirmedChange() << argb(palette::red) << false;
 }
 
 void TestStaff::archiveAnswers()
@@ -306,8 +306,8 @@ void TestStaff::archiveAnswers()
     QVERIFY(dialog);
     settle(session.server, archivePath);
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
-    QCOMPARE(toastText(session.window()), text);
-    QCOMPARE(toastColour(session.window()), colour);
+    QCOMPARE(noticeText(session.window()), text);
+    QCOMPARE(noticeColour(session.window()), colour);
     if (freshHome) {
         QTRY_VERIFY(!dialog);
         QTRY_VERIFY(!page);

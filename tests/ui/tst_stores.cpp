@@ -234,8 +234,11 @@ void TestStores::answers_data()
     QTest::newRow("not a number") << Reply::text("done") << QString() << QString() << QString() << false;
     QTest::newRow("HTTP 404") << Reply::text("Not Found", 404) << u"AN ERROR OCCURRED: Not Found"_s
                               << argb(palette::red) << QString() << false;
+    // The connection broke after the request went out: the change may have been made.
     QTest::newRow("no answer") << Reply::failing(FakeServer::Fault::Reset) << QString() << QString()
-                               << u"Some error occurred: "_s << false;
+                               << u"No answer came, but the change may have reached the server: check the list "
+                                  "before trying again. (Connection closed)"_s
+                               << false;
 }
 
 void TestStores::addStoreAnswers_data()
@@ -273,7 +276,7 @@ void TestStores::addStoreAnswers()
     QCOMPARE(toastText(page), toast);
     if (!toast.isEmpty())
         QCOMPARE(toastColour(page), colour);
-    QVERIFY(snackbarText(page).startsWith(snackbar));
+    QVERIFY2(snackbarText(page).startsWith(snackbar), qPrintable(snackbarText(page)));
     QCOMPARE(form->storeName().has_value(), !cleared);
     QCOMPARE(form->locationField()->location().has_value(), !cleared);
     QCOMPARE(form->locationField()->hasCoordinates(), !cleared);
@@ -419,7 +422,7 @@ void TestStores::updateAnswers()
     QCOMPARE(toastText(edit), toast);
     if (!toast.isEmpty())
         QCOMPARE(toastColour(edit), colour);
-    QVERIFY(snackbarText(edit).startsWith(snackbar));
+    QVERIFY2(snackbarText(edit).startsWith(snackbar), qPrintable(snackbarText(edit)));
     QCOMPARE(form->storeName().has_value(), !cleared);
     // The screen stays open whatever the answer.
     QCOMPARE(session.harness.top(), edit);
@@ -476,8 +479,11 @@ void TestStores::deleteAnswers_data()
     QTest::newRow("unknown code") << Reply::text("403") << QString() << QString() << QString() << false;
     QTest::newRow("HTTP 502") << Reply::text("Bad Gateway", 502) << u"AN ERROR OCCURRED: Bad Gateway"_s
                               << argb(palette::red) << QString() << false;
+    // The connection broke after the request went out: the change may have been made.
     QTest::newRow("no answer") << Reply::failing(FakeServer::Fault::Reset) << QString() << QString()
-                               << u"Some error occurred: "_s << false;
+                               << u"No answer came, but the change may have reached the server: check the list "
+                                  "before trying again. (Connection closed)"_s
+                               << false;
 }
 
 void TestStores::deleteAnswers()
@@ -505,7 +511,7 @@ void TestStores::deleteAnswers()
     QCOMPARE(toastText(window), toast);
     if (!toast.isEmpty())
         QCOMPARE(toastColour(window), colour);
-    QVERIFY(snackbarText(window).startsWith(snackbar));
+    QVERIFY2(snackbarText(window).startsWith(snackbar), qPrintable(snackbarText(window)));
     if (deleted) {
         QTRY_VERIFY(!dialog);
         QTRY_VERIFY(!list);

@@ -67,6 +67,27 @@ inline QString snackbarColour(QWidget* screen)
     return match.hasMatch() ? QColor(match.captured(1)).name(QColor::HexArgb).toUpper() : QString();
 }
 
+// The notice showing in the window of screen: the toast's text, or else the snackbar's; its
+// colour likewise (as argb gives it).
+inline QString noticeText(QWidget* screen)
+{
+    const QString toast = toastText(screen);
+    return toast.isEmpty() ? snackbarText(screen) : toast;
+}
+
+inline QString noticeColour(QWidget* screen)
+{
+    return toastText(screen).isEmpty() ? snackbarColour(screen) : toastColour(screen);
+}
+
+// What a change screen says when the connection broke after its request went out.
+inline QString unconfirmedChange(const QString& reason = QStringLiteral("Connection closed"))
+{
+    return QStringLiteral("No answer came, but the change may have reached the server: check the list before "
+                          "trying again. (%1)")
+        .arg(reason);
+}
+
 inline bool loadingDialogOpen(QWidget* window)
 {
     const auto dialogs = window->findChildren<LoadingDialog*>();
