@@ -440,22 +440,30 @@ void TestDeskCheckout::sameCartSentAgainKeepsItsRef()
     MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     AddClients* form = fillForm(cart);
     auto* button = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
-    m_server->script("trevanda/complete_order.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    const char* path = "trevanda/complete_order.php";
+    // A broken connection may make the network layer send the same request twice: count answers
+    // by the button coming back, not by requests.
+    m_server->script(path, FakeServer::Reply::failing(FakeServer::Fault::Reset));
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(m_server->waitForRequest("trevanda/complete_order.php"));
+    QVERIFY(m_server->waitForRequest(path));
     QTRY_VERIFY(button->isEnabled());
-    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("500"));
+    m_server->script(path, FakeServer::Reply::text("500"));
+    const qsizetype beforeRetry = m_server->requestsTo(path).size();
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(m_server->waitForRequest("trevanda/complete_order.php", 3000, 2));
+    QVERIFY(m_server->waitForRequest(path, 3000, int(beforeRetry) + 1));
     QTRY_VERIFY(button->isEnabled());
     m_harness->appState.addToCart(service(QStringLiteral("Shave"), "250"));
+    const qsizetype beforeNewCart = m_server->requestsTo(path).size();
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(m_server->waitForRequest("trevanda/complete_order.php", 3000, 3));
-    const auto sent = m_server->requestsTo("trevanda/complete_order.php");
-    QVERIFY(isOrderRef(sent.at(0).field("ref")));
-    QCOMPARE(sent.at(1).field("ref"), sent.at(0).field("ref"));
-    QVERIFY(isOrderRef(sent.at(2).field("ref")));
-    QVERIFY(sent.at(2).field("ref") != sent.at(0).field("ref"));
+    QVERIFY(m_server->waitForRequest(path, 3000, int(beforeNewCart) + 1));
+    const auto sent = m_server->requestsTo(path);
+    const QString first = sent.first().field("ref");
+    QVERIFY(isOrderRef(first));
+    for (qsizetype i = 0; i < beforeNewCart; ++i)
+        QCOMPARE(sent.at(i).field("ref"), first);
+    QCOMPARE(sent.last().field("amount"), QStringLiteral("1750.0"));
+    QVERIFY(isOrderRef(sent.last().field("ref")));
+    QVERIFY(sent.last().field("ref") != first);
 }
 
 // Once the order is recorded the cart and the form are gone, whatever the code's fate; a code that
