@@ -190,10 +190,10 @@ void TestSubmitOnce::forms()
     QTest::newRow("add staff, refused") << u"add staff"_s << QByteArray("403") << u"User already exists"_s;
     QTest::newRow("add store, refused") << u"add store"_s << QByteArray("403") << u"Store already exists"_s;
     QTest::newRow("add store, added") << u"add store"_s << QByteArray("201") << u"SUCCESS"_s;
-    QTest::newRow("edit store, refused") << u"edit store"_s << QByteArray("500") << u"AN ERROR OCCURED: 500"_s;
+    QTest::newRow("edit store, refused") << u"edit store"_s << QByteArray("500") << u"AN ERROR OCCURRED: 500"_s;
     QTest::newRow("agent services, refused") << u"agent services"_s << QByteArray("404")
-                                             << u"Agent does not exists"_s;
-    QTest::newRow("add service, refused") << u"add service"_s << QByteArray("403") << u"Services already exists"_s;
+                                             << u"Agent does not exist"_s;
+    QTest::newRow("add service, refused") << u"add service"_s << QByteArray("403") << u"Service already exists"_s;
     QTest::newRow("add service, added") << u"add service"_s << QByteArray("201") << u"Success"_s;
     QTest::newRow("registration, refused") << u"registration"_s << QByteArray("403")
                                            << u"Company is already registered"_s;
