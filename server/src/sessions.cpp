@@ -86,6 +86,8 @@ bool revoke(ServerContext& context, const QByteArray& tokenHash)
 
 bool revokeUser(ServerContext& context, qint64 userId, const QByteArray& keptHash)
 {
+    if (keptHash.isEmpty())
+        return context.db.change(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId}).has_value();
     return context.db
         .change(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?"),
                 {userId, QString::fromLatin1(keptHash)})

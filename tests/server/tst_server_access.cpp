@@ -1,8 +1,9 @@
 // Who may call what: every endpoint against every kind of sign-in token, sessions ended by a
-// password change, an archiving and a log-out, and the slowing of password guessing.
+// password change, the operator and an archiving, and the slowing of password guessing.
 
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
+#include "endpoints/accounts.h"
 #include "endpoints/payments.h"
 #include "models/agent.h"
 #include "models/order.h"
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 
 Q_DECLARE_METATYPE(Request)
+Q_DECLARE_METATYPE(QList<Request>)
 
 namespace {
 
@@ -268,6 +270,102 @@ private Q_SLOTS:
             QVERIFY2(answer.body.startsWith(body), qPrintable(answer.body.left(80)));
         else
             QCOMPARE(answer.body, body);
+    }
+
+    // A password change ends the user's other sessions, not the one it was made in; the
+    // operator's set-password ends them all; archiving a user ends theirs.
+    void sessionsEnded()
+    {
+        using namespace endpoints;
+        const auto owner = readRecord<User>(call(createShop(u"Cedar Barbers"_s, u"c@cedar.test"_s, u"+254700000020"_s,
+                                                            u"Kilimani"_s, u"secret-pass"_s, -1.29, 36.78)),
+                                            userFromJson);
+        QVERIFY(owner.record);
+        const QString shop = owner.record->shop.value_or(QString());
+        const QString id = owner.record->id.value_or(QString());
+        const QString here = signIn(u"c@cedar.test"_s, u"secret-pass"_s);
+        const QString elsewhere = signIn(u"c@cedar.test"_s, u"secret-pass"_s);
+        QCOMPARE(callWith(elsewhere, fetchShops(shop)).body, u"404"_s);
+
+        QCOMPARE(callWith(here, updatePass(id, u"changed-pass"_s, u"changed-pass"_s)).body, u"201"_s);
+        QCOMPARE(callWith(elsewhere, fetchShops(shop)).status, 401);
+        QCOMPARE(callWith(here, fetchShops(shop)).body, u"404"_s);
+
+        QCOMPARE(callWith(here, addStaff(shop, u"Clerk"_s, u"clerk@cedar.test"_s, u"+254700000021"_s,
+                                         Roles::FrontOffice))
+                     .body,
+                 u"201"_s);
+        const QString clerk = signIn(u"clerk@cedar.test"_s, u"clerk-pass"_s);
+        QCOMPARE(callWith(clerk, fetchShops(shop)).body, u"404"_s);
+        const QString clerkId =
+            idNamed(readList<StaffUser>(callWith(here, fetchStaffs(shop)), keys::users).records, u"Clerk"_s);
+        QCOMPARE(callWith(here, updateUser(shop, clerkId, true)).body, u"201"_s);
+        QCOMPARE(callWith(clerk, fetchShops(shop)).status, 401);
+        // Restored, the clerk signs in afresh; the ended session stays ended.
+        QCOMPARE(callWith(here, updateUser(shop, clerkId, false)).body, u"201"_s);
+        QCOMPARE(callWith(clerk, fetchShops(shop)).status, 401);
+
+        QVERIFY(setStaffPassword(m_fixture->server->context(), u"c@cedar.test"_s, u"operator-pass"_s));
+        QCOMPARE(callWith(here, fetchShops(shop)).status, 401);
+    }
+
+    void signInCooldown_data()
+    {
+        QTest::addColumn<QList<Request>>("failures");
+        QTest::addColumn<QString>("failedAnswer");
+        QTest::addColumn<bool>("cooling");
+        QTest::addColumn<QString>("reason");
+
+        QList<Request> wrongPasswords;
+        for (int i = 0; i < 5; ++i)
+            wrongPasswords << endpoints::login(u"a@acme.test"_s, u"guess-%1"_s.arg(i));
+        QList<Request> unknownAccounts;
+        for (int i = 0; i < 20; ++i)
+            unknownAccounts << endpoints::login(u"nobody%1@acme.test"_s.arg(i), u"secret-pass"_s);
+        QTest::newRow("five wrong passwords for the account")
+            << wrongPasswords << u"500"_s << true << u"too many failed sign-ins for this account in a minute"_s;
+        QTest::newRow("four wrong passwords for the account")
+            << wrongPasswords.mid(1) << u"500"_s << false << QString();
+        QTest::newRow("twenty failed sign-ins from the address")
+            << unknownAccounts << u"404"_s << true << u"too many failed sign-ins from this address in a minute"_s;
+        QTest::newRow("nineteen failed sign-ins from the address")
+            << unknownAccounts.mid(1) << u"404"_s << false << QString();
+    }
+
+    // While cooling, even the right password is refused as a wrong one: until a minute after the
+    // account's last failure, or until the address has failed fewer than twenty times in the last
+    // minute (the failures here come a second apart).
+    void signInCooldown()
+    {
+        QFETCH(QList<Request>, failures);
+        QFETCH(QString, failedAnswer);
+        QFETCH(bool, cooling);
+        QFETCH(QString, reason);
+        // A server of its own: the counts live in the server's memory.
+        ServerFixture fixture({}, true);
+        QDateTime now = testNow;
+        fixture.server->context().clock = [&now] { return now; };
+        QCOMPARE(fixture.call(endpoints::createShop(u"Acme Salon"_s, u"a@acme.test"_s, u"+254700000001"_s,
+                                                    u"Kilimani"_s, u"secret-pass"_s, -1.29, 36.78))
+                     .status,
+                 200);
+        for (const Request& failure : failures) {
+            now = now.addSecs(1);
+            QCOMPARE(fixture.call(failure).body, failedAnswer);
+        }
+        const QDateTime lastFailure = now;
+        const Request right = endpoints::login(u"a@acme.test"_s, u"secret-pass"_s);
+        now = lastFailure.addSecs(30);
+        if (cooling) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(u"^sign-in refused from (::ffff:)?127\\.0\\.0\\.1 \\("_s +
+                                                    QRegularExpression::escape(reason) + u"\\)$"_s));
+            QCOMPARE(fixture.call(right).body, u"500"_s);
+        } else {
+            QVERIFY(readRecord<User>(fixture.call(right), userFromJson).record);
+        }
+        now = lastFailure.addSecs(60);
+        QVERIFY(readRecord<User>(fixture.call(right), userFromJson).record);
     }
 };
 

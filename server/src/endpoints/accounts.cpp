@@ -114,11 +114,11 @@ Reply login(ServerContext& context, const ApiRequest& request)
         break;
     case SignInLimiter::Verdict::AccountCooling:
         qCWarning(lcSignIn).noquote() << "sign-in refused from" << request.peer.toString()
-                                      << ": too many failed sign-ins for this account, wait a minute";
+                                      << "(too many failed sign-ins for this account in a minute)";
         return Reply::code(500);
     case SignInLimiter::Verdict::AddressCooling:
         qCWarning(lcSignIn).noquote() << "sign-in refused from" << request.peer.toString()
-                                      << ": too many failed sign-ins from this address, wait a minute";
+                                      << "(too many failed sign-ins from this address in a minute)";
         return Reply::code(500);
     }
     if (!email) {
