@@ -14,6 +14,7 @@
 #include "widgets/payment_sheet.h"
 #include "widgets/title_bar.h"
 #include "widgets/wave_text.h"
+#include "widgets/scroll_bar_style.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -124,12 +125,7 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
       m_wave(new WaveText(QStringLiteral("Your cart is empty"), m_waveBox)), m_formLayout(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("myCart"));
-    setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 4px 0; }"
-                       "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 130); border-radius: 4px;"
-                       " min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    setStyleSheet(thinScrollBarStyle());
     m_receipt = m_bar->addAction(QStringLiteral("receipt"), tr("Confirm an M-Pesa payment"));
     m_receipt->setObjectName(QStringLiteral("receiptButton"));
     QIcon receipt = m_receipt->icon();

@@ -11,6 +11,7 @@
 #include "widgets/icons.h"
 #include "widgets/mpesa_code_field.h"
 #include "widgets/phone_input.h"
+#include "widgets/radio_style.h"
 #include "widgets/shrink_text.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
@@ -593,14 +594,7 @@ void AddClients::applyTheme()
                                                "QScrollArea#agentMatches > QWidget > QWidget { background: %1; }")
                                     .arg(dark ? QStringLiteral("#0A3844") : QStringLiteral("#F5F5F5")));
     m_question->setColour(textColour);
-    // The style's own indicator barely shows its dot on the dark panel: draw ring and dot in the accent.
-    const QString radio =
-        QStringLiteral("QRadioButton { color: %1; font-size: 14px; spacing: 8px; }"
-                       "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 9px;"
-                       " border: 2px solid %2; background: transparent; }"
-                       "QRadioButton::indicator:checked { background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5,"
-                       " fx: 0.5, fy: 0.5, stop: 0 %2, stop: 0.55 %2, stop: 0.65 transparent); }")
-            .arg(colour, accent.name());
+    const QString radio = radioStyleSheet(textColour, accent);
     m_after->setStyleSheet(radio);
     if (m_redo)
         m_redo->setStyleSheet(radio);
