@@ -196,6 +196,8 @@ void DurationChooser::setColours(const QColor& text, const QColor& field)
                                          " border-radius: 6px; padding: 4px 10px; font-size: 14px; }"
                                          "QComboBox::drop-down { border: none; width: 22px;"
                                          " border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"
+                                         "QComboBox::down-arrow { image: url(:/assets/images/drop_down.svg);"
+                                         " width: 18px; height: 18px; }"
                                          "QComboBox QAbstractItemView { color: %1; background: %2; }")
                               .arg(text.name(), field.name(), text.name());
     m_hours->setStyleSheet(style);
