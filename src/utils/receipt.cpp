@@ -24,15 +24,15 @@ QString text(const std::optional<QString>& value)
 }
 
 Receipt heading(const ReceiptContext& context, const QString& store, const std::optional<QString>& orderNumber,
-                const QString& date, const QString& phone, const QString& agent)
+                const QString& ref, const QString& date, const QString& phone, const QString& agent)
 {
     Receipt receipt;
     receipt.company = context.company;
     receipt.store = store;
     if (orderNumber && !orderNumber->isEmpty())
         receipt.heading.append({QStringLiteral("Order No."), *orderNumber});
-    else if (context.ref && !context.ref->isEmpty())
-        receipt.heading.append({QStringLiteral("Reference"), *context.ref});
+    else if (!ref.isEmpty())
+        receipt.heading.append({QStringLiteral("Reference"), ref});
     receipt.heading.append({QStringLiteral("Date"), date});
     receipt.heading.append({QStringLiteral("Client"), maskedPhone(phone)});
     receipt.heading.append({QStringLiteral("Agent"), agent});
@@ -122,7 +122,7 @@ ReceiptResult orderReceipt(const Order& order, const ReceiptContext& context)
         return {std::nullopt, QStringLiteral("The order's total (%1) is not a number, so no receipt can be made")
                                   .arg(order.amount ? QStringLiteral("\"%1\"").arg(*order.amount)
                                                     : QStringLiteral("missing"))};
-    Receipt receipt = heading(context, text(order.store), order.order, text(order.date), text(order.phone),
+    Receipt receipt = heading(context, text(order.store), order.order, QString(), text(order.date), text(order.phone),
                               text(order.agent));
     for (const order_record::Job& job : order.jobs) {
         const qint64 items = job.items && *job.items > 0 ? *job.items : 1;
@@ -140,7 +140,7 @@ ReceiptResult deskReceipt(const DeskOrder& order, const ReceiptContext& context)
     const std::optional<double> total = cartTotal(order.cart);
     if (!total)
         return {std::nullopt, QStringLiteral("A service in the order has no valid price, so no receipt can be made")};
-    Receipt receipt = heading(context, order.store, order.orderNumber,
+    Receipt receipt = heading(context, order.store, order.orderNumber, order.ref,
                               order.recordedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), order.phone, order.agent);
     struct Grouped
     {

@@ -62,8 +62,6 @@ struct ReceiptContext
 {
     // The signed-in user's company.
     QString company;
-    // Printed when the order number is not known.
-    std::optional<QString> ref;
     // An M-Pesa code verified for the order.
     std::optional<QString> mpesaCode;
     QString footer = defaultReceiptFooter.toString();
@@ -94,6 +92,8 @@ struct DeskOrder
     QString store;
     QString payMode;
     QDateTime recordedAt;
+    // The reference the order was recorded with; printed when the order number is not known.
+    QString ref;
     // From the server, when it could tell.
     std::optional<QString> orderNumber;
 };

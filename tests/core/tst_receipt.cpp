@@ -67,7 +67,6 @@ void TestReceipt::orderReceiptLines()
 {
     ReceiptContext context;
     context.company = QStringLiteral("Amani Beauty & Spa");
-    context.ref = QStringLiteral("d2f1c7a0");
     const ReceiptResult result = orderReceipt(order(knownOrder), context);
     QVERIFY(result.receipt);
     QCOMPARE(result.receipt->textLines(), QStringList({
@@ -86,13 +85,10 @@ void TestReceipt::orderReceiptLines()
                                               "Thank you",
                                           }));
 
-    // A verified code says how the order was paid; without a number the desk's reference stands in.
-    Order unnumbered = order(knownOrder);
-    unnumbered.order.reset();
+    // A verified code says how the order was paid.
     context.mpesaCode = QStringLiteral("TJK4M7QW2P");
     context.footer = QStringLiteral("Karibu tena");
-    const QStringList lines = orderReceipt(unnumbered, context).receipt->textLines();
-    QCOMPARE(lines.at(2), QStringLiteral("Reference d2f1c7a0"));
+    const QStringList lines = orderReceipt(order(knownOrder), context).receipt->textLines();
     QCOMPARE(lines.mid(10), QStringList({"Total KES 2,750.0", "Payment M-Pesa", "M-Pesa code TJK4M7QW2P",
                                          "Karibu tena"}));
 }
@@ -137,9 +133,9 @@ void TestReceipt::deskReceiptGroupsRepeats()
     desk.store = QStringLiteral("Amani Kilimani");
     desk.payMode = QStringLiteral("Before");
     desk.recordedAt = QDateTime(QDate(2024, 6, 11), QTime(14, 30, 12));
+    desk.ref = QStringLiteral("d2f1c7a0");
     ReceiptContext context;
     context.company = QStringLiteral("Amani Beauty & Spa");
-    context.ref = QStringLiteral("d2f1c7a0");
     QCOMPARE(deskReceipt(desk, context).receipt->textLines(), QStringList({
                                                                  "Amani Beauty & Spa",
                                                                  "Amani Kilimani",
