@@ -37,6 +37,15 @@ public:
 
     QSize sizeHint() const override { return {pageWidth(), heightFor(pageWidth())}; }
 
+    int heightFor(int width) const
+    {
+        if (!m_document)
+            return 0;
+        // The picture ends below the receipt, as the roll is cut; a sheet is not shown whole.
+        const qreal bottom = logicalDpiY() / 25.4 * 6;
+        return qCeil((m_document->height(*this, pageWidth()) + bottom) * scaleFor(width));
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -63,14 +72,6 @@ private:
         return m_document ? qRound(m_document->pageSizeMm().width() * logicalDpiX() / 25.4) : 0;
     }
     qreal scaleFor(int width) const { return pageWidth() > width && pageWidth() > 0 ? qreal(width) / pageWidth() : 1.0; }
-    int heightFor(int width) const
-    {
-        if (!m_document)
-            return 0;
-        // The picture ends below the receipt, as the roll is cut; a sheet is not shown whole.
-        const qreal bottom = logicalDpiY() / 25.4 * 6;
-        return qCeil((m_document->height(*this, pageWidth()) + bottom) * scaleFor(width));
-    }
 
     std::optional<ReceiptDocument> m_document;
 };
@@ -89,6 +90,8 @@ std::optional<Order> orderAnswer(const QByteArray& body)
         return std::nullopt;
     return Order::fromJson(order.toObject());
 }
+
+constexpr int boxWidth = 520;
 
 QString referenceNote(const QString& reason)
 {
@@ -124,7 +127,7 @@ ReceiptDialog::ReceiptDialog(AppContext& context, QWidget* window, const QString
     layout->addWidget(m_scroll);
     layout->addWidget(m_note);
     setBody(body);
-    setBoxWidth(520);
+    setBoxWidth(boxWidth);
 
     setButtonTexts(QStringLiteral("Print receipt"), QStringLiteral("Close"));
     m_save = addButton(QStringLiteral("Save as PDF"));
@@ -213,7 +216,8 @@ void ReceiptDialog::setReceipt(const ReceiptResult& result)
         m_view->setDocument(std::nullopt);
     m_scroll->setVisible(m_receipt.has_value());
     if (m_receipt) {
-        const int natural = m_view->sizeHint().height();
+        // The box's width less the body's margins.
+        const int natural = m_view->heightFor(boxWidth - 36);
         const int room = qMax(200, parentWidget() ? parentWidget()->height() * 55 / 100 : 480);
         m_scroll->setFixedHeight(qMin(natural, room));
     }
