@@ -6,6 +6,7 @@
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/cart_lines.h"
+#include "widgets/receipt_dialog.h"
 #include "widgets/recorded_order_payment.h"
 #include "widgets/icons.h"
 #include "widgets/lottie_player.h"
@@ -251,7 +252,8 @@ void MyCart::refreshPanels()
         if (!m_form) {
             m_form = new AddClients(context(), m_user);
             m_formLayout->addWidget(m_form);
-            connect(m_form, &AddClients::orderDone, this, &MyCart::showFreshHome);
+            connect(m_form, &AddClients::orderDone, this,
+                    [this](const DeskOrder& order) { finishOrder(order, std::nullopt); });
             connect(m_form, &AddClients::orderRecorded, this, &MyCart::payRecordedOrder);
         }
         leftStack->setCurrentWidget(m_linesPanel);
@@ -274,8 +276,20 @@ void MyCart::showFreshHome()
 void MyCart::payRecordedOrder(const RecordedOrder& order)
 {
     m_payment = new RecordedOrderPayment(context(), m_user, order, this);
-    connect(m_payment, &RecordedOrderPayment::finished, this, &MyCart::showFreshHome);
+    connect(m_payment, &RecordedOrderPayment::finished, this, [this, order](bool paid) {
+        finishOrder(order.desk, paid ? std::optional<QString>(order.code) : std::nullopt);
+    });
     m_payment->start();
+}
+
+// The receipt is offered over the window, above the fresh home page that replaces this one.
+void MyCart::finishOrder(const DeskOrder& order, const std::optional<QString>& mpesaCode)
+{
+    AppContext& ctx = context();
+    QWidget* window = this->window();
+    const User user = m_user;
+    showFreshHome();
+    ReceiptDialog::showDeskOrder(ctx, window, user, order, mpesaCode);
 }
 
 BottomSheet* MyCart::openPaymentSheet()

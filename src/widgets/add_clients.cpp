@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -523,14 +524,22 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
             case CodeAnswer::Kind::Code:
                 if (answer.code == 201) {
                     Toast::show(this, QStringLiteral("Success"), palette::green);
+                    const DeskOrder desk{appState.cart(),
+                                         text(m_clientPhone),
+                                         text(m_chosenAgentName),
+                                         text(m_chosenStoreName),
+                                         paymentMethodText(m_payMode).section(u'.', 1),
+                                         QDateTime::currentDateTime(),
+                                         ref,
+                                         std::nullopt};
                     // The order is recorded: the cart is done with, whatever becomes of the code.
                     // Emptying it discards this form once control returns to the event loop.
                     clearTextFields();
                     appState.clearCart();
                     if (mpesaCode)
-                        Q_EMIT orderRecorded(RecordedOrder{ref, *mpesaCode, *total});
+                        Q_EMIT orderRecorded(RecordedOrder{ref, *mpesaCode, *total, desk});
                     else
-                        Q_EMIT orderDone();
+                        Q_EMIT orderDone(desk);
                 } else if (answer.code == 403) {
                     Toast::show(this, QStringLiteral("Customer already exists"), palette::blue);
                 } else if (answer.code == 500) {
