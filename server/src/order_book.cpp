@@ -43,12 +43,14 @@ QString OrderRow::status(const QDateTime& now) const
     return now < finish ? QStringLiteral("In Service") : QStringLiteral("Served");
 }
 
-std::optional<QList<OrderRow>> loadOrders(ServerContext& context, qint64 shop, const std::optional<QString>& day)
+namespace {
+
+// The shop's orders that meet filter (an SQL condition on "o", its values after the shop's).
+std::optional<QList<OrderRow>> loadOrdersWhere(ServerContext& context, qint64 shop, const QString& dayFilter,
+                                               const QVariantList& filterValues)
 {
-    const QString dayFilter = day ? QStringLiteral(" AND o.order_day = ?") : QString();
     QVariantList values{shop};
-    if (day)
-        values.append(*day);
+    values += filterValues;
     auto lines = context.db.exec(
         QStringLiteral("SELECT l.order_id, l.service_id, l.name, l.items, l.price_cents, l.minutes, l.commission "
                        "FROM order_lines l JOIN orders o ON o.id = l.order_id WHERE o.shop_id = ?") +
@@ -93,6 +95,20 @@ std::optional<QList<OrderRow>> loadOrders(ServerContext& context, qint64 shop, c
         result.append(std::move(row));
     }
     return result;
+}
+
+} // namespace
+
+std::optional<QList<OrderRow>> loadOrders(ServerContext& context, qint64 shop, const std::optional<QString>& day)
+{
+    if (day)
+        return loadOrdersWhere(context, shop, QStringLiteral(" AND o.order_day = ?"), {*day});
+    return loadOrdersWhere(context, shop, QString(), {});
+}
+
+std::optional<QList<OrderRow>> loadOrderByRef(ServerContext& context, qint64 shop, const QString& ref)
+{
+    return loadOrdersWhere(context, shop, QStringLiteral(" AND o.ref = ?"), {ref});
 }
 
 namespace {

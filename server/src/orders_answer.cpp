@@ -517,6 +517,13 @@ std::optional<QByteArray> ordersAnswerQtSql(Database& db, qint64 shop, const QDa
     return out;
 }
 
+QByteArray orderRecordText(const OrderRow& order, const QDateTime& now)
+{
+    QByteArray out;
+    appendOrderRecord(out, order, now);
+    return out;
+}
+
 std::optional<QByteArray> ordersAnswer(Database& db, qint64 shop, const QDateTime& now)
 {
     if (sqlite3* handle = db.sqliteHandle())

@@ -5,6 +5,7 @@
 #include <optional>
 
 class Database;
+struct OrderRow;
 
 // The orders answer of a shop: {"orders":[...]}, every order newest first with its lines ("jobs")
 // in the order they were sold. Nothing when the database fails; an empty text when the shop has
@@ -15,3 +16,5 @@ class Database;
 std::optional<QByteArray> ordersAnswer(Database& db, qint64 shop, const QDateTime& now);
 // Through Qt SQL, whatever the database.
 std::optional<QByteArray> ordersAnswerQtSql(Database& db, qint64 shop, const QDateTime& now);
+// One order as the orders answer writes it: {"agent":...,"jobs":[...],...}.
+QByteArray orderRecordText(const OrderRow& order, const QDateTime& now);

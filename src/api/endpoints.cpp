@@ -244,6 +244,11 @@ Request updateRedo(const Text& shop, const Text& id, const Text& order)
     return api(QStringLiteral("trevanda/update_redo.php"), {{"shop", shop}, {"id", id}, {"order", order}});
 }
 
+Request orderByRef(const Text& shop, const Text& ref)
+{
+    return api(QStringLiteral("trevanda/order_by_ref.php"), {{"shop", shop}, {"ref", ref}});
+}
+
 Request fetchAgentQueue(const Text& shop)
 {
     return api(QStringLiteral("trevanda/android/fetch_agent_queue.php"), {{"shop", shop}});

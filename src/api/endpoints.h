@@ -37,6 +37,7 @@ inline constexpr QStringView analysis = u"analysis";
 inline constexpr QStringView overview = u"overview";
 inline constexpr QStringView payments = u"payments";
 inline constexpr QStringView clients = u"clients";
+inline constexpr QStringView order = u"order";
 } // namespace keys
 
 // The JSON string literal of the chosen service ids: {3, 5} -> "\"[3, 5]\"", {} -> "\"[]\"".
@@ -96,6 +97,9 @@ Request swalletCodes(const Text& code, const Text& shop, double amount);
 // Reports
 Request fetchOrdersDesktop(const Text& shop);
 Request updateRedo(const Text& shop, const Text& id, const Text& order);
+// The order recorded with the desk's reference: {"order": {...}} as in the orders answer, or 404.
+// Servers that predate it answer HTTP 404.
+Request orderByRef(const Text& shop, const Text& ref);
 Request fetchAgentQueue(const Text& shop);
 Request fetchSales(const Text& shop);
 Request summary(const Text& shop);

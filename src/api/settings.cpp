@@ -3,12 +3,15 @@
 #include "auth/preferences_store.h"
 
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
 #include <array>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSettings, "tallowick.settings", QtInfoMsg)
 
 struct Setting
 {
@@ -17,7 +20,7 @@ struct Setting
     const char* help;
 };
 
-constexpr std::array<Setting, 7> settings{{
+constexpr std::array<Setting, 9> settings{{
     {"api_base_url", "TALLOWICK_API_BASE_URL", "Base URL of the company server."},
     {"payments_base_url", "TALLOWICK_PAYMENTS_BASE_URL", "Base URL of the payments server."},
     {"places_base_url", "TALLOWICK_PLACES_BASE_URL", "Base URL of the Places web API."},
@@ -25,6 +28,8 @@ constexpr std::array<Setting, 7> settings{{
     {"mpesa_till_number", "TALLOWICK_MPESA_TILL_NUMBER", "M-Pesa till number shown for payments."},
     {"request_timeout_s", "TALLOWICK_REQUEST_TIMEOUT_S", "Seconds before a silent request fails."},
     {"max_answer_mb", "TALLOWICK_MAX_ANSWER_MB", "Largest answer body read, in MiB; a larger one fails."},
+    {"receipt_footer", "TALLOWICK_RECEIPT_FOOTER", "Closing line of printed receipts."},
+    {"receipt_paper", "TALLOWICK_RECEIPT_PAPER", "Receipt paper: 80mm, 58mm or a4."},
 }};
 
 const QString localServer = QStringLiteral("http://127.0.0.1:8585/");
@@ -80,6 +85,13 @@ AppSettings resolveSettings(const QCommandLineParser& parser, const QProcessEnvi
     const qint64 maxAnswerMb = value(settings[6], QStringLiteral("64")).toLongLong(&ok);
     // Up to 1 TiB, so that the byte count cannot overflow.
     result.maxAnswerBytes = (ok && maxAnswerMb > 0 && maxAnswerMb <= 1024 * 1024 ? maxAnswerMb : 64) * 1024 * 1024;
+
+    result.receiptFooter = value(settings[7], defaultReceiptFooter.toString());
+    const QString paper = value(settings[8], receiptPaperText(ReceiptPaper::Roll80mm));
+    if (const std::optional<ReceiptPaper> chosen = receiptPaperFromText(paper))
+        result.receiptPaper = *chosen;
+    else
+        qCWarning(lcSettings, "receipt_paper \"%s\" is not 80mm, 58mm or a4: receipts use 80mm", qUtf8Printable(paper));
 
     result.preferencesFile =
         parser.isSet(QStringLiteral("prefs"))

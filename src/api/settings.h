@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/receipt.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -18,6 +20,9 @@ struct AppSettings
     int requestTimeoutS = 30;
     // An answer body above this size fails the request instead of being read into memory.
     qint64 maxAnswerBytes = 64 * 1024 * 1024;
+    // The closing line of every receipt.
+    QString receiptFooter = defaultReceiptFooter.toString();
+    ReceiptPaper receiptPaper = ReceiptPaper::Roll80mm;
     QString preferencesFile;
     QString configFile;
 };

@@ -9,6 +9,7 @@
 #include "widgets/contact_fields.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
+#include "widgets/radio_style.h"
 #include "widgets/shrink_text.h"
 #include "widgets/submit_hold.h"
 #include "widgets/title_bar.h"
@@ -171,5 +172,5 @@ void AddStaff::applyTheme()
     m_contact->setColours(text, accent, QColor::fromRgba(dark ? theme::darkPanel : theme::lightPage));
     m_levelCaption->setColour(text);
     for (QRadioButton* choice : std::as_const(m_levelChoices))
-        choice->setStyleSheet(QStringLiteral("QRadioButton { color: %1; font-size: 14px; }").arg(text.name()));
+        choice->setStyleSheet(radioStyleSheet(text, accent));
 }

@@ -6,6 +6,7 @@
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/cart_lines.h"
+#include "widgets/receipt_dialog.h"
 #include "widgets/recorded_order_payment.h"
 #include "widgets/icons.h"
 #include "widgets/lottie_player.h"
@@ -14,6 +15,7 @@
 #include "widgets/payment_sheet.h"
 #include "widgets/title_bar.h"
 #include "widgets/wave_text.h"
+#include "widgets/scroll_bar_style.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -124,12 +126,7 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
       m_wave(new WaveText(QStringLiteral("Your cart is empty"), m_waveBox)), m_formLayout(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("myCart"));
-    setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 4px 0; }"
-                       "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 130); border-radius: 4px;"
-                       " min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    setStyleSheet(thinScrollBarStyle());
     m_receipt = m_bar->addAction(QStringLiteral("receipt"), tr("Confirm an M-Pesa payment"));
     m_receipt->setObjectName(QStringLiteral("receiptButton"));
     QIcon receipt = m_receipt->icon();
@@ -255,7 +252,8 @@ void MyCart::refreshPanels()
         if (!m_form) {
             m_form = new AddClients(context(), m_user);
             m_formLayout->addWidget(m_form);
-            connect(m_form, &AddClients::orderDone, this, &MyCart::showFreshHome);
+            connect(m_form, &AddClients::orderDone, this,
+                    [this](const DeskOrder& order) { finishOrder(order, std::nullopt); });
             connect(m_form, &AddClients::orderRecorded, this, &MyCart::payRecordedOrder);
         }
         leftStack->setCurrentWidget(m_linesPanel);
@@ -278,8 +276,20 @@ void MyCart::showFreshHome()
 void MyCart::payRecordedOrder(const RecordedOrder& order)
 {
     m_payment = new RecordedOrderPayment(context(), m_user, order, this);
-    connect(m_payment, &RecordedOrderPayment::finished, this, &MyCart::showFreshHome);
+    connect(m_payment, &RecordedOrderPayment::finished, this, [this, order](bool paid) {
+        finishOrder(order.desk, paid ? std::optional<QString>(order.code) : std::nullopt);
+    });
     m_payment->start();
+}
+
+// The receipt is offered over the window, above the fresh home page that replaces this one.
+void MyCart::finishOrder(const DeskOrder& order, const std::optional<QString>& mpesaCode)
+{
+    AppContext& ctx = context();
+    QWidget* window = this->window();
+    const User user = m_user;
+    showFreshHome();
+    ReceiptDialog::showDeskOrder(ctx, window, user, order, mpesaCode);
 }
 
 BottomSheet* MyCart::openPaymentSheet()

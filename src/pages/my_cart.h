@@ -1,9 +1,11 @@
 #pragma once
 
 #include "models/user_model.h"
+#include "utils/receipt.h"
 #include "widgets/page.h"
 
 #include <QPointer>
+#include <optional>
 
 class AddClients;
 class RecordedOrderPayment;
@@ -49,6 +51,8 @@ private:
     void showFreshHome();
     // The recorded order's code is linked to it before the page moves on.
     void payRecordedOrder(const RecordedOrder& order);
+    // Opens the fresh home page and offers the order's receipt; the code when it was verified.
+    void finishOrder(const DeskOrder& order, const std::optional<QString>& mpesaCode);
     void placePanels(bool animate);
 
     User m_user;

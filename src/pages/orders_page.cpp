@@ -8,6 +8,7 @@
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/navigator.h"
+#include "widgets/receipt_dialog.h"
 #include "widgets/slide_dialog.h"
 #include "widgets/table_area.h"
 
@@ -36,6 +37,7 @@ QList<TableColumn> OrderRows::columns() const
         {QStringLiteral("Order Type"), {}, false, 110},
         {QStringLiteral("Redo Status"), {}, false, 140},
         {QString(), {}, false, 160, true, false},
+        {QStringLiteral("Receipt"), {}, false, 130, true, false},
     };
 }
 
@@ -79,6 +81,7 @@ TableCell OrderRows::cell(const Order& order, Column column)
         return {status.text, {}, status.bold};
     }
     case ApproveRedo:
+    case ReceiptButton:
     case ColumnCount:
         break;
     }
@@ -103,7 +106,20 @@ QWidget* OrderRows::cellWidget(int index, int column, QWidget* parent)
         QObject::connect(button, &QPushButton::clicked, button, [this, order] { updateUserArchiveStatus(order); });
         return button;
     }
+    if (column == ReceiptButton) {
+        QPushButton* button = tableButton(QStringLiteral("Receipt"), 110, false, parent);
+        button->setObjectName(QStringLiteral("orderReceiptButton"));
+        QObject::connect(button, &QPushButton::clicked, button, [this, order] { showReceipt(*order); });
+        return button;
+    }
     return nullptr;
+}
+
+ReceiptDialog* OrderRows::showReceipt(const Order& order)
+{
+    if (!m_page)
+        return nullptr;
+    return ReceiptDialog::showOrder(m_context, m_page, m_user, order);
 }
 
 SlideDialog* OrderRows::showServiceList(const std::shared_ptr<const Order>& order)

@@ -12,6 +12,7 @@
 
 class TableArea;
 class SlideDialog;
+class ReceiptDialog;
 
 // Rows of the orders table. Selection is the shared state's selectedOrder.
 class OrderRows : public RecordRowSource<OrderRows, Order>
@@ -31,6 +32,7 @@ public:
         OrderType,
         RedoStatus,
         ApproveRedo,
+        ReceiptButton,
         ColumnCount
     };
 
@@ -43,6 +45,8 @@ public:
 
     // The dialog listing the order's services.
     SlideDialog* showServiceList(const std::shared_ptr<const Order>& order);
+    // The order's receipt, to print or to save.
+    ReceiptDialog* showReceipt(const Order& order);
     // Approves a redo order; on success the home page is opened anew.
     void updateUserArchiveStatus(const std::shared_ptr<const Order>& order);
 

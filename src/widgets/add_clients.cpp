@@ -11,6 +11,7 @@
 #include "widgets/icons.h"
 #include "widgets/mpesa_code_field.h"
 #include "widgets/phone_input.h"
+#include "widgets/radio_style.h"
 #include "widgets/shrink_text.h"
 #include "widgets/snackbar.h"
 #include "widgets/text_field.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -522,14 +524,22 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
             case CodeAnswer::Kind::Code:
                 if (answer.code == 201) {
                     Toast::show(this, QStringLiteral("Success"), palette::green);
+                    const DeskOrder desk{appState.cart(),
+                                         text(m_clientPhone),
+                                         text(m_chosenAgentName),
+                                         text(m_chosenStoreName),
+                                         paymentMethodText(m_payMode).section(u'.', 1),
+                                         QDateTime::currentDateTime(),
+                                         ref,
+                                         std::nullopt};
                     // The order is recorded: the cart is done with, whatever becomes of the code.
                     // Emptying it discards this form once control returns to the event loop.
                     clearTextFields();
                     appState.clearCart();
                     if (mpesaCode)
-                        Q_EMIT orderRecorded(RecordedOrder{ref, *mpesaCode, *total});
+                        Q_EMIT orderRecorded(RecordedOrder{ref, *mpesaCode, *total, desk});
                     else
-                        Q_EMIT orderDone();
+                        Q_EMIT orderDone(desk);
                 } else if (answer.code == 403) {
                     Toast::show(this, QStringLiteral("Customer already exists"), palette::blue);
                 } else if (answer.code == 500) {
@@ -593,14 +603,7 @@ void AddClients::applyTheme()
                                                "QScrollArea#agentMatches > QWidget > QWidget { background: %1; }")
                                     .arg(dark ? QStringLiteral("#0A3844") : QStringLiteral("#F5F5F5")));
     m_question->setColour(textColour);
-    // The style's own indicator barely shows its dot on the dark panel: draw ring and dot in the accent.
-    const QString radio =
-        QStringLiteral("QRadioButton { color: %1; font-size: 14px; spacing: 8px; }"
-                       "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 9px;"
-                       " border: 2px solid %2; background: transparent; }"
-                       "QRadioButton::indicator:checked { background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5,"
-                       " fx: 0.5, fy: 0.5, stop: 0 %2, stop: 0.55 %2, stop: 0.65 transparent); }")
-            .arg(colour, accent.name());
+    const QString radio = radioStyleSheet(textColour, accent);
     m_after->setStyleSheet(radio);
     if (m_redo)
         m_redo->setStyleSheet(radio);

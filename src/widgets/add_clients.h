@@ -82,7 +82,7 @@ public:
 
 Q_SIGNALS:
     // The order is recorded without a code; the cart is already empty.
-    void orderDone();
+    void orderDone(const DeskOrder& order);
     // The order is recorded and its code is still to be linked to it; the cart is already empty.
     void orderRecorded(const RecordedOrder& order);
 

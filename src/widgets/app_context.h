@@ -7,6 +7,7 @@ class ApiClient;
 class ImageChooser;
 class Navigator;
 class PageStack;
+class PrinterChooser;
 class PreferencesStore;
 
 // What every screen may reach: created once at start-up (app/main_window.h) and handed to pages
@@ -22,4 +23,6 @@ struct AppContext
     AppSettings settings;
     // The file dialog the photo forms open; null for the platform's own. Tests put theirs here.
     ImageChooser* imageChooser = nullptr;
+    // The print dialog of receipts; null for the platform's own. Tests put theirs here.
+    PrinterChooser* printerChooser = nullptr;
 };

@@ -71,6 +71,7 @@ ConfirmDialog::ConfirmDialog(QWidget* window, bool darkMode, const QString& titl
         button->setStyleSheet(primaryButtonStyle());
     }
     auto* buttons = new QHBoxLayout;
+    m_buttons = buttons;
     buttons->setContentsMargins(18, 18, 18, 18);
     buttons->addStretch(1);
     buttons->addWidget(ok);
@@ -151,6 +152,18 @@ void ConfirmDialog::setButtonTexts(const QString& ok, const QString& cancel)
         button->setText(text);
         button->setFixedWidth(qMax(100, button->fontMetrics().horizontalAdvance(text) + 32));
     }
+}
+
+QPushButton* ConfirmDialog::addButton(const QString& text)
+{
+    auto* button = new QPushButton(text, m_box);
+    button->setFixedSize(qMax(100, button->fontMetrics().horizontalAdvance(text) + 32), 40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(primaryButtonStyle());
+    const int ok = m_buttons->indexOf(m_ok);
+    m_buttons->insertWidget(ok, button);
+    m_buttons->insertSpacing(ok + 1, 12);
+    return button;
 }
 
 void ConfirmDialog::setBody(QWidget* body)

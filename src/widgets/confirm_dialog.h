@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 
+class QHBoxLayout;
 class QPushButton;
 class QVBoxLayout;
 class QVariantAnimation;
@@ -35,6 +36,8 @@ public:
     ConfirmDialog(QWidget* window, bool darkMode, const QString& title, Entrance entrance = Entrance::Spin);
 
     void setButtonTexts(const QString& ok, const QString& cancel);
+    // One more button in the row, before OK, in the same look; the caller connects it.
+    QPushButton* addButton(const QString& text);
     // Shown between the title and the buttons; the dialog takes it.
     void setBody(QWidget* body);
     // The box is 420 wide unless a body needs more.
@@ -54,6 +57,7 @@ private:
     Entrance m_style;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    QHBoxLayout* m_buttons = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     QPixmap m_snapshot;
 };

@@ -10,20 +10,39 @@
 
 namespace {
 constexpr int side = 135;
+constexpr int widest = 300;
 constexpr int badgeSide = 75;
+
+// How many lines the text takes at a width.
+int linesAt(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
 } // namespace
 
 EmptyNotice::EmptyNotice(const AppState& appState, const QString& text, std::optional<QColor> tileColour, QWidget* parent)
     : QWidget(parent), m_appState(appState), m_text(text), m_tileColour(tileColour), m_label(new QLabel(this))
 {
     setObjectName(QStringLiteral("emptyNotice"));
-    setFixedSize(side, side);
     m_label->setObjectName(QStringLiteral("emptyNoticeText"));
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_label->setGeometry(6, 12 + badgeSide + 4, side - 12, side - badgeSide - 18);
     QFont font = m_label->font();
     font.setBold(true);
     m_label->setFont(font);
+    // The tile widens, up to a limit, until the text reads in full on two lines.
+    int width = side;
+    while (width < widest && linesAt(m_text, font, width - 12) > 2)
+        width += 15;
+    setFixedSize(width, side);
+    m_label->setGeometry(6, 12 + badgeSide + 4, width - 12, side - badgeSide - 18);
     elide();
     colourText();
     connect(&appState, &AppState::darkModeChanged, this, &EmptyNotice::colourText);
@@ -89,7 +108,7 @@ void EmptyNotice::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(tile);
     p.drawRoundedRect(rect(), 20, 20);
-    const QRect badgeRect((side - badgeSide) / 2, 12, badgeSide, badgeSide);
+    const QRect badgeRect((width() - badgeSide) / 2, 12, badgeSide, badgeSide);
     p.setBrush(badge);
     p.drawRoundedRect(badgeRect, 25, 25);
     const QPixmap logo = Logo::pixmap(badgeSide - 20);

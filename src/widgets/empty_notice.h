@@ -7,7 +7,8 @@
 class AppState;
 class QLabel;
 
-// The empty-state notice: the logo in a badge above a bold text of at most two lines.
+// The empty-state notice: the logo in a badge above a bold text of at most two lines. The tile
+// widens for a longer text, so that the usual notices read in full.
 class EmptyNotice : public QWidget
 {
     Q_OBJECT

@@ -53,13 +53,13 @@ private:
     const QImage& m_image;
 };
 
-ImageChooser& nativeChooser()
-{
-    static NativeImageChooser chooser;
-    return chooser;
-}
-
 } // namespace
+
+ImageChooser& fileChooser(const AppContext& context)
+{
+    static NativeImageChooser native;
+    return context.imageChooser ? *context.imageChooser : native;
+}
 
 std::optional<QString> NativeImageChooser::chooseFile(QWidget* parent, const Request& request)
 {
@@ -68,6 +68,18 @@ std::optional<QString> NativeImageChooser::chooseFile(QWidget* parent, const Req
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(request.filters);
     dialog.setSidebarUrls({});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> NativeImageChooser::chooseSaveFile(QWidget* parent, const Request& request,
+                                                          const QString& suggestedPath)
+{
+    QFileDialog dialog(parent, request.title, suggestedPath);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(request.filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -194,7 +206,7 @@ QSize ImagePicker::previewSize() const
 
 void ImagePicker::choose()
 {
-    ImageChooser& chooser = m_context.imageChooser ? *m_context.imageChooser : nativeChooser();
+    ImageChooser& chooser = fileChooser(m_context);
     if (const std::optional<QString> path = chooser.chooseFile(window(), dialogRequest()))
         load(*path);
 }

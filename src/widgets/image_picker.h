@@ -13,7 +13,8 @@
 class QLabel;
 class QToolButton;
 
-// The file-open dialog of the photo forms, behind an interface so that tests can answer it.
+// The file dialogs of the application (the photo forms' open dialog, the save dialog of receipts),
+// behind an interface so that tests can answer them.
 class ImageChooser
 {
 public:
@@ -27,6 +28,9 @@ public:
     virtual ~ImageChooser() = default;
     // One existing file's full path, or nothing when the dialog was cancelled or could not open.
     virtual std::optional<QString> chooseFile(QWidget* parent, const Request& request) = 0;
+    // Where to write a new file, starting at suggestedPath; nothing when the dialog was cancelled.
+    virtual std::optional<QString> chooseSaveFile(QWidget* parent, const Request& request,
+                                                  const QString& suggestedPath) = 0;
 };
 
 // The platform's modal dialog: existing files of the file system only, with a preview where the
@@ -35,7 +39,12 @@ class NativeImageChooser : public ImageChooser
 {
 public:
     std::optional<QString> chooseFile(QWidget* parent, const Request& request) override;
+    std::optional<QString> chooseSaveFile(QWidget* parent, const Request& request,
+                                          const QString& suggestedPath) override;
 };
+
+// The context's file dialogs, or the platform's when it has none.
+ImageChooser& fileChooser(const AppContext& context);
 
 // A photo file read whole, checked against what the server takes and encoded for the form.
 struct PhotoFile

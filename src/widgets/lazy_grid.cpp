@@ -1,5 +1,7 @@
 #include "widgets/lazy_grid.h"
 
+#include "widgets/scroll_bar_style.h"
+
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -14,13 +16,7 @@ LazyGrid::LazyGrid(int columns, int spacing, QWidget* parent)
     setWidget(m_content);
     viewport()->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
-    setStyleSheet(
-        QStringLiteral("QScrollArea { background: transparent; }"
-                       "QScrollBar:vertical { width: 8px; background: transparent; margin: 4px 0; }"
-                       "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 130); border-radius: 4px;"
-                       " min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }") + thinScrollBarStyle());
     verticalScrollBar()->setSingleStep(40);
 }
 

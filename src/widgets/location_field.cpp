@@ -31,10 +31,11 @@ class PlaceRowDelegate : public QStyledItemDelegate
 public:
     explicit PlaceRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-    void setColours(const QColor& main, const QColor& secondary)
+    void setColours(const QColor& main, const QColor& secondary, const QColor& pin)
     {
         m_main = main;
         m_secondary = secondary;
+        m_pin = pin;
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
@@ -53,7 +54,7 @@ public:
         }
         const int pin = 24;
         painter->drawPixmap(QRect(row.left() + 8, row.center().y() - pin / 2, pin, pin),
-                            Icons::pixmap(u"location_on", pin, QColor::fromRgba(theme::primary),
+                            Icons::pixmap(u"location_on", pin, m_pin,
                                           painter->device()->devicePixelRatioF()));
         const QRect texts = row.adjusted(8 + pin + 12, 6, -8, -6);
         QFont mainFont = option.font;
@@ -108,6 +109,7 @@ private:
 
     QColor m_main = Qt::black;
     QColor m_secondary = Qt::darkGray;
+    QColor m_pin = QColor::fromRgba(theme::primary);
 };
 
 } // namespace
@@ -244,8 +246,9 @@ void LocationField::setColours(bool darkMode, const QColor& text, const QColor& 
     m_dark = darkMode;
     m_field->setColours(text, accent);
     auto* delegate = static_cast<PlaceRowDelegate*>(m_panel->itemDelegate());
+    // The pins take the field's accent: the brand colour would vanish on the dark tile.
     delegate->setColours(darkMode ? QColor(Qt::white) : QColor(Qt::black),
-                         darkMode ? QColor(255, 255, 255, 180) : QColor(0x61, 0x61, 0x61));
+                         darkMode ? QColor(255, 255, 255, 180) : QColor(0x61, 0x61, 0x61), accent);
     m_panel->setStyleSheet(
         QStringLiteral("QListWidget#placeSuggestions { background: %1; border: none; border-radius: 25px;"
                        " padding: 12px 14px; outline: none; }")

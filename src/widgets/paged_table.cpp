@@ -41,6 +41,7 @@ class TableView : public QTableView
 public:
     std::function<void()> onCopy;
     std::function<void(int row)> onTick;
+    std::function<void()> onResized;
 
     // The width a cell needs for the text, as the delegate would size it (padding included).
     int cellWidth(const QString& text, bool bold) const
@@ -57,6 +58,13 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTableView::resizeEvent(event);
+        if (onResized)
+            onResized();
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->matches(QKeySequence::Copy)) {
@@ -395,6 +403,7 @@ PagedTable::PagedTable(const AppState& appState, const QString& header, const QL
 
     auto* view = static_cast<TableView*>(m_view);
     view->onCopy = [this] { copySelectedRow(); };
+    view->onResized = [this] { fitColumns(); };
     view->onTick = [this](int row) {
         if (TableRowSource* rows = source())
             rows->select(m_model->firstRow() + row);
@@ -529,6 +538,51 @@ void PagedTable::sizeColumns()
             width = std::max(width, view->cellWidth(cell.display, cell.bold));
         header->resizeSection(section, std::min(width, maxColumnWidth));
     }
+    m_naturalWidths.clear();
+    for (int c = 0; c < columns.size(); ++c)
+        m_naturalWidths.append({header->sectionSize(c + 1), !columns.at(c).widget});
+    fitColumns();
+}
+
+void PagedTable::fitColumns()
+{
+    // A hidden view has no width of its own yet: it fits when shown (its resize comes then).
+    const int available = m_view->viewport()->width();
+    if (!m_view->isVisible() || available <= 0 || m_naturalWidths.isEmpty())
+        return;
+    QList<int> widths;
+    int total = tickColumnWidth;
+    for (const auto& [width, text] : std::as_const(m_naturalWidths)) {
+        widths.append(width);
+        total += width;
+    }
+    // Too wide for the view: the text columns give way, the widest first, down to a floor (their
+    // texts elide, whole in the tooltip); the buttons keep their width.
+    constexpr int floor = 110;
+    while (total > available) {
+        int widest = -1;
+        int second = floor;
+        for (int i = 0; i < widths.size(); ++i) {
+            if (!m_naturalWidths.at(i).second || widths.at(i) <= floor)
+                continue;
+            if (widest < 0 || widths.at(i) > widths.at(widest)) {
+                if (widest >= 0)
+                    second = std::max(second, widths.at(widest));
+                widest = i;
+            } else {
+                second = std::max(second, widths.at(i));
+            }
+        }
+        if (widest < 0)
+            break;
+        const int cut = std::clamp(widths.at(widest) - second, 1, total - available);
+        widths[widest] -= cut;
+        total -= cut;
+    }
+    QHeaderView* header = m_view->horizontalHeader();
+    for (int i = 0; i < widths.size(); ++i)
+        if (header->sectionSize(i + 1) != widths.at(i))
+            header->resizeSection(i + 1, widths.at(i));
 }
 
 void PagedTable::setRowsPerPage(int rows)

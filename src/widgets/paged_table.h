@@ -185,6 +185,8 @@ private:
     // list), at most maxColumnWidth; a longer text is elided and shown whole in its tooltip. The
     // last column takes what is left.
     void sizeColumns();
+    // Narrows the text columns, widest first, when the sized columns are wider than the view.
+    void fitColumns();
     void applyTheme();
     void exportRequested();
 
@@ -205,4 +207,6 @@ private:
     FileChooser m_chooseFile;
     QString m_exportName = QStringLiteral("table.csv");
     std::optional<bool> m_styledDark;
+    // Each column's sized width, and whether it holds text (a widget column keeps its width).
+    QList<std::pair<int, bool>> m_naturalWidths;
 };

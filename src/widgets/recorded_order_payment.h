@@ -2,6 +2,7 @@
 
 #include "widgets/app_context.h"
 #include "models/user_model.h"
+#include "utils/receipt.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,8 @@ struct RecordedOrder
     QString ref;
     QString code;
     double total = 0;
+    // What the desk sent, for the receipt.
+    DeskOrder desk;
 };
 
 // Links the M-Pesa code of a recorded order to it (pellarund/verify_payment.php). The cart is

@@ -2,6 +2,7 @@
 
 #include "api/field_rules.h"
 #include "utils/form_checks.h"
+#include "widgets/scroll_bar_style.h"
 #include "widgets/text_field.h"
 
 #include <QComboBox>
@@ -190,8 +191,13 @@ void DurationChooser::setColours(const QColor& text, const QColor& field)
     m_caption->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: 600;").arg(text.name()));
     for (QLabel* label : std::as_const(m_labels))
         label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(text.name()));
+    // The drop-down part stays inside the box's rounded corners.
     const QString style = QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid %3;"
                                          " border-radius: 6px; padding: 4px 10px; font-size: 14px; }"
+                                         "QComboBox::drop-down { border: none; width: 22px;"
+                                         " border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"
+                                         "QComboBox::down-arrow { image: url(:/assets/images/drop_down.svg);"
+                                         " width: 18px; height: 18px; }"
                                          "QComboBox QAbstractItemView { color: %1; background: %2; }")
                               .arg(text.name(), field.name(), text.name());
     m_hours->setStyleSheet(style);
@@ -219,7 +225,8 @@ ServiceFormCard::ServiceFormCard(QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#serviceFormHolder"
-                                           " { background: transparent; }"));
+                                           " { background: transparent; }") +
+                            thinScrollBarStyle());
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(holder);
 }

@@ -115,8 +115,9 @@ void StoreForm::applyTheme(bool darkMode)
 
 void StoreForm::drawHeading()
 {
-    const QColor brand = QColor::fromRgba(theme::primary);
-    m_plus->setPixmap(Icons::pixmap(u"add", m_iconSize, brand, devicePixelRatioF()));
+    // White on the dark page, where the brand colour hardly shows.
+    const QColor plus = m_dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
+    m_plus->setPixmap(Icons::pixmap(u"add", m_iconSize, plus, devicePixelRatioF()));
     m_heading->setStyleSheet(
         QStringLiteral("color: %1;").arg(m_dark ? QStringLiteral("white") : QStringLiteral("black")));
 }

@@ -243,11 +243,14 @@ void TestFoundation::settingsPrecedence()
                    "payments_base_url=http://file.example/pay/\n"
                    "mpesa_till_number=111\n"
                    "places_api_key=from-file\n"
-                   "max_answer_mb=8\n");
+                   "max_answer_mb=8\n"
+                   "receipt_footer=Karibu tena\n"
+                   "receipt_paper=58mm\n");
     }
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TALLOWICK_PAYMENTS_BASE_URL"), QStringLiteral("http://env.example/pay/"));
     environment.insert(QStringLiteral("TALLOWICK_MPESA_TILL_NUMBER"), QStringLiteral("222"));
+    environment.insert(QStringLiteral("TALLOWICK_RECEIPT_PAPER"), QStringLiteral("A4"));
 
     QCommandLineParser parser;
     addSettingsOptions(parser);
@@ -261,6 +264,8 @@ void TestFoundation::settingsPrecedence()
     QCOMPARE(settings.placesBaseUrl, QUrl(QStringLiteral("https://maps.googleapis.com/")));
     QCOMPARE(settings.requestTimeoutS, 30);
     QCOMPARE(settings.maxAnswerBytes, 8 * 1024 * 1024);
+    QCOMPARE(settings.receiptFooter, QStringLiteral("Karibu tena"));
+    QCOMPARE(settings.receiptPaper, ReceiptPaper::A4);
 
     QCommandLineParser bare;
     addSettingsOptions(bare);
@@ -270,6 +275,13 @@ void TestFoundation::settingsPrecedence()
     QCOMPARE(defaults.apiBaseUrl, QUrl(QStringLiteral("http://127.0.0.1:8585/")));
     QVERIFY(defaults.placesApiKey.isEmpty());
     QCOMPARE(defaults.maxAnswerBytes, 64 * 1024 * 1024);
+    QCOMPARE(defaults.receiptFooter, QStringLiteral("Thank you"));
+    QCOMPARE(defaults.receiptPaper, ReceiptPaper::Roll80mm);
+
+    // A paper the receipts are not laid out for keeps the roll.
+    QProcessEnvironment letter;
+    letter.insert(QStringLiteral("TALLOWICK_RECEIPT_PAPER"), QStringLiteral("letter"));
+    QCOMPARE(resolveSettings(bare, letter).receiptPaper, ReceiptPaper::Roll80mm);
 
     // A limit that is no positive number of MiB keeps the default.
     for (const QString& bad : {QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("lots")}) {

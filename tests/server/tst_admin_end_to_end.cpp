@@ -11,6 +11,8 @@
 #include "pages/add_agent_page.h"
 #include "pages/add_staff.h"
 #include "pages/edit_agent_services.h"
+#include "pages/edit_store.h"
+#include "pages/stores_page.h"
 #include "pages/home_page.h"
 #include "pages/agents_page.h"
 #include "models/staff_user.h"
@@ -23,6 +25,7 @@
 #include "widgets/phone_input.h"
 #include "widgets/service_choice.h"
 #include "widgets/slide_dialog.h"
+#include "widgets/store_form.h"
 #include "widgets/table_area.h"
 #include "widgets/text_field.h"
 
@@ -117,6 +120,7 @@ private Q_SLOTS:
     void initTestCase();
     void agentFromEnrolmentToArchive();
     void staffAddedListedArchived();
+    void storeRenamedShowsOnItsList();
     void firstSignInOfANewStaffUser();
     void firstSignInRules_data();
     void firstSignInRules();
@@ -263,6 +267,32 @@ void TestAdminEndToEnd::staffAddedListedArchived()
     QCOMPARE(tableCellText(list->table(), rowOf(list->table(), StaffRows::Name, u"Zawadi Achieng"_s),
                            StaffRows::Archived),
              u"Archive Enabled"_s);
+}
+
+// A store renamed through its edit page: back on the stores list, the list shows the new name.
+void TestAdminEndToEnd::storeRenamedShowsOnItsList()
+{
+    AppHarness harness(m_fixture->server->baseUrl());
+    HomePage* home = signInAsOwner(harness);
+    QVERIFY(home);
+    openFromMenu(home, u"View Stores"_s);
+    auto* list = waitForTop<StoresPage>(harness, u"storesPage"_s);
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->table()->model()->rowCount() > 0, 5000);
+    const QString before = tableCellText(list->table(), 0, StoreRows::StoreName);
+    const QString after = before + u" Upper Floor"_s;
+
+    QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"editStoreButton"_s).at(0), Qt::LeftButton);
+    auto* edit = waitForTop<EditStore>(harness, u"editStore"_s);
+    QVERIFY(edit);
+    StoreForm* form = edit->updateStore()->form();
+    QTest::keyClicks(form->nameField()->lineEdit(), after);
+    QTest::mouseClick(form->button(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(toastText(harness.app.get()), u"SUCCESS"_s, 5000);
+
+    QTest::mouseClick(child<QToolButton>(harness.top(), u"backButton"_s), Qt::LeftButton);
+    QTRY_COMPARE(harness.top(), list);
+    QTRY_COMPARE_WITH_TIMEOUT(tableCellText(list->table(), 0, StoreRows::StoreName), after, 5000);
 }
 
 void TestAdminEndToEnd::firstSignInOfANewStaffUser()

@@ -402,6 +402,35 @@ private Q_SLOTS:
         QCOMPARE(next, u"ORD%1"_s.arg(last.mid(3).toInt() + 1, 5, 10, QLatin1Char('0')));
     }
 
+    // A desk finds the order it recorded by its reference: the same record as in the orders list,
+    // and only within its own company.
+    void orderByReference()
+    {
+        const QString ref = newRef();
+        QCOMPARE(call(order(m_acme, u"06:15 PM"_s, u"+254755000001"_s, {m_acme.cut, m_acme.cut, m_acme.wash}, ref)).body,
+                 u"201"_s);
+        const RecordAnswer<Order> found = readRecord<Order>(
+            call(endpoints::orderByRef(m_acme.shop, ref.toUpper())), [](const QByteArray& body) -> std::optional<Order> {
+                const QJsonObject object = QJsonDocument::fromJson(body).object();
+                return Order::fromJson(object.value(u"order"_s).toObject());
+            });
+        QCOMPARE(found.kind, RecordAnswer<Order>::Kind::Record);
+        const auto listed = readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop)), endpoints::keys::orders);
+        const auto same = std::find_if(listed.records.begin(), listed.records.end(),
+                                       [&](const auto& o) { return o->order == found.record->order; });
+        QVERIFY(same != listed.records.end());
+        QCOMPARE(*found.record, **same);
+        QCOMPARE(found.record->phone, u"+254755000001"_s);
+        QCOMPARE(found.record->jobs.size(), 2);
+
+        QCOMPARE(call(endpoints::orderByRef(m_acme.shop, newRef())).body, u"404"_s);
+        const auto other = setUp(*m_fixture, u"Other Salon"_s, u"owner@other.test"_s);
+        QVERIFY(other);
+        QCOMPARE(call(endpoints::orderByRef(other->shop, ref)).body, u"404"_s);
+        QCOMPARE(call(endpoints::orderByRef(m_acme.shop, u"order-1"_s)).body, u"500"_s);
+        QCOMPARE(call(endpoints::orderByRef(u""_s, ref)).body, u"500"_s);
+    }
+
     // An order whose lines cannot be written leaves nothing behind: no order, no new client.
     void interruptedOrderLeavesNothing()
     {

@@ -84,6 +84,9 @@ void FakeServer::refuseConnections()
 {
     for (QTcpServer* server : servers())
         server->close();
+    // A connection the client opened before (an idle spare of its pool) would still be served:
+    // a request on it is cut off unrecorded, as if it had never connected.
+    m_refusing = true;
 }
 
 QList<FakeServer::RecordedRequest> FakeServer::requestsTo(const QString& path) const
@@ -119,8 +122,16 @@ QList<QPair<QString, QString>> FakeServer::decodeForm(const QByteArray& body)
     return fields;
 }
 
+namespace {
+void resetConnection(QTcpSocket* socket);
+} // namespace
+
 bool FakeServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
+    if (m_refusing) {
+        resetConnection(socket);
+        return true;
+    }
     RecordedRequest recorded;
     recorded.method =
         QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(static_cast<int>(request.method())))
@@ -152,6 +163,10 @@ bool FakeServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
 
 void FakeServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket)
 {
+    if (m_refusing) {
+        resetConnection(socket);
+        return;
+    }
     respond(socket, m_defaultReply);
 }
 

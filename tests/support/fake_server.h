@@ -83,7 +83,8 @@ public:
     void script(const QString& path, const Reply& reply);
     void scriptOnce(const QString& path, const Reply& reply);
     void setDefaultReply(const Reply& reply);
-    // Stops listening, so that every later connection is refused.
+    // Stops listening, so that every later connection is refused; a request on a connection the
+    // client had already opened is cut off, unrecorded.
     void refuseConnections();
     const Reply& defaultReply() const { return m_defaultReply; }
 
@@ -112,6 +113,7 @@ private:
     QHash<QString, Reply> m_scripts;
     QHash<QString, QList<Reply>> m_once;
     Reply m_defaultReply;
+    bool m_refusing = false;
     QList<RecordedRequest> m_requests;
 };
 

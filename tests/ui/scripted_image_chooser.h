@@ -5,8 +5,8 @@
 #include <QList>
 #include <optional>
 
-// The photo forms' file dialog, answered by the test: each opening takes the next queued answer
-// (nothing: cancelled) and records how it was asked.
+// The file dialogs, answered by the test: each opening takes the next queued answer (nothing:
+// cancelled) and records how it was asked; a save dialog also records the path it suggested.
 struct ScriptedImageChooser : ImageChooser
 {
     std::optional<QString> chooseFile(QWidget*, const Request& request) override
@@ -15,6 +15,14 @@ struct ScriptedImageChooser : ImageChooser
         return answers.isEmpty() ? std::nullopt : answers.takeFirst();
     }
 
+    std::optional<QString> chooseSaveFile(QWidget*, const Request& request, const QString& suggestedPath) override
+    {
+        requests.append(request);
+        suggestedPaths.append(suggestedPath);
+        return answers.isEmpty() ? std::nullopt : answers.takeFirst();
+    }
+
     QList<std::optional<QString>> answers;
     QList<Request> requests;
+    QStringList suggestedPaths;
 };

@@ -13,6 +13,7 @@
 #include "widgets/mpesa_code_field.h"
 #include "widgets/payment_sheet.h"
 #include "widgets/phone_input.h"
+#include "widgets/receipt_dialog.h"
 #include "widgets/recorded_order_payment.h"
 #include "widgets/service_checkoutcard.h"
 #include "widgets/toast.h"
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void orderAnswers_data();
     void orderAnswers();
     void codeGivenVerifiesAfterTheOrder();
+    void recordedOrderOffersItsReceipt_data();
+    void recordedOrderOffersItsReceipt();
     void sameCartSentAgainKeepsItsRef();
     void refusedCodeAfterTheOrder_data();
     void refusedCodeAfterTheOrder();
@@ -431,6 +434,75 @@ void TestDeskCheckout::codeGivenVerifiesAfterTheOrder()
     QVERIFY(m_harness->appState.cart().isEmpty());
     QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
     QCOMPARE(m_harness->app->pages().depth(), 2);
+}
+
+void TestDeskCheckout::recordedOrderOffersItsReceipt_data()
+{
+    QTest::addColumn<FakeServer::Reply>("orderByRef");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("numberLine");
+    QTest::addColumn<QStringList>("paymentLines");
+    QTest::addColumn<QString>("note");
+    const QByteArray order = R"({"order":{"agent":"Jane Wanjiru","amount":"1750","approve":0,"date":"2024-06-11 13:07:00",)"
+                             R"("id":"12","jobs":[{"client":4,"commission":150,"date":"2024-06-11 13:07:00","id":"H",)"
+                             R"("items":1,"name":"Haircut","price":1500,"time":60},{"client":4,"commission":25,)"
+                             R"("date":"2024-06-11 13:07:00","id":"S","items":1,"name":"Shave","price":250,"time":15}],)"
+                             R"("mode":"Before","order":"ORD00012","phone":"+254712345678","status":"Waiting",)"
+                             R"("store":"Westlands","time":75}})";
+    QTest::newRow("the server gives the number")
+        << FakeServer::Reply::json(order) << QString() << "Order No. ORD00012" << QStringList{"Payment Before"}
+        << QString();
+    QTest::newRow("verified code") << FakeServer::Reply::json(order) << "QWE123RTY9" << "Order No. ORD00012"
+                                   << QStringList{"Payment M-Pesa", "M-Pesa code QWE123RTY9"} << QString();
+    QTest::newRow("server without the request")
+        << FakeServer::Reply::text("Not Found", 404) << QString() << "Reference " << QStringList{"Payment Before"}
+        << QString();
+    QTest::newRow("order unknown to the server")
+        << FakeServer::Reply::text("404") << QString() << "Reference " << QStringList{"Payment Before"}
+        << "The server does not know this order by its reference: the receipt shows the reference.";
+    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << QString() << "Reference "
+                               << QStringList{"Payment Before"}
+                               << "The order number could not be fetched (no answer came): the receipt shows the "
+                                  "order's reference.";
+}
+
+// Once the order is recorded (and its code verified), its receipt is offered over the fresh home
+// page, with the number the server gave it or else the reference it was recorded with.
+void TestDeskCheckout::recordedOrderOffersItsReceipt()
+{
+    QFETCH(FakeServer::Reply, orderByRef);
+    QFETCH(QString, code);
+    QFETCH(QString, numberLine);
+    QFETCH(QStringList, paymentLines);
+    QFETCH(QString, note);
+    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+                            {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
+    AddClients* form = fillForm(cart, code);
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
+    m_server->script("trevanda/order_by_ref.php", orderByRef);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("trevanda/order_by_ref.php"));
+    const QString ref = m_server->requestsTo("trevanda/complete_order.php").first().field("ref");
+    QCOMPARE(m_server->requestsTo("trevanda/order_by_ref.php").first().fields, (Fields{{"shop", "7"}, {"ref", ref}}));
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+    ReceiptDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = m_harness->app->findChild<ReceiptDialog*>(QStringLiteral("receiptDialog"))) != nullptr);
+    QTRY_VERIFY(!dialog->isEntering());
+    QTRY_VERIFY(dialog->receipt().has_value());
+    QVERIFY(dialog->isVisible());
+    auto* print = dialog->findChild<QPushButton*>(QStringLiteral("printReceiptButton"));
+    auto* save = dialog->findChild<QPushButton*>(QStringLiteral("saveReceiptButton"));
+    QVERIFY(print && print->isVisible() && print->isEnabled());
+    QVERIFY(save && save->isVisible() && save->isEnabled());
+    QCOMPARE(print->text(), QStringLiteral("Print receipt"));
+    QCOMPARE(save->text(), QStringLiteral("Save as PDF"));
+    const QStringList lines = dialog->receipt()->textLines();
+    QCOMPARE(lines.at(2), numberLine.endsWith(u' ') ? numberLine + ref : numberLine);
+    QCOMPARE(lines.at(4), QStringLiteral("Client +25471****678"));
+    QCOMPARE(lines.mid(lines.size() - 1 - paymentLines.size(), paymentLines.size()), paymentLines);
+    QVERIFY(lines.contains(QStringLiteral("Total KES 1,750.0")));
+    QCOMPARE(dialog->note(), note);
 }
 
 // An order that was not recorded goes again with the reference of its first attempt; another cart

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void pageBuildsOnlyItsRows();
     void columnsAlignAndExplain();
     void columnWidthsHoldFromPageToPage();
+    void columnsGiveWayInANarrowView();
     void selectionFollowsRecordIdentity();
     void exportWritesEveryRowWithRawValues();
     void exportCancelledWritesNothing();
@@ -230,6 +232,37 @@ void TestReportsTable::columnsAlignAndExplain()
     QCOMPARE(model->index(0, 4).data(PagedTableModel::RawValueRole), QVariant(qint64(1500)));
     // Every row is one fixed height; nothing sizes rows to their contents.
     QCOMPARE(table.view()->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+}
+
+// Sized columns wider than the view give way, so that the last one is never pushed out of
+// sight; with room again they take back their widths.
+void TestReportsTable::columnsGiveWayInANarrowView()
+{
+    AppState state;
+    PagedTable table(state, u"Transactions"_s, {5, 10}, 5);
+    table.resize(1300, 500);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    Payments list = payments(3);
+    Payment wordy = *list.first();
+    wordy.details.first().name = u"Wanjiru Kamau-Odhiambo Njeri wa Kariuki Mwangi"_s;
+    list.first() = std::make_shared<const Payment>(wordy);
+    table.setSource(std::make_unique<PaymentRows>(state, list));
+    QHeaderView* header = table.view()->horizontalHeader();
+    QList<int> roomy;
+    for (int section = 0; section < header->count() - 1; ++section)
+        roomy << header->sectionSize(section);
+    QVERIFY(header->length() <= table.view()->viewport()->width());
+    // Wider than the narrow view below.
+    QVERIFY(std::accumulate(roomy.begin(), roomy.end(), 0) > 760);
+
+    table.resize(760, 500);
+    QTRY_VERIFY2(header->length() <= table.view()->viewport()->width(),
+                 qPrintable(u"%1 > %2"_s.arg(header->length()).arg(table.view()->viewport()->width())));
+    QCOMPARE(header->sectionSize(0), roomy.at(0));
+
+    table.resize(1300, 500);
+    QTRY_COMPARE(header->sectionSize(2), roomy.at(2));
 }
 
 void TestReportsTable::columnWidthsHoldFromPageToPage()

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void errorToastStaysTwoSeconds_data();
     void errorToastStaysTwoSeconds();
     void noticeIsCutAfterTwoLines();
+    void usualNoticesReadInFull_data();
+    void usualNoticesReadInFull();
     void noticeRestsAndFollowsTheTheme();
     void typefacesRegisteredOnce();
 };
@@ -217,6 +219,32 @@ void TestShell::noticeIsCutAfterTwoLines()
     QVERIFY2(notice.text().startsWith(shownWords.trimmed()), qPrintable(shownWords));
     EmptyNotice shortNotice(state, QStringLiteral("404"));
     QCOMPARE(shortNotice.shownText(), QStringLiteral("404"));
+}
+
+void TestShell::usualNoticesReadInFull_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("dark");
+    for (const bool dark : {false, true}) {
+        const char* theme = dark ? "dark" : "light";
+        QTest::addRow("catalogue, %s", theme) << QStringLiteral("No Services available at the moment") << dark;
+        QTest::addRow("agents, %s", theme) << QStringLiteral("Your company doesn't have agents at the moment") << dark;
+        QTest::addRow("transactions, %s", theme)
+            << QStringLiteral("Your company does not have transactions at the moment.") << dark;
+    }
+}
+
+// The notices the lists give when they are empty read in full: the tile widens instead.
+void TestShell::usualNoticesReadInFull()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, dark);
+    AppHarness harness;
+    harness.start();
+    harness.appState.setDarkMode(dark);
+    EmptyNotice notice(harness.appState, text);
+    QCOMPARE(notice.shownText().split(u'\n').join(u' '), text);
+    QVERIFY(notice.width() <= 300);
 }
 
 void TestShell::noticeRestsAndFollowsTheTheme()

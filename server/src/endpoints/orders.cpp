@@ -98,6 +98,22 @@ Reply fetchOrders(ServerContext& context, const ApiRequest& request)
     return Reply::jsonText(std::move(*answer));
 }
 
+// The order a desk recorded with its reference, so that its receipt can carry the order number:
+// {"order": {...}} in the shape of the orders answer, or 404 when the shop has no such order.
+Reply orderByRef(ServerContext& context, const ApiRequest& request)
+{
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    const auto ref = fields::reference(request.form.value(QStringLiteral("ref")));
+    if (!shop || !ref)
+        return Reply::code(500);
+    const std::optional<QList<OrderRow>> orders = loadOrderByRef(context, *shop, *ref);
+    if (!orders)
+        return Reply::serverError();
+    if (orders->isEmpty())
+        return Reply::code(404);
+    return Reply::jsonText("{\"order\":" + orderRecordText(orders->constFirst(), context.now()) + '}');
+}
+
 Reply updateRedo(ServerContext& context, const ApiRequest& request)
 {
     const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
@@ -122,4 +138,5 @@ void addOrderRoutes(ApiServer& server)
     server.post(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), fetchOrders,
                 ApiServer::Lane::Slow);
     server.post(QStringLiteral("trevanda/update_redo.php"), updateRedo);
+    server.post(QStringLiteral("trevanda/order_by_ref.php"), orderByRef);
 }

@@ -16,6 +16,7 @@
 #include "widgets/phone_input.h"
 #include "widgets/snackbar.h"
 #include "widgets/submit_hold.h"
+#include "widgets/scroll_bar_style.h"
 #include "widgets/text_field.h"
 
 #include <QFrame>
@@ -196,7 +197,8 @@ void CreateAccount::applyTheme()
     m_panel->setStyleSheet(QStringLiteral("QFrame#createAccountPanel { background-color: %1; border-radius: 12px; }"
                                           "QScrollArea#createAccountScroll, QWidget#createAccountColumn"
                                           " { background: transparent; }")
-                               .arg(panel.name()));
+                                   .arg(panel.name()) +
+                               thinScrollBarStyle(QStringLiteral("rgba(255, 255, 255, 110)")));
     for (TextField* field : {m_companyName, m_companyEmail, m_password, m_confirmPassword})
         field->setColours(Qt::white, Qt::white);
     m_phone->setColours(Qt::white, Qt::white, QColor::fromRgba(dark ? theme::darkPanel : theme::primary));

@@ -1,0 +1,167 @@
+#include "utils/receipt.h"
+
+#include "models/number_text.h"
+#include "utils/cart_total.h"
+#include "utils/report_format.h"
+
+#include <cmath>
+
+namespace {
+
+QString amountText(double value)
+{
+    return formatAmount(decimalText(value), u"");
+}
+
+QString quantityText(qint64 items, double unitPrice)
+{
+    return QStringLiteral("%1 \u00d7 %2").arg(items).arg(amountText(unitPrice));
+}
+
+QString text(const std::optional<QString>& value)
+{
+    return value.value_or(QString());
+}
+
+Receipt heading(const ReceiptContext& context, const QString& store, const std::optional<QString>& orderNumber,
+                const QString& ref, const QString& date, const QString& phone, const QString& agent)
+{
+    Receipt receipt;
+    receipt.company = context.company;
+    receipt.store = store;
+    if (orderNumber && !orderNumber->isEmpty())
+        receipt.heading.append({QStringLiteral("Order No."), *orderNumber});
+    else if (!ref.isEmpty())
+        receipt.heading.append({QStringLiteral("Reference"), ref});
+    receipt.heading.append({QStringLiteral("Date"), date});
+    receipt.heading.append({QStringLiteral("Client"), maskedPhone(phone)});
+    receipt.heading.append({QStringLiteral("Agent"), agent});
+    receipt.footer = context.footer;
+    return receipt;
+}
+
+void addPayment(Receipt& receipt, const QString& payMode, const ReceiptContext& context)
+{
+    if (context.mpesaCode) {
+        receipt.payment.append({QStringLiteral("Payment"), QStringLiteral("M-Pesa")});
+        receipt.payment.append({QStringLiteral("M-Pesa code"), *context.mpesaCode});
+    } else {
+        receipt.payment.append({QStringLiteral("Payment"), payMode});
+    }
+}
+
+} // namespace
+
+std::optional<ReceiptPaper> receiptPaperFromText(QStringView text)
+{
+    const QString lower = text.trimmed().toString().toLower();
+    if (lower == u"80mm")
+        return ReceiptPaper::Roll80mm;
+    if (lower == u"58mm")
+        return ReceiptPaper::Roll58mm;
+    if (lower == u"a4")
+        return ReceiptPaper::A4;
+    return std::nullopt;
+}
+
+QString receiptPaperText(ReceiptPaper paper)
+{
+    switch (paper) {
+    case ReceiptPaper::Roll80mm:
+        return QStringLiteral("80mm");
+    case ReceiptPaper::Roll58mm:
+        return QStringLiteral("58mm");
+    case ReceiptPaper::A4:
+        return QStringLiteral("a4");
+    }
+    return QString();
+}
+
+QStringList Receipt::textLines() const
+{
+    QStringList out;
+    const auto add = [&out](const QString& line) {
+        if (!line.isEmpty())
+            out.append(line);
+    };
+    const auto field = [](const Field& f) { return f.value.isEmpty() ? f.label : f.label + u' ' + f.value; };
+    add(company);
+    add(store);
+    for (const Field& f : heading)
+        add(field(f));
+    for (const Line& line : lines) {
+        add(line.name);
+        add(line.quantity + u' ' + line.total);
+    }
+    add(QStringLiteral("Total ") + total);
+    for (const Field& f : payment)
+        add(field(f));
+    add(footer);
+    return out;
+}
+
+QString maskedPhone(QStringView phone)
+{
+    const QString number = phone.trimmed().toString();
+    const qsizetype n = number.size();
+    if (n == 0)
+        return QString();
+    // Short numbers keep only their last two digits.
+    const qsizetype keepEnd = n >= 7 ? 3 : qMin<qsizetype>(2, n - 1);
+    const qsizetype keepStart = n >= 7 ? n - 7 : 0;
+    QString masked = number.left(keepStart);
+    masked += QString(n - keepStart - keepEnd, u'*');
+    masked += number.right(keepEnd);
+    return masked;
+}
+
+ReceiptResult orderReceipt(const Order& order, const ReceiptContext& context)
+{
+    const std::optional<double> total = report_format::decimalValue(order.amount);
+    if (!total)
+        return {std::nullopt, QStringLiteral("The order's total (%1) is not a number, so no receipt can be made")
+                                  .arg(order.amount ? QStringLiteral("\"%1\"").arg(*order.amount)
+                                                    : QStringLiteral("missing"))};
+    Receipt receipt = heading(context, text(order.store), order.order, QString(), text(order.date), text(order.phone),
+                              text(order.agent));
+    for (const order_record::Job& job : order.jobs) {
+        const qint64 items = job.items && *job.items > 0 ? *job.items : 1;
+        const double linePrice = double(job.price.value_or(0));
+        receipt.lines.append(
+            {report_format::serviceName(job.name), quantityText(items, linePrice / double(items)), amountText(linePrice)});
+    }
+    receipt.total = formatAmount(decimalText(*total), kesPrefix);
+    addPayment(receipt, report_format::orderType(order), context);
+    return {std::move(receipt), QString()};
+}
+
+ReceiptResult deskReceipt(const DeskOrder& order, const ReceiptContext& context)
+{
+    const std::optional<double> total = cartTotal(order.cart);
+    if (!total)
+        return {std::nullopt, QStringLiteral("A service in the order has no valid price, so no receipt can be made")};
+    Receipt receipt = heading(context, order.store, order.orderNumber, order.ref,
+                              order.recordedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), order.phone, order.agent);
+    struct Grouped
+    {
+        const ServiceModel* service;
+        double price;
+        qint64 items;
+    };
+    QList<Grouped> grouped;
+    for (const std::shared_ptr<const ServiceModel>& line : order.cart) {
+        const double price = *lineAmount(*line);
+        auto same = std::find_if(grouped.begin(), grouped.end(), [&](const Grouped& g) {
+            return g.service->id == line->id && g.service->name == line->name && g.price == price;
+        });
+        if (same != grouped.end())
+            ++same->items;
+        else
+            grouped.append({line.get(), price, 1});
+    }
+    for (const Grouped& g : grouped)
+        receipt.lines.append({text(g.service->name), quantityText(g.items, g.price), amountText(g.price * double(g.items))});
+    receipt.total = formatAmount(decimalText(*total), kesPrefix);
+    addPayment(receipt, order.payMode, context);
+    return {std::move(receipt), QString()};
+}
