@@ -5,7 +5,6 @@
 #include "server_context.h"
 
 #include <QLoggingCategory>
-#include <limits>
 
 Q_LOGGING_CATEGORY(lcAccess, "tallowick.access")
 
@@ -32,6 +31,7 @@ constexpr EndpointAccess table[] = {
     {"pellarund/stopit.php", Access::FrontOffice},
     {"pellarund/swallet_codes.php", Access::FrontOffice},
     {"trevanda/android/fetch_orders_desktop.php", Access::FrontOffice},
+    {"trevanda/order_by_ref.php", Access::FrontOffice},
     {"trevanda/update_redo.php", Access::FrontOffice},
     {"trevanda/android/fetch_agent_queue.php", Access::FrontOffice},
     // Admin: also the agents list, sales and transactions.
@@ -57,8 +57,9 @@ constexpr EndpointAccess table[] = {
     {"trevanda/fetch_clients.php", Access::SuperAdmin},
 };
 
-// No shop has this id: ids count up from 1 and never come near it.
-const QString noShop = QString::number(std::numeric_limits<qint64>::max());
+// No shop has this id: ids count up from 1 and never come near it. It is a well-formed id (the
+// largest the field readers take), so each endpoint answers as for a shop that does not exist.
+const QString noShop = QStringLiteral("999999999999999999");
 
 int rank(Access access)
 {

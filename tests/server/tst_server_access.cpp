@@ -65,6 +65,8 @@ private:
     QString m_spareUser;
     QString m_order;
     QString m_orderNo;
+    // The reference the desk sent with the redo order.
+    const QString m_orderRef = u"6f1c2a4e-3b7d-4f0a-9c8e-2d5b7a1e4f90"_s;
 
     Answer call(const Request& request) { return m_fixture->call(request); }
 
@@ -145,7 +147,8 @@ private Q_SLOTS:
         // A redo to approve, then the order the payment pays (a verification pays the latest).
         for (const auto& [phone, mode] : {std::pair{u"+254722333444"_s, u"Redo"_s}, {u"+254722333446"_s, u"Before"_s}})
             QCOMPARE(call(completeOrder(m_shopA, u"09:05 AM"_s, u"Jane"_s, phone, {m_cutRecord},
-                                        idNamed(agents, u"Jane"_s), u"Main"_s, 800, u"PaymentMethod."_s + mode))
+                                        idNamed(agents, u"Jane"_s), u"Main"_s, 800, u"PaymentMethod."_s + mode,
+                                        mode == u"Redo" ? std::optional(m_orderRef) : std::nullopt))
                          .body,
                      u"201"_s);
         QCOMPARE(call(verifyPayment(m_shopA, u"QAA1111111"_s, m_ownerA)).body, u"201"_s);
@@ -211,6 +214,8 @@ private Q_SLOTS:
             {"swallet_codes", swalletCodes(u"QAA3333333"_s, shop, 500), done, failed, done},
             {"fetch_orders_desktop", fetchOrdersDesktop(shop), list, none, list},
             {"update_redo", updateRedo(shop, m_order, m_orderNo), done, failed, done},
+            {"order_by_ref", orderByRef(shop, m_orderRef), {200, u"{\"order\""_s}, none,
+             {200, u"{\"order\""_s}},
             {"fetch_agent_queue", fetchAgentQueue(shop), list, none, list},
             {"fetch_employees", fetchAgents(shop), list, none, forbidden},
             {"update_user_service", updateUserService(m_tom, shop, {m_cut.toLongLong()}), done, none, forbidden},
