@@ -62,6 +62,8 @@ struct ApiServer::IncomingRequest
     QByteArray body;
     QUrl publicBase;
     QString name;
+    QByteArray authorization;
+    QHostAddress peer;
 };
 
 ApiServer::ApiServer(ServerContext& context, qint64 maxBodyBytes, QUrl publicUrl, QObject* parent)
@@ -97,6 +99,8 @@ void ApiServer::get(const QString& path, Handler handler, Lane lane)
 
 void ApiServer::getNamed(const QString& prefix, Handler handler, Lane lane)
 {
+    if (m_gate)
+        handler = m_gate(prefix, std::move(handler));
     // "<arg>" is the router's placeholder for the handler's first argument.
     m_http.route(QRegularExpression::escape(u'/' + prefix) + QStringLiteral("<arg>"),
                  QHttpServerRequest::Method::Get,
@@ -108,6 +112,8 @@ void ApiServer::getNamed(const QString& prefix, Handler handler, Lane lane)
 
 void ApiServer::add(const QString& path, QHttpServerRequest::Method method, Handler handler, Lane lane)
 {
+    if (m_gate)
+        handler = m_gate(path, std::move(handler));
     // Rules are regular expressions: the path is escaped so that "login.php" matches itself only.
     const QString pattern = QRegularExpression::escape(u'/' + path);
     m_http.route(pattern, method,
@@ -123,12 +129,14 @@ void ApiServer::dispatch(const QHttpServerRequest& request, QHttpServerResponder
     const bool isPost = request.method() == QHttpServerRequest::Method::Post;
     auto incoming = std::make_shared<IncomingRequest>(IncomingRequest{
         Form::parse(isPost ? request.body() : request.url().query(QUrl::FullyEncoded).toUtf8()), request.query(),
-        request.body(), publicBaseFor(request), name});
+        request.body(), publicBaseFor(request), name, request.value(QByteArrayLiteral("Authorization")),
+        request.remoteAddress()});
     QTcpSocket* socket = responder.socket();
     std::shared_ptr<PendingAnswer> answer = enqueue(request, std::move(responder));
     const bool taken = m_executor(lane, [guard = m_guard, socket, answer, incoming, handler](ServerContext& context) {
         Reply reply = handler(
-            context, ApiRequest{incoming->form, incoming->query, incoming->body, incoming->publicBase, incoming->name});
+            context, ApiRequest{incoming->form, incoming->query, incoming->body, incoming->publicBase, incoming->name,
+                                incoming->authorization, incoming->peer});
         // Back to the server's thread, unless the server is gone or going.
         QMutexLocker lock(&guard->mutex);
         ApiServer* server = guard->server;

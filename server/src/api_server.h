@@ -17,6 +17,17 @@ class CappedTcpServer;
 class QTcpSocket;
 struct ServerContext;
 
+// Who a request acts for, as its sign-in token says.
+struct Caller
+{
+    qint64 user = 0;
+    qint64 shop = 0;
+    // "SuperAdmin", "Admin" or "FrontOffice".
+    QString role;
+    // The SHA-256 of the token the request carried (hex).
+    QByteArray tokenHash;
+};
+
 // What an endpoint gets to see of a request.
 struct ApiRequest
 {
@@ -27,6 +38,13 @@ struct ApiRequest
     QUrl publicBase;
     // The last part of the path of a route added with getNamed().
     QString name = {};
+    // The value of the Authorization header, empty without one.
+    QByteArray authorization = {};
+    // Where the request came from.
+    QHostAddress peer = {};
+    // Set once the request's token is checked; null for an open endpoint, or for a request
+    // without a token that a server accepting claimed shops lets through.
+    const Caller* caller = nullptr;
 };
 
 // The HTTP front: exact paths to handlers, a body cap below the HTTP layer, one log line per
@@ -54,6 +72,9 @@ public:
     // Runs work somewhere, soon, on any thread; false when it cannot take more work now, and the
     // request is then answered "busy" at once.
     using Executor = std::function<bool(Lane, Work work)>;
+    // Given a route's path ("trevanda/login.php", or the prefix of a named route) and its handler,
+    // yields the handler that runs instead: the place where a server checks who may call what.
+    using Gate = std::function<Handler(const QString& path, Handler handler)>;
 
     // Without an executor, handlers run at once on this thread with the given context.
     ApiServer(ServerContext& context, qint64 maxBodyBytes, QUrl publicUrl, QObject* parent = nullptr);
@@ -66,6 +87,8 @@ public:
     // GET at "/" + prefix + a name without "/"; the name reaches the handler as ApiRequest::name.
     void getNamed(const QString& prefix, Handler handler, Lane lane = Lane::Quick);
     void setExecutor(Executor executor) { m_executor = std::move(executor); }
+    // Applies to the routes added after it.
+    void setGate(Gate gate) { m_gate = std::move(gate); }
     QHttpServer& http() { return m_http; }
 
     bool listen(const QHostAddress& address, quint16 port);
@@ -93,6 +116,7 @@ private:
     QUrl m_publicUrl;
     QHostAddress m_address;
     Executor m_executor;
+    Gate m_gate;
     // Lets work that finishes on another thread post its answer only while this server exists.
     std::shared_ptr<Guard> m_guard;
 };

@@ -36,3 +36,10 @@ std::optional<QString> Form::value(const QString& name) const
         return std::nullopt;
     return *it;
 }
+
+Form Form::with(const QString& name, const QString& value) const
+{
+    Form copy = *this;
+    copy.m_fields.insert(name, value);
+    return copy;
+}

@@ -14,6 +14,8 @@ public:
 
     std::optional<QString> value(const QString& name) const;
     qsizetype size() const { return m_fields.size(); }
+    // A copy with one field set to this value.
+    Form with(const QString& name, const QString& value) const;
 
 private:
     QHash<QString, QString> m_fields;

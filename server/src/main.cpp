@@ -159,6 +159,16 @@ void reportCallbackGuard(const ServerOptions& options)
                    stderr);
 }
 
+// Accepting claimed shops must never go unnoticed.
+void reportClaimedShops(const ServerOptions& options)
+{
+    if (options.acceptClaimedShops)
+        std::fputs("WARNING: requests without a sign-in token act for the shop they name "
+                   "(--accept-claimed-shops): anyone who reaches this server can read and change any company's "
+                   "data. Use this on a test bench for old clients only.\n",
+                   stderr);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -189,6 +199,7 @@ int main(int argc, char* argv[])
     }
     quitOnSignals(app);
     reportCallbackGuard(command.options);
+    reportClaimedShops(command.options);
     // Scripts read the address from this line when the port was chosen by the system.
     std::printf("Listening on %s\n", qPrintable(server->baseUrl().toString()));
     std::fflush(stdout);

@@ -85,6 +85,14 @@ const QList<QStringList>& schemaMigrations()
                            "COALESCE((SELECT MAX(id) FROM orders WHERE orders.shop_id = shops.id), 0)"),
             QStringLiteral("CREATE UNIQUE INDEX orders_shop_number ON orders(shop_id, order_no)"),
         },
+        {
+            // Sign-in tokens, kept only as the SHA-256 of the token (hex). A token ends when it is
+            // deleted (log-out, password change, archiving) or after a time without use.
+            QStringLiteral("CREATE TABLE sessions (token_hash TEXT PRIMARY KEY, "
+                           "user_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE, "
+                           "created_at TEXT NOT NULL, last_used_at TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX sessions_user ON sessions(user_id)"),
+        },
     };
     return migrations;
 }

@@ -2,9 +2,11 @@
 
 #include "password_hasher.h"
 #include "server_options.h"
+#include "sign_in_limiter.h"
 
 #include <QDateTime>
 #include <functional>
+#include <memory>
 
 class Database;
 class PhotoStore;
@@ -21,6 +23,8 @@ struct ServerContext
     ServerOptions options;
     // Local time; tests pin it.
     std::function<QDateTime()> clock;
+    // Shared by every thread of the server.
+    std::shared_ptr<SignInLimiter> signIns = std::make_shared<SignInLimiter>();
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
 };

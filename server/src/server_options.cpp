@@ -74,6 +74,13 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("c2b-accept-unauthenticated"),
         QStringLiteral("Accept payment callbacks without a token (a test bench only: anyone who reaches the "
                        "server can then record payments)."));
+    const QCommandLineOption claimedShops(
+        QStringLiteral("accept-claimed-shops"),
+        QStringLiteral("Serve requests without a sign-in token for the shop they name (a test bench for old clients "
+                       "only: anyone who reaches the server can then act for any company)."));
+    const QCommandLineOption sessionDays(
+        QStringLiteral("session-idle-days"),
+        QStringLiteral("Days after which an unused sign-in token ends (default 30)."), QStringLiteral("days"));
     const QCommandLineOption seedDemo(QStringLiteral("seed-demo"),
                                       QStringLiteral("Fill an empty database with the demo company."));
     const QCommandLineOption seedVolume(
@@ -90,7 +97,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption iterations(QStringLiteral("pbkdf2-iterations"),
                                         QStringLiteral("PBKDF2 iterations for new password hashes (default 600000)."),
                                         QStringLiteral("count"));
-    parser.addOptions({db, listen, publicUrl, placesKey, c2bToken, openCallbacks, seedDemo, seedVolume, workers, iterations});
+    parser.addOptions({db, listen, publicUrl, placesKey, c2bToken, openCallbacks, claimedShops, sessionDays, seedDemo, seedVolume, workers, iterations});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -133,6 +140,15 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     options.c2bToken = parser.isSet(c2bToken) ? parser.value(c2bToken)
                                               : environment.value(QStringLiteral("TALLOWICK_SERVER_C2B_TOKEN"));
     options.acceptUnauthenticatedCallbacks = parser.isSet(openCallbacks);
+    options.acceptClaimedShops = parser.isSet(claimedShops);
+    if (parser.isSet(sessionDays)) {
+        bool ok = false;
+        options.sessionIdleDays = parser.value(sessionDays).toInt(&ok);
+        if (!ok || options.sessionIdleDays < 1 || options.sessionIdleDays > 3650) {
+            result.error = QStringLiteral("--session-idle-days expects a whole number from 1 to 3650");
+            return result;
+        }
+    }
     options.seedDemo = parser.isSet(seedDemo);
     if (parser.isSet(seedVolume)) {
         bool ok = false;

@@ -25,6 +25,11 @@ struct ServerOptions
     // are refused unless acceptUnauthenticatedCallbacks is set (a test bench only).
     QString c2bToken;
     bool acceptUnauthenticatedCallbacks = false;
+    // A sign-in token that has not been used for this many days no longer signs anything.
+    int sessionIdleDays = 30;
+    // Requests without a token act for the shop they name, as before tokens (a test bench that
+    // must serve an old client only: anyone who reaches the server can then act for any company).
+    bool acceptClaimedShops = false;
     bool seedDemo = false;
     // When above 0, the first shop is filled with orders until it holds this many.
     int seedVolume = 0;

@@ -1,5 +1,6 @@
 #include "tallowick_server.h"
 
+#include "access.h"
 #include "api_server.h"
 #include "database.h"
 #include "demo_seed.h"
@@ -51,6 +52,8 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
         }
         return false;
     });
+    // Every route from here on goes through the access table.
+    api.setGate(guardedHandler);
     addAccountRoutes(api);
     addServiceRoutes(api);
     addAgentRoutes(api);

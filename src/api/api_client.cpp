@@ -81,6 +81,8 @@ std::optional<QByteArray> utf8Body(QByteArray raw, const QByteArray& charset)
 // Set on a reply cut off for being larger than the answer limit.
 constexpr char tooLargeProperty[] = "tallowickAnswerTooLarge";
 
+constexpr QByteArrayView authorizationHeader = "Authorization";
+
 } // namespace
 
 struct ApiClient::Ahead
@@ -147,6 +149,9 @@ QNetworkReply* ApiClient::postForm(const QUrl& url, const QByteArray& body)
     QNetworkRequest networkRequest = prepare(url);
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                              QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+    // Forms go to the api and payments bases only: the company server's.
+    if (!m_token.isEmpty())
+        networkRequest.setRawHeader(authorizationHeader.toByteArray(), "Bearer " + m_token.toUtf8());
     return m_network.post(networkRequest, body);
 }
 
@@ -230,7 +235,8 @@ void ApiClient::get(const QUrl& url, const QObject* context, Done done)
 QNetworkRequest ApiClient::prepare(const QUrl& url) const
 {
     QNetworkRequest request(url);
-    // The caller's identity travels in the form: no cookies and no credentials of any kind.
+    // The caller's identity travels in the form and, to the company server, in the sign-in token
+    // that postForm() adds: no cookies and no other credentials.
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
@@ -301,12 +307,27 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
             qCDebug(lcApi).noquote() << "RESPONSE" << logUrl << answer.status
                                      << redacted(QString::fromUtf8(answer.body));
 
-        if (guarded && !guard) {
+        const int answered = answer.failed ? 0 : answer.status;
+        if (guarded && !guard)
             qCDebug(lcApi).noquote() << "DROPPED" << logUrl << "(its page is gone)";
-            return;
-        }
-        done(std::move(answer));
+        else
+            done(std::move(answer));
+        // After the page's own notice, so that what the window says of the refusal stays in view.
+        noteRefusal(reply, answered);
     });
+}
+
+void ApiClient::noteRefusal(QNetworkReply* reply, int status)
+{
+    // Only the session in use: the answer to a log-out, or to a request of a session since
+    // replaced, says nothing about it.
+    if ((status != 401 && status != 403) || m_token.isEmpty() ||
+        reply->request().rawHeader(authorizationHeader.toByteArray()) != "Bearer " + m_token.toUtf8())
+        return;
+    if (status == 401)
+        Q_EMIT sessionEnded();
+    else
+        Q_EMIT forbidden();
 }
 
 void ApiClient::limitAnswerSize(QNetworkReply* reply, const QString& logUrl) const

@@ -52,11 +52,27 @@ public:
 
     QUrl urlFor(const Request& request) const;
 
+    // The company server's sign-in token. While one is set, every request to the api and payments
+    // bases carries it as "Authorization: Bearer TOKEN"; the place lookup never gets it. Empty
+    // (a server that gives none) sends no such header.
+    void setToken(const QString& token) { m_token = token; }
+    const QString& token() const { return m_token; }
+
+Q_SIGNALS:
+    // A request that carried the current token was answered HTTP 401: the server has ended the
+    // session. The request's own answer is delivered first.
+    void sessionEnded();
+    // A request that carried the current token was answered HTTP 403: the signed-in user may not
+    // do this.
+    void forbidden();
+
 private:
     QNetworkRequest prepare(const QUrl& url) const;
     // POST of a form body, UTF-8.
     QNetworkReply* postForm(const QUrl& url, const QByteArray& body);
     void deliver(QNetworkReply* reply, const QString& logUrl, const QObject* context, Utf8Done done);
+    // Emits sessionEnded() or forbidden() for a refused request that carried the token.
+    void noteRefusal(QNetworkReply* reply, int status);
     static Utf8Done asText(Done done);
     // Aborts the reply once its body is known to exceed the answer limit, and marks it so.
     void limitAnswerSize(QNetworkReply* reply, const QString& logUrl) const;
@@ -70,4 +86,5 @@ private:
     QNetworkAccessManager& m_network;
     AppSettings m_settings;
     std::shared_ptr<Ahead> m_ahead;
+    QString m_token;
 };

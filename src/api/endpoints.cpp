@@ -53,6 +53,11 @@ Request login(const Text& email, const Text& password)
     return api(QStringLiteral("trevanda/login.php"), {{"email", email}, {"password", password}});
 }
 
+Request logOut()
+{
+    return api(QStringLiteral("trevanda/logout.php"), {});
+}
+
 Request createShop(const Text& name, const Text& email, const Text& phone, const Text& location, const Text& password,
                    double latitude, double longitude)
 {

@@ -47,6 +47,8 @@ QString cartPayload(const QList<std::shared_ptr<const ServiceModel>>& cart);
 
 // Account and session
 Request login(const Text& email, const Text& password);
+// The bundled server's log-out: ends the session of the token the request carries.
+Request logOut();
 Request createShop(const Text& name, const Text& email, const Text& phone, const Text& location, const Text& password,
                    double latitude, double longitude);
 Request updatePass(const Text& id, const Text& password, const Text& confirm);

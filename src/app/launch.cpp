@@ -24,11 +24,13 @@ Launch::~Launch() = default;
 
 void Launch::start()
 {
-    const std::optional<User> user = UserState(m_preferences).getUser();
+    const UserState session(m_preferences);
+    const std::optional<User> user = session.getUser();
     if (!user) {
         showWindow();
         return;
     }
+    m_api.setToken(session.token());
     // The first request of the home page's catalogue.
     m_api.sendAhead(endpoints::fetchServices(user->shop), [this] { showWindow(); });
     QTimer::singleShot(waitForRequestMs, this, &Launch::showWindow);

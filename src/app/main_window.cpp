@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "api/api_client.h"
 #include "app/page_routes.h"
 #include "auth/preferences_store.h"
 #include "pages/splash.h"
@@ -7,6 +8,7 @@
 #include "utils/theme.h"
 #include "widgets/logo.h"
 #include "widgets/page_stack.h"
+#include "widgets/toast.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,6 +90,12 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
     applyTheme();
     // Routed before the window first shows: with a saved session, the home page and the requests
     // of its first page come before any frame is drawn.
+    // The server's refusals of the signed-in session, whichever page sent the request.
+    connect(&api, &ApiClient::sessionEnded, this, [this] { m_navigator->sessionEnded(); });
+    connect(&api, &ApiClient::forbidden, this, [this] {
+        Toast::show(m_pages->top(), QStringLiteral("You may not do this with your account."), palette::red,
+                    Toast::Length::Long);
+    });
     auto* splash = new SplashScreen(m_context);
     m_pages->push(splash);
     splash->route();

@@ -30,6 +30,7 @@
 #include "widgets/catalogue_card.h"
 #include "widgets/page_stack.h"
 #include "widgets/service_view.h"
+#include "widgets/toast.h"
 
 namespace routes {
 
@@ -142,6 +143,15 @@ void PageNavigator::welcome()
 void PageNavigator::signIn()
 {
     place(new LoginPage(m_context), Placement::InsteadOfTop);
+}
+
+void PageNavigator::sessionEnded()
+{
+    if (auto* login = qobject_cast<LoginPage*>(m_context.pages.top()); login && login->resumes())
+        return;
+    auto* page = new LoginPage(m_context, true);
+    place(page, Placement::OnTop);
+    Toast::show(page, QStringLiteral("Your session has ended. Sign in again."), palette::red, Toast::Length::Long);
 }
 
 void PageNavigator::createAccount()

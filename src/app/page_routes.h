@@ -55,6 +55,7 @@ public:
     void welcome() override;
     void signIn() override;
     void createAccount() override;
+    void sessionEnded() override;
     QWidget* home(const User& user, Placement placement) override;
     QWidget* hosted(Hosted page, const User& user, std::function<void()> addService) override;
     void open(Screen screen, const User& user, Placement placement) override;

@@ -29,16 +29,23 @@ const std::array<TextEntry, 11> textEntries{{
 }};
 
 const QString archivedKey = QStringLiteral("isArchived");
+const QString tokenKey = QStringLiteral("token");
 
 } // namespace
 
 UserState::UserState(PreferencesStore& store) : m_store(store) {}
 
-void UserState::saveUser(const User& user)
+void UserState::saveUser(const User& user, const QString& token)
 {
     for (const TextEntry& entry : textEntries)
         m_store.setText(QString::fromUtf16(entry.key), user.*entry.field);
     m_store.setFlag(archivedKey, user.isArchived);
+    m_store.setText(tokenKey, token.isEmpty() ? std::nullopt : std::optional<QString>(token));
+}
+
+QString UserState::token() const
+{
+    return m_store.text(tokenKey).value_or(QString());
 }
 
 std::optional<User> UserState::getUser() const
@@ -57,4 +64,5 @@ void UserState::logOut()
     for (const TextEntry& entry : textEntries)
         m_store.remove(QString::fromUtf16(entry.key));
     m_store.remove(archivedKey);
+    m_store.remove(tokenKey);
 }

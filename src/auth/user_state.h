@@ -6,14 +6,18 @@
 
 class PreferencesStore;
 
-// Keeps the logged-in user between runs as twelve separate entries of the preferences store.
+// Keeps the logged-in user between runs as twelve separate entries of the preferences store, and
+// the server's sign-in token beside them when it gave one.
 // Any number of instances may exist; they all share the one store.
 class UserState
 {
 public:
     explicit UserState(PreferencesStore& store);
 
-    void saveUser(const User& user);
+    // The token is the server's sign-in token that goes with the user, empty when it gave none.
+    void saveUser(const User& user, const QString& token = {});
+    // The saved session's token; empty without one.
+    QString token() const;
     // Nothing when no "name" entry is stored, whatever the other entries hold.
     std::optional<User> getUser() const;
     // Removes the session entries only; "dark" and any other key stay.

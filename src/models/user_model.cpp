@@ -57,6 +57,11 @@ std::optional<User> userFromJson(const QByteArray& body)
     return User::fromJson(userdata.toObject());
 }
 
+QString sessionTokenFromJson(const QByteArray& body)
+{
+    return QJsonDocument::fromJson(body).object().value(u"token").toString();
+}
+
 QStringView roles::wireName(Roles role)
 {
     switch (role) {

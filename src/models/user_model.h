@@ -49,3 +49,6 @@ struct User
 };
 
 std::optional<User> userFromJson(const QByteArray& body);
+// The sign-in token beside "userdata" in a login or registration answer; empty when the server
+// gives none.
+QString sessionTokenFromJson(const QByteArray& body);

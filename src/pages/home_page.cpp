@@ -1,5 +1,7 @@
 #include "pages/home_page.h"
 
+#include "api/api_client.h"
+#include "api/endpoints.h"
 #include "auth/user_state.h"
 #include "commons/collapsing_list_tile.h"
 #include "commons/collapsing_navigation_drawer_widget.h"
@@ -184,6 +186,11 @@ void HomePage::showAddServices()
 
 void HomePage::logOut()
 {
+    // The server forgets the session when the request reaches it; nobody waits for the answer.
+    ApiClient& api = context().api;
+    if (!api.token().isEmpty())
+        api.send(endpoints::logOut(), nullptr, [](const Answer&) {});
+    api.setToken(QString());
     UserState(context().preferences).logOut();
     context().navigator.start();
 }

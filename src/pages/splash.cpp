@@ -1,5 +1,6 @@
 #include "pages/splash.h"
 
+#include "api/api_client.h"
 #include "auth/user_state.h"
 #include "utils/theme.h"
 #include "widgets/busy_indicator.h"
@@ -23,9 +24,13 @@ void SplashScreen::route()
     // Something else may have taken the window meanwhile; only the screen on top routes on.
     if (context().pages.top() != this)
         return;
-    const std::optional<User> user = UserState(context().preferences).getUser();
-    if (user)
+    const UserState session(context().preferences);
+    const std::optional<User> user = session.getUser();
+    if (user) {
+        context().api.setToken(session.token());
         context().navigator.home(*user, Navigator::Placement::InsteadOfTop);
-    else
+    }
+    else {
         context().navigator.welcome();
+    }
 }

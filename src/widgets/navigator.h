@@ -62,6 +62,10 @@ public:
     virtual void welcome() = 0;
     virtual void signIn() = 0;
     virtual void createAccount() = 0;
+    // The sign-in screen over the current page, saying that the server ended the session: signing
+    // in again as the same user returns to that page as it was left (the cart is kept in any
+    // case); another user gets a fresh home page. Once, however many requests were refused.
+    virtual void sessionEnded() = 0;
 
     // A fresh home page of the user, which fetches everything anew; returned for a greeting on it.
     virtual QWidget* home(const User& user, Placement placement = Placement::Alone) = 0;

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,13 +95,72 @@ public:
         api = std::make_unique<ApiClient>(network, settings);
     }
 
-    // Sends a request as the application does and waits for its answer.
+    // Sends a request as the application does and waits for its answer. A request whose "shop"
+    // names a shop with a remembered session carries that session's token; any other carries the
+    // client's current one.
     Answer call(const Request& request)
+    {
+        const QString current = api->token();
+        for (const FormField& field : request.fields) {
+            if (field.name == u"shop" && field.value && shopTokens.contains(*field.value))
+                api->setToken(shopTokens.value(*field.value));
+        }
+        const Answer answer = callAsIs(request);
+        api->setToken(current);
+        if (request.path == u"trevanda/create_shop.php" || request.path == u"trevanda/login.php")
+            remember(answer, false);
+        return answer;
+    }
+
+    // The request with the token remembered for this shop.
+    Answer callFor(const QString& shop, const Request& request)
+    {
+        const QString current = api->token();
+        api->setToken(shopTokens.value(shop));
+        const Answer answer = callAsIs(request);
+        api->setToken(current);
+        return answer;
+    }
+
+    // The same with the client's current token, whatever shop the request names.
+    Answer callAsIs(const Request& request)
     {
         std::optional<Answer> answer;
         api->send(request, nullptr, [&answer](const Answer& a) { answer = a; });
         wait([&answer] { return answer.has_value(); });
         return answer.value_or(Answer{true, 0, QString(), u"no answer in time"_s});
+    }
+
+    // Signs in as the application does and makes the client carry the session's token from then
+    // on, also for requests naming the user's shop; the login answer.
+    Answer signIn(const QString& email, const QString& password)
+    {
+        return remember(
+            callAsIs(form(u"trevanda/login.php"_s, {field(u"email"_s, email), field(u"password"_s, password)})),
+            true);
+    }
+
+    // Keeps the token of a login or registration answer for its shop: always when replacing, else
+    // only for a shop without one (the first sign-in of each shop is usually its owner's). The
+    // client carries it when it carries none yet, or when replacing.
+    Answer remember(const Answer& answer, bool replacing)
+    {
+        const QJsonObject object = QJsonDocument::fromJson(answer.body.toUtf8()).object();
+        const QString shop = object.value(u"userdata"_s).toObject().value(u"shop"_s).toString();
+        const QString token = object.value(u"token"_s).toString();
+        if (token.isEmpty())
+            return answer;
+        if (replacing || !shopTokens.contains(shop))
+            shopTokens.insert(shop, token);
+        if (replacing || api->token().isEmpty())
+            api->setToken(token);
+        return answer;
+    }
+
+    // The token of a login or registration answer, empty when it holds none.
+    static QString tokenOf(const Answer& answer)
+    {
+        return QJsonDocument::fromJson(answer.body.toUtf8()).object().value(u"token"_s).toString();
     }
 
     Answer get(const QUrl& url)
@@ -111,12 +171,15 @@ public:
         return answer.value_or(Answer{true, 0, QString(), u"no answer in time"_s});
     }
 
-    // A request the application would never send: any method, body and content type.
+    // A request the application would never send: any method, body and content type; with a
+    // token, it carries it as the application does.
     RawAnswer raw(const QByteArray& method, const QString& path, const QByteArray& body,
-                  const QByteArray& contentType = "application/x-www-form-urlencoded")
+                  const QByteArray& contentType = "application/x-www-form-urlencoded", const QString& token = {})
     {
         QNetworkRequest request(server->baseUrl().resolved(QUrl(path)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         QNetworkReply* reply = network.sendCustomRequest(request, method, body);
         wait([reply] { return reply->isFinished(); });
         RawAnswer answer;
@@ -142,7 +205,7 @@ public:
         if (!db)
             qFatal("cannot open %s: %s", qPrintable(url), qPrintable(error));
         for (const char* table : {"shop_short_codes", "payments", "order_lines", "orders", "clients", "agent_services", "agents",
-                                  "services", "photos", "stores", "users", "shops", "schema_version"})
+                                  "services", "photos", "stores", "sessions", "users", "shops", "schema_version"})
             db->exec(u"DROP TABLE IF EXISTS "_s + QLatin1StringView(table) + u" CASCADE"_s);
     }
 
@@ -157,4 +220,6 @@ public:
     AppSettings settings;
     QNetworkAccessManager network;
     std::unique_ptr<ApiClient> api;
+    // The token call() sends with a request naming each shop.
+    QHash<QString, QString> shopTokens;
 };

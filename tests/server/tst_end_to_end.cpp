@@ -1,6 +1,7 @@
 // One order from sign-in to the agent's queue, through the application's own screens (offscreen)
 // against the bundled server on a temporary database holding the demo company.
 
+#include "api/endpoints.h"
 #include "app_harness.h"
 #include "pages/home_page.h"
 #include "pages/my_cart.h"
@@ -20,6 +21,7 @@
 #include "widgets/catalogue_card.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/service_view.h"
+#include "widgets/navigator.h"
 #include "widgets/toast.h"
 
 #include <QApplication>
@@ -178,6 +180,7 @@ private Q_SLOTS:
     void initTestCase();
     void orderFromSignInToTheQueue();
     void serviceFromAddToNewPhoto();
+    void passwordChangedAtAnotherDesk();
 
 private:
     std::unique_ptr<ServerFixture> m_fixture;
@@ -383,4 +386,41 @@ void TestEndToEnd::serviceFromAddToNewPhoto()
 }
 
 QTEST_MAIN(TestEndToEnd)
+// Signed in and working, the owner's password is changed from another desk: the next request
+// brings the sign-in screen with the reason, and signing in again returns to the page with the
+// cart as it was.
+void TestEndToEnd::passwordChangedAtAnotherDesk()
+{
+    AppHarness harness(m_fixture->server->baseUrl());
+    harness.settings.requestTimeoutS = 30;
+    MainWindow& app = harness.start();
+    signIn(harness);
+    auto* home = qobject_cast<HomePage*>(harness.top());
+    QVERIFY(home);
+    auto* catalogue = home->findChild<ServiceView*>();
+    QTRY_COMPARE(catalogue->showing(), ServiceView::Showing::Grid);
+    QTRY_VERIFY(serviceCard(catalogue, u"Haircut"_s));
+    QTest::mouseClick(child<QPushButton>(serviceCard(catalogue, u"Haircut"_s), u"addToCartButton"_s), Qt::LeftButton);
+    QCOMPARE(harness.appState.cart().size(), 1);
+
+    const User owner = home->user();
+    m_fixture->signIn(ownerEmail, ownerPassword);
+    QCOMPARE(m_fixture->callAsIs(endpoints::updatePass(owner.id, ownerPassword, ownerPassword)).body, u"201"_s);
+
+    app.context().navigator.open(Navigator::Screen::Queue, owner);
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);
+    QCOMPARE(toastText(&app), u"Your session has ended. Sign in again."_s);
+    QCOMPARE(harness.appState.cart().size(), 1);
+
+    QWidget* login = harness.top();
+    QTest::keyClicks(child<QLineEdit>(login, u"loginEmailField"_s), ownerEmail);
+    QTest::keyClicks(child<QLineEdit>(login, u"loginPasswordField"_s), ownerPassword);
+    QTest::mouseClick(child<QPushButton>(login, u"signInButton"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"queuePage"_s, 10000);
+    QCOMPARE(harness.appState.cart().size(), 1);
+    QCOMPARE(harness.appState.cart().first()->name, u"Haircut"_s);
+    // Back to the page that was open, over the same home page.
+    QCOMPARE(app.pages().depth(), 2);
+}
+
 #include "tst_end_to_end.moc"

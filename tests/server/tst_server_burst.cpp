@@ -94,8 +94,13 @@ private:
              {fetchServices(m_shopB), fetchAgents(m_shopB), fetchStaffs(m_shopB), fetchShops(m_shopB),
               fetchOrdersDesktop(m_shopB), fetchAgentQueue(m_shopB), summary(m_shopB), fetchSales(m_shopB),
               fetchClients(m_shopB), fetchVerified(m_shopB), salesOverview(testNow.date(), m_shopB),
-              swalletCodes(u"QBB0000001"_s, m_shopB, 1), login(u"b@bravo.test"_s, u"secret-pass"_s)})
+              swalletCodes(u"QBB0000001"_s, m_shopB, 1)})
             all += call(request).body.toUtf8() + '\n';
+        // Without the token, new at each sign-in.
+        QJsonObject login =
+            QJsonDocument::fromJson(call(endpoints::login(u"b@bravo.test"_s, u"secret-pass"_s)).body.toUtf8()).object();
+        login.remove(u"token"_s);
+        all += QJsonDocument(login).toJson(QJsonDocument::Compact) + '\n';
         for (const QString& photo : m_photosB)
             all += m_fixture->raw("GET", photo, QByteArray()).body.toHex().left(64) + '\n';
         return all;
@@ -322,6 +327,9 @@ private Q_SLOTS:
         const QByteArray before = snapshotOfB();
         QVERIFY(before.contains("Cut"));
         QRandomGenerator random(0x5eed);
+        // Shop A's owner, signed in, is the one who tries.
+        const QString tokenA = m_fixture->shopTokens.value(m_shopA);
+        QVERIFY(!tokenA.isEmpty());
         int unanswered = 0;
         for (int i = 0; i < 700; ++i) {
             const int kind = random.bounded(20);
@@ -330,15 +338,17 @@ private Q_SLOTS:
             bool mayBeCut = false;
             if (kind == 0) {
                 // Over the cap: the server may close the connection before the upload ends.
-                answer = m_fixture->raw("POST", path, "shop=" + m_shopA.toUtf8() + "&x=" + QByteArray(3 << 20, 'x'));
+                answer = m_fixture->raw("POST", path, "shop=" + m_shopA.toUtf8() + "&x=" + QByteArray(3 << 20, 'x'),
+                                        "application/x-www-form-urlencoded", tokenA);
                 mayBeCut = true;
             } else if (kind == 1) {
                 QByteArray garbage(random.bounded(4096), Qt::Uninitialized);
                 for (char& c : garbage)
                     c = char(random.bounded(256));
-                answer = m_fixture->raw("POST", path, garbage, "application/octet-stream");
+                answer = m_fixture->raw("POST", path, garbage, "application/octet-stream", tokenA);
             } else if (kind == 2) {
-                answer = m_fixture->raw(random.bounded(2) ? "GET" : "DELETE", path, randomForm(random, path));
+                answer = m_fixture->raw(random.bounded(2) ? "GET" : "DELETE", path, randomForm(random, path),
+                                        "application/x-www-form-urlencoded", tokenA);
             } else if (kind == 3) {
                 answer = m_fixture->raw("POST", u"pellarund/c2b_confirmation.php?token="_s + fixtureCallbackToken,
                                         randomPayment(random), "application/json");
@@ -348,12 +358,15 @@ private Q_SLOTS:
                                             QString::fromLatin1(formComponent(randomValue(random, u"x"_s, path))),
                                         QByteArray());
             } else {
-                answer = m_fixture->raw("POST", path, randomForm(random, path));
+                answer = m_fixture->raw("POST", path, randomForm(random, path), "application/x-www-form-urlencoded",
+                                        tokenA);
             }
             if (answer.failed && !mayBeCut)
                 ++unanswered;
         }
         QCOMPARE(unanswered, 0);
+        // The burst's wrong passwords hold this address's sign-ins back for a minute.
+        m_fixture->server->context().clock = [] { return testNow.addSecs(61); };
         QCOMPARE(snapshotOfB(), before);
         const auto login = readRecord<User>(call(endpoints::login(u"b@bravo.test"_s, u"secret-pass"_s)), userFromJson);
         QCOMPARE(login.record->shop, m_shopB);

@@ -48,9 +48,10 @@ QList<HttpAnswer> readAnswers(QTcpSocket& socket, int count)
     return answers;
 }
 
-QByteArray formPost(const QString& path, const QByteArray& body)
+QByteArray formPost(const QString& path, const QByteArray& body, const QString& token = {})
 {
-    return "POST /" + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    const QByteArray authorization = token.isEmpty() ? QByteArray() : "Authorization: Bearer " + token.toUtf8() + "\r\n";
+    return "POST /" + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + authorization +
            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
@@ -118,11 +119,11 @@ private Q_SLOTS:
         socket.connectToHost(QHostAddress::LocalHost, m_fixture->server->port());
         QVERIFY(socket.waitForConnected(5000));
         socket.write(formPost(u"trevanda/login.php"_s, "email=a%40acme.test&password=secret-pass") +
-                     formPost(u"trevanda/fetch_services.php"_s, "shop=" + m_shop.toUtf8()) +
+                     formPost(u"trevanda/fetch_services.php"_s, "shop=" + m_shop.toUtf8(), m_fixture->api->token()) +
                      formPost(u"trevanda/login.php"_s, "email=a%40acme.test&password=wrong-pass"));
         const QList<HttpAnswer> answers = readAnswers(socket, 3);
         QCOMPARE(answers.size(), 3);
-        QVERIFY(answers[0].body.startsWith("{\"userdata\":"));
+        QVERIFY(QJsonDocument::fromJson(answers[0].body).object().contains(u"userdata"_s));
         QVERIFY(answers[1].body.startsWith("{\"services\":"));
         QCOMPARE(answers[2].body, QByteArray("500"));
     }

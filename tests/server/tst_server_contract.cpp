@@ -381,7 +381,8 @@ private Q_SLOTS:
     void passwordChange()
     {
         const QString owner = m_ownerB.id.value_or(QString());
-        QCOMPARE(call(endpoints::updatePass(owner, u"changed-pass"_s, u"changed-pass"_s)).body, u"201"_s);
+        QCOMPARE(m_fixture->callFor(m_shopB, endpoints::updatePass(owner, u"changed-pass"_s, u"changed-pass"_s)).body,
+                 u"201"_s);
         QCOMPARE(call(endpoints::login(u"b@bravo.test"_s, u"secret-pass"_s)).body, u"500"_s);
         const auto login = readRecord<User>(call(endpoints::login(u"b@bravo.test"_s, u"changed-pass"_s)), userFromJson);
         QCOMPARE(login.kind, RecordAnswer<User>::Kind::Record);
@@ -418,7 +419,8 @@ private Q_SLOTS:
         QCOMPARE(answer.status, 200);
         QCOMPARE(answer.body, QByteArray("404"));
         QCOMPARE(answer.contentType, QByteArray("text/plain; charset=utf-8"));
-        const RawAnswer list = m_fixture->raw("POST", u"trevanda/fetch_shops.php"_s, "shop=999999");
+        const RawAnswer list = m_fixture->raw("POST", u"trevanda/fetch_shops.php"_s, "shop=999999",
+                                              "application/x-www-form-urlencoded", m_fixture->api->token());
         QCOMPARE(list.body, QByteArray("404"));
         QCOMPARE(m_fixture->raw("GET", u"trevanda/login.php"_s, QByteArray()).status, 404);
         QCOMPARE(m_fixture->raw("POST", u"trevanda/nothing.php"_s, QByteArray()).status, 404);

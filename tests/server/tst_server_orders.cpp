@@ -205,6 +205,7 @@ private Q_SLOTS:
             Desk& desk = line[size_t(d)];
             desk.network = std::make_unique<QNetworkAccessManager>();
             desk.api = std::make_unique<ApiClient>(*desk.network, m_fixture->settings);
+            desk.api->setToken(m_fixture->shopTokens.value(busy->shop));
             const QString time = u"%1:00 AM"_s.arg(d + 1, 2, 10, QLatin1Char('0'));
             desk.next = [&, time, d] {
                 Desk& self = line[size_t(d)];

@@ -30,8 +30,10 @@ public:
         preferences = std::make_unique<PreferencesStore>(settings.preferencesFile);
     }
 
-    // Saves a logged-in session before start(), as a previous run would have left it.
-    void saveSession(const QString& name, const QString& type, const QString& shop = QStringLiteral("1"))
+    // Saves a logged-in session before start(), as a previous run would have left it; with the
+    // server's sign-in token when one is given.
+    void saveSession(const QString& name, const QString& type, const QString& shop = QStringLiteral("1"),
+                     const QString& token = {})
     {
         User user;
         user.id = QStringLiteral("42");
@@ -39,7 +41,7 @@ public:
         user.type = type;
         user.shop = shop;
         user.user = QString();
-        UserState(*preferences).saveUser(user);
+        UserState(*preferences).saveUser(user, token);
     }
 
     MainWindow& start()

@@ -4,11 +4,15 @@
 #include "common.h"
 #include "database.h"
 #include "fields.h"
+#include "sessions.h"
 
 #include "api/field_rules.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSignIn, "tallowick.signin")
 
 namespace {
 
@@ -59,12 +63,17 @@ std::optional<QJsonObject> userRecord(ServerContext& context, qint64 userId)
     };
 }
 
-Reply userAnswer(ServerContext& context, qint64 userId)
+// The user record with a new sign-in token beside it, which the client sends back as
+// "Authorization: Bearer TOKEN".
+Reply signedInAnswer(ServerContext& context, qint64 userId)
 {
     const auto record = userRecord(context, userId);
     if (!record)
         return Reply::serverError();
-    return Reply::json(QJsonObject{{QStringLiteral("userdata"), *record}});
+    const auto token = sessions::open(context, userId);
+    if (!token)
+        return Reply::serverError();
+    return Reply::json(QJsonObject{{QStringLiteral("userdata"), *record}, {QStringLiteral("token"), *token}});
 }
 
 // A staff user added from the application has no password. For a limited time after the addition,
@@ -87,7 +96,7 @@ Reply firstSignIn(ServerContext& context, qint64 userId, const QString& addedAt,
         return Reply::serverError();
     if (*claimed != 1)
         return Reply::code(500);
-    return userAnswer(context, userId);
+    return signedInAnswer(context, userId);
 }
 
 Reply login(ServerContext& context, const ApiRequest& request)
@@ -97,22 +106,44 @@ Reply login(ServerContext& context, const ApiRequest& request)
     if (!emailField || !password || password->size() > PasswordHasher::maximumPasswordLength)
         return Reply::code(500);
     const auto email = fields::email(emailField);
-    if (!email)
+    SignInLimiter& limiter = *context.signIns;
+    const QDateTime now = context.now();
+    // Refused as a wrong password is, without looking at the password.
+    switch (limiter.verdict(email.value_or(QString()), request.peer, now)) {
+    case SignInLimiter::Verdict::Check:
+        break;
+    case SignInLimiter::Verdict::AccountCooling:
+        qCWarning(lcSignIn).noquote() << "sign-in refused from" << request.peer.toString()
+                                      << "(too many failed sign-ins for this account in a minute)";
+        return Reply::code(500);
+    case SignInLimiter::Verdict::AddressCooling:
+        qCWarning(lcSignIn).noquote() << "sign-in refused from" << request.peer.toString()
+                                      << "(too many failed sign-ins from this address in a minute)";
+        return Reply::code(500);
+    }
+    if (!email) {
+        limiter.failed(QString(), request.peer, now);
         return Reply::code(404);
+    }
     auto query = context.db.exec(
         QStringLiteral("SELECT id, password_hash, archived, created_at FROM users WHERE email = ?"), {*email});
     if (!query)
         return Reply::serverError();
-    if (!query->next())
+    if (!query->next()) {
+        limiter.failed(QString(), request.peer, now);
         return Reply::code(404);
+    }
     const qint64 userId = query->value(0).toLongLong();
     const QString stored = query->value(1).toString();
     const bool archived = query->value(2).toInt() != 0;
     const QString addedAt = query->value(3).toString();
     if (stored.isEmpty())
         return archived ? Reply::code(403) : firstSignIn(context, userId, addedAt, *password);
-    if (!context.hasher.verify(*password, stored))
+    if (!context.hasher.verify(*password, stored)) {
+        limiter.failed(*email, request.peer, now);
         return Reply::code(500);
+    }
+    limiter.succeeded(*email);
     // An archived user cannot sign in. Only who knows the password learns that the account is
     // archived; anyone else hears of a wrong password.
     if (archived)
@@ -120,7 +151,7 @@ Reply login(ServerContext& context, const ApiRequest& request)
     if (context.hasher.needsRehash(stored))
         context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
                           {context.hasher.hash(*password), userId});
-    return userAnswer(context, userId);
+    return signedInAnswer(context, userId);
 }
 
 Reply createShop(ServerContext& context, const ApiRequest& request)
@@ -142,7 +173,7 @@ Reply createShop(ServerContext& context, const ApiRequest& request)
         return Reply::code(403);
     if (!userId)
         return Reply::serverError();
-    return userAnswer(context, *userId);
+    return signedInAnswer(context, *userId);
 }
 
 Reply updatePassword(ServerContext& context, const ApiRequest& request)
@@ -156,12 +187,20 @@ Reply updatePassword(ServerContext& context, const ApiRequest& request)
         return Reply::code(403);
     if (!passwordAcceptable(*password))
         return Reply::code(500);
+    // A signed-in user changes their own password only.
+    if (request.caller && request.caller->user != *userId)
+        return Reply::code(500);
     const auto changed =
         context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ? AND archived = 0"),
                           {context.hasher.hash(*password), *userId});
     if (!changed)
         return Reply::serverError();
-    return Reply::code(*changed == 1 ? 201 : 500);
+    if (*changed != 1)
+        return Reply::code(500);
+    // Whoever knew the old password is signed out everywhere but here.
+    if (!sessions::revokeUser(context, *userId, request.caller ? request.caller->tokenHash : QByteArray()))
+        return Reply::serverError();
+    return Reply::code(201);
 }
 
 Reply addStaff(ServerContext& context, const ApiRequest& request)
@@ -247,9 +286,17 @@ Reply updateStaffArchive(ServerContext& context, const ApiRequest& request)
     }
     const auto changed = context.db.change(QStringLiteral("UPDATE users SET archived = ? WHERE id = ? AND shop_id = ?"),
                                            {*archive ? 1 : 0, *userId, *shop});
-    if (!changed || !transaction.commit())
+    if (!changed || (*archive && !sessions::revokeUser(context, *userId)) || !transaction.commit())
         return Reply::serverError();
     return Reply::code(201);
+}
+
+// Ends the session of the token the request carries.
+Reply logOut(ServerContext& context, const ApiRequest& request)
+{
+    if (!request.caller)
+        return Reply::code(500);
+    return sessions::revoke(context, request.caller->tokenHash) ? Reply::code(201) : Reply::serverError();
 }
 
 } // namespace
@@ -306,9 +353,13 @@ StaffOutcome addStaffUser(ServerContext& context, const NewStaff& staff)
 
 bool setStaffPassword(ServerContext& context, const QString& email, const QString& password)
 {
-    const auto changed = context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE email = ?"),
-                                           {context.hasher.hash(password), email.trimmed().toLower()});
-    return changed && *changed == 1;
+    const auto user =
+        context.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email.trimmed().toLower()});
+    if (!user || !user->isValid())
+        return false;
+    const auto changed = context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
+                                           {context.hasher.hash(password), user->toLongLong()});
+    return changed && *changed == 1 && sessions::revokeUser(context, user->toLongLong());
 }
 
 void addAccountRoutes(ApiServer& server)
@@ -320,4 +371,5 @@ void addAccountRoutes(ApiServer& server)
     server.post(QStringLiteral("trevanda/add_staff.php"), addStaff);
     server.post(QStringLiteral("trevanda/fetch_staffs.php"), fetchStaffs);
     server.post(QStringLiteral("trevanda/update_user.php"), updateStaffArchive);
+    server.post(QStringLiteral("trevanda/logout.php"), logOut);
 }

@@ -50,5 +50,5 @@ StaffOutcome addStaffUser(ServerContext& context, const NewStaff& staff);
 bool setStaffPassword(ServerContext& context, const QString& email, const QString& password);
 
 // trevanda/login.php, create_shop.php, update_pass.php, add_staff.php, fetch_staffs.php,
-// update_user.php.
+// update_user.php, and the bundled server's own logout.php.
 void addAccountRoutes(ApiServer& server);

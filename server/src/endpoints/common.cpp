@@ -13,3 +13,8 @@ std::optional<qint64> knownShop(ServerContext& context, const std::optional<QStr
         return std::nullopt;
     return shop;
 }
+
+bool reachesShop(const ApiRequest& request, qint64 shop)
+{
+    return !request.caller || request.caller->shop == shop;
+}

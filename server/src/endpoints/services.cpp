@@ -178,7 +178,7 @@ Reply updatePhoto(ServerContext& context, const ApiRequest& request)
     auto query = context.db.exec(QStringLiteral("SELECT shop_id, photo_id FROM services WHERE id = ?"), {*service});
     if (!transaction.isOpen() || !query)
         return Reply::serverError();
-    if (!query->next())
+    if (!query->next() || !reachesShop(request, query->value(0).toLongLong()))
         return Reply::code(500);
     const qint64 shop = query->value(0).toLongLong();
     const QString oldPhoto = query->value(1).toString();

@@ -81,7 +81,7 @@ Reply updateShop(ServerContext& context, const ApiRequest& request)
     const auto shop = context.db.scalar(QStringLiteral("SELECT shop_id FROM stores WHERE id = ?"), {*store});
     if (!shop)
         return Reply::serverError();
-    if (!shop->isValid())
+    if (!shop->isValid() || !reachesShop(request, shop->toLongLong()))
         return Reply::code(500);
     const auto taken = nameTaken(context, shop->toLongLong(), *name, *store);
     if (!taken)
@@ -102,7 +102,11 @@ Reply deleteStore(ServerContext& context, const ApiRequest& request)
     const auto store = fields::id(request.form.value(QStringLiteral("id")));
     if (!store)
         return Reply::code(500);
-    const auto deleted = context.db.change(QStringLiteral("DELETE FROM stores WHERE id = ?"), {*store});
+    // A signed-in caller deletes only a store of their own shop.
+    const auto deleted =
+        request.caller ? context.db.change(QStringLiteral("DELETE FROM stores WHERE id = ? AND shop_id = ?"),
+                                           {*store, request.caller->shop})
+                       : context.db.change(QStringLiteral("DELETE FROM stores WHERE id = ?"), {*store});
     if (!deleted)
         return Reply::serverError();
     return Reply::code(*deleted == 1 ? 201 : 500);

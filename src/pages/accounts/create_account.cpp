@@ -150,7 +150,9 @@ void CreateAccount::createNewShop()
         switch (reply.kind) {
         case RecordAnswer<User>::Kind::Record: {
             m_user = *reply.record;
-            UserState(context().preferences).saveUser(m_user);
+            const QString token = sessionTokenFromJson(answer.body.toUtf8());
+            UserState(context().preferences).saveUser(m_user, token);
+            context().api.setToken(token);
             const QString greeting = QStringLiteral("Welcome ") + m_user.name.value_or(QString());
             // The login screen below goes too: a fresh stack holds only the home page.
             QWidget* home = context().navigator.home(m_user, Navigator::Placement::Alone);

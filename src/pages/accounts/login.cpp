@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-LoginPage::LoginPage(AppContext& context, QWidget* parent)
+LoginPage::LoginPage(AppContext& context, bool sessionEnded, QWidget* parent)
     : Page(context, theme::darkPage, theme::lightPage, parent), m_panel(new QFrame(this)), m_logo(new QLabel(m_panel)),
       m_title(new BrandTitle(QStringLiteral("Login"), m_panel)),
       m_email(new TextField(QStringLiteral("E-mail"), QStringLiteral("Your email Address"), QStringLiteral("email"),
@@ -64,6 +64,13 @@ LoginPage::LoginPage(AppContext& context, QWidget* parent)
     connect(m_password->lineEdit(), &QLineEdit::returnPressed, m_signIn, &QPushButton::click);
     connect(m_email->lineEdit(), &QLineEdit::returnPressed, m_password->lineEdit(), qOverload<>(&QWidget::setFocus));
     connect(m_createShop, &QPushButton::clicked, this, [this] { this->context().navigator.createAccount(); });
+
+    if (sessionEnded) {
+        UserState session(context.preferences);
+        m_resumedUser = session.getUser().value_or(User()).id.value_or(QString());
+        session.logOut();
+        context.api.setToken(QString());
+    }
 }
 
 void LoginPage::signIn()
@@ -90,10 +97,19 @@ void LoginPage::userLogin()
                 return;
             }
             m_user = *user;
-            UserState(context().preferences).saveUser(m_user);
+            const QString token = sessionTokenFromJson(answer.body.toUtf8());
+            UserState(context().preferences).saveUser(m_user, token);
+            context().api.setToken(token);
             Dialogs::closeLoadingDialog(m_loading);
             const QString greeting = QStringLiteral("Welcome ") + m_user.displayName() + u' ';
-            QWidget* home = context().navigator.home(m_user, Navigator::Placement::InsteadOfTop);
+            if (m_resumedUser && !m_resumedUser->isEmpty() && m_user.id == *m_resumedUser) {
+                PageStack& pages = context().pages;
+                pages.popPage(this);
+                Toast::show(pages.top(), greeting, palette::green);
+                return;
+            }
+            QWidget* home = context().navigator.home(
+                m_user, m_resumedUser ? Navigator::Placement::Alone : Navigator::Placement::InsteadOfTop);
             Toast::show(home, greeting, palette::green);
             return;
         }

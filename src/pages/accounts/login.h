@@ -12,12 +12,18 @@ class TextField;
 
 // Sign-in with e-mail and password; on success the session is saved and the home page replaces
 // this screen. "Create a Shop" opens company registration on top of it.
+//
+// Opened over the current page after the server ended the session (sessionEnded set), it signs
+// the ended session out at once; signing in again as the same user then returns to
+// the page below as it was left, another user gets a fresh home page alone.
 class LoginPage : public Page
 {
     Q_OBJECT
 
 public:
-    explicit LoginPage(AppContext& context, QWidget* parent = nullptr);
+    explicit LoginPage(AppContext& context, bool sessionEnded = false, QWidget* parent = nullptr);
+
+    bool resumes() const { return m_resumedUser.has_value(); }
 
     void signIn();
     void userLogin();
@@ -36,4 +42,6 @@ private:
     QPushButton* m_createShop;
     User m_user;
     LoadingDialogKey m_loading;
+    // The id of the user whose session ended, whose pages lie below.
+    std::optional<QString> m_resumedUser;
 };
