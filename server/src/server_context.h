@@ -2,6 +2,7 @@
 
 #include "password_hasher.h"
 #include "server_options.h"
+#include "session_cache.h"
 #include "sign_in_limiter.h"
 
 #include <QDateTime>
@@ -25,6 +26,7 @@ struct ServerContext
     std::function<QDateTime()> clock;
     // Shared by every thread of the server.
     std::shared_ptr<SignInLimiter> signIns = std::make_shared<SignInLimiter>();
+    std::shared_ptr<SessionCache> sessionCache = std::make_shared<SessionCache>();
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
 };

@@ -65,7 +65,7 @@ void WorkerPool::work(int)
     ServerContext& server = m_server;
     ServerContext context{*db, photos, server.places, server.hasher, server.options,
                           // The server's clock, read when asked: tests pin it after the start.
-                          [&server] { return server.now(); }, server.signIns};
+                          [&server] { return server.now(); }, server.signIns, server.sessionCache};
     {
         QMutexLocker lock(&m_mutex);
         ++m_openCount;
