@@ -28,5 +28,18 @@ struct ServerContext
     std::shared_ptr<SignInLimiter> signIns = std::make_shared<SignInLimiter>();
     std::shared_ptr<SessionCache> sessionCache = std::make_shared<SessionCache>();
 
-    QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+    // A worker thread's context reads the time of the server's own, which tests pin after the
+    // start.
+    const ServerContext* timeSource = nullptr;
+
+    QDateTime now() const
+    {
+        return timeSource ? timeSource->now() : clock ? clock() : QDateTime::currentDateTime();
+    }
+    // The same as milliseconds since the epoch, without a time-zone conversion when unpinned.
+    qint64 nowMs() const
+    {
+        return timeSource ? timeSource->nowMs()
+                          : clock ? clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    }
 };

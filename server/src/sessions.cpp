@@ -51,9 +51,10 @@ std::optional<Caller> find(ServerContext& context, QByteArrayView token, bool& f
     if (token.isEmpty() || token.size() > 128)
         return std::nullopt;
     const QByteArray hash = hashOf(token);
-    const QDateTime now = context.now();
-    if (std::optional<Caller> known = context.sessionCache->find(hash, now, context.options.sessionIdleDays))
+    if (std::optional<Caller> known =
+            context.sessionCache->find(hash, context.nowMs(), context.options.sessionIdleDays))
         return known;
+    const QDateTime now = context.now();
     const quint64 revocations = context.sessionCache->revocations();
     auto query = context.db.exec(
         QStringLiteral("SELECT s.user_id, s.last_used_at, u.shop_id, u.role, u.archived FROM sessions s "
@@ -79,7 +80,7 @@ std::optional<Caller> find(ServerContext& context, QByteArrayView token, bool& f
         context.db.change(QStringLiteral("UPDATE sessions SET last_used_at = ? WHERE token_hash = ?"),
                           {timestampText(now), QString::fromLatin1(hash)}))
         used = now;
-    context.sessionCache->keep(caller, used, now, revocations);
+    context.sessionCache->keep(caller, used.toMSecsSinceEpoch(), now.toMSecsSinceEpoch(), revocations);
     return caller;
 }
 
