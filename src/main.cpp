@@ -1,4 +1,5 @@
 #include "api/api_client.h"
+#include "api/certificate_trust.h"
 #include "api/settings.h"
 #include "app/launch.h"
 #include "auth/preferences_store.h"
@@ -58,6 +59,10 @@ int main(int argc, char* argv[])
     parser.process(app);
     const AppSettings settings = resolveSettings(parser, QProcessEnvironment::systemEnvironment());
 
+    if (!settings.caFile.isEmpty()) {
+        if (const std::optional<QString> refused = trustCertificateAuthorities(settings.caFile))
+            qWarning("ca_file: %s; only the system's certificate authorities are trusted", qUtf8Printable(*refused));
+    }
     PreferencesStore preferences(settings.preferencesFile);
     AppState appState;
     QNetworkAccessManager network;

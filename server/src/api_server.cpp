@@ -201,6 +201,11 @@ void ApiServer::flush(QTcpSocket* socket)
     }
 }
 
+void ApiServer::setTls(const QSslConfiguration& configuration)
+{
+    m_tcp->setTls(configuration);
+}
+
 bool ApiServer::listen(const QHostAddress& address, quint16 port)
 {
     if (!m_tcp->listen(address, port))
@@ -218,7 +223,7 @@ quint16 ApiServer::port() const
 QUrl ApiServer::baseUrl() const
 {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(m_tcp->speaksTls() ? QStringLiteral("https") : QStringLiteral("http"));
     const bool anyAddress =
         m_address == QHostAddress::Any || m_address == QHostAddress::AnyIPv4 || m_address == QHostAddress::AnyIPv6;
     url.setHost(anyAddress ? QStringLiteral("127.0.0.1") : m_address.toString());
@@ -239,7 +244,7 @@ QUrl ApiServer::publicBaseFor(const QHttpServerRequest& request) const
             QStringLiteral(R"(^[A-Za-z0-9.\-]+(:[0-9]{1,5})?$|^\[[0-9A-Fa-f:.]+\](:[0-9]{1,5})?$)"));
         const QString host = QString::fromLatin1(request.value("Host"));
         if (hostPattern.match(host).hasMatch()) {
-            QUrl url(QStringLiteral("http://") + host + u'/');
+            QUrl url((m_tcp->speaksTls() ? QStringLiteral("https://") : QStringLiteral("http://")) + host + u'/');
             if (url.isValid())
                 return url;
         }

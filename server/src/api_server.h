@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QUrl>
 #include <QUrlQuery>
 #include <deque>
@@ -91,6 +92,8 @@ public:
     void setGate(Gate gate) { m_gate = std::move(gate); }
     QHttpServer& http() { return m_http; }
 
+    // From now on, every connection speaks TLS with these settings, and addresses are https.
+    void setTls(const QSslConfiguration& configuration);
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const;
     QUrl baseUrl() const;

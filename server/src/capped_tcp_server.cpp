@@ -3,6 +3,7 @@
 #include "request_framer.h"
 
 #include <QLoggingCategory>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 Q_LOGGING_CATEGORY(lcGuard, "tallowick.http")
@@ -49,10 +50,26 @@ CappedTcpServer::CappedTcpServer(qint64 maxBodyBytes, QObject* parent)
 
 void CappedTcpServer::incomingConnection(qintptr descriptor)
 {
-    auto* socket = new QTcpSocket(this);
+    QTcpSocket* socket = nullptr;
+    if (m_tls) {
+        auto* tls = new QSslSocket(this);
+        tls->setSslConfiguration(*m_tls);
+        socket = tls;
+    } else {
+        socket = new QTcpSocket(this);
+    }
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
+    }
+    if (auto* tls = qobject_cast<QSslSocket*>(socket)) {
+        // A client that does not trust the certificate, or does not speak TLS, ends here.
+        connect(tls, &QSslSocket::errorOccurred, tls, [tls](QAbstractSocket::SocketError error) {
+            if (!tls->isEncrypted() && error != QAbstractSocket::RemoteHostClosedError)
+                qCWarning(lcGuard).noquote() << "TLS handshake with" << tls->peerAddress().toString()
+                                             << "failed:" << tls->errorString();
+        });
+        tls->startServerEncryption();
     }
     auto* guard = new RequestGuard(socket, m_maxBodyBytes);
     // Connected before the HTTP server takes the socket, so the guard sees new bytes first.

@@ -2,6 +2,7 @@
 
 #include "password_hasher.h"
 #include "server_options.h"
+#include "session_cache.h"
 #include "sign_in_limiter.h"
 
 #include <QDateTime>
@@ -25,6 +26,20 @@ struct ServerContext
     std::function<QDateTime()> clock;
     // Shared by every thread of the server.
     std::shared_ptr<SignInLimiter> signIns = std::make_shared<SignInLimiter>();
+    std::shared_ptr<SessionCache> sessionCache = std::make_shared<SessionCache>();
 
-    QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+    // A worker thread's context reads the time of the server's own, which tests pin after the
+    // start.
+    const ServerContext* timeSource = nullptr;
+
+    QDateTime now() const
+    {
+        return timeSource ? timeSource->now() : clock ? clock() : QDateTime::currentDateTime();
+    }
+    // The same as milliseconds since the epoch, without a time-zone conversion when unpinned.
+    qint64 nowMs() const
+    {
+        return timeSource ? timeSource->nowMs()
+                          : clock ? clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    }
 };

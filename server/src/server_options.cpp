@@ -62,6 +62,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption publicUrl(QStringLiteral("public-url"),
                                        QStringLiteral("Base URL clients reach this server at (for photo addresses)."),
                                        QStringLiteral("url"));
+    const QCommandLineOption tlsCert(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Speak HTTPS with this PEM certificate (the server's own first, then its chain). Needs "
+                       "--tls-key."),
+        QStringLiteral("file"));
+    const QCommandLineOption tlsKey(QStringLiteral("tls-key"),
+                                    QStringLiteral("The unencrypted PEM private key of --tls-cert."),
+                                    QStringLiteral("file"));
     const QCommandLineOption placesKey(
         QStringLiteral("places-key"),
         QStringLiteral("Require this key on place lookups (or TALLOWICK_SERVER_PLACES_KEY)."), QStringLiteral("key"));
@@ -97,7 +105,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption iterations(QStringLiteral("pbkdf2-iterations"),
                                         QStringLiteral("PBKDF2 iterations for new password hashes (default 600000)."),
                                         QStringLiteral("count"));
-    parser.addOptions({db, listen, publicUrl, placesKey, c2bToken, openCallbacks, claimedShops, sessionDays, seedDemo, seedVolume, workers, iterations});
+    parser.addOptions({db, listen, publicUrl, tlsCert, tlsKey, placesKey, c2bToken, openCallbacks, claimedShops, sessionDays, seedDemo, seedVolume, workers, iterations});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -135,6 +143,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         if (!options.publicUrl.path().endsWith(u'/'))
             options.publicUrl.setPath(options.publicUrl.path() + u'/');
     }
+    if (parser.isSet(tlsCert) != parser.isSet(tlsKey)) {
+        result.error = QStringLiteral("--tls-cert and --tls-key go together");
+        return result;
+    }
+    options.tlsCertFile = parser.value(tlsCert);
+    options.tlsKeyFile = parser.value(tlsKey);
     options.placesKey = parser.isSet(placesKey) ? parser.value(placesKey)
                                                 : environment.value(QStringLiteral("TALLOWICK_SERVER_PLACES_KEY"));
     options.c2bToken = parser.isSet(c2bToken) ? parser.value(c2bToken)

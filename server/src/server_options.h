@@ -19,6 +19,10 @@ struct ServerOptions
     // Base of the photo addresses handed to clients; empty means the address the server listens
     // on, or the request's Host when it listens on every interface.
     QUrl publicUrl;
+    // PEM files of the certificate (its chain) and its private key: with both, the server speaks
+    // HTTPS only.
+    QString tlsCertFile;
+    QString tlsKeyFile;
     // When set, place lookups must carry this key.
     QString placesKey;
     // When set, the provider's payment callbacks must carry it as ?token=. Without it callbacks

@@ -51,6 +51,11 @@ std::optional<Caller> find(ServerContext& context, QByteArrayView token, bool& f
     if (token.isEmpty() || token.size() > 128)
         return std::nullopt;
     const QByteArray hash = hashOf(token);
+    if (std::optional<Caller> known =
+            context.sessionCache->find(hash, context.nowMs(), context.options.sessionIdleDays))
+        return known;
+    const QDateTime now = context.now();
+    const quint64 revocations = context.sessionCache->revocations();
     auto query = context.db.exec(
         QStringLiteral("SELECT s.user_id, s.last_used_at, u.shop_id, u.role, u.archived FROM sessions s "
                        "JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?"),
@@ -61,7 +66,6 @@ std::optional<Caller> find(ServerContext& context, QByteArrayView token, bool& f
     }
     if (!query->next())
         return std::nullopt;
-    const QDateTime now = context.now();
     const QDateTime lastUsed =
         QDateTime::fromString(query->value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const bool archived = query->value(4).toInt() != 0;
@@ -71,27 +75,38 @@ std::optional<Caller> find(ServerContext& context, QByteArrayView token, bool& f
         return std::nullopt;
     }
     Caller caller{query->value(0).toLongLong(), query->value(2).toLongLong(), query->value(3).toString(), hash};
-    if (lastUsed.secsTo(now) > lastUseStepSeconds)
+    QDateTime used = lastUsed;
+    if (lastUsed.secsTo(now) > lastUseStepSeconds &&
         context.db.change(QStringLiteral("UPDATE sessions SET last_used_at = ? WHERE token_hash = ?"),
-                          {timestampText(now), QString::fromLatin1(hash)});
+                          {timestampText(now), QString::fromLatin1(hash)}))
+        used = now;
+    context.sessionCache->keep(caller, used.toMSecsSinceEpoch(), now.toMSecsSinceEpoch(), revocations);
     return caller;
 }
 
 bool revoke(ServerContext& context, const QByteArray& tokenHash)
 {
-    return context.db
-        .change(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {QString::fromLatin1(tokenHash)})
-        .has_value();
+    // Forgotten before and after: a check that read the row before it went is not kept.
+    context.sessionCache->forget(tokenHash);
+    const bool revoked =
+        context.db.change(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {QString::fromLatin1(tokenHash)})
+            .has_value();
+    context.sessionCache->forget(tokenHash);
+    return revoked;
 }
 
 bool revokeUser(ServerContext& context, qint64 userId, const QByteArray& keptHash)
 {
-    if (keptHash.isEmpty())
-        return context.db.change(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId}).has_value();
-    return context.db
-        .change(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?"),
-                {userId, QString::fromLatin1(keptHash)})
-        .has_value();
+    context.sessionCache->forgetUser(userId, keptHash);
+    const bool revoked =
+        keptHash.isEmpty()
+            ? context.db.change(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId}).has_value()
+            : context.db
+                  .change(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND token_hash <> ?"),
+                          {userId, QString::fromLatin1(keptHash)})
+                  .has_value();
+    context.sessionCache->forgetUser(userId, keptHash);
+    return revoked;
 }
 
 } // namespace sessions

@@ -12,6 +12,7 @@
 #include "endpoints/services.h"
 #include "endpoints/stores.h"
 #include "photos.h"
+#include "tls.h"
 #include "volume_seed.h"
 #include "worker_pool.h"
 
@@ -42,6 +43,13 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
 
     server->m_api = std::make_unique<ApiServer>(context, options.maxBodyBytes, options.publicUrl);
     ApiServer& api = *server->m_api;
+    if (!options.tlsCertFile.isEmpty() || !options.tlsKeyFile.isEmpty()) {
+        const std::optional<QSslConfiguration> tls =
+            serverTlsConfiguration(options.tlsCertFile, options.tlsKeyFile, error);
+        if (!tls)
+            return nullptr;
+        api.setTls(*tls);
+    }
     api.setExecutor([quick = server->m_quick.get(), slow = server->m_slow.get()](ApiServer::Lane lane,
                                                                                 ApiServer::Work work) {
         switch (lane) {

@@ -63,9 +63,8 @@ void WorkerPool::work(int)
     }
     PhotoStore photos(*db, m_server.options.maxPhotoBytes);
     ServerContext& server = m_server;
-    ServerContext context{*db, photos, server.places, server.hasher, server.options,
-                          // The server's clock, read when asked: tests pin it after the start.
-                          [&server] { return server.now(); }, server.signIns};
+    ServerContext context{*db, photos, server.places, server.hasher, server.options, {}, server.signIns,
+                          server.sessionCache, &server};
     {
         QMutexLocker lock(&m_mutex);
         ++m_openCount;

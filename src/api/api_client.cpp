@@ -1,6 +1,7 @@
 #include "api/api_client.h"
 
 #include <QNetworkAccessManager>
+#include <QSslError>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -80,6 +81,14 @@ std::optional<QByteArray> utf8Body(QByteArray raw, const QByteArray& charset)
 
 // Set on a reply cut off for being larger than the answer limit.
 constexpr char tooLargeProperty[] = "tallowickAnswerTooLarge";
+// Why a server's certificate was refused, kept on its reply.
+constexpr char certificateErrorsProperty[] = "tallowickCertificateErrors";
+
+// "host" or "host:port", as a person would name the server.
+QString serverName(const QUrl& url)
+{
+    return url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
+}
 
 constexpr QByteArrayView authorizationHeader = "Authorization";
 
@@ -262,6 +271,12 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
     QPointer<const QObject> guard(context);
     const bool guarded = context != nullptr;
     limitAnswerSize(reply, logUrl);
+    // The first reason is the cause; those after it follow from it ("No certificates could be
+    // verified").
+    connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
+        if (!errors.isEmpty())
+            reply->setProperty(certificateErrorsProperty, errors.constFirst().errorString());
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply, logUrl, guard, guarded, done = std::move(done)] {
         reply->deleteLater();
         const bool tooLarge = reply->property(tooLargeProperty).toBool();
@@ -270,9 +285,16 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
         const QNetworkReply::NetworkError error = reply->error();
 
         Utf8Answer answer;
+        QString untrusted;
         if (tooLarge) {
             answer.failed = true;
             answer.error = QStringLiteral("The answer is larger than %1 bytes").arg(m_settings.maxAnswerBytes);
+        } else if (error == QNetworkReply::SslHandshakeFailedError) {
+            const QString reasons = reply->property(certificateErrorsProperty).toString();
+            untrusted = QStringLiteral("The server %1 could not be verified, so nothing was sent to it: %2")
+                            .arg(serverName(reply->url()), reasons.isEmpty() ? redacted(reply->errorString()) : reasons);
+            answer.failed = true;
+            answer.error = untrusted;
         } else if (!status.isValid() || !isStatusError(error)) {
             answer.failed = true;
             answer.error = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError
@@ -314,6 +336,8 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
             done(std::move(answer));
         // After the page's own notice, so that what the window says of the refusal stays in view.
         noteRefusal(reply, answered);
+        if (!untrusted.isEmpty())
+            Q_EMIT untrustedServer(untrusted);
     });
 }
 

@@ -65,6 +65,9 @@ Q_SIGNALS:
     // A request that carried the current token was answered HTTP 403: the signed-in user may not
     // do this.
     void forbidden();
+    // A server's certificate was not trusted, so the request was not sent; message names the
+    // server and says why.
+    void untrustedServer(const QString& message);
 
 private:
     QNetworkRequest prepare(const QUrl& url) const;

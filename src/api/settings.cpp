@@ -20,7 +20,7 @@ struct Setting
     const char* help;
 };
 
-constexpr std::array<Setting, 9> settings{{
+constexpr std::array<Setting, 10> settings{{
     {"api_base_url", "TALLOWICK_API_BASE_URL", "Base URL of the company server."},
     {"payments_base_url", "TALLOWICK_PAYMENTS_BASE_URL", "Base URL of the payments server."},
     {"places_base_url", "TALLOWICK_PLACES_BASE_URL", "Base URL of the Places web API."},
@@ -30,6 +30,7 @@ constexpr std::array<Setting, 9> settings{{
     {"max_answer_mb", "TALLOWICK_MAX_ANSWER_MB", "Largest answer body read, in MiB; a larger one fails."},
     {"receipt_footer", "TALLOWICK_RECEIPT_FOOTER", "Closing line of printed receipts."},
     {"receipt_paper", "TALLOWICK_RECEIPT_PAPER", "Receipt paper: 80mm, 58mm or a4."},
+    {"ca_file", "TALLOWICK_CA_FILE", "PEM file of a certificate authority trusted for https:// servers."},
 }};
 
 const QString localServer = QStringLiteral("http://127.0.0.1:8585/");
@@ -93,6 +94,7 @@ AppSettings resolveSettings(const QCommandLineParser& parser, const QProcessEnvi
     else
         qCWarning(lcSettings, "receipt_paper \"%s\" is not 80mm, 58mm or a4: receipts use 80mm", qUtf8Printable(paper));
 
+    result.caFile = value(settings[9], QString());
     result.preferencesFile =
         parser.isSet(QStringLiteral("prefs"))
             ? parser.value(QStringLiteral("prefs"))

@@ -23,6 +23,9 @@ struct AppSettings
     // The closing line of every receipt.
     QString receiptFooter = defaultReceiptFooter.toString();
     ReceiptPaper receiptPaper = ReceiptPaper::Roll80mm;
+    // A PEM file of the company's own certificate authority, trusted besides the system's for
+    // https:// servers; empty: the system's only.
+    QString caFile;
     QString preferencesFile;
     QString configFile;
 };

@@ -8,6 +8,7 @@
 #include "utils/theme.h"
 #include "widgets/logo.h"
 #include "widgets/page_stack.h"
+#include "widgets/snackbar.h"
 #include "widgets/toast.h"
 
 #include <QApplication>
@@ -96,6 +97,8 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
         Toast::show(m_pages->top(), QStringLiteral("You may not do this with your account."), palette::red,
                     Toast::Length::Long);
     });
+    connect(&api, &ApiClient::untrustedServer, this,
+            [this](const QString& message) { showSnackbar(m_pages->top(), message, u"red"); });
     auto* splash = new SplashScreen(m_context);
     m_pages->push(splash);
     splash->route();

@@ -245,12 +245,14 @@ void TestFoundation::settingsPrecedence()
                    "places_api_key=from-file\n"
                    "max_answer_mb=8\n"
                    "receipt_footer=Karibu tena\n"
-                   "receipt_paper=58mm\n");
+                   "receipt_paper=58mm\n"
+                   "ca_file=/etc/tallowick/file-ca.pem\n");
     }
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("TALLOWICK_PAYMENTS_BASE_URL"), QStringLiteral("http://env.example/pay/"));
     environment.insert(QStringLiteral("TALLOWICK_MPESA_TILL_NUMBER"), QStringLiteral("222"));
     environment.insert(QStringLiteral("TALLOWICK_RECEIPT_PAPER"), QStringLiteral("A4"));
+    environment.insert(QStringLiteral("TALLOWICK_CA_FILE"), QStringLiteral("/etc/tallowick/env-ca.pem"));
 
     QCommandLineParser parser;
     addSettingsOptions(parser);
@@ -266,6 +268,7 @@ void TestFoundation::settingsPrecedence()
     QCOMPARE(settings.maxAnswerBytes, 8 * 1024 * 1024);
     QCOMPARE(settings.receiptFooter, QStringLiteral("Karibu tena"));
     QCOMPARE(settings.receiptPaper, ReceiptPaper::A4);
+    QCOMPARE(settings.caFile, QStringLiteral("/etc/tallowick/env-ca.pem"));
 
     QCommandLineParser bare;
     addSettingsOptions(bare);
@@ -277,6 +280,7 @@ void TestFoundation::settingsPrecedence()
     QCOMPARE(defaults.maxAnswerBytes, 64 * 1024 * 1024);
     QCOMPARE(defaults.receiptFooter, QStringLiteral("Thank you"));
     QCOMPARE(defaults.receiptPaper, ReceiptPaper::Roll80mm);
+    QVERIFY(defaults.caFile.isEmpty());
 
     // A paper the receipts are not laid out for keeps the roll.
     QProcessEnvironment letter;

@@ -5,6 +5,7 @@
 #include "api/endpoints.h"
 #include "endpoints/accounts.h"
 #include "endpoints/payments.h"
+#include "sessions.h"
 #include "models/agent.h"
 #include "models/order.h"
 #include "models/service_model.h"
@@ -312,6 +313,22 @@ private Q_SLOTS:
 
         QVERIFY(setStaffPassword(m_fixture->server->context(), u"c@cedar.test"_s, u"operator-pass"_s));
         QCOMPARE(callWith(here, fetchShops(shop)).status, 401);
+    }
+
+    // A session ended where this server cannot see it (the set-password command's own process,
+    // another server on the same database) is refused once the server checks the token again,
+    // at most 15 seconds on.
+    void sessionEndedElsewhere()
+    {
+        using namespace endpoints;
+        const QString token = signIn(u"a@acme.test"_s, u"secret-pass"_s);
+        QVERIFY(callWith(token, fetchShops(m_shopA)).body.startsWith(u"{"_s));
+        QVERIFY(m_fixture->server->database().exec(u"DELETE FROM sessions WHERE token_hash = ?"_s,
+                                                   {QString::fromLatin1(sessions::hashOf(token.toUtf8()))}));
+        ServerContext& context = m_fixture->server->context();
+        const auto restore = qScopeGuard([&context] { context.clock = [] { return testNow; }; });
+        context.clock = [] { return testNow.addSecs(16); };
+        QCOMPARE(callWith(token, fetchShops(m_shopA)).status, 401);
     }
 
     void signInCooldown_data()
