@@ -65,6 +65,11 @@ Q_SIGNALS:
     // A request that carried the current token was answered HTTP 403: the signed-in user may not
     // do this.
     void forbidden();
+    // A request to the company server or the payments server got an answer, whatever it said,
+    // short of an HTTP 5xx. Emitted after the request's own answer is delivered.
+    void answered();
+    // A request to them got none (refused, reset, cut short, timed out) or an HTTP 5xx.
+    void unanswered();
 
 private:
     QNetworkRequest prepare(const QUrl& url) const;

@@ -24,6 +24,9 @@ struct AppSettings
     QString receiptFooter = defaultReceiptFooter.toString();
     ReceiptPaper receiptPaper = ReceiptPaper::Roll80mm;
     QString preferencesFile;
+    // Where the order journal and the kept catalogues live: the application's data folder unless
+    // "--data-dir" or TALLOWICK_DATA_DIR names another.
+    QString dataDir;
     QString configFile;
 };
 

@@ -81,6 +81,15 @@ public:
     const std::shared_ptr<const StaffUser>& selectedStaff() const { return m_selectedStaff; }
     void setSelectedStaff(std::shared_ptr<const StaffUser> staff);
 
+    // How many orders of the signed-in shop wait in the outbox (queued or needing attention).
+    // A different count notifies.
+    int waitingOrders() const { return m_waitingOrders; }
+    void setWaitingOrders(int count);
+    // True while the company server leaves requests unanswered, until the first answer. A change
+    // notifies.
+    bool serverAway() const { return m_serverAway; }
+    void setServerAway(bool away);
+
     // While present, the cart page offers its receipt action. Set by addToCart to the service
     // added; dropped whenever the cart becomes empty.
     const std::shared_ptr<const void>& receiptSelection() const { return m_receiptSelection; }
@@ -105,6 +114,8 @@ private:
     std::shared_ptr<const QueueLine> m_selectedQueueLine;
     std::shared_ptr<const StaffUser> m_selectedStaff;
     std::shared_ptr<const void> m_receiptSelection;
+    int m_waitingOrders = 0;
+    bool m_serverAway = false;
     QString m_orderRef;
     std::optional<QString> m_confirmedCode;
 
