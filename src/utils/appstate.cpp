@@ -125,7 +125,7 @@ void AppState::setWaitingOrders(int count)
     if (count == m_waitingOrders)
         return;
     m_waitingOrders = count;
-    Q_EMIT changed();
+    Q_EMIT outboxChanged();
 }
 
 void AppState::setServerAway(bool away)
@@ -133,5 +133,5 @@ void AppState::setServerAway(bool away)
     if (away == m_serverAway)
         return;
     m_serverAway = away;
-    Q_EMIT changed();
+    Q_EMIT outboxChanged();
 }

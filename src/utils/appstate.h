@@ -82,11 +82,11 @@ public:
     void setSelectedStaff(std::shared_ptr<const StaffUser> staff);
 
     // How many orders of the signed-in shop wait in the outbox (queued or needing attention).
-    // A different count notifies.
+    // A different count reports outboxChanged() (not changed(): the cart's listeners need not redraw).
     int waitingOrders() const { return m_waitingOrders; }
     void setWaitingOrders(int count);
     // True while the company server leaves requests unanswered, until the first answer. A change
-    // notifies.
+    // reports outboxChanged().
     bool serverAway() const { return m_serverAway; }
     void setServerAway(bool away);
 
@@ -100,6 +100,8 @@ Q_SIGNALS:
     // Only the dark-mode choice: what restyles (style sheets, palettes, icons) listens here, so
     // that the cart and the selections cost a repaint, not a restyle.
     void darkModeChanged();
+    // The waiting-order count or the server-away flag changed.
+    void outboxChanged();
 
 private:
     bool m_darkMode = false;

@@ -39,7 +39,7 @@ OutboxStatus::OutboxStatus(const AppState& appState, QWidget* parent)
     layout->addWidget(m_indicator);
     layout->addWidget(m_badge);
     connect(m_badge, &QToolButton::clicked, this, &OutboxStatus::openRequested);
-    connect(&appState, &AppState::changed, this, &OutboxStatus::refresh);
+    connect(&appState, &AppState::outboxChanged, this, &OutboxStatus::refresh);
     refresh();
 }
 

@@ -41,7 +41,7 @@ TitleBar::TitleBar(const AppState& appState, const QString& title, bool centred,
     connect(m_back, &QToolButton::clicked, this, &TitleBar::backRequested);
     connect(m_status, &OutboxStatus::openRequested, this, &TitleBar::waitingOrdersRequested);
     // The badge and the indicator come and go: a centred title makes room for them.
-    connect(&appState, &AppState::changed, this, &TitleBar::placeTitle);
+    connect(&appState, &AppState::outboxChanged, this, &TitleBar::placeTitle);
 }
 
 QToolButton* TitleBar::addAction(const QString& iconName, const QString& toolTip)

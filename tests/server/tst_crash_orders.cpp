@@ -266,7 +266,9 @@ void TestCrashOrders::everyKeptOrderRecordedOnce()
             ++counts.serverKills;
             QTimer::singleShot(int(random.bounded(300)), &desk, [&] { QVERIFY(server.start(false)); });
         });
-        if (counts.serverKills < serverKillTarget && random.bounded(2) == 0)
+        // Spread over the runs the desk kills make, so that both targets are met together.
+        const double serverKillChance = qMin(1.0, 1.5 * serverKillTarget / appKillTarget);
+        if (counts.serverKills < serverKillTarget && random.generateDouble() < serverKillChance)
             serverKill.start(int(random.bounded(250)));
         QVERIFY2(waitFor([&] { return desk.state() == QProcess::NotRunning; }, 60000), "the desk hung");
         // A kill in the pause: the lines after it were never written.

@@ -517,9 +517,9 @@ void TestDeskCheckout::sameCartSentAgainKeepsItsRef()
     AddClients* form = fillForm(cart);
     auto* button = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
     const char* path = "trevanda/complete_order.php";
-    // A broken connection may make the network layer send the same request twice: count answers
-    // by the button coming back, not by requests.
-    m_server->script(path, FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    // A refusal keeps the form (no answer hands the order to the outbox, which sends it again
+    // itself). Answers are counted by the button coming back, not by requests.
+    m_server->script(path, FakeServer::Reply::text("500"));
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(m_server->waitForRequest(path));
     QTRY_VERIFY(button->isEnabled());
