@@ -51,13 +51,24 @@ AddClients* fillIntake(AppHarness& harness)
     AddClients* form = cart->form();
     QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("712345678"));
     form->setArrivalTime(QTime(13, 7));
-    if (!waitFor([form] { return form->findChild<QPushButton*>(QStringLiteral("storeLine")) != nullptr; }))
-        return nullptr;
+    // With the server away the connection pool may drop a request now and then: ask again.
+    for (int attempt = 0; !form->findChild<QPushButton*>(QStringLiteral("storeLine")); ++attempt) {
+        if (attempt == 5)
+            return nullptr;
+        if (attempt > 0)
+            form->fetchShops();
+        waitFor([form] { return form->findChild<QPushButton*>(QStringLiteral("storeLine")) != nullptr; }, 1000);
+    }
     form->findChild<QPushButton*>(QStringLiteral("storeChooserTitle"))->click();
     form->findChild<QPushButton*>(QStringLiteral("storeLine"))->click();
-    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("agentSearchField")), QStringLiteral("Ja"));
-    if (!waitFor([form] { return form->findChild<QWidget*>(QStringLiteral("agentMatch")) != nullptr; }))
-        return nullptr;
+    for (int attempt = 0; !form->findChild<QWidget*>(QStringLiteral("agentMatch")); ++attempt) {
+        if (attempt == 5)
+            return nullptr;
+        auto* search = form->findChild<QLineEdit*>(QStringLiteral("agentSearchField"));
+        search->clear();
+        QTest::keyClicks(search, QStringLiteral("Ja"));
+        waitFor([form] { return form->findChild<QWidget*>(QStringLiteral("agentMatch")) != nullptr; }, 1000);
+    }
     QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("agentMatch")), Qt::LeftButton, {}, QPoint(20, 20));
     drain();
     return form;

@@ -269,7 +269,7 @@ void TestCrashOrders::everyKeptOrderRecordedOnce()
         // Spread over the runs the desk kills make, so that both targets are met together.
         const double serverKillChance = qMin(1.0, 1.5 * serverKillTarget / appKillTarget);
         if (counts.serverKills < serverKillTarget && random.generateDouble() < serverKillChance)
-            serverKill.start(int(random.bounded(250)));
+            serverKill.start(int(random.bounded(60)));
         QVERIFY2(waitFor([&] { return desk.state() == QProcess::NotRunning; }, 60000), "the desk hung");
         // A kill in the pause: the lines after it were never written.
         serverKill.stop();
