@@ -1,6 +1,7 @@
 // The catalogue's first painted frame with 50 and with 1,000 services: cards are built only for the
 // rows in view, so the larger catalogue should cost little more than the smaller one.
 #include "api/api_client.h"
+#include "api/outbox.h"
 #include "app/main_window.h"
 #include "app/page_routes.h"
 #include "auth/preferences_store.h"
@@ -37,7 +38,8 @@ struct Fixture
 {
     Fixture()
         : preferences(dir.filePath(QStringLiteral("prefs.ini"))), api(network, settings),
-          navigator(context), context{appState, preferences, api, pages, navigator, settings}
+          navigator(context), outbox(api, preferences, appState, dir.filePath(QStringLiteral("outbox.sqlite"))),
+          context{appState, preferences, api, pages, navigator, outbox, settings}
     {
         settings.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9/"));
         user.type = QStringLiteral("SuperAdmin");
@@ -52,6 +54,7 @@ struct Fixture
     ApiClient api;
     PageStack pages;
     PageNavigator navigator;
+    Outbox outbox;
     AppContext context;
     User user;
 };

@@ -2,6 +2,7 @@
 // should cost the same, since the table builds only the rows of its page. Records are decoded
 // once, outside the timed loops.
 #include "api/api_client.h"
+#include "api/outbox.h"
 #include "app/page_routes.h"
 #include "auth/preferences_store.h"
 #include "bench_support.h"
@@ -58,7 +59,8 @@ struct Fixture
 {
     Fixture()
         : preferences(dir.filePath(QStringLiteral("prefs.ini"))), api(network, settings),
-          navigator(context), context{appState, preferences, api, pages, navigator, settings},
+          navigator(context), outbox(api, preferences, appState, dir.filePath(QStringLiteral("outbox.sqlite"))),
+          context{appState, preferences, api, pages, navigator, outbox, settings},
           table(appState, QStringLiteral("Amina's Orders"), {5, 10, 15, 20}, 10)
     {
         user.name = QStringLiteral("Amina");
@@ -89,6 +91,7 @@ struct Fixture
     ApiClient api;
     PageStack pages;
     PageNavigator navigator;
+    Outbox outbox;
     AppContext context;
     User user;
     PagedTable table;

@@ -329,15 +329,28 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
             qCDebug(lcApi).noquote() << "RESPONSE" << logUrl << answer.status
                                      << redacted(QString::fromUtf8(answer.body));
 
-        const int answered = answer.failed ? 0 : answer.status;
+        const int refusalStatus = answer.failed ? 0 : answer.status;
+        // An answer refused for its size still came from a server that is there; an HTTP 5xx
+        // (a proxy, or a server failing) did not come from one that works.
+        const bool reached = (!answer.failed && answer.status < 500) || tooLarge;
         if (guarded && !guard)
             qCDebug(lcApi).noquote() << "DROPPED" << logUrl << "(its page is gone)";
         else
             done(std::move(answer));
         // After the page's own notice, so that what the window says of the refusal stays in view.
-        noteRefusal(reply, answered);
+        noteRefusal(reply, refusalStatus);
         if (!untrusted.isEmpty())
             Q_EMIT untrustedServer(untrusted);
+        const QUrl sentTo = reply->request().url();
+        auto sameServer = [&sentTo](const QUrl& base) {
+            return sentTo.host() == base.host() && sentTo.port() == base.port();
+        };
+        if (sameServer(m_settings.apiBaseUrl) || sameServer(m_settings.paymentsBaseUrl)) {
+            if (reached)
+                Q_EMIT answered();
+            else
+                Q_EMIT unanswered();
+        }
     });
 }
 

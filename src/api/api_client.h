@@ -68,6 +68,11 @@ Q_SIGNALS:
     // A server's certificate was not trusted, so the request was not sent; message names the
     // server and says why.
     void untrustedServer(const QString& message);
+    // A request to the company server or the payments server got an answer, whatever it said,
+    // short of an HTTP 5xx. Emitted after the request's own answer is delivered.
+    void answered();
+    // A request to them got none (refused, reset, cut short, timed out) or an HTTP 5xx.
+    void unanswered();
 
 private:
     QNetworkRequest prepare(const QUrl& url) const;

@@ -53,6 +53,9 @@ void addSettingsOptions(QCommandLineParser& parser)
         {QStringLiteral("config"), QStringLiteral("Read settings from this INI file."), QStringLiteral("file")});
     parser.addOption({QStringLiteral("prefs"), QStringLiteral("Keep the session and preferences in this file."),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("data-dir"),
+                      QStringLiteral("Keep waiting orders and the last catalogue in this folder."),
+                      QStringLiteral("folder")});
     for (const Setting& setting : settings)
         parser.addOption({optionName(setting.key), QString::fromLatin1(setting.help), QStringLiteral("value")});
 }
@@ -99,6 +102,10 @@ AppSettings resolveSettings(const QCommandLineParser& parser, const QProcessEnvi
         parser.isSet(QStringLiteral("prefs"))
             ? parser.value(QStringLiteral("prefs"))
             : environment.value(QStringLiteral("TALLOWICK_PREFS"), PreferencesStore::defaultFilePath());
+    result.dataDir = parser.isSet(QStringLiteral("data-dir"))
+                         ? parser.value(QStringLiteral("data-dir"))
+                         : environment.value(QStringLiteral("TALLOWICK_DATA_DIR"),
+                                             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     return result;
 }
 

@@ -27,6 +27,9 @@ struct AppSettings
     // https:// servers; empty: the system's only.
     QString caFile;
     QString preferencesFile;
+    // Where the order journal and the kept catalogues live: the application's data folder unless
+    // "--data-dir" or TALLOWICK_DATA_DIR names another.
+    QString dataDir;
     QString configFile;
 };
 

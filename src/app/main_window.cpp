@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "api/api_client.h"
+#include "api/outbox.h"
 #include "app/page_routes.h"
 #include "auth/preferences_store.h"
 #include "pages/splash.h"
@@ -66,12 +67,19 @@ QPalette lightPalette()
     return p;
 }
 
+QString journalFile(const AppSettings& settings)
+{
+    return settings.dataDir.isEmpty() ? Outbox::defaultJournalFile()
+                                      : QDir(settings.dataDir).filePath(QStringLiteral("outbox.sqlite"));
+}
+
 } // namespace
 
 MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiClient& api, const AppSettings& settings,
                        QWidget* parent)
     : QWidget(parent), m_pages(new PageStack(this)), m_navigator(std::make_unique<PageNavigator>(m_context)),
-      m_context{appState, preferences, api, *m_pages, *m_navigator, settings}
+      m_outbox(std::make_unique<Outbox>(api, preferences, appState, journalFile(settings))),
+      m_context{appState, preferences, api, *m_pages, *m_navigator, *m_outbox, settings}
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Trevanda"));
@@ -99,6 +107,12 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
     });
     connect(&api, &ApiClient::untrustedServer, this,
             [this](const QString& message) { showSnackbar(m_pages->top(), message, u"red"); });
+    // An order sent from the queue that the server refused waits for a person's decision.
+    connect(m_outbox.get(), &Outbox::refused, this, [this](const QueuedOrder& order) {
+        Toast::show(m_pages->top(),
+                    QStringLiteral("A waiting order was refused: %1. It is kept under Waiting Orders.").arg(order.lastError),
+                    palette::red, Toast::Length::Long);
+    });
     auto* splash = new SplashScreen(m_context);
     m_pages->push(splash);
     splash->route();

@@ -8,6 +8,7 @@
 
 class AppState;
 class ApiClient;
+class Outbox;
 class PageNavigator;
 class PageStack;
 class PreferencesStore;
@@ -39,6 +40,7 @@ private:
     PageStack* m_pages;
     // Builds the pages with the context below, of which it is part.
     std::unique_ptr<PageNavigator> m_navigator;
+    std::unique_ptr<Outbox> m_outbox;
     AppContext m_context;
     std::optional<bool> m_appliedDark;
 };

@@ -1,5 +1,6 @@
 #include "app/page_routes.h"
 
+#include "auth/user_state.h"
 #include "models/service_model.h"
 #include "pages/accounts/create_account.h"
 #include "pages/accounts/login.h"
@@ -27,6 +28,7 @@
 #include "pages/staff_page.h"
 #include "pages/stores_page.h"
 #include "pages/view_photo.h"
+#include "pages/waiting_orders_page.h"
 #include "widgets/catalogue_card.h"
 #include "widgets/page_stack.h"
 #include "widgets/service_view.h"
@@ -220,9 +222,20 @@ void PageNavigator::open(Screen screen, const User& user, Placement placement)
     case Screen::Search:
         page = routes::searchService(m_context, user);
         break;
+    case Screen::WaitingOrders:
+        page = new WaitingOrdersPage(m_context, user);
+        break;
     }
     if (page)
         place(page, placement);
+}
+
+void PageNavigator::waitingOrders()
+{
+    if (qobject_cast<WaitingOrdersPage*>(m_context.pages.top()))
+        return;
+    if (const std::optional<User> user = UserState(m_context.preferences).getUser())
+        place(new WaitingOrdersPage(m_context, *user), Placement::OnTop);
 }
 
 void PageNavigator::staffAdded(const User& user, const QString& note)

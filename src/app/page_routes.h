@@ -59,6 +59,7 @@ public:
     QWidget* home(const User& user, Placement placement) override;
     QWidget* hosted(Hosted page, const User& user, std::function<void()> addService) override;
     void open(Screen screen, const User& user, Placement placement) override;
+    void waitingOrders() override;
     void staffAdded(const User& user, const QString& note) override;
     void agentServices(const User& user, std::shared_ptr<const Agent> agent, bool addMode,
                        Placement placement) override;

@@ -7,8 +7,11 @@
 #include "commons/collapsing_navigation_drawer_widget.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
+#include "api/outbox.h"
 #include "widgets/cart_button.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
+#include "widgets/outbox_status.h"
 #include "widgets/navigator.h"
 
 #include <QHBoxLayout>
@@ -94,6 +97,10 @@ HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
     bar->setContentsMargins(16, 0, 8, 0);
     bar->addWidget(title);
     bar->addStretch(1);
+    auto* status = new OutboxStatus(context.appState, m_appBar);
+    connect(status, &OutboxStatus::openRequested, this,
+            [this] { this->context().navigator.open(Navigator::Screen::WaitingOrders, m_user); });
+    bar->addWidget(status);
     bar->addWidget(m_search);
     bar->addWidget(m_more);
     connect(m_search, &QToolButton::clicked, this,
@@ -185,6 +192,33 @@ void HomePage::showAddServices()
 }
 
 void HomePage::logOut()
+{
+    // Waiting orders stay in the journal for this shop and user; the desk is told how many.
+    const int waiting = context().outbox.waiting();
+    if (waiting > 0) {
+        auto* dialog = new ConfirmDialog(
+            window(), darkMode(),
+            waiting == 1 ? QStringLiteral("1 order is still waiting to be sent")
+                         : QStringLiteral("%1 orders are still waiting to be sent").arg(waiting),
+            ConfirmDialog::Entrance::SlideDown);
+        dialog->setObjectName(QStringLiteral("logOutWaitingDialog"));
+        auto* note = new QLabel(QStringLiteral("They stay on this computer and are sent once you sign in again."));
+        note->setObjectName(QStringLiteral("logOutWaitingNote"));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(darkMode() ? QStringLiteral("white") : QStringLiteral("black")));
+        dialog->setBody(note);
+        dialog->setButtonTexts(QStringLiteral("Log out"), QStringLiteral("Stay"));
+        connect(dialog, &ConfirmDialog::confirmed, this, [this, dialog] {
+            dialog->accept();
+            endSession();
+        });
+        dialog->open();
+        return;
+    }
+    endSession();
+}
+
+void HomePage::endSession()
 {
     // The server forgets the session when the request reaches it; nobody waits for the answer.
     ApiClient& api = context().api;

@@ -39,7 +39,9 @@ private:
     void buildMenu();
     void host(Hosted page);
     void showAddServices();
+    // Logs out, after saying how many orders still wait when some do.
     void logOut();
+    void endSession();
     void layoutBody();
 
     User m_user;

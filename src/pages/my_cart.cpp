@@ -133,6 +133,7 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
     receipt.addPixmap(Icons::pixmap(u"receipt", 24, QColor(255, 255, 255, 90), 2.0), QIcon::Disabled);
     m_receipt->setIcon(receipt);
     connect(m_bar, &TitleBar::backRequested, this, [this] { this->context().pages.popPage(this); });
+    connect(m_bar, &TitleBar::waitingOrdersRequested, this, [this] { this->context().navigator.waitingOrders(); });
     connect(m_receipt, &QToolButton::clicked, this, &MyCart::openPaymentSheet);
     m_heading->setObjectName(QStringLiteral("cartHeading"));
     m_left->setObjectName(QStringLiteral("cartLinesPanel"));
@@ -255,6 +256,7 @@ void MyCart::refreshPanels()
             connect(m_form, &AddClients::orderDone, this,
                     [this](const DeskOrder& order) { finishOrder(order, std::nullopt); });
             connect(m_form, &AddClients::orderRecorded, this, &MyCart::payRecordedOrder);
+            connect(m_form, &AddClients::orderQueued, this, &MyCart::showFreshHome);
         }
         leftStack->setCurrentWidget(m_linesPanel);
         rightStack->setCurrentIndex(1);

@@ -119,3 +119,19 @@ void AppState::setReceiptSelection(std::shared_ptr<const void> record)
     m_receiptSelection = std::move(record);
     notifyListeners();
 }
+
+void AppState::setWaitingOrders(int count)
+{
+    if (count == m_waitingOrders)
+        return;
+    m_waitingOrders = count;
+    Q_EMIT outboxChanged();
+}
+
+void AppState::setServerAway(bool away)
+{
+    if (away == m_serverAway)
+        return;
+    m_serverAway = away;
+    Q_EMIT outboxChanged();
+}

@@ -81,6 +81,15 @@ public:
     const std::shared_ptr<const StaffUser>& selectedStaff() const { return m_selectedStaff; }
     void setSelectedStaff(std::shared_ptr<const StaffUser> staff);
 
+    // How many orders of the signed-in shop wait in the outbox (queued or needing attention).
+    // A different count reports outboxChanged() (not changed(): the cart's listeners need not redraw).
+    int waitingOrders() const { return m_waitingOrders; }
+    void setWaitingOrders(int count);
+    // True while the company server leaves requests unanswered, until the first answer. A change
+    // reports outboxChanged().
+    bool serverAway() const { return m_serverAway; }
+    void setServerAway(bool away);
+
     // While present, the cart page offers its receipt action. Set by addToCart to the service
     // added; dropped whenever the cart becomes empty.
     const std::shared_ptr<const void>& receiptSelection() const { return m_receiptSelection; }
@@ -91,6 +100,8 @@ Q_SIGNALS:
     // Only the dark-mode choice: what restyles (style sheets, palettes, icons) listens here, so
     // that the cart and the selections cost a repaint, not a restyle.
     void darkModeChanged();
+    // The waiting-order count or the server-away flag changed.
+    void outboxChanged();
 
 private:
     bool m_darkMode = false;
@@ -105,6 +116,8 @@ private:
     std::shared_ptr<const QueueLine> m_selectedQueueLine;
     std::shared_ptr<const StaffUser> m_selectedStaff;
     std::shared_ptr<const void> m_receiptSelection;
+    int m_waitingOrders = 0;
+    bool m_serverAway = false;
     QString m_orderRef;
     std::optional<QString> m_confirmedCode;
 

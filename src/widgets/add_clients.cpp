@@ -3,6 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "api/outbox.h"
 #include "utils/appstate.h"
 #include "utils/cart_total.h"
 #include "utils/theme.h"
@@ -34,6 +35,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// How long the desk waits for the server to answer an order before leaving it to the outbox.
+constexpr int answerPatienceMs = 3000;
 
 QString text(const std::optional<QString>& value)
 {
@@ -511,14 +515,43 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
         return;
     // The same cart sent again carries the same reference, so the server records it once.
     const QString ref = appState.orderRef();
+    QueuedOrder order;
+    order.ref = ref;
+    order.shop = text(m_user.shop);
+    order.userId = text(m_user.id);
+    order.fields = endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone,
+                                            appState.cart(), m_chosenAgentId, m_chosenStoreName, *total,
+                                            paymentMethodText(m_payMode), ref)
+                       .fields;
+    order.mpesaCode = mpesaCode;
+    // An order the server could never take is not kept to be sent again and again.
+    if (firstAbsentField(order.fields) || !m_user.shop || !m_user.id) {
+        showSnackbar(this, QStringLiteral("An error has occurred"), u"red");
+        return;
+    }
     auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
     m_complete->setEnabled(false);
-    m_context.api.send(
-        endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone, appState.cart(),
-                                 m_chosenAgentId, m_chosenStoreName, *total, paymentMethodText(m_payMode), ref),
-        this, [this, loading, &appState, mpesaCode, ref, total](const Answer& a) {
+    // Past this, the desk does not wait for the server: the order waits in the outbox instead.
+    auto waiting = std::make_shared<bool>(true);
+    QTimer::singleShot(answerPatienceMs, this, [this, loading, waiting] {
+        if (!*waiting)
+            return;
+        *waiting = false;
+        Dialogs::closeLoadingDialog(*loading);
+        leaveToOutbox();
+    });
+    m_context.outbox.submit(
+        order, this, [this, loading, waiting, &appState, mpesaCode, ref, total](const Answer& a) {
+            if (!*waiting)
+                return false;
+            *waiting = false;
             Dialogs::closeLoadingDialog(*loading);
             m_complete->setEnabled(true);
+            // No answer, or a failing server: the order is kept and sent when the server is back.
+            if (a.failed || a.status >= 500) {
+                leaveToOutbox();
+                return false;
+            }
             const CodeAnswer answer = readCheckedCode(a);
             switch (answer.kind) {
             case CodeAnswer::Kind::Code:
@@ -556,7 +589,20 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
                 showSnackbar(this, QStringLiteral("An error has occurred"), u"red");
                 break;
             }
+            return true;
         });
+}
+
+void AddClients::leaveToOutbox()
+{
+    Toast::show(this,
+                QStringLiteral("The server cannot be reached: the order is saved and will be sent when the "
+                               "server is back"),
+                palette::blue, Toast::Length::Long);
+    // The next client is served at once; the order is the outbox's now.
+    clearTextFields();
+    m_context.appState.clearCart();
+    Q_EMIT orderQueued();
 }
 
 void AddClients::clearTextFields()

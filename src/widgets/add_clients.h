@@ -85,12 +85,16 @@ Q_SIGNALS:
     void orderDone(const DeskOrder& order);
     // The order is recorded and its code is still to be linked to it; the cart is already empty.
     void orderRecorded(const RecordedOrder& order);
+    // The server did not answer: the order waits in the outbox; the cart is already empty.
+    void orderQueued();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Tells the desk the order is kept to be sent later, and clears the intake for the next client.
+    void leaveToOutbox();
     void chooseAgent(const std::shared_ptr<const AgentMatch>& agent);
     void showMatches();
     // Sets code to the code confirmed for the cart, or to the code field's text when it holds a

@@ -5,6 +5,7 @@
 class AppState;
 class ApiClient;
 class ImageChooser;
+class Outbox;
 class Navigator;
 class PageStack;
 class PrinterChooser;
@@ -20,6 +21,8 @@ struct AppContext
     ApiClient& api;
     PageStack& pages;
     Navigator& navigator;
+    // The desk's orders on their way to the server (api/outbox.h).
+    Outbox& outbox;
     AppSettings settings;
     // The file dialog the photo forms open; null for the platform's own. Tests put theirs here.
     ImageChooser* imageChooser = nullptr;

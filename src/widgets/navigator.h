@@ -50,7 +50,9 @@ public:
         Staff,
         Payments,
         Cart,
-        Search
+        Search,
+        // The desk's orders that wait in the outbox.
+        WaitingOrders
     };
 
     virtual ~Navigator() = default;
@@ -74,6 +76,8 @@ public:
     // "Add Services" the hosted page, for the dashboard's own "Add Service".
     virtual QWidget* hosted(Hosted page, const User& user, std::function<void()> addService = {}) = 0;
     virtual void open(Screen screen, const User& user, Placement placement = Placement::OnTop) = 0;
+    // The signed-in user's waiting orders over the current page, unless they are on top already.
+    virtual void waitingOrders() = 0;
 
     // The staff list in place of the current page, with a note about the staff user just added.
     virtual void staffAdded(const User& user, const QString& note) = 0;

@@ -1,6 +1,7 @@
 #include "widgets/page.h"
 
 #include "utils/appstate.h"
+#include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 #include "widgets/title_bar.h"
 
@@ -22,6 +23,7 @@ TitleBar* Page::createBackBar(const QString& title, bool centred)
 {
     auto* bar = new TitleBar(m_context.appState, title, centred, this);
     connect(bar, &TitleBar::backRequested, this, [this] { m_context.pages.popPage(this); });
+    connect(bar, &TitleBar::waitingOrdersRequested, this, [this] { m_context.navigator.waitingOrders(); });
     return bar;
 }
 

@@ -3,6 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "api/kept_catalogue.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
@@ -16,16 +17,63 @@
 #include "widgets/navigator.h"
 #include "widgets/toast.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 ServiceView::ServiceView(AppContext& context, const User& user, std::function<void()> addServiceAction, QWidget* parent)
     : QWidget(parent), m_context(context), m_user(user), m_addService(std::move(addServiceAction)),
-      m_stack(new QStackedLayout(this)), m_busy(new QWidget(this)), m_grid(new LazyGrid(4, 16, this)),
-      m_empty(new QWidget(this)), m_addButton(new QPushButton(QStringLiteral("Add Service"), m_empty))
+      m_stack(new QStackedLayout), m_busy(new QWidget(this)), m_grid(new LazyGrid(4, 16, this)),
+      m_empty(new QWidget(this)), m_addButton(new QPushButton(QStringLiteral("Add Service"), m_empty)),
+      m_unreachableBox(new QWidget(this)), m_offlineBar(new QWidget(this)), m_offlineText(new QLabel(m_offlineBar))
 {
     setObjectName(QStringLiteral("serviceView"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+    outer->addWidget(m_offlineBar);
+    outer->addLayout(m_stack, 1);
+
+    const auto retryButton = [this](QWidget* parent, const char* name) {
+        auto* button = new QPushButton(QStringLiteral("Retry"), parent);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFixedSize(140, 40);
+        button->setIcon(Icons::icon(u"refresh", Qt::white));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
+                                             " border: none; border-radius: 6px; }")
+                                  .arg(QColor::fromRgba(theme::primary).name()));
+        connect(button, &QPushButton::clicked, this, &ServiceView::retry);
+        return button;
+    };
+    m_offlineBar->setObjectName(QStringLiteral("catalogueOfflineBar"));
+    m_offlineBar->setAttribute(Qt::WA_StyledBackground);
+    m_offlineBar->setStyleSheet(QStringLiteral("QWidget#catalogueOfflineBar { background: #FFF3E0;"
+                                               " border: 1px solid #FFB74D; border-radius: 8px; }"
+                                               "QLabel { color: #5D4037; font-size: 14px; }"));
+    m_offlineText->setObjectName(QStringLiteral("catalogueOfflineNotice"));
+    m_offlineText->setWordWrap(true);
+    auto* offlineIcon = new QLabel(m_offlineBar);
+    offlineIcon->setPixmap(Icons::pixmap(u"cloud_off", 22, QColor(0x5D, 0x40, 0x37), 2.0));
+    auto* offlineLayout = new QHBoxLayout(m_offlineBar);
+    offlineLayout->setContentsMargins(12, 6, 8, 6);
+    offlineLayout->addWidget(offlineIcon);
+    offlineLayout->addWidget(m_offlineText, 1);
+    offlineLayout->addWidget(retryButton(m_offlineBar, "catalogueOfflineRetry"));
+    m_offlineBar->hide();
+
+    m_unreachableBox->setObjectName(QStringLiteral("catalogueUnreachable"));
+    auto* unreachableLayout = new QVBoxLayout(m_unreachableBox);
+    unreachableLayout->addStretch(1);
+    unreachableLayout->addWidget(new EmptyNotice(context.appState, QStringLiteral("The server cannot be reached"),
+                                                 QColor::fromRgba(theme::lightTile), m_unreachableBox),
+                                 0, Qt::AlignHCenter);
+    unreachableLayout->addSpacing(16);
+    unreachableLayout->addWidget(retryButton(m_unreachableBox, "catalogueRetryButton"), 0, Qt::AlignHCenter);
+    unreachableLayout->addStretch(1);
 
     auto* busyLayout = new QVBoxLayout(m_busy);
     busyLayout->addWidget(new BusyIndicator(context.appState, m_busy), 0, Qt::AlignCenter);
@@ -51,6 +99,7 @@ ServiceView::ServiceView(AppContext& context, const User& user, std::function<vo
     m_stack->addWidget(m_busy);
     m_stack->addWidget(m_grid);
     m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_unreachableBox);
 
     connect(m_addButton, &QPushButton::clicked, this, [this] {
         Q_EMIT addServiceRequested();
@@ -71,13 +120,55 @@ void ServiceView::fetchServices()
             updateShowing();
             break;
         case ListAnswer<ServiceModel>::Kind::Records:
+            KeptCatalogue(m_context.settings.dataDir).save(m_user.shop.value_or(QString()), answer.body.toUtf8());
+            // The server is back: its catalogue replaces the kept one.
+            if (m_offline) {
+                m_offline = false;
+                m_offlineBar->hide();
+                m_serviceCards.clear();
+                m_received = 0;
+                m_grid->reset(0);
+            }
             createServiceWidget(list.records);
             break;
         case ListAnswer<ServiceModel>::Kind::Unusable:
         case ListAnswer<ServiceModel>::Kind::Failed:
+            // No answer, or a failing server in its place.
+            if (answer.failed || answer.status >= 500)
+                showKept();
             break;
         }
     });
+}
+
+void ServiceView::showKept()
+{
+    // Cards already showing (live or kept) stay.
+    if (!m_serviceCards.isEmpty())
+        return;
+    const std::optional<KeptCatalogue::Saved> kept =
+        KeptCatalogue(m_context.settings.dataDir).load(m_user.shop.value_or(QString()));
+    const ListAnswer<ServiceModel> list =
+        kept ? readList<ServiceModel>(Answer{false, 200, QString::fromUtf8(kept->body), QString(), false},
+                                      endpoints::keys::services)
+             : ListAnswer<ServiceModel>{};
+    if (!kept || list.kind != ListAnswer<ServiceModel>::Kind::Records) {
+        m_unreachable = true;
+        updateShowing();
+        return;
+    }
+    m_offline = true;
+    m_offlineText->setText(QStringLiteral("Offline: the server cannot be reached. This is the catalogue saved on %1.")
+                               .arg(QLocale().toString(kept->savedAt, QStringLiteral("d MMM yyyy 'at' HH:mm"))));
+    m_offlineBar->show();
+    createServiceWidget(list.records);
+}
+
+void ServiceView::retry()
+{
+    m_unreachable = false;
+    updateShowing();
+    fetchServices();
 }
 
 void ServiceView::createServiceWidget(const QList<std::shared_ptr<const ServiceModel>>& services)
@@ -161,6 +252,8 @@ ServiceView::Showing ServiceView::showing() const
 {
     if (!m_serviceCards.isEmpty())
         return Showing::Grid;
+    if (m_unreachable)
+        return Showing::Unreachable;
     return m_isLoading ? Showing::Busy : Showing::Empty;
 }
 
@@ -183,6 +276,9 @@ void ServiceView::updateShowing()
         break;
     case Showing::Empty:
         m_stack->setCurrentWidget(m_empty);
+        break;
+    case Showing::Unreachable:
+        m_stack->setCurrentWidget(m_unreachableBox);
         break;
     }
 }

@@ -14,12 +14,16 @@
 class AppState;
 class ConfirmDialog;
 class LazyGrid;
+class QLabel;
 class QStackedLayout;
 class QPushButton;
 
 // The catalogue: the company's services as a grid of cards, four per row, hosted in the home page's
 // body. Loads once when created. Shows the busy indicator while it has no card and has not been
 // told that there are none, and the empty notice with "Add Service" once it has.
+// Every catalogue the server gives is kept on disk for the shop. When the server does not answer,
+// the kept one shows under a notice saying it is offline and when it was saved; without one, the
+// page says the server cannot be reached and offers "Retry".
 class ServiceView : public QWidget
 {
     Q_OBJECT
@@ -29,7 +33,9 @@ public:
     {
         Busy,
         Grid,
-        Empty
+        Empty,
+        // No answer and no kept catalogue: "Retry".
+        Unreachable
     };
 
     // addServiceAction: the home page's, which makes "Add Services" the hosted page.
@@ -53,6 +59,9 @@ public:
     // The services whose cards stand in the grid, in order.
     QList<std::shared_ptr<const ServiceModel>> shownServices() const;
     LazyGrid* grid() const { return m_grid; }
+    // Showing the kept catalogue because the server did not answer.
+    bool offline() const { return m_offline; }
+    QLabel* offlineNotice() const { return m_offlineText; }
 
 Q_SIGNALS:
     void addServiceRequested();
@@ -74,6 +83,9 @@ private:
     void restore(const std::shared_ptr<const ServiceModel>& service);
     void forget(const std::shared_ptr<const ServiceModel>& service);
     void updateShowing();
+    // The server did not answer: the kept catalogue, or the way to try again.
+    void showKept();
+    void retry();
 
     AppContext& m_context;
     User m_user;
@@ -82,9 +94,14 @@ private:
     QHash<const ServiceModel*, Removed> m_removed;
     int m_received = 0;
     bool m_isLoading = true;
+    bool m_unreachable = false;
+    bool m_offline = false;
     QStackedLayout* m_stack;
     QWidget* m_busy;
     LazyGrid* m_grid;
     QWidget* m_empty;
     QPushButton* m_addButton;
+    QWidget* m_unreachableBox;
+    QWidget* m_offlineBar;
+    QLabel* m_offlineText;
 };

@@ -3,6 +3,7 @@
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
+#include "widgets/outbox_status.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,7 @@
 
 TitleBar::TitleBar(const AppState& appState, const QString& title, bool centred, QWidget* parent)
     : QWidget(parent), m_appState(appState), m_back(new QToolButton(this)), m_title(new QLabel(title, this)),
-      m_actions(new QHBoxLayout), m_centred(centred)
+      m_actions(new QHBoxLayout), m_status(new OutboxStatus(appState, this)), m_centred(centred)
 {
     setObjectName(QStringLiteral("titleBar"));
     setFixedHeight(56);
@@ -35,8 +36,12 @@ TitleBar::TitleBar(const AppState& appState, const QString& title, bool centred,
     if (!centred)
         layout->addWidget(m_title);
     layout->addStretch(1);
+    layout->addWidget(m_status);
     layout->addLayout(m_actions);
     connect(m_back, &QToolButton::clicked, this, &TitleBar::backRequested);
+    connect(m_status, &OutboxStatus::openRequested, this, &TitleBar::waitingOrdersRequested);
+    // The badge and the indicator come and go: a centred title makes room for them.
+    connect(&appState, &AppState::outboxChanged, this, &TitleBar::placeTitle);
 }
 
 QToolButton* TitleBar::addAction(const QString& iconName, const QString& toolTip)
@@ -72,7 +77,9 @@ void TitleBar::placeTitle()
     const int gap = 12;
     const int left = m_back->geometry().right() + 1 + gap;
     const QRect actions = m_actions->geometry();
-    const int right = (actions.isValid() && actions.width() > 0 ? actions.left() : width() - 8) - gap;
+    int right = (actions.isValid() && actions.width() > 0 ? actions.left() : width() - 8) - gap;
+    if (m_status->isVisibleTo(this))
+        right = qMin(right, m_status->geometry().left() - gap);
     const int textWidth = qMin(m_title->sizeHint().width(), qMax(0, right - left));
     const int x = qBound(left, (width() - textWidth) / 2, qMax(left, right - textWidth));
     m_title->setGeometry(x, 0, textWidth, height());

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class AppState;
+class OutboxStatus;
 class QLabel;
 class QToolButton;
 class QHBoxLayout;
@@ -22,6 +23,8 @@ public:
 
 Q_SIGNALS:
     void backRequested();
+    // The waiting-orders badge was pressed.
+    void waitingOrdersRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,6 +35,7 @@ private:
     QToolButton* m_back;
     QLabel* m_title;
     QHBoxLayout* m_actions;
+    OutboxStatus* m_status;
     bool m_centred;
 
     void placeTitle();

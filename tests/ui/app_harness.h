@@ -27,6 +27,7 @@ public:
         settings.placesBaseUrl = serverBase;
         settings.requestTimeoutS = 5;
         settings.preferencesFile = dir.filePath(QStringLiteral("prefs.ini"));
+        settings.dataDir = dir.filePath(QStringLiteral("data"));
         preferences = std::make_unique<PreferencesStore>(settings.preferencesFile);
     }
 

@@ -178,7 +178,11 @@ void TestDeskCatalogue::launchAsksForTheCatalogueFirst()
     QCOMPARE(m_harness->topName(), firstPage);
 
     if (auto* view = m_harness->top()->findChild<ServiceView*>()) {
-        QTRY_COMPARE(int(view->showing()), cards ? int(ServiceView::Showing::Grid) : int(ServiceView::Showing::Busy));
+        // Without the server, and with no catalogue kept from an earlier start, the page says so.
+        const ServiceView::Showing expected = cards      ? ServiceView::Showing::Grid
+                                              : serverUp ? ServiceView::Showing::Busy
+                                                         : ServiceView::Showing::Unreachable;
+        QTRY_COMPARE(int(view->showing()), int(expected));
         QCOMPARE(view->shownServices().size(), cards);
     }
     QTest::qWait(100); // a second request would show up here

@@ -365,10 +365,14 @@ void TestDeskCheckout::orderAnswers_data()
                          << none << false;
     QTest::newRow("other code") << FakeServer::Reply::text("202") << "Pay After" << white << none << false;
     QTest::newRow("not a number") << FakeServer::Reply::text("done") << "Pay After" << white << none << false;
-    QTest::newRow("status 503") << FakeServer::Reply::text("busy", 503) << "ERROR: 503 occured" << argb(palette::green)
+    QTest::newRow("status 404") << FakeServer::Reply::text("gone", 404) << "ERROR: 404 occured" << argb(palette::green)
                                 << none << false;
-    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << "Pay After" << white
-                               << "An error has occurred" << false;
+    // No answer, or a failing server: the order waits in the outbox and the desk moves on.
+    const QString saved =
+        QStringLiteral("The server cannot be reached: the order is saved and will be sent when the server is back");
+    QTest::newRow("status 503") << FakeServer::Reply::text("busy", 503) << saved << argb(palette::blue) << none << true;
+    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << saved << argb(palette::blue)
+                               << none << true;
 }
 
 void TestDeskCheckout::orderAnswers()
@@ -513,9 +517,9 @@ void TestDeskCheckout::sameCartSentAgainKeepsItsRef()
     AddClients* form = fillForm(cart);
     auto* button = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
     const char* path = "trevanda/complete_order.php";
-    // A broken connection may make the network layer send the same request twice: count answers
-    // by the button coming back, not by requests.
-    m_server->script(path, FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    // A refusal keeps the form (no answer hands the order to the outbox, which sends it again
+    // itself). Answers are counted by the button coming back, not by requests.
+    m_server->script(path, FakeServer::Reply::text("500"));
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(m_server->waitForRequest(path));
     QTRY_VERIFY(button->isEnabled());

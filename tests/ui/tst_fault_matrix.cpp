@@ -232,6 +232,8 @@ struct Cell
     std::unique_ptr<Session> session;
     // The checks that the form and the page kept their state; run after the answer.
     std::function<void()> kept = [] {};
+    // What the screen is about to see.
+    Seen seen = {};
 };
 
 struct Screen
@@ -387,10 +389,14 @@ Screen catalogue()
         Session& s = *cell.session;
         // A fresh home page hosts a fresh catalogue, which fetches at once.
         QPointer<HomePage> home = s.open(new HomePage(s.context(), s.user));
-        cell.kept = [&s, home] {
+        cell.kept = [&cell, &s, home] {
             QVERIFY(home);
             QCOMPARE(s.harness.top(), home.data());
-            QCOMPARE(home->findChild<ServiceView*>()->showing(), ServiceView::Showing::Busy);
+            // Without an answer, and with no catalogue kept from before, the page says so and
+            // offers to try again; otherwise the busy indicator stays.
+            const bool away = cell.seen.outcome == Outcome::NoAnswer || cell.seen.status >= 500;
+            QTRY_COMPARE(home->findChild<ServiceView*>()->showing(),
+                         away ? ServiceView::Showing::Unreachable : ServiceView::Showing::Busy);
         };
     };
     return screen;
@@ -517,7 +523,15 @@ std::function<void(Cell&)> fillIntake(const QString& code)
             };
             return;
         }
-        cell.kept = [&s, cart, code] {
+        cell.kept = [&cell, &s, cart, code] {
+            // Without an answer, or from a failing server, the order waits in the outbox and the
+            // desk is ready for the next client.
+            if (cell.seen.outcome == Outcome::NoAnswer || cell.seen.status >= 500) {
+                QVERIFY(s.harness.appState.cart().isEmpty());
+                QTRY_COMPARE(s.harness.topName(), u"homePage"_s);
+                QCOMPARE(s.harness.appState.waitingOrders(), 1);
+                return;
+            }
             QVERIFY(cart);
             QCOMPARE(s.harness.top(), cart.data());
             QCOMPARE(s.harness.appState.cart().size(), 1);
@@ -543,9 +557,12 @@ Screen order()
     screen.open = fillIntake(QString());
     screen.send = completeOrder;
     screen.earlierToasts = {u"Pay After"_s};
-    screen.notice = ByOutcome{.noAnswer = Notice::snackbar(u"An error has occurred"_s, getColor(u"red")),
-                              .httpStatus = [](const Seen& seen) {
-                                  return Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status), palette::green);
+    const Notice saved = Notice::toast(
+        u"The server cannot be reached: the order is saved and will be sent when the server is back"_s, palette::blue);
+    screen.notice = ByOutcome{.noAnswer = saved, .httpStatus = [saved](const Seen& seen) {
+                                  return seen.status >= 500 ? saved
+                                                            : Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status),
+                                                                            palette::green);
                               }};
     return screen;
 }
@@ -1395,6 +1412,7 @@ void TestFaultMatrix::everyScreenEveryFault()
     for (const QString& path : row.paths)
         s.server.script(path, replyFor(what));
 
+    cell.seen = seenFor(what);
     row.open(cell);
     if (QTest::currentTestFailed())
         return;

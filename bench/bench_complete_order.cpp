@@ -1,0 +1,146 @@
+// "Complete Order" on the cart page, from the press to the intake cleared for the next client,
+// the order's journal write (SQLite, synchronous) included. Once with the server away (the
+// connection is reset: the order is queued) and once with the server recording it (201). The
+// slowest of 100 presses should stay under a 60 Hz frame (16.7 ms) with the server away; with the
+// server there the round trip to it is part of the figure.
+#include "bench_support.h"
+#include "api/outbox.h"
+#include "app/page_routes.h"
+#include "app_harness.h"
+#include "fake_server.h"
+#include "pages/home_page.h"
+#include "pages/my_cart.h"
+#include "widgets/add_clients.h"
+#include "widgets/phone_input.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+void drain()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A fresh cart page with one service and the intake filled in, ready for the press.
+AddClients* fillIntake(AppHarness& harness)
+{
+    harness.appState.addToCart(std::make_shared<const ServiceModel>(bench::sampleService(0)));
+    auto* home = harness.window()->findChild<HomePage*>();
+    auto* cart = qobject_cast<MyCart*>(routes::myCart(harness.window()->context(), home->user()));
+    harness.window()->pages().push(cart);
+    AddClients* form = cart->form();
+    QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("712345678"));
+    form->setArrivalTime(QTime(13, 7));
+    // With the server away the connection pool may drop a request now and then: ask again.
+    for (int attempt = 0; !form->findChild<QPushButton*>(QStringLiteral("storeLine")); ++attempt) {
+        if (attempt == 5)
+            return nullptr;
+        if (attempt > 0)
+            form->fetchShops();
+        waitFor([form] { return form->findChild<QPushButton*>(QStringLiteral("storeLine")) != nullptr; }, 1000);
+    }
+    form->findChild<QPushButton*>(QStringLiteral("storeChooserTitle"))->click();
+    form->findChild<QPushButton*>(QStringLiteral("storeLine"))->click();
+    for (int attempt = 0; !form->findChild<QWidget*>(QStringLiteral("agentMatch")); ++attempt) {
+        if (attempt == 5)
+            return nullptr;
+        auto* search = form->findChild<QLineEdit*>(QStringLiteral("agentSearchField"));
+        search->clear();
+        QTest::keyClicks(search, QStringLiteral("Ja"));
+        waitFor([form] { return form->findChild<QWidget*>(QStringLiteral("agentMatch")) != nullptr; }, 1000);
+    }
+    QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("agentMatch")), Qt::LeftButton, {}, QPoint(20, 20));
+    drain();
+    return form;
+}
+
+void BM_CompleteOrder(benchmark::State& state)
+{
+    const bool serverThere = state.range(0) == 1;
+    FakeServer server;
+    server.setDefaultReply(FakeServer::Reply::text("404"));
+    server.script("trevanda/fetch_shops.php",
+                  FakeServer::Reply::json(R"({"shops":[{"id":"3","n":1,"name":"Westlands","date":"2024-01-01",)"
+                                          R"("location":"Nairobi","lat":"-1.2","lng":"36.8"}]})"));
+    server.script("trevanda/search_employees.php",
+                  FakeServer::Reply::json(R"({"search":[{"id":"9","name":"Jane Wanjiru","email":"j@x.ke",)"
+                                          R"("phone":"0722000000","date":"2024-01-01","shop":"7"}]})"));
+    server.script("trevanda/complete_order.php", serverThere ? FakeServer::Reply::text("201")
+                                                             : FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    AppHarness harness(server.baseUrl());
+    harness.saveSession(QStringLiteral("Amina"), QStringLiteral("FrontOffice"), QStringLiteral("7"));
+    harness.start();
+    if (!waitFor([&] { return harness.topName() == u"homePage"; })) {
+        state.SkipWithError("the home page did not show");
+        return;
+    }
+    drain();
+    QList<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A receipt offered after a recorded order would cover the next cart page.
+        for (QWidget* dialog : harness.window()->findChildren<QWidget*>(QStringLiteral("receiptDialog")))
+            dialog->deleteLater();
+        AddClients* form = fillIntake(harness);
+        if (!form) {
+            state.SkipWithError("the intake could not be filled");
+            return;
+        }
+        auto* button = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (!waitFor([&] { return harness.appState.cart().isEmpty(); })) {
+            state.SkipWithError("the intake was not cleared");
+            return;
+        }
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        times.append(ms);
+        state.PauseTiming();
+        drain();
+        state.ResumeTiming();
+    }
+    std::sort(times.begin(), times.end());
+    if (!times.isEmpty()) {
+        state.counters["median_ms"] = times.at(times.size() / 2);
+        state.counters["slowest_ms"] = times.last();
+    }
+    state.counters["waiting_orders"] = harness.appState.waitingOrders();
+}
+
+} // namespace
+
+BENCHMARK(BM_CompleteOrder)
+    ->ArgName("server_there")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return bench::runWidgetBenchmarks(argc, argv);
+}

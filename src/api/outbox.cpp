@@ -1,0 +1,339 @@
+#include "api/outbox.h"
+
+#include "api/answer_readers.h"
+#include "api/endpoints.h"
+#include "auth/user_state.h"
+#include "utils/appstate.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcOutbox, "tallowick.outbox", QtInfoMsg)
+
+namespace {
+
+const QString completeOrderPath = QStringLiteral("trevanda/complete_order.php");
+
+// No answer at all, or an HTTP 5xx (a proxy or a failing server): nothing was decided.
+bool undecided(const Answer& answer)
+{
+    return answer.failed || answer.status >= 500;
+}
+
+// The server ended the session: the order waits for the next sign-in of its user.
+bool sessionEnded(const Answer& answer)
+{
+    return !answer.failed && answer.status == 401;
+}
+
+const QString waitsForSignIn = QStringLiteral("The session ended: it is sent once its user signs in again");
+
+QString undecidedReason(const Answer& answer)
+{
+    if (answer.failed)
+        return QStringLiteral("No answer from the server: %1").arg(answer.error);
+    return QStringLiteral("The server failed (HTTP status %1)").arg(answer.status);
+}
+
+// In words, what the server's refusal of an order said.
+QString orderRefusal(const CodeAnswer& answer)
+{
+    switch (answer.kind) {
+    case CodeAnswer::Kind::Code:
+        if (answer.code == 403)
+            return QStringLiteral("Customer already exists");
+        if (answer.code == 500)
+            return QStringLiteral("The order was not recorded: the server could not record it");
+        return QStringLiteral("The server answered %1").arg(answer.code);
+    case CodeAnswer::Kind::NotANumber:
+        return QStringLiteral("The server's answer was not understood");
+    case CodeAnswer::Kind::HttpStatus:
+        return QStringLiteral("The server refused the order (HTTP status %1)").arg(answer.status);
+    case CodeAnswer::Kind::Failed:
+        return QStringLiteral("No answer from the server");
+    }
+    return QString();
+}
+
+QString codeRefusal(const QString& code, const CodeAnswer& answer)
+{
+    QString why;
+    switch (answer.kind) {
+    case CodeAnswer::Kind::Code:
+        why = answer.code == 202   ? QStringLiteral("the amount paid is less than the order's total")
+              : answer.code == 500 ? QStringLiteral("it is unknown or already used")
+                                   : QStringLiteral("the payment server answered %1").arg(answer.code);
+        break;
+    case CodeAnswer::Kind::NotANumber:
+        why = QStringLiteral("the payment server's answer was not understood");
+        break;
+    case CodeAnswer::Kind::HttpStatus:
+        why = QStringLiteral("the payment server refused it (HTTP status %1)").arg(answer.status);
+        break;
+    case CodeAnswer::Kind::Failed:
+        why = QStringLiteral("the payment server did not answer");
+        break;
+    }
+    return QStringLiteral("Order recorded, M-Pesa code %1 not verified: %2").arg(code, why);
+}
+
+Request orderRequest(const QueuedOrder& order)
+{
+    return Request{Request::Base::Api, completeOrderPath, order.fields};
+}
+
+} // namespace
+
+Outbox::Outbox(ApiClient& api, PreferencesStore& preferences, AppState& appState, const QString& journalFile,
+               QObject* parent)
+    : QObject(parent), m_api(api), m_preferences(preferences), m_appState(appState), m_journal(journalFile)
+{
+    if (!m_journal.isOpen())
+        qCWarning(lcOutbox).noquote() << "The order journal" << journalFile << "could not be opened:" << m_journal.error()
+                                      << "- orders are sent without being kept";
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &Outbox::retryDue);
+    connect(&m_api, &ApiClient::answered, this, [this] {
+        m_appState.setServerAway(false);
+        m_pauseMs = firstPauseMs;
+        // After the answer's own handling: the screen that asked comes first.
+        QTimer::singleShot(0, this, &Outbox::resume);
+    });
+    connect(&m_api, &ApiClient::unanswered, this, [this] { m_appState.setServerAway(true); });
+    // Once the window has taken up the saved session and its token.
+    QTimer::singleShot(0, this, &Outbox::resume);
+}
+
+Outbox::~Outbox() = default;
+
+QString Outbox::defaultJournalFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("outbox.sqlite"));
+}
+
+std::optional<Outbox::Session> Outbox::session() const
+{
+    const UserState state(m_preferences);
+    const std::optional<User> user = state.getUser();
+    if (!user || !user->shop || !user->id)
+        return std::nullopt;
+    // The requests carry the client's token: it must be this session's.
+    if (m_api.token() != state.token())
+        return std::nullopt;
+    return Session{*user->shop, *user->id};
+}
+
+bool Outbox::belongsToSession(const QueuedOrder& order) const
+{
+    const std::optional<Session> now = session();
+    return now && now->shop == order.shop && now->userId == order.userId;
+}
+
+QList<QueuedOrder> Outbox::orders() const
+{
+    const std::optional<Session> now = session();
+    if (!now)
+        return {};
+    QList<QueuedOrder> mine;
+    for (const QueuedOrder& order : m_journal.orders(now->shop)) {
+        if (order.userId == now->userId)
+            mine.append(order);
+    }
+    return mine;
+}
+
+int Outbox::waiting() const
+{
+    return int(orders().size());
+}
+
+void Outbox::refreshCount()
+{
+    m_appState.setWaitingOrders(waiting());
+}
+
+void Outbox::noteChange()
+{
+    refreshCount();
+    Q_EMIT changed();
+}
+
+bool Outbox::submit(QueuedOrder order, const QObject* context, Taken taken)
+{
+    order.state = QueuedOrder::State::Queued;
+    order.step = QueuedOrder::Step::Order;
+    order.lastError.clear();
+    if (!order.created.isValid())
+        order.created = QDateTime::currentDateTimeUtc();
+    const bool kept = m_journal.add(order);
+    if (!kept)
+        qCWarning(lcOutbox).noquote() << "Order" << order.ref << "not kept:" << m_journal.error();
+    noteChange();
+    if (kept)
+        Q_EMIT journaled(order.ref);
+    m_sending.insert(order.ref);
+    ++order.attempts;
+    m_api.send(orderRequest(order), this, [this, order, guard = QPointer<const QObject>(context),
+                                           guarded = context != nullptr, taken](const Answer& answer) {
+        m_sending.remove(order.ref);
+        Q_EMIT answerArrived(order.ref, answer.failed ? 0 : answer.status, answer.body);
+        // The screen's notice first; the journal follows in the same turn of the event loop.
+        const bool screenTook = (!guarded || guard) && taken(answer);
+        decideOrder(order, answer, !screenTook);
+    });
+    return kept;
+}
+
+void Outbox::sendNow(const QString& ref)
+{
+    std::optional<QueuedOrder> order = m_journal.find(ref);
+    if (!order || !belongsToSession(*order) || m_sending.contains(ref))
+        return;
+    order->state = QueuedOrder::State::Queued;
+    m_journal.update(*order);
+    send(*order, true);
+}
+
+bool Outbox::discard(const QString& ref)
+{
+    if (!m_journal.find(ref))
+        return false;
+    const bool removed = m_journal.remove(ref);
+    if (removed)
+        qCInfo(lcOutbox).noquote() << "Order" << ref << "discarded at the desk";
+    noteChange();
+    return removed;
+}
+
+void Outbox::resume()
+{
+    // The session may be another one now: the count is the signed-in desk's.
+    refreshCount();
+    pump();
+}
+
+void Outbox::retryDue()
+{
+    m_retry.stop();
+    pump();
+}
+
+void Outbox::pump()
+{
+    if (m_pumping)
+        return;
+    for (const QueuedOrder& order : orders()) {
+        if (order.state != QueuedOrder::State::Queued || m_sending.contains(order.ref))
+            continue;
+        m_retry.stop();
+        send(order, true);
+        return;
+    }
+}
+
+void Outbox::send(QueuedOrder order, bool fromQueue)
+{
+    m_sending.insert(order.ref);
+    m_pumping = fromQueue || m_pumping;
+    ++order.attempts;
+    const bool verify = order.step == QueuedOrder::Step::Verify;
+    // The verification goes out under the order's user, as the desk's own verification does.
+    const Request request = verify ? endpoints::verifyPayment(order.shop, order.mpesaCode, order.userId, order.ref)
+                                   : orderRequest(order);
+    m_api.send(request, this, [this, order, verify, fromQueue](const Answer& answer) {
+        m_sending.remove(order.ref);
+        if (fromQueue)
+            m_pumping = false;
+        Q_EMIT answerArrived(order.ref, answer.failed ? 0 : answer.status, answer.body);
+        if (verify)
+            decideVerification(order, answer);
+        else
+            decideOrder(order, answer, fromQueue);
+    });
+}
+
+void Outbox::decideOrder(QueuedOrder order, const Answer& answer, bool fromQueue)
+{
+    if (undecided(answer) || sessionEnded(answer)) {
+        unanswered(order, sessionEnded(answer) ? waitsForSignIn : undecidedReason(answer));
+        return;
+    }
+    const CodeAnswer code = readCheckedCode(answer);
+    if (code.kind == CodeAnswer::Kind::Code && code.code == 201) {
+        // A screen that sent it handles its code itself; a queued one has it verified here.
+        if (fromQueue && order.mpesaCode) {
+            order.step = QueuedOrder::Step::Verify;
+            order.lastError.clear();
+            m_journal.update(order);
+            qCInfo(lcOutbox).noquote() << "Order" << order.ref << "recorded; its code is verified next";
+            noteChange();
+            send(order, true);
+            return;
+        }
+        m_journal.remove(order.ref);
+        qCInfo(lcOutbox).noquote() << "Order" << order.ref << "recorded";
+        noteChange();
+        if (fromQueue)
+            Q_EMIT sent(order);
+        pump();
+        return;
+    }
+    needsAttention(order, orderRefusal(code), fromQueue);
+}
+
+void Outbox::decideVerification(QueuedOrder order, const Answer& answer)
+{
+    if (undecided(answer) || sessionEnded(answer)) {
+        unanswered(order, sessionEnded(answer) ? waitsForSignIn : undecidedReason(answer));
+        return;
+    }
+    const CodeAnswer code = readCheckedCode(answer);
+    if (code.kind == CodeAnswer::Kind::Code && code.code == 201) {
+        m_journal.remove(order.ref);
+        qCInfo(lcOutbox).noquote() << "Order" << order.ref << "paid with its code";
+        noteChange();
+        Q_EMIT sent(order);
+        pump();
+        return;
+    }
+    needsAttention(order, codeRefusal(order.mpesaCode.value_or(QString()), code), true);
+}
+
+void Outbox::unanswered(QueuedOrder order, const QString& error)
+{
+    order.state = QueuedOrder::State::Queued;
+    order.lastError = error;
+    // Discarded meanwhile: nothing to keep.
+    if (!m_journal.find(order.ref))
+        return;
+    m_journal.update(order);
+    qCInfo(lcOutbox).noquote() << "Order" << order.ref << "stays queued:" << error;
+    noteChange();
+    planRetry();
+}
+
+void Outbox::needsAttention(QueuedOrder order, const QString& error, bool fromQueue)
+{
+    order.state = QueuedOrder::State::NeedsAttention;
+    order.lastError = error;
+    if (!m_journal.find(order.ref))
+        return;
+    m_journal.update(order);
+    qCInfo(lcOutbox).noquote() << "Order" << order.ref << "needs attention:" << error;
+    noteChange();
+    // A screen that sent the order has shown the refusal already.
+    if (fromQueue)
+        Q_EMIT refused(order);
+    pump();
+}
+
+void Outbox::planRetry()
+{
+    if (m_retry.isActive())
+        return;
+    m_retry.start(m_pauseMs);
+    m_pauseMs = qMin(m_pauseMs * 2, longestPauseMs);
+}

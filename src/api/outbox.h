@@ -1,0 +1,115 @@
+#pragma once
+
+#include "api/api_client.h"
+#include "api/order_journal.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class AppState;
+class PreferencesStore;
+
+// Sends the desk's orders so that none is lost and none is recorded twice. An order is written to
+// the journal before it is sent and leaves it only once its outcome is decided: recorded (201), or
+// put aside as needing attention when the server refuses it. Without an answer (no connection,
+// reset, timeout, an HTTP 5xx) it stays queued and is sent again after a pause that starts at one
+// second and doubles up to a minute, and at once whenever any request of the application is
+// answered. The server records an order once per shop and reference, so sending it again is safe.
+//
+// An order is only ever sent under the session that queued it: the saved session's shop and user
+// must be the order's. An order with an M-Pesa code that was queued has its code verified behind
+// it, with the same reference, once it is recorded.
+//
+// Keeps AppState's waiting-order count (the signed-in shop's) and its server-away flag.
+class Outbox : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int firstPauseMs = 1000;
+    static constexpr int longestPauseMs = 60000;
+
+    Outbox(ApiClient& api, PreferencesStore& preferences, AppState& appState, const QString& journalFile,
+           QObject* parent = nullptr);
+    ~Outbox() override;
+
+    // The journal file in the application's data folder.
+    static QString defaultJournalFile();
+
+    // What a screen that sent an order does with the answer of that first send: true when it takes
+    // the outcome on itself (then a recorded order's code is the screen's to verify); false when it
+    // has let the order go to the queue.
+    using Taken = std::function<bool(const Answer&)>;
+
+    // Journals the order and sends it at once. taken gets that first send's answer, as the client
+    // delivers it (not when context is gone); the outbox decides the order's fate either way.
+    // Without a journal the order is still sent, only not kept; false tells so.
+    bool submit(QueuedOrder order, const QObject* context, Taken taken);
+
+    // The signed-in session's orders, oldest first.
+    QList<QueuedOrder> orders() const;
+    // How many of the signed-in shop's orders wait, in the session's own journal rows.
+    int waiting() const;
+    // How many orders the given shop has waiting.
+    int waitingFor(const QString& shop) const { return m_journal.count(shop); }
+
+    // Sends the order now, whatever its state and pause; an order of another session is not sent.
+    void sendNow(const QString& ref);
+    // Forgets the order; false when it is not in the journal.
+    bool discard(const QString& ref);
+
+    // The pause before the next retry, 0 when none is planned. retryDue() does what its end does.
+    int nextRetryMs() const { return m_retry.isActive() ? m_retry.interval() : 0; }
+    void retryDue();
+    // Looks at the journal again: after a sign-in, or at start with a saved session.
+    void resume();
+
+    const OrderJournal& journal() const { return m_journal; }
+
+Q_SIGNALS:
+    // The journal's content changed: an order queued, sent, refused or discarded.
+    void changed();
+    // An order sent from the queue was recorded, and its code verified when it had one.
+    void sent(const QueuedOrder& order);
+    // The server refused an order (or its code) sent from the queue.
+    void refused(const QueuedOrder& order);
+    // The order is on disk and about to be sent for the first time.
+    void journaled(const QString& ref);
+    // An answer to a send of the order came in and is about to be decided: its HTTP status and,
+    // for a form answer, its body; status 0 when no answer came.
+    void answerArrived(const QString& ref, int status, const QString& body);
+
+private:
+    struct Session
+    {
+        QString shop;
+        QString userId;
+    };
+    std::optional<Session> session() const;
+    bool belongsToSession(const QueuedOrder& order) const;
+    // Sends the oldest queued order of the session, unless one is already on its way.
+    void pump();
+    void send(QueuedOrder order, bool fromQueue);
+    void decideOrder(QueuedOrder order, const Answer& answer, bool fromQueue);
+    void decideVerification(QueuedOrder order, const Answer& answer);
+    void unanswered(QueuedOrder order, const QString& error);
+    void needsAttention(QueuedOrder order, const QString& error, bool fromQueue);
+    void planRetry();
+    void refreshCount();
+    // The journal changed: the count and the listeners follow.
+    void noteChange();
+
+    ApiClient& m_api;
+    PreferencesStore& m_preferences;
+    AppState& m_appState;
+    OrderJournal m_journal;
+    QTimer m_retry;
+    int m_pauseMs = firstPauseMs;
+    // References on their way now; an order is never sent twice at the same time.
+    QSet<QString> m_sending;
+    bool m_pumping = false;
+};

@@ -1,0 +1,453 @@
+#include "api/endpoints.h"
+#include "api/outbox.h"
+#include "app/page_routes.h"
+#include "auth/user_state.h"
+#include "commons/collapsing_navigation_drawer_widget.h"
+#include "pages/home_page.h"
+#include "pages/my_cart.h"
+#include "pages/waiting_orders_page.h"
+#include "ui_test_support.h"
+#include "widgets/add_clients.h"
+#include "widgets/clock_time_picker.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/empty_notice.h"
+#include "widgets/outbox_status.h"
+#include "widgets/phone_input.h"
+#include "widgets/service_view.h"
+#include "widgets/table_area.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace uitest;
+
+namespace {
+
+const QString orderPath = QStringLiteral("trevanda/complete_order.php");
+const QString verifyPath = QStringLiteral("pellarund/verify_payment.php");
+const QString savedToast =
+    QStringLiteral("The server cannot be reached: the order is saved and will be sent when the server is back");
+
+std::shared_ptr<const ServiceModel> haircut()
+{
+    ServiceModel model;
+    model.id = QStringLiteral("1");
+    model.name = QStringLiteral("Haircut");
+    model.date = QStringLiteral("2024-05-01");
+    model.shop = QStringLiteral("7");
+    model.hours = QStringLiteral("1");
+    model.minutes = QStringLiteral("0");
+    model.amount = QStringLiteral("1500");
+    model.image = QString();
+    model.isChecked = false;
+    model.commision = QStringLiteral("10");
+    return std::make_shared<const ServiceModel>(model);
+}
+
+// The answers the intake needs before its order: one store, one agent. The catalogue gets no
+// answer, so that only the requests a test makes wake the queue.
+void scriptIntake(FakeServer& server)
+{
+    server.setDefaultReply(FakeServer::Reply::text("404"));
+    server.script("trevanda/fetch_services.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    server.script("trevanda/fetch_shops.php",
+                  FakeServer::Reply::json(R"({"shops":[{"id":"3","n":1,"name":"Westlands","date":"2024-01-01",)"
+                                          R"("location":"Nairobi","lat":"-1.2","lng":"36.8"}]})"));
+    server.script("trevanda/search_employees.php",
+                  FakeServer::Reply::json(R"({"search":[{"id":"9","name":"Jane Wanjiru","email":"j@x.ke",)"
+                                          R"("phone":"0722000000","date":"2024-01-01","shop":"7"}]})"));
+}
+
+const QByteArray twoServices =
+    R"({"services":[{"id":"1","name":"Haircut","date":"2024-05-01","shop":"7","hours":"1","minutes":"0",)"
+    R"("amount":"1500","image":null,"isChecked":false,"commision":"10"},)"
+    R"({"id":"2","name":"Shave","date":"2024-05-01","shop":"7","hours":"0","minutes":"30",)"
+    R"("amount":"250","image":null,"isChecked":false,"commision":"5"}]})";
+
+// Of the home page on top.
+ServiceView* catalogue(AppHarness& harness)
+{
+    return harness.top()->findChild<ServiceView*>();
+}
+
+OutboxStatus* homeStatus(AppHarness& harness)
+{
+    return harness.top()->findChild<OutboxStatus*>();
+}
+
+} // namespace
+
+class TestOutbox : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void serverAwayQueuesTheOrder();
+    void serverBackSendsItAndTheBadgeClears();
+    void anyAnswerSendsAtOnce();
+    void refusalNeedsAttention();
+    void restartResumesTheQueue();
+    void anotherShopNeverSendsIt();
+    void codeIsVerifiedBehindItsOrder();
+    void waitingPageSendsAndDiscards();
+    void logOutSaysHowManyWait();
+    void keptCatalogueShownOffline();
+    void retryWithoutAKeptCatalogue();
+
+private:
+    void start(const QString& shop = QStringLiteral("7"));
+    // Fills the intake of a fresh cart and presses "Complete Order".
+    void pressCompleteOrder(const QString& code = QString());
+    // Presses "Complete Order" while the server is away: the order is queued.
+    QString queueOneOrder(const QString& code = QString());
+    Outbox& outbox() { return m_harness->window()->context().outbox; }
+
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<AppHarness> m_harness;
+};
+
+void TestOutbox::init()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_server = std::make_unique<FakeServer>();
+    scriptIntake(*m_server);
+    m_harness = std::make_unique<AppHarness>(m_server->baseUrl());
+}
+
+void TestOutbox::cleanup()
+{
+    m_harness.reset();
+    m_server.reset();
+}
+
+void TestOutbox::start(const QString& shop)
+{
+    m_harness->saveSession(QStringLiteral("Amina"), QStringLiteral("FrontOffice"), shop);
+    m_harness->start();
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+}
+
+void TestOutbox::pressCompleteOrder(const QString& code)
+{
+    m_harness->appState.addToCart(haircut());
+    auto* home = qobject_cast<HomePage*>(m_harness->top());
+    QVERIFY(home);
+    auto* cart = qobject_cast<MyCart*>(routes::myCart(m_harness->window()->context(), home->user()));
+    m_harness->window()->pages().push(cart);
+    AddClients* form = cart->form();
+    QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("712345678"));
+    form->setArrivalTime(QTime(13, 7));
+    QTRY_VERIFY(form->findChild<QPushButton*>(QStringLiteral("storeLine")));
+    form->findChild<QPushButton*>(QStringLiteral("storeChooserTitle"))->click();
+    form->findChild<QPushButton*>(QStringLiteral("storeLine"))->click();
+    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("agentSearchField")), QStringLiteral("Ja"));
+    QTRY_VERIFY(form->findChild<QWidget*>(QStringLiteral("agentMatch")));
+    QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("agentMatch")), Qt::LeftButton, {}, QPoint(20, 20));
+    if (!code.isEmpty())
+        QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField")), code);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+}
+
+QString TestOutbox::queueOneOrder(const QString& code)
+{
+    m_server->script(orderPath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    const int before = int(m_server->requestsTo(orderPath).size());
+    pressCompleteOrder(code);
+    [&] { QVERIFY(m_server->waitForRequest(orderPath, 3000, before + 1)); }();
+    [&] { QTRY_COMPARE(toastText(m_harness->window()), savedToast); }();
+    return m_server->requestsTo(orderPath).last().field(QStringLiteral("ref"));
+}
+
+// No answer: the order is kept, the desk is ready for the next client, and the bar says so.
+void TestOutbox::serverAwayQueuesTheOrder()
+{
+    start();
+    const QString ref = queueOneOrder();
+    QCOMPARE(toastColour(m_harness->window()), argb(palette::blue));
+    QVERIFY(m_harness->appState.cart().isEmpty());
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+    const QList<QueuedOrder> kept = outbox().orders();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().ref, ref);
+    QCOMPARE(int(kept.first().state), int(QueuedOrder::State::Queued));
+    QCOMPARE(kept.first().field(u"phone"), QStringLiteral("+254712345678"));
+    OutboxStatus* status = homeStatus(*m_harness);
+    QTRY_VERIFY(status->badge()->isVisible());
+    QCOMPARE(status->badge()->text(), QStringLiteral("1 order waiting"));
+    QVERIFY(status->indicator()->isVisible());
+    QCOMPARE(status->indicatorText()->text(), QStringLiteral("Server not answering"));
+}
+
+// Retried after 1 s, 2 s, 4 s...; once the server records it the journal lets it go.
+void TestOutbox::serverBackSendsItAndTheBadgeClears()
+{
+    start();
+    const QString ref = queueOneOrder();
+    const QList<QPair<QString, QString>> firstFields = m_server->requestsTo(orderPath).last().fields;
+    QTRY_COMPARE(outbox().nextRetryMs(), 1000);
+    outbox().retryDue();
+    QVERIFY(m_server->waitForRequest(orderPath, 3000, 2));
+    QTRY_COMPARE(outbox().nextRetryMs(), 2000);
+    outbox().retryDue();
+    QVERIFY(m_server->waitForRequest(orderPath, 3000, 3));
+    QTRY_COMPARE(outbox().nextRetryMs(), 4000);
+    QCOMPARE(outbox().orders().first().attempts, 3);
+    for (int pause : {8000, 16000, 32000, 60000, 60000}) {
+        outbox().retryDue();
+        QTRY_COMPARE(outbox().nextRetryMs(), pause);
+    }
+
+    m_server->script(orderPath, FakeServer::Reply::text("201"));
+    const int before = int(m_server->requestsTo(orderPath).size());
+    outbox().retryDue();
+    QVERIFY(m_server->waitForRequest(orderPath, 3000, before + 1));
+    // The same order, field for field: the server records it once.
+    QCOMPARE(m_server->requestsTo(orderPath).last().fields, firstFields);
+    QCOMPARE(m_server->requestsTo(orderPath).last().field(QStringLiteral("ref")), ref);
+    QTRY_VERIFY(outbox().orders().isEmpty());
+    OutboxStatus* status = homeStatus(*m_harness);
+    QTRY_VERIFY(!status->badge()->isVisible());
+    QVERIFY(!status->indicator()->isVisible());
+    QCOMPARE(outbox().nextRetryMs(), 0);
+}
+
+// An answer to any request says the server is back: the queue goes at once, not after its pause.
+void TestOutbox::anyAnswerSendsAtOnce()
+{
+    start();
+    queueOneOrder();
+    QTRY_COMPARE(outbox().nextRetryMs(), 1000);
+    outbox().retryDue();
+    QVERIFY(m_server->waitForRequest(orderPath, 3000, 2));
+    QTRY_COMPARE(outbox().nextRetryMs(), 2000);
+    m_server->script(orderPath, FakeServer::Reply::text("201"));
+    m_harness->api->send(endpoints::fetchShops(QStringLiteral("7")), nullptr, [](const Answer&) {});
+    QVERIFY(m_server->waitForRequest(orderPath, 1500, 3));
+    QTRY_VERIFY(outbox().orders().isEmpty());
+}
+
+// A refusal is kept for a person to decide, shown on the waiting-orders page with its reason.
+void TestOutbox::refusalNeedsAttention()
+{
+    start();
+    queueOneOrder();
+    m_server->script(orderPath, FakeServer::Reply::text("403"));
+    QTRY_COMPARE(outbox().nextRetryMs(), 1000);
+    outbox().retryDue();
+    QTRY_COMPARE(toastText(m_harness->window()),
+                 QStringLiteral("A waiting order was refused: Customer already exists. It is kept under Waiting Orders."));
+    QCOMPARE(toastColour(m_harness->window()), argb(palette::red));
+    QCOMPARE(outbox().orders().size(), 1);
+    QCOMPARE(int(outbox().orders().first().state), int(QueuedOrder::State::NeedsAttention));
+    QCOMPARE(outbox().nextRetryMs(), 0);
+
+    QTest::mouseClick(homeStatus(*m_harness)->badge(), Qt::LeftButton);
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("waitingOrdersPage"));
+    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
+    QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
+    PagedTable* table = page->table();
+    QCOMPARE(tableCellText(table, 0, WaitingOrderRows::Phone), QStringLiteral("+254712345678"));
+    QCOMPARE(tableCellText(table, 0, WaitingOrderRows::Services), QStringLiteral("Haircut"));
+    QCOMPARE(tableCellText(table, 0, WaitingOrderRows::Total), QStringLiteral("KSh. 1,500.0"));
+    QCOMPARE(tableCellText(table, 0, WaitingOrderRows::State), QStringLiteral("Needs attention"));
+    QCOMPARE(tableCellText(table, 0, WaitingOrderRows::LastError), QStringLiteral("Customer already exists"));
+}
+
+// Orders survive the application: the next start with the same session sends them.
+void TestOutbox::restartResumesTheQueue()
+{
+    start();
+    const QString ref = queueOneOrder();
+    m_harness->app.reset();
+    m_harness->api.reset();
+
+    m_server->script(orderPath, FakeServer::Reply::text("201"));
+    const int before = int(m_server->requestsTo(orderPath).size());
+    m_harness->start();
+    QVERIFY(m_server->waitForRequest(orderPath, 3000, before + 1));
+    QCOMPARE(m_server->requestsTo(orderPath).last().field(QStringLiteral("ref")), ref);
+    QTRY_VERIFY(outbox().orders().isEmpty());
+    QTRY_COMPARE(m_harness->appState.waitingOrders(), 0);
+}
+
+// An order is the shop's that took it: another shop's session neither sends nor shows it.
+void TestOutbox::anotherShopNeverSendsIt()
+{
+    start();
+    const QString ref = queueOneOrder();
+    m_harness->app.reset();
+    m_harness->api.reset();
+
+    m_server->script(orderPath, FakeServer::Reply::text("201"));
+    m_server->clearRequests();
+    m_harness->saveSession(QStringLiteral("Baraka"), QStringLiteral("FrontOffice"), QStringLiteral("8"));
+    m_harness->start();
+    QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/fetch_services.php")));
+    outbox().retryDue();
+    QVERIFY(!m_server->waitForRequest(orderPath, 1500));
+    QCOMPARE(m_harness->appState.waitingOrders(), 0);
+    QVERIFY(outbox().orders().isEmpty());
+    QCOMPARE(outbox().waitingFor(QStringLiteral("7")), 1);
+    QVERIFY(!homeStatus(*m_harness)->badge()->isVisible());
+    // Its own shop's session sends it.
+    m_harness->app.reset();
+    m_harness->api.reset();
+    m_harness->saveSession(QStringLiteral("Amina"), QStringLiteral("FrontOffice"), QStringLiteral("7"));
+    m_harness->start();
+    QVERIFY(m_server->waitForRequest(orderPath));
+    QCOMPARE(m_server->requestsTo(orderPath).first().field(QStringLiteral("shop")), QStringLiteral("7"));
+    QCOMPARE(m_server->requestsTo(orderPath).first().field(QStringLiteral("ref")), ref);
+}
+
+// A code given with a queued order is verified once the order is recorded, with its reference.
+void TestOutbox::codeIsVerifiedBehindItsOrder()
+{
+    start();
+    m_server->script(verifyPath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    const QString ref = queueOneOrder(QStringLiteral("QWE123RTY9"));
+    QCOMPARE(m_server->requestsTo(verifyPath).size(), 0);
+    QCOMPARE(outbox().orders().first().mpesaCode, std::optional<QString>(QStringLiteral("QWE123RTY9")));
+
+    // Recorded, but the payment server does not answer: the code waits, the order is not sent again.
+    m_server->script(orderPath, FakeServer::Reply::text("201"));
+    outbox().retryDue();
+    QVERIFY(m_server->waitForRequest(verifyPath));
+    QTRY_COMPARE(int(outbox().orders().first().step), int(QueuedOrder::Step::Verify));
+    QTRY_VERIFY(outbox().nextRetryMs() > 0);
+    m_server->script(verifyPath, FakeServer::Reply::text("201"));
+    outbox().retryDue();
+    QVERIFY(m_server->waitForRequest(verifyPath, 3000, 2));
+    QTRY_VERIFY(outbox().orders().isEmpty());
+    // However often the network layer sent it again after a reset, it is the one order.
+    for (const auto& sent : m_server->requestsTo(orderPath))
+        QCOMPARE(sent.field(QStringLiteral("ref")), ref);
+    const auto verification = m_server->requestsTo(verifyPath).last();
+    QCOMPARE(verification.fields, (QList<QPair<QString, QString>>{
+                                      {"shop", "7"}, {"mpesa_rid", "QWE123RTY9"}, {"agent", "42"}, {"ref", ref}}));
+    const auto all = m_server->requests();
+    qsizetype lastOrder = -1;
+    qsizetype firstVerify = -1;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all.at(i).path == orderPath)
+            lastOrder = i;
+        if (all.at(i).path == verifyPath && firstVerify < 0)
+            firstVerify = i;
+    }
+    QVERIFY(lastOrder < firstVerify);
+}
+
+// "Send now" sends at once; "Discard" asks first and then forgets the order.
+void TestOutbox::waitingPageSendsAndDiscards()
+{
+    start();
+    queueOneOrder();
+    m_harness->window()->context().navigator.waitingOrders();
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("waitingOrdersPage"));
+    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
+    QTRY_COMPARE(tableCellText(page->table(), 0, WaitingOrderRows::State), QStringLiteral("Queued"));
+    QTRY_VERIFY(tableCellText(page->table(), 0, WaitingOrderRows::LastError).startsWith("No answer from the server"));
+
+    auto* send = qobject_cast<QPushButton*>(
+        tableCellWidget(page->table(), 0, WaitingOrderRows::Actions)->findChild<QPushButton*>("sendNowButton"));
+    send->click();
+    QVERIFY(m_server->waitForRequest(orderPath, 3000, 2));
+
+    QTRY_VERIFY(tableCellWidget(page->table(), 0, WaitingOrderRows::Actions));
+    tableCellWidget(page->table(), 0, WaitingOrderRows::Actions)
+        ->findChild<QPushButton*>("discardOrderButton")
+        ->click();
+    ConfirmDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = m_harness->window()->findChild<ConfirmDialog*>("discardOrderDialog")) != nullptr);
+    QTRY_VERIFY(!dialog->isEntering());
+    QCOMPARE(outbox().orders().size(), 1);
+    Q_EMIT dialog->confirmed();
+    QTRY_VERIFY(outbox().orders().isEmpty());
+    QTRY_COMPARE(page->area()->state(), TableArea::State::Empty);
+    QCOMPARE(toastText(m_harness->window()), QStringLiteral("Order discarded"));
+}
+
+// Logging out says how many orders wait, and keeps them.
+void TestOutbox::logOutSaysHowManyWait()
+{
+    start();
+    queueOneOrder();
+    auto* home = qobject_cast<HomePage*>(m_harness->top());
+    QVERIFY(home);
+    Q_EMIT home->drawer()->logOutRequested();
+    ConfirmDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = m_harness->window()->findChild<ConfirmDialog*>("logOutWaitingDialog")) != nullptr);
+    QCOMPARE(dialog->findChild<QLabel*>("logOutWaitingNote")->text(),
+             QStringLiteral("They stay on this computer and are sent once you sign in again."));
+    QVERIFY(dialog->findChildren<QLabel*>().size() > 0);
+    bool titled = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        titled = titled || label->text() == QStringLiteral("1 order is still waiting to be sent");
+    QVERIFY(titled);
+    QTRY_VERIFY(!dialog->isEntering());
+    Q_EMIT dialog->confirmed();
+    QTRY_VERIFY(m_harness->topName() != QStringLiteral("homePage"));
+    QVERIFY(!UserState(*m_harness->preferences).getUser());
+    QCOMPARE(outbox().waitingFor(QStringLiteral("7")), 1);
+}
+
+// The last catalogue the server gave is shown when it does not answer, saying so and since when.
+void TestOutbox::keptCatalogueShownOffline()
+{
+    m_server->script("trevanda/fetch_services.php", FakeServer::Reply::json(twoServices));
+    start();
+    QTRY_COMPARE(catalogue(*m_harness)->showing(), ServiceView::Showing::Grid);
+    QVERIFY(!catalogue(*m_harness)->offline());
+    m_harness->app.reset();
+    m_harness->api.reset();
+
+    m_server->script("trevanda/fetch_services.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    start();
+    ServiceView* view = catalogue(*m_harness);
+    QTRY_VERIFY(view->offline());
+    QCOMPARE(view->showing(), ServiceView::Showing::Grid);
+    QCOMPARE(view->shownServices().size(), 2);
+    QCOMPARE(view->shownServices().first()->name, std::optional<QString>(QStringLiteral("Haircut")));
+    QVERIFY(view->offlineNotice()->isVisible());
+    QVERIFY2(QRegularExpression(QStringLiteral("^Offline: the server cannot be reached\\. This is the catalogue saved on "
+                                               "\\d{1,2} \\w{3} \\d{4} at \\d{2}:\\d{2}\\.$"))
+                 .match(view->offlineNotice()->text())
+                 .hasMatch(),
+             qPrintable(view->offlineNotice()->text()));
+    QVERIFY(homeStatus(*m_harness)->indicator()->isVisible());
+
+    // Back: the server's own catalogue replaces the kept one.
+    m_server->script("trevanda/fetch_services.php", FakeServer::Reply::json(twoServices));
+    view->findChild<QPushButton*>("catalogueOfflineRetry")->click();
+    QTRY_VERIFY(!view->offline());
+    QVERIFY(!view->offlineNotice()->isVisible());
+    QCOMPARE(view->shownServices().size(), 2);
+    QTRY_VERIFY(!homeStatus(*m_harness)->indicator()->isVisible());
+}
+
+// Without a kept catalogue the page says the server cannot be reached, and "Retry" asks again.
+void TestOutbox::retryWithoutAKeptCatalogue()
+{
+    m_server->script("trevanda/fetch_services.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    start();
+    ServiceView* view = catalogue(*m_harness);
+    QTRY_COMPARE(view->showing(), ServiceView::Showing::Unreachable);
+    auto* retry = view->findChild<QPushButton*>("catalogueRetryButton");
+    QVERIFY(retry->isVisible());
+    bool said = false;
+    for (EmptyNotice* notice : view->findChildren<EmptyNotice*>())
+        said = said || (notice->isVisible() && notice->text() == QStringLiteral("The server cannot be reached"));
+    QVERIFY(said);
+
+    m_server->script("trevanda/fetch_services.php", FakeServer::Reply::json(twoServices));
+    retry->click();
+    QTRY_COMPARE(view->showing(), ServiceView::Showing::Grid);
+    QCOMPARE(view->shownServices().size(), 2);
+}
+
+QTEST_MAIN(TestOutbox)
+#include "tst_outbox.moc"
