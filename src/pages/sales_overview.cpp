@@ -3,9 +3,11 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "models/number_text.h"
 #include "utils/appstate.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
+#include "widgets/bar_chart.h"
 #include "widgets/cash_sales.h"
 #include "widgets/date_picker.h"
 #include "widgets/busy_indicator.h"
@@ -29,6 +31,17 @@ namespace {
 
 constexpr int cardsPerRow = 4;
 constexpr int cardSpacing = 16;
+constexpr int chartAnswers = 2;
+
+QString monthName(QDate day)
+{
+    return QLocale::c().toString(day, QStringLiteral("MMMM yyyy"));
+}
+
+QString ksh(double amount)
+{
+    return formatAmount(decimalText(amount), kshPrefix);
+}
 
 // The panel under the divider: top corners rounded by 20.
 class SalesPanel : public QWidget
@@ -70,7 +83,8 @@ SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* par
       m_dateButton(new QPushButton(this)), m_panel(new SalesPanel(context.appState)),
       m_states(new QStackedWidget(m_panel)), m_scroll(new QScrollArea), m_grid(new QWidget),
       m_gridLayout(new QGridLayout(m_grid)),
-      m_emptySales(new LottiePlayer(QStringLiteral(":/assets/lottie/emptySales.json"))), m_emptySalesText(new QLabel)
+      m_emptySales(new LottiePlayer(QStringLiteral(":/assets/lottie/emptySales.json"))), m_emptySalesText(new QLabel),
+      m_chart(new BarChart(context.appState, BarChart::Direction::Vertical))
 {
     setObjectName(QStringLiteral("salesOverview"));
     auto* bar = createBackBar(QStringLiteral("Sales Overview"), true);
@@ -115,9 +129,20 @@ SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* par
     m_states->addWidget(centred(new BusyIndicator(context.appState)));
     m_states->addWidget(emptyHolder);
     m_states->addWidget(m_scroll);
+    m_chart->setObjectName(QStringLiteral("takingsChart"));
+    m_chart->setToolTips([this](int day) { return takingsToolTip(day); });
+    connect(m_chart, &BarChart::barClicked, this, [this](int day) {
+        if (m_chartMonth.isValid())
+            choose(m_chartMonth.addDays(day));
+    });
     auto* panelLayout = new QVBoxLayout(m_panel);
     panelLayout->setContentsMargins(0, 8, 0, 0);
-    panelLayout->addWidget(m_states);
+    panelLayout->setSpacing(8);
+    auto* chartRow = new QHBoxLayout;
+    chartRow->setContentsMargins(cardSpacing, 4, cardSpacing, 0);
+    chartRow->addWidget(m_chart);
+    panelLayout->addLayout(chartRow);
+    panelLayout->addWidget(m_states, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -130,6 +155,7 @@ SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* par
 
     showSales();
     fetchCashSales();
+    fetchTakings();
 }
 
 QString SalesOverview::dateFormat() const
@@ -180,6 +206,106 @@ void SalesOverview::createCashSales(const std::optional<QList<std::shared_ptr<co
     showSales();
 }
 
+void SalesOverview::fetchTakings()
+{
+    context().api.sendUtf8(endpoints::fetchOrdersDesktop(m_user.shop), this, [this](Utf8Answer answer) {
+        ListAnswer<Order> list = readList<Order>(std::move(answer), endpoints::keys::orders);
+        if (list.kind == ListAnswer<Order>::Kind::Records || list.kind == ListAnswer<Order>::Kind::Empty) {
+            // The answer is grouped by day once; every month is then looked up from the groups.
+            m_takings = DailyTakings(list.records);
+            if (m_paymentsIn == Arrival::Read)
+                m_takings.setPayments(m_payments);
+            m_orders = Arrival::Read;
+        } else {
+            m_orders = Arrival::Failed;
+        }
+        m_chartMonth = QDate();
+        showTakings();
+    });
+    context().api.send(endpoints::fetchVerified(m_user.shop), this, [this](const Answer& answer) {
+        ListAnswer<Payment> list = readList<Payment>(answer, endpoints::keys::payments);
+        if (list.kind == ListAnswer<Payment>::Kind::Records || list.kind == ListAnswer<Payment>::Kind::Empty) {
+            m_payments = std::move(list.records);
+            m_takings.setPayments(m_payments);
+            m_paymentsIn = Arrival::Read;
+        } else {
+            m_paymentsIn = Arrival::Failed;
+        }
+        m_chartMonth = QDate();
+        showTakings();
+    });
+    showTakings();
+}
+
+void SalesOverview::showTakings()
+{
+    const QDate day = m_chosen.date();
+    const QDate month(day.year(), day.month(), 1);
+    const QString name = monthName(month);
+    const int arrived = int(m_orders != Arrival::Waiting) + int(m_paymentsIn != Arrival::Waiting);
+    if (arrived < chartAnswers) {
+        m_chart->setCaption(tr("Takings in %1").arg(name));
+        m_chart->showProgress(tr("Loading the takings: %1 of %2 answers in").arg(arrived).arg(chartAnswers));
+        return;
+    }
+    if (m_orders == Arrival::Failed) {
+        m_chart->setCaption(tr("Takings in %1").arg(name));
+        m_chart->showProgress(tr("The takings could not be loaded."));
+        return;
+    }
+    if (m_chartMonth == month)
+        return;
+    m_chartMonth = month;
+    QString caption = tr("Takings in %1").arg(name);
+    if (m_paymentsIn == Arrival::Failed)
+        caption += tr(" (M-Pesa payments could not be loaded)");
+    if (m_takings.unreadableOrders() > 0)
+        caption +=
+            m_takings.unreadableOrders() == 1
+                ? tr(", 1 order left out: its amount or date cannot be read")
+                : tr(", %1 orders left out: their amount or date cannot be read").arg(m_takings.unreadableOrders());
+    m_chart->setCaption(caption);
+    if (!m_takings.hasSales(month)) {
+        m_chart->showEmpty(tr("No sales in %1").arg(name));
+        return;
+    }
+    const QList<DayTakings> days = m_takings.month(month);
+    QStringList categories;
+    QList<double> cash;
+    QList<double> mpesa;
+    QList<double> all;
+    for (int i = 0; i < days.size(); ++i) {
+        categories.append(QString::number(i + 1));
+        cash.append(days[i].cash);
+        mpesa.append(days[i].mpesa);
+        all.append(days[i].total());
+    }
+    if (m_takings.mpesaKnown())
+        m_chart->setBars(categories,
+                         {{tr("Cash"), QColor::fromRgba(theme::primary), QColor::fromRgba(theme::selectedColor), cash},
+                          {tr("M-Pesa"), QColor::fromRgba(palette::green), QColor::fromRgba(palette::green), mpesa}});
+    else
+        m_chart->setBars(categories, {{tr("Takings"), QColor::fromRgba(theme::primary),
+                                       QColor::fromRgba(theme::selectedColor), all}});
+}
+
+QString SalesOverview::takingsToolTip(int day) const
+{
+    if (!m_chartMonth.isValid())
+        return QString();
+    const QList<DayTakings> days = m_takings.month(m_chartMonth);
+    if (day < 0 || day >= days.size())
+        return QString();
+    const DayTakings& takings = days[day];
+    QStringList lines{report_format::yMd(m_chartMonth.addDays(day))};
+    if (m_takings.mpesaKnown()) {
+        lines.append(tr("Cash: %1").arg(ksh(takings.cash)));
+        lines.append(tr("M-Pesa: %1").arg(ksh(takings.mpesa)));
+    }
+    lines.append(tr("Total: %1").arg(ksh(takings.total())));
+    return lines.join(u'\n');
+}
+
 void SalesOverview::choose(QDate day)
 {
     const QDateTime picked(day, QTime(0, 0));
@@ -191,6 +317,7 @@ void SalesOverview::choose(QDate day)
     m_cards.clear();
     m_dateButton->setText(dateFormat());
     showSales();
+    showTakings();
     fetchCashSales();
 }
 
@@ -237,6 +364,7 @@ void SalesOverview::resizeEvent(QResizeEvent* event)
     const QSize window = this->window()->size();
     m_panel->setFixedHeight(qRound(window.height() * 0.8));
     m_emptySales->setFixedSize(qRound(window.height() * 0.4), qRound(window.height() * 0.4));
+    m_chart->setFixedHeight(qRound(window.height() * 0.32));
 }
 
 bool SalesOverview::eventFilter(QObject* watched, QEvent* event)

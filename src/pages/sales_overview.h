@@ -1,7 +1,9 @@
 #pragma once
 
+#include "models/payment.h"
 #include "models/sales_overview.h"
 #include "models/user_model.h"
+#include "utils/daily_takings.h"
 #include "widgets/page.h"
 
 #include <QDateTime>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class BarChart;
 class CashSalesCard;
 class QGridLayout;
 class QLabel;
@@ -32,8 +35,12 @@ public:
     SalesOverview(AppContext& context, const User& user, QWidget* parent = nullptr);
 
     void fetchCashSales();
+    // The orders and the verified payments, for the chart of the chosen day's month. Sent once,
+    // beside the day's own request; the cards never wait for them.
+    void fetchTakings();
     void createCashSales(const std::optional<QList<std::shared_ptr<const CashSale>>>& sales);
-    // What the date picker hands back; the same day and time as now chosen changes nothing.
+    // What the date picker and the chart's bars hand back; the same day and time as now chosen
+    // changes nothing.
     void choose(QDate day);
 
     QDateTime chosenDay() const { return m_chosen; }
@@ -45,6 +52,7 @@ public:
     QPushButton* dateButton() const { return m_dateButton; }
     // The line under the empty-sales animation: why there are no cards for the day.
     QString emptySalesText() const;
+    BarChart* takingsChart() const { return m_chart; }
 
 protected:
     void applyTheme() override;
@@ -55,6 +63,8 @@ private:
     void openPicker();
     void showSales();
     void layOutCards();
+    void showTakings();
+    QString takingsToolTip(int day) const;
 
     User m_user;
     QDateTime m_chosen;
@@ -72,4 +82,18 @@ private:
     QGridLayout* m_gridLayout;
     QWidget* m_emptySales;
     QLabel* m_emptySalesText;
+    BarChart* m_chart;
+    DailyTakings m_takings;
+    QList<std::shared_ptr<const Payment>> m_payments;
+    // Each of the chart's two answers: not yet in, in, or failed.
+    enum class Arrival
+    {
+        Waiting,
+        Read,
+        Failed
+    };
+    Arrival m_orders = Arrival::Waiting;
+    Arrival m_paymentsIn = Arrival::Waiting;
+    // The month the chart shows, and what it was drawn from.
+    QDate m_chartMonth;
 };

@@ -5,8 +5,10 @@
 #include "api/endpoints.h"
 #include "models/sales_model.h"
 #include "utils/appstate.h"
+#include "utils/daily_takings.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
+#include "widgets/bar_chart.h"
 #include "widgets/sales_tile.h"
 #include "widgets/table_area.h"
 #include "widgets/toast.h"
@@ -14,10 +16,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int tileGap = 16;
-}
+// Height of one agent's bar and of the chart's caption and value axis.
+constexpr int barRow = 30;
+constexpr int chartFrame = 70;
+} // namespace
 
 SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidget* parent)
     : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_panel(new AnimatedBox(5)),
@@ -25,7 +31,8 @@ SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidge
       m_today(new SalesTile(context.appState, QString(), QStringLiteral("Today's Sales Summary"), m_panel)),
       m_total(new SalesTile(context.appState, QString(), QStringLiteral("Total Sales Summary"), m_panel)),
       m_commission(
-          new SalesTile(context.appState, QString(), QStringLiteral("Total Commissions to be paid: "), m_panel))
+          new SalesTile(context.appState, QString(), QStringLiteral("Total Commissions to be paid: "), m_panel)),
+      m_chart(new BarChart(context.appState, BarChart::Direction::Horizontal))
 {
     setObjectName(QStringLiteral("salesSummaryPage"));
     m_panel->setObjectName(QStringLiteral("summaryPanel"));
@@ -56,9 +63,16 @@ SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidge
     panelLayout->addLayout(lower);
     panelLayout->addStretch(1);
 
+    m_chart->setObjectName(QStringLiteral("commissionChart"));
+    m_chart->setCaption(tr("Commission owed per agent"));
+
     auto* holder = new QWidget;
     auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->addWidget(m_panel, 0, Qt::AlignCenter);
+    holderLayout->addStretch(1);
+    holderLayout->addWidget(m_chart, 0, Qt::AlignHCenter);
+    holderLayout->addSpacing(tileGap);
+    holderLayout->addWidget(m_panel, 0, Qt::AlignHCenter);
+    holderLayout->addStretch(1);
     m_area = new TableArea(context.appState, QStringLiteral("Your company does not have sales today."),
                            QColor(Qt::white), holder, this);
     auto* layout = new QVBoxLayout(this);
@@ -126,6 +140,39 @@ void SalesSummaryPage::showSummary()
     m_total->setAmount(report_format::salesFigure(m_totalSales));
     m_commission->setAmount(report_format::commissionText(getTotalCommission(m_analysis)));
     m_area->showFor(!m_analysis.isEmpty(), m_loading);
+
+    const QList<AgentCommission> agents = commissionsByAgent(m_analysis);
+    QStringList names;
+    QList<double> owed;
+    for (const AgentCommission& agent : agents) {
+        names.append(agent.agent);
+        owed.append(agent.commission);
+    }
+    m_chart->setToolTips([agents](int index) {
+        const AgentCommission& agent = agents.at(index);
+        return QStringLiteral("%1: %2").arg(agent.agent, report_format::commissionText(agent.commission));
+    });
+    if (std::none_of(owed.cbegin(), owed.cend(), [](double c) { return c != 0; }))
+        m_chart->showEmpty(tr("No commission is owed today."));
+    else
+        m_chart->setBars(names, {{tr("Commission"), QColor::fromRgba(theme::primary),
+                                  QColor::fromRgba(theme::selectedColor), owed}});
+    m_agents = int(agents.size());
+    applyTheme();
+}
+
+// The chart takes 30 px per agent, but never so much that the panel below it has to shrink under
+// the height its tiles need; the panel then takes what is left, up to 73 % of the window.
+void SalesSummaryPage::fitChart()
+{
+    const QSize window = this->window()->size();
+    // What the panel's title and tiles need, as laid out now.
+    const int tiles = m_panel->layout()->minimumSize().height();
+    const int room = height() - 2 * tileGap - tileGap - 2 * 11;
+    const int chart = std::clamp(chartFrame + barRow * std::max(3, m_agents), chartFrame + barRow * 3,
+                                 std::max(chartFrame + barRow * 3, room - tiles));
+    m_chart->setFixedHeight(chart);
+    m_panelHeight = std::clamp(room - chart, tiles, std::max(tiles, qRound(window.height() * 0.73)));
 }
 
 void SalesSummaryPage::resizeEvent(QResizeEvent* event)
@@ -142,10 +189,11 @@ void SalesSummaryPage::applyTheme()
         tile->fitTo(window);
     // The two upper tiles are 19 % of the window wide each: the panel widens to hold them.
     const int width = std::max(qRound(window.width() * 0.3), 2 * qRound(window.width() * 0.19) + 3 * tileGap);
-    m_panel->setBox(QSize(width, qRound(window.height() * 0.73)),
-                    QColor::fromRgba(dark ? theme::darkTitleBox : palette::silver));
+    m_chart->setFixedWidth(width);
     m_topGap->setFixedHeight(qRound(window.height() * 0.003));
     m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px;")
                                .arg(dark ? QStringLiteral("white") : QStringLiteral("black"))
                                .arg(std::max(12, qRound(window.width() * 0.023))));
+    fitChart();
+    m_panel->setBox(QSize(width, m_panelHeight), QColor::fromRgba(dark ? theme::darkTitleBox : palette::silver));
 }

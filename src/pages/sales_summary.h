@@ -9,6 +9,7 @@
 #include <memory>
 
 class AnimatedBox;
+class BarChart;
 class QLabel;
 class SalesTile;
 class TableArea;
@@ -34,6 +35,7 @@ public:
     SalesTile* todayTile() const { return m_today; }
     SalesTile* totalTile() const { return m_total; }
     SalesTile* commissionTile() const { return m_commission; }
+    BarChart* commissionChart() const { return m_chart; }
 
 protected:
     void applyTheme() override;
@@ -41,6 +43,7 @@ protected:
 
 private:
     void showSummary();
+    void fitChart();
 
     User m_user;
     QList<std::shared_ptr<const Payment>> m_payments;
@@ -55,4 +58,7 @@ private:
     SalesTile* m_total;
     SalesTile* m_commission;
     TableArea* m_area;
+    BarChart* m_chart;
+    int m_agents = 0;
+    int m_panelHeight = 0;
 };

@@ -28,6 +28,7 @@
 #include "pages/queue_page.h"
 #include "pages/sales_overview.h"
 #include "pages/sales_summary.h"
+#include "widgets/bar_chart.h"
 #include "pages/search_service.h"
 #include "pages/staff_page.h"
 #include "pages/stores_page.h"
@@ -788,7 +789,8 @@ Screen salesSummary()
 Screen salesOverview()
 {
     Screen screen{.name = u"sales overview"_s};
-    screen.paths = {u"android/sales_overview.php"_s};
+    screen.paths = {u"android/sales_overview.php"_s, u"trevanda/android/fetch_orders_desktop.php"_s,
+                    u"pellarund/fetch_verified.php"_s};
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
         Session& s = *cell.session;
@@ -799,6 +801,8 @@ Screen salesOverview()
             QVERIFY(page->cards().isEmpty());
             // Every failure, and a number, shows the day as one without sales.
             QTRY_COMPARE(page->shown(), SalesOverview::Shown::EmptySales);
+            QTRY_COMPARE(page->takingsChart()->progressText(), u"The takings could not be loaded."_s);
+            QCOMPARE(page->takingsChart()->state(), BarChart::State::Progress);
         };
     };
     return screen;

@@ -1,0 +1,243 @@
+#include "fake_server.h"
+#include "pages/sales_overview.h"
+#include "pages/sales_summary.h"
+#include "ui_test_support.h"
+#include "widgets/bar_chart.h"
+#include "widgets/sales_tile.h"
+#include "widgets/table_area.h"
+
+#include <QChartView>
+#include <QPushButton>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(FakeServer::Reply)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using uitest::Session;
+
+const QString ordersPath = u"trevanda/android/fetch_orders_desktop.php"_s;
+const QString paymentsPath = u"pellarund/fetch_verified.php"_s;
+const QString overviewPath = u"android/sales_overview.php"_s;
+const QString salesPath = u"trevanda/android/fetch_sales.php"_s;
+const QString summaryPath = u"trevanda/android/summary.php"_s;
+
+QByteArray order(const QByteArray& date, const QByteArray& amount, const QByteArray& mode)
+{
+    return R"({"id":"1","phone":"0712000000","order":"ORD-1","agent":"Wanjiru","date":")" + date +
+           R"(","status":"Done","time":30,"amount":")" + amount + R"(","store":"Westlands","mode":")" + mode +
+           R"(","approve":0,"jobs":[]})";
+}
+
+QByteArray payment(const QByteArray& confirmed, int amount)
+{
+    return R"({"id":1,"shop":"7","date_confirmed":")" + confirmed + R"(","details":[{"paid":")" + confirmed +
+           R"(","amount":)" + QByteArray::number(amount) + R"(,"phone":"0712","name":"A","TransID":"QK1"}]})";
+}
+
+QByteArray group(const QByteArray& name, const QList<double>& commissions)
+{
+    QList<QByteArray> items;
+    for (double commission : commissions)
+        items.append(R"({"id":1,"n":1,"order":"O","amount":"10","date":"d","shop":7,"customer":"c","agent":"a",)"
+                     R"("status":"s","sales":"1","client":"1","time":10,"commission":)" +
+                     QByteArray::number(commission) + R"(,"start":"","end":"","given":true,"cart":[]})");
+    return R"({"id":1,"name":")" + name + R"(","date":"d","summary":[)" + items.join(',') + "]}";
+}
+
+QByteArray list(const char* key, const QList<QByteArray>& items)
+{
+    return "{\"" + QByteArray(key) + "\":[" + items.join(',') + "]}";
+}
+
+// A month of values, zero but for the days given (1 for the first of the month).
+QList<double> month(int days, const QList<QPair<int, double>>& set)
+{
+    QList<double> values(days, 0.0);
+    for (const auto& [day, value] : set)
+        values[day - 1] = value;
+    return values;
+}
+
+const QByteArray marchOrders =
+    list("orders", {order("2024-03-01 09:00:00", "1500", "After"), order("2024-03-01 11:30:00", "500", "Before"),
+                    order("2024-03-18 10:00:00", "2000", "After"), order("2024-03-18 12:00:00", "800", "Redo"),
+                    order("2024-02-29 10:00:00", "900", "After")});
+const QByteArray marchPayments = list("payments", {payment("2024-03-18 10:05:00", 1200)});
+
+// The overview opened on 5 March 2024 over the scripted answers.
+SalesOverview* openOverview(Session& session)
+{
+    session.server.script(overviewPath, FakeServer::Reply::text("404"));
+    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    page->choose(QDate(2024, 3, 5));
+    return page;
+}
+
+} // namespace
+
+class TestCharts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void takingsPerDay();
+    void daysShowBeforeTheChart();
+    void clickingABarChoosesTheDay();
+    void monthWithoutSales_data();
+    void monthWithoutSales();
+    void takingsFailed_data();
+    void takingsFailed();
+    void commissionPerAgent();
+    void noCommissionOwed();
+};
+
+void TestCharts::takingsPerDay()
+{
+    Session session;
+    session.server.script(ordersPath, FakeServer::Reply::json(marchOrders));
+    session.server.script(paymentsPath, FakeServer::Reply::json(marchPayments));
+    SalesOverview* page = openOverview(session);
+    BarChart* chart = page->takingsChart();
+    QTRY_COMPARE(chart->state(), BarChart::State::Bars);
+    QCOMPARE(session.server.requestsTo(ordersPath).size(), 1);
+    QCOMPARE(session.server.requestsTo(ordersPath).first().field(u"shop"_s), u"7"_s);
+    QCOMPARE(session.server.requestsTo(paymentsPath).first().field(u"shop"_s), u"7"_s);
+    QCOMPARE(chart->caption(), u"Takings in March 2024"_s);
+    QCOMPARE(chart->categories().size(), 31);
+    QCOMPARE(chart->categories().first(), u"1"_s);
+    QCOMPARE(chart->categories().last(), u"31"_s);
+    QCOMPARE(chart->values(0), month(31, {{1, 2000}, {18, 800}}));
+    QCOMPARE(chart->values(1), month(31, {{18, 1200}}));
+    QCOMPARE(chart->toolTip(17), u"3/18/2024\nCash: Ksh. 800.0\nM-Pesa: Ksh. 1,200.0\nTotal: Ksh. 2,000.0"_s);
+
+    // Another month is drawn from the same answers.
+    page->choose(QDate(2024, 2, 10));
+    QCOMPARE(chart->caption(), u"Takings in February 2024"_s);
+    QCOMPARE(chart->values(0), month(29, {{29, 900}}));
+    QCOMPARE(session.server.requestsTo(ordersPath).size(), 1);
+}
+
+void TestCharts::daysShowBeforeTheChart()
+{
+    Session session;
+    FakeServer::Reply slow = FakeServer::Reply::json(marchOrders);
+    slow.delayMs = 1500;
+    session.server.script(ordersPath, slow);
+    session.server.script(paymentsPath, FakeServer::Reply::json(marchPayments));
+    session.server.script(
+        overviewPath, FakeServer::Reply::json(list("overview", {R"({"id":1,"order":"ORD-1","name":"W",)"
+                                                                R"("phone":"0712","date":"d","cart_summary":[]})"})));
+    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    BarChart* chart = page->takingsChart();
+    QCOMPARE(chart->state(), BarChart::State::Progress);
+    QCOMPARE(chart->progressText(), u"Loading the takings: 0 of 2 answers in"_s);
+    QTRY_COMPARE(page->shown(), SalesOverview::Shown::Cards);
+    QTRY_COMPARE(chart->progressText(), u"Loading the takings: 1 of 2 answers in"_s);
+    QCOMPARE(chart->state(), BarChart::State::Progress);
+    // Today's month has none of the answer's sales.
+    QTRY_COMPARE(chart->state(), BarChart::State::Empty);
+}
+
+void TestCharts::clickingABarChoosesTheDay()
+{
+    Session session;
+    session.server.script(ordersPath, FakeServer::Reply::json(marchOrders));
+    session.server.script(paymentsPath, FakeServer::Reply::json(marchPayments));
+    SalesOverview* page = openOverview(session);
+    BarChart* chart = page->takingsChart();
+    QTRY_COMPARE(chart->state(), BarChart::State::Bars);
+    QVERIFY(session.server.waitForRequest(overviewPath, 3000, 2));
+    QTRY_VERIFY(chart->view()->viewport()->rect().contains(chart->barCentre(17)));
+
+    QTest::mouseClick(chart->view()->viewport(), Qt::LeftButton, {}, chart->barCentre(17));
+    QTRY_COMPARE(page->chosenDay(), QDateTime(QDate(2024, 3, 18), QTime(0, 0)));
+    QCOMPARE(page->dateButton()->text(), u"3/18/2024"_s);
+    QVERIFY(session.server.waitForRequest(overviewPath, 3000, 3));
+    QCOMPARE(session.server.requestsTo(overviewPath).last().field(u"today"_s), u"20240318"_s);
+    QVERIFY(page->loading());
+
+    // The day already chosen is not fetched again.
+    QTest::mouseClick(chart->view()->viewport(), Qt::LeftButton, {}, chart->barCentre(17));
+    QTest::qWait(200);
+    QCOMPARE(session.server.requestsTo(overviewPath).size(), 3);
+}
+
+void TestCharts::monthWithoutSales_data()
+{
+    QTest::addColumn<QByteArray>("orders");
+    QTest::newRow("no orders that month") << marchOrders;
+    QTest::newRow("no orders at all") << QByteArray("404");
+}
+
+void TestCharts::monthWithoutSales()
+{
+    QFETCH(QByteArray, orders);
+    Session session;
+    session.server.script(ordersPath, FakeServer::Reply::json(orders));
+    session.server.script(paymentsPath, FakeServer::Reply::text("404"));
+    SalesOverview* page = openOverview(session);
+    page->choose(QDate(2024, 5, 20));
+    BarChart* chart = page->takingsChart();
+    QTRY_COMPARE(chart->state(), BarChart::State::Empty);
+    QCOMPARE(chart->emptyText(), u"No sales in May 2024"_s);
+    QCOMPARE(chart->caption(), u"Takings in May 2024"_s);
+}
+
+void TestCharts::takingsFailed_data()
+{
+    QTest::addColumn<FakeServer::Reply>("reply");
+    QTest::newRow("unreadable order") << FakeServer::Reply::json(R"({"orders":[{}]})");
+    QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset);
+}
+
+void TestCharts::takingsFailed()
+{
+    QFETCH(FakeServer::Reply, reply);
+    Session session;
+    session.server.script(ordersPath, reply);
+    session.server.script(paymentsPath, FakeServer::Reply::json(marchPayments));
+    SalesOverview* page = openOverview(session);
+    BarChart* chart = page->takingsChart();
+    QTRY_COMPARE(chart->progressText(), u"The takings could not be loaded."_s);
+    QCOMPARE(chart->state(), BarChart::State::Progress);
+}
+
+void TestCharts::commissionPerAgent()
+{
+    Session session;
+    session.server.script(
+        summaryPath, FakeServer::Reply::json(list("analysis", {group("Wanjiru", {10, 2.5}), group("Otieno", {40}),
+                                                               group("Amina", {1234.5}), group("Wanjiru", {0.25})})));
+    auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
+    BarChart* chart = page->commissionChart();
+    QTRY_COMPARE(chart->state(), BarChart::State::Bars);
+    QCOMPARE(chart->caption(), u"Commission owed per agent"_s);
+    QCOMPARE(chart->categories(), (QStringList{u"Amina"_s, u"Otieno"_s, u"Wanjiru"_s}));
+    QCOMPARE(chart->values(0), (QList<double>{1234.5, 40, 12.75}));
+    QCOMPARE(chart->toolTip(0), u"Amina: Ksh. 1,234.5"_s);
+    QCOMPARE(chart->toolTip(2), u"Wanjiru: Ksh. 12.75"_s);
+    // Largest at the top.
+    QTRY_VERIFY(chart->view()->viewport()->rect().contains(chart->barCentre(2)));
+    QTRY_VERIFY(chart->barCentre(0).y() < chart->barCentre(1).y());
+    QVERIFY(chart->barCentre(1).y() < chart->barCentre(2).y());
+    // Above the tiles.
+    QTRY_VERIFY(chart->mapTo(page, QPoint(0, chart->height())).y() <= page->todayTile()->mapTo(page, QPoint()).y());
+}
+
+void TestCharts::noCommissionOwed()
+{
+    Session session;
+    session.server.script(summaryPath,
+                          FakeServer::Reply::json(list("analysis", {group("Wanjiru", {0}), group("Otieno", {})})));
+    auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
+    BarChart* chart = page->commissionChart();
+    QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
+    QCOMPARE(chart->state(), BarChart::State::Empty);
+    QCOMPARE(chart->emptyText(), u"No commission is owed today."_s);
+}
+
+QTEST_MAIN(TestCharts)
+#include "tst_charts.moc"
