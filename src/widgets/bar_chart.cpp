@@ -81,8 +81,11 @@ void BarChart::setBars(const QStringList& categories, const QList<Series>& serie
     m_series = series;
     m_sets.clear();
     m_chart->removeAllSeries();
-    for (QAbstractAxis* axis : m_chart->axes())
+    // A removed axis is no longer the chart's: it goes with the series it served.
+    for (QAbstractAxis* axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
+        delete axis;
+    }
 
     QAbstractBarSeries* bars = nullptr;
     if (m_direction == Direction::Horizontal)
@@ -149,7 +152,8 @@ void BarChart::showEmpty(const QString& text)
 {
     if (m_empty->text() != text) {
         auto* fresh = new EmptyNotice(m_appState, text, QColor(Qt::white));
-        m_states->widget(int(State::Empty))->layout()->replaceWidget(m_empty, fresh);
+        // The layout hands back the old widget's item, which is ours to delete with the widget.
+        delete m_states->widget(int(State::Empty))->layout()->replaceWidget(m_empty, fresh);
         delete m_empty;
         m_empty = fresh;
     }
