@@ -228,16 +228,13 @@ Reply addStaff(ServerContext& context, const ApiRequest& request)
 
 Reply fetchStaffs(ServerContext& context, const ApiRequest& request)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
-    if (!shopField)
-        return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
     auto query = context.db.exec(
         QStringLiteral("SELECT u.id, u.name, u.email, u.phone, u.created_at, u.role, u.archived, s.name "
                        "FROM users u JOIN shops s ON s.id = u.shop_id WHERE u.shop_id = ? ORDER BY u.id"),
-        {*shop});
+        {shop});
     if (!query)
         return Reply::serverError();
     QJsonArray staff;

@@ -76,20 +76,17 @@ bool linkServices(ServerContext& context, qint64 agent, const QList<qint64>& ser
 
 Reply fetchAgents(ServerContext& context, const ApiRequest& request)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
-    if (!shopField)
-        return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
     auto jobsQuery =
         context.db.exec(QStringLiteral("SELECT a.agent_id, s.id, s.name, s.amount_cents FROM agent_services a "
                                        "JOIN services s ON s.id = a.service_id WHERE s.shop_id = ? ORDER BY s.id"),
-                        {*shop});
+                        {shop});
     auto query =
         context.db.exec(QStringLiteral("SELECT id, name, email, phone, created_at, shop_id, archived FROM agents "
                                        "WHERE shop_id = ? ORDER BY id"),
-                        {*shop});
+                        {shop});
     if (!jobsQuery || !query)
         return Reply::serverError();
     QHash<qint64, QJsonArray> jobs;
@@ -118,16 +115,15 @@ Reply fetchAgents(ServerContext& context, const ApiRequest& request)
 // Agents who can take an order: not archived, the name containing the typed text.
 Reply searchAgents(ServerContext& context, const ApiRequest& request)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
     const auto name = request.form.value(QStringLiteral("name"));
-    if (!shopField || !name)
+    if (!name)
         return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
     auto query = context.db.exec(QStringLiteral("SELECT id, name, email, phone, created_at, shop_id FROM agents "
                                                 "WHERE shop_id = ? AND archived = 0 ORDER BY name, id"),
-                                 {*shop});
+                                 {shop});
     if (!query)
         return Reply::serverError();
     const QString wanted = name->trimmed().left(100);

@@ -139,16 +139,13 @@ Reply verifyPayment(ServerContext& context, const ApiRequest& request)
 
 Reply fetchVerified(ServerContext& context, const ApiRequest& request)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
-    if (!shopField)
-        return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
     auto query = context.db.exec(
         QStringLiteral("SELECT id, shop_id, confirmed_at, paid_at, amount_cents, msisdn, payer_name, trans_id "
                        "FROM payments WHERE shop_id = ? AND used = 1 ORDER BY confirmed_at DESC, id DESC"),
-        {*shop});
+        {shop});
     if (!query)
         return Reply::serverError();
     QJsonArray payments;

@@ -48,13 +48,10 @@ const QString serviceColumns =
 Reply serviceList(ServerContext& context, const ApiRequest& request, const QString& key,
                   const std::optional<QString>& search)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
-    if (!shopField)
-        return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
-    auto query = context.db.exec(serviceColumns + QStringLiteral("WHERE s.shop_id = ? ORDER BY s.id"), {*shop});
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    auto query = context.db.exec(serviceColumns + QStringLiteral("WHERE s.shop_id = ? ORDER BY s.id"), {shop});
     if (!query)
         return Reply::serverError();
     QJsonArray services;

@@ -25,15 +25,12 @@ std::optional<bool> nameTaken(ServerContext& context, qint64 shop, const QString
 
 Reply fetchShops(ServerContext& context, const ApiRequest& request)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
-    if (!shopField)
-        return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
     auto query = context.db.exec(
         QStringLiteral("SELECT id, name, created_at, location, lat, lng FROM stores WHERE shop_id = ? ORDER BY id"),
-        {*shop});
+        {shop});
     if (!query)
         return Reply::serverError();
     QJsonArray stores;
