@@ -7,7 +7,7 @@
 #include "app_harness.h"
 #include "commons/collapsing_list_tile.h"
 #include "commons/collapsing_navigation_drawer_widget.h"
-#include "endpoints/accounts.h"
+#include "staff_accounts.h"
 #include "pages/add_agent_page.h"
 #include "pages/add_staff.h"
 #include "pages/edit_agent_services.h"
