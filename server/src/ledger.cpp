@@ -58,7 +58,8 @@ std::optional<ProviderPayment> readProviderPayment(const QByteArray& json)
                            providerText(body, QStringLiteral("TransactionType")),
                            *amount,
                            providerText(body, QStringLiteral("MSISDN")),
-                           names.join(u' '),
+                           // Empty, not null, without a name: the ledger keeps a name for every payment.
+                           names.isEmpty() ? QStringLiteral("") : names.join(u' '),
                            paidAt,
                            providerText(body, QStringLiteral("BusinessShortCode")),
                            providerText(body, QStringLiteral("BillRefNumber"))};
