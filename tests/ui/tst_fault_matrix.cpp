@@ -323,14 +323,6 @@ ByOutcome usualCodeNotice()
             }};
 }
 
-template <typename T> T* child(QWidget* parent, const QString& name)
-{
-    T* found = parent->findChild<T*>(name);
-    if (!found)
-        qWarning() << "no" << name << "in" << parent->objectName();
-    return found;
-}
-
 // A list screen that fetches when it opens: no dialog, no notice, its busy indicator stays.
 template <typename P> std::function<void(Cell&)> openListPage()
 {

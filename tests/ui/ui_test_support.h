@@ -25,6 +25,15 @@
 
 namespace uitest {
 
+// The named widget under root; null, with a warning that names what is missing, when there is none.
+template <typename T = QWidget> T* child(QWidget* root, const QString& name)
+{
+    T* found = root ? root->findChild<T*>(name) : nullptr;
+    if (!found)
+        qWarning() << "no" << name << "in" << (root ? root->objectName() : QStringLiteral("nothing"));
+    return found;
+}
+
 inline QString toastText(QWidget* screen)
 {
     auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
