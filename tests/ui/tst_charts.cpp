@@ -166,10 +166,12 @@ void TestCharts::clickingABarChoosesTheDay()
     QCOMPARE(session.server.requestsTo(overviewPath).last().field(u"today"_s), u"20240318"_s);
     QVERIFY(page->loading());
 
-    // The day already chosen is not fetched again.
+    // The day already chosen is not fetched again: the next request is the next day chosen.
     QTest::mouseClick(chart->view()->viewport(), Qt::LeftButton, {}, chart->barCentre(17));
-    QTest::qWait(200);
-    QCOMPARE(session.server.requestsTo(overviewPath).size(), 3);
+    QVERIFY(chart->view()->viewport()->rect().contains(chart->barCentre(0)));
+    QTest::mouseClick(chart->view()->viewport(), Qt::LeftButton, {}, chart->barCentre(0));
+    QVERIFY(session.server.waitForRequest(overviewPath, 3000, 4));
+    QCOMPARE(session.server.requestsTo(overviewPath).at(3).field(u"today"_s), u"20240301"_s);
 }
 
 void TestCharts::monthWithoutSales_data()

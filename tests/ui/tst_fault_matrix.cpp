@@ -1401,7 +1401,7 @@ void TestFaultMatrix::everyScreenEveryFault()
     Session& s = *cell.session;
     // The home page's own catalogue fetch is over before any answer is scripted.
     QVERIFY(s.server.waitForRequest(u"trevanda/fetch_services.php"_s));
-    QTest::qWait(50);
+    QVERIFY(answered(s.harness, u"trevanda/fetch_services.php"_s));
     s.server.setDefaultReply(FakeServer::Reply::text("404"));
     for (const auto& [path, reply] : row.setup)
         s.server.script(path, reply);
@@ -1452,8 +1452,9 @@ void TestFaultMatrix::everyScreenEveryFault()
         break;
     }
     case Notice::Where::Nothing: {
-        // Long enough for the slowest answer (the timeout, the 20 MB body) to have been handled.
-        QTest::qWait(what == Fault::Timeout || what == Fault::HugeBody ? 2000 : 300);
+        // Every answer handled, the slowest (the timeout, the 20 MB body) included.
+        for (const QString& path : row.paths)
+            QVERIFY(answered(s.harness, path, 5000));
         const QString shown = toastText(s.window());
         QVERIFY2(shown.isEmpty() || row.earlierToasts.contains(shown), qPrintable(shown));
         QCOMPARE(snackbarText(s.window()), QString());
