@@ -2,7 +2,7 @@
 // has a transaction code of 6 to 20 capitals and digits, a positive amount, a valid time, and
 // texts cut to their lengths.
 
-#include "endpoints/payments.h"
+#include "ledger.h"
 #include "fields.h"
 #include "fuzz_check.h"
 

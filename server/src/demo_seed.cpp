@@ -1,14 +1,12 @@
 #include "demo_seed.h"
 
 #include "database.h"
-#include "endpoints/accounts.h"
-#include "endpoints/agents.h"
-#include "endpoints/payments.h"
-#include "endpoints/services.h"
-#include "endpoints/stores.h"
 #include "fields.h"
+#include "ledger.h"
 #include "order_book.h"
 #include "photos.h"
+#include "shop_records.h"
+#include "staff_accounts.h"
 
 #include <QFile>
 #include <QHash>
@@ -103,17 +101,14 @@ bool seedDemoCompany(ServerContext& context, QString& error)
         return false;
     };
 
-    bool taken = false;
-    const auto owner =
-        createCompany(context,
-                      {QStringLiteral("Amani Beauty & Spa"), QStringLiteral("owner@amani.example"),
-                       QStringLiteral("+254711000100"), QStringLiteral("Kilimani"), QStringLiteral("-1.2906"),
-                       QStringLiteral("36.7829"), QStringLiteral("amani-owner")},
-                      taken);
-    if (!owner)
+    const Addition owner =
+        createCompany(context, {QStringLiteral("Amani Beauty & Spa"), QStringLiteral("owner@amani.example"),
+                                QStringLiteral("+254711000100"), QStringLiteral("Kilimani"), QStringLiteral("-1.2906"),
+                                QStringLiteral("36.7829"), QStringLiteral("amani-owner")});
+    if (!owner.created())
         return fail(QStringLiteral("company"));
     const qint64 shop =
-        context.db.scalar(QStringLiteral("SELECT shop_id FROM users WHERE id = ?"), {*owner}).value_or(0).toLongLong();
+        context.db.scalar(QStringLiteral("SELECT shop_id FROM users WHERE id = ?"), {owner.id}).value_or(0).toLongLong();
     // The demo till: its payments belong to the demo company.
     if (!addShortCode(context, QString::fromLatin1(shortCode), shop))
         return fail(QStringLiteral("till number"));
@@ -131,14 +126,12 @@ bool seedDemoCompany(ServerContext& context, QString& error)
                             .toLongLong();
 
     const QStringList storeNames{QStringLiteral("Amani Kilimani"), QStringLiteral("Amani Westlands")};
-    if (!addStore(
-            context,
-            {shop, storeNames[0], QStringLiteral("Kilimani"), QStringLiteral("-1.2906"), QStringLiteral("36.7829")},
-            taken) ||
-        !addStore(
-            context,
-            {shop, storeNames[1], QStringLiteral("Westlands"), QStringLiteral("-1.2676"), QStringLiteral("36.8108")},
-            taken))
+    if (!addStore(context, {shop, storeNames[0], QStringLiteral("Kilimani"), QStringLiteral("-1.2906"),
+                            QStringLiteral("36.7829")})
+             .created() ||
+        !addStore(context, {shop, storeNames[1], QStringLiteral("Westlands"), QStringLiteral("-1.2676"),
+                            QStringLiteral("36.8108")})
+             .created())
         return fail(QStringLiteral("stores"));
 
     QList<qint64> serviceIds;
@@ -148,14 +141,14 @@ bool seedDemoCompany(ServerContext& context, QString& error)
         if (!photo.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("photo %1").arg(QLatin1StringView(service.photo)));
         const auto token = context.photos.storeImage(shop, photo.readAll(), now);
-        const auto id = token ? addService(context,
-                                           {shop, QString::fromUtf8(service.name), service.hours, service.minutes,
-                                            service.shillings * 100, service.commission},
-                                           *token, taken)
-                              : std::nullopt;
-        if (!id)
+        const Addition added = token ? addService(context,
+                                                  {shop, QString::fromUtf8(service.name), service.hours,
+                                                   service.minutes, service.shillings * 100, service.commission},
+                                                  *token)
+                                     : Addition{};
+        if (!added.created())
             return fail(QStringLiteral("service %1").arg(QLatin1StringView(service.name)));
-        serviceIds.append(*id);
+        serviceIds.append(added.id);
     }
 
     QList<qint64> agentIds;
@@ -163,13 +156,11 @@ bool seedDemoCompany(ServerContext& context, QString& error)
         QList<qint64> chosen;
         for (const int index : agent.services)
             chosen.append(serviceIds[index]);
-        const auto id = addAgent(context,
-                                 {shop, QString::fromUtf8(agent.name), QString::fromUtf8(agent.email),
-                                  QString::fromUtf8(agent.phone), QStringLiteral("Kilimani"), chosen},
-                                 taken);
-        if (!id)
+        const Addition added = addAgent(context, {shop, QString::fromUtf8(agent.name), QString::fromUtf8(agent.email),
+                                                  QString::fromUtf8(agent.phone), QStringLiteral("Kilimani"), chosen});
+        if (!added.created())
             return fail(QStringLiteral("agent %1").arg(QLatin1StringView(agent.name)));
-        agentIds.append(*id);
+        agentIds.append(added.id);
     }
 
     // A fixed seed gives every new demo database the same history, dated back from today.
@@ -226,7 +217,8 @@ bool seedDemoCompany(ServerContext& context, QString& error)
                                           QString::fromLatin1(shortCode),
                                           QStringLiteral("")};
             if (recordProviderPayment(context, payment) != LedgerOutcome::Recorded ||
-                !confirmPayment(context, shop, code, orderId, desk, std::min(createdAt.addSecs(180), clock)))
+                confirmPayment(context, shop, code, orderId, desk, std::min(createdAt.addSecs(180), clock)) !=
+                    Confirmation::Confirmed)
                 return fail(QStringLiteral("payments"));
         }
     }

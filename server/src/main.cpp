@@ -1,7 +1,7 @@
 #include "database.h"
-#include "endpoints/accounts.h"
-#include "endpoints/payments.h"
+#include "ledger.h"
 #include "server_options.h"
+#include "staff_accounts.h"
 #include "tallowick_server.h"
 
 #include <QCoreApplication>

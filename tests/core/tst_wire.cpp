@@ -88,7 +88,8 @@ template <typename A> A TestWire::wait(const std::shared_ptr<QList<A>>& answers)
 {
     if (!QTest::qWaitFor([&] { return !answers->isEmpty(); }, 5000))
         return A{true, -1, {}, QStringLiteral("test: no answer delivered")};
-    QTest::qWait(20); // a second delivery would show up here
+    // The answer's reply has finished: a second delivery would come from an event already posted.
+    QCoreApplication::processEvents();
     if (answers->size() != 1)
         return A{true, -1, {}, QStringLiteral("test: answer delivered more than once")};
     return answers->first();
@@ -456,7 +457,8 @@ void TestWire::answerDroppedWithItsContext()
         QVERIFY(m_server->waitForRequest(echoPath));
     page.reset();
 
-    QTest::qWait(400);
+    QVERIFY(QTest::qWaitFor([this] { return !requestUnderWay(*m_network); }, 5000));
+    QCoreApplication::processEvents();
     QCOMPARE(calls, 0);
 }
 
@@ -520,7 +522,7 @@ void TestWire::answerAskedForAhead()
     m_client->sendAhead(echo({{"a", "1"}}), [&left] { ++left; });
     if (answerCameFirst) {
         QVERIFY(m_server->waitForRequest(echoPath));
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor([this] { return !requestUnderWay(*m_network); }, 5000));
     }
     if (droppedBefore)
         m_client->dropAhead();

@@ -5,9 +5,10 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "app_harness.h"
+#include "end_to_end_support.h"
 #include "commons/collapsing_list_tile.h"
 #include "commons/collapsing_navigation_drawer_widget.h"
-#include "endpoints/accounts.h"
+#include "staff_accounts.h"
 #include "pages/add_agent_page.h"
 #include "pages/add_staff.h"
 #include "pages/edit_agent_services.h"
@@ -39,24 +40,9 @@
 #include <QtTest>
 
 using namespace uitest;
+using namespace endtoend;
 
 namespace {
-
-const QString ownerEmail = u"owner@amani.example"_s;
-const QString ownerPassword = u"amani-owner"_s;
-
-template <typename T = QWidget> T* child(QWidget* root, const QString& name)
-{
-    return root ? root->findChild<T*>(name) : nullptr;
-}
-
-// Runs the home page's menu entry without opening the popup.
-void openFromMenu(HomePage* home, const QString& text)
-{
-    for (QAction* action : home->overflowMenu()->actions())
-        if (action->text() == text)
-            action->trigger();
-}
 
 void fillContact(ContactFields* contact, const QString& name, const QString& email, const QString& phone)
 {
@@ -83,13 +69,6 @@ int rowOf(PagedTable* table, int sourceColumn, const QString& text)
     return -1;
 }
 
-template <typename P> P* waitForTop(AppHarness& harness, const QString& name)
-{
-    if (!QTest::qWaitFor([&] { return harness.topName() == name; }, 10000))
-        return nullptr;
-    return qobject_cast<P*>(harness.top());
-}
-
 // The services the agents list shows for an agent in its dialog.
 QStringList dialogServices(AgentRows* source, PagedTable* table, int row)
 {
@@ -99,15 +78,6 @@ QStringList dialogServices(AgentRows* source, PagedTable* table, int row)
         names << line->text();
     dialog->reject();
     return names;
-}
-
-void signIn(AppHarness& harness, const QString& email, const QString& password)
-{
-    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);
-    QWidget* login = harness.top();
-    QTest::keyClicks(child<QLineEdit>(login, u"loginEmailField"_s), email);
-    QTest::keyClicks(child<QLineEdit>(login, u"loginPasswordField"_s), password);
-    QTest::mouseClick(child<QPushButton>(login, u"signInButton"_s), Qt::LeftButton);
 }
 
 } // namespace
@@ -126,8 +96,6 @@ private Q_SLOTS:
     void firstSignInRules();
 
 private:
-    HomePage* signInAsOwner(AppHarness& harness);
-
     std::unique_ptr<ServerFixture> m_fixture;
 };
 
@@ -139,16 +107,10 @@ void TestAdminEndToEnd::initTestCase()
     m_fixture->server->context().clock = {};
 }
 
-HomePage* TestAdminEndToEnd::signInAsOwner(AppHarness& harness)
-{
-    harness.start();
-    signIn(harness, ownerEmail, ownerPassword);
-    return waitForTop<HomePage>(harness, u"homePage"_s);
-}
-
 void TestAdminEndToEnd::agentFromEnrolmentToArchive()
 {
     AppHarness harness(m_fixture->server->baseUrl());
+    harness.start();
     HomePage* home = signInAsOwner(harness);
     QVERIFY(home);
 
@@ -231,6 +193,7 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
 void TestAdminEndToEnd::staffAddedListedArchived()
 {
     AppHarness harness(m_fixture->server->baseUrl());
+    harness.start();
     HomePage* home = signInAsOwner(harness);
     QVERIFY(home);
 
@@ -273,6 +236,7 @@ void TestAdminEndToEnd::staffAddedListedArchived()
 void TestAdminEndToEnd::storeRenamedShowsOnItsList()
 {
     AppHarness harness(m_fixture->server->baseUrl());
+    harness.start();
     HomePage* home = signInAsOwner(harness);
     QVERIFY(home);
     openFromMenu(home, u"View Stores"_s);
@@ -299,7 +263,8 @@ void TestAdminEndToEnd::firstSignInOfANewStaffUser()
 {
     {
         AppHarness harness(m_fixture->server->baseUrl());
-        HomePage* home = signInAsOwner(harness);
+        harness.start();
+    HomePage* home = signInAsOwner(harness);
         QVERIFY(home);
         openFromMenu(home, u"Add Staff"_s);
         auto* add = waitForTop<AddStaff>(harness, u"addStaff"_s);
@@ -313,7 +278,7 @@ void TestAdminEndToEnd::firstSignInOfANewStaffUser()
     {
         AppHarness desk(m_fixture->server->baseUrl());
         desk.start();
-        signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s);
+        QVERIFY(signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s));
         auto* home = waitForTop<HomePage>(desk, u"homePage"_s);
         QVERIFY(home);
         QCOMPARE(home->user().type, u"FrontOffice"_s);

@@ -3,6 +3,7 @@
 
 #include "api/endpoints.h"
 #include "app_harness.h"
+#include "end_to_end_support.h"
 #include "pages/home_page.h"
 #include "pages/my_cart.h"
 #include "pages/edit_service.h"
@@ -44,21 +45,13 @@
 
 using namespace Qt::StringLiterals;
 using namespace uitest;
+using namespace endtoend;
 
 namespace {
-
-// The demo company's SuperAdmin, as the README lists it.
-const QString ownerEmail = u"owner@amani.example"_s;
-const QString ownerPassword = u"amani-owner"_s;
 
 // A number the demo's clients do not use, typed as a desk clerk would (national digits).
 const QString typedPhone = u"798765432"_s;
 const QString clientPhone = u"+254798765432"_s;
-
-template <typename T = QWidget> T* child(QWidget* root, const QString& name)
-{
-    return root ? root->findChild<T*>(name) : nullptr;
-}
 
 CatalogueCard* serviceCard(ServiceView* catalogue, const QString& name)
 {
@@ -132,19 +125,6 @@ int shownRow(PagedTable* table, int sourceColumn, const QString& text)
     return -1;
 }
 
-// Signs the demo owner in on the login screen, which follows the splash screens on a first start.
-void signIn(AppHarness& harness)
-{
-    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);
-    QWidget* login = harness.top();
-    QTest::keyClicks(child<QLineEdit>(login, u"loginEmailField"_s), ownerEmail);
-    QTest::keyClicks(child<QLineEdit>(login, u"loginPasswordField"_s), ownerPassword);
-    QTest::mouseClick(child<QPushButton>(login, u"signInButton"_s), Qt::LeftButton);
-    // The server's password check is deliberately slow (about a second), and holds the event loop
-    // that it shares with the application here.
-    QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"homePage"_s, 10000);
-}
-
 // The card of a service further down the catalogue: the grid builds the cards it shows.
 CatalogueCard* scrolledCard(ServiceView* catalogue, const QString& name)
 {
@@ -200,8 +180,7 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     // The application's own default: the sign-in answer waits for the password check.
     harness.settings.requestTimeoutS = 30;
     MainWindow& app = harness.start();
-    signIn(harness);
-    auto* home = qobject_cast<HomePage*>(harness.top());
+    auto* home = signInAsOwner(harness);
     QVERIFY(home);
     QCOMPARE(home->user().type, u"SuperAdmin"_s);
     QVERIFY(toastText(&app).startsWith(u"Welcome "_s));
@@ -316,8 +295,8 @@ void TestEndToEnd::serviceFromAddToNewPhoto()
     MainWindow& app = harness.start();
     ScriptedImageChooser chooser;
     app.context().imageChooser = &chooser;
-    signIn(harness);
-    auto* home = qobject_cast<HomePage*>(harness.top());
+    auto* home = signInAsOwner(harness);
+    QVERIFY(home);
     QTemporaryDir photos;
     const QString firstPhoto = writePng(photos, u"first.png"_s, QColor(200, 40, 40));
     const QString secondPhoto = writePng(photos, u"second.png"_s, QColor(30, 90, 200));
@@ -394,8 +373,7 @@ void TestEndToEnd::passwordChangedAtAnotherDesk()
     AppHarness harness(m_fixture->server->baseUrl());
     harness.settings.requestTimeoutS = 30;
     MainWindow& app = harness.start();
-    signIn(harness);
-    auto* home = qobject_cast<HomePage*>(harness.top());
+    auto* home = signInAsOwner(harness);
     QVERIFY(home);
     auto* catalogue = home->findChild<ServiceView*>();
     QTRY_COMPARE(catalogue->showing(), ServiceView::Showing::Grid);

@@ -3,6 +3,7 @@
 
 #include "api/certificate_trust.h"
 #include "app_harness.h"
+#include "end_to_end_support.h"
 #include "server_fixture.h"
 #include "server_options.h"
 #include "tallowick_server.h"
@@ -13,13 +14,13 @@
 
 #include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QSslConfiguration>
 #include <QTcpSocket>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 using namespace uitest;
+using namespace endtoend;
 
 namespace {
 
@@ -59,16 +60,6 @@ bool makeServerCertificate(const QTemporaryDir& dir, const QString& authority)
                          u"-extfile"_s, u"server.ext"_s});
 }
 
-const QString ownerEmail = u"owner@amani.example"_s;
-const QString ownerPassword = u"amani-owner"_s;
-
-void typeSignIn(QWidget* login)
-{
-    QTest::keyClicks(login->findChild<QLineEdit*>(u"loginEmailField"_s), ownerEmail);
-    QTest::keyClicks(login->findChild<QLineEdit*>(u"loginPasswordField"_s), ownerPassword);
-    QTest::mouseClick(login->findChild<QPushButton*>(u"signInButton"_s), Qt::LeftButton);
-}
-
 } // namespace
 
 class TestHttps : public QObject
@@ -104,9 +95,7 @@ private Q_SLOTS:
         AppHarness harness(base);
         harness.settings.requestTimeoutS = 30;
         harness.start();
-        QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);
-        typeSignIn(harness.top());
-        QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"homePage"_s, 10000);
+        QVERIFY(signInAsOwner(harness));
         auto* catalogue = harness.top()->findChild<ServiceView*>();
         QVERIFY(catalogue);
         QTRY_COMPARE(catalogue->showing(), ServiceView::Showing::Grid);
@@ -133,9 +122,8 @@ private Q_SLOTS:
         const QUrl base = m_fixture->server->baseUrl();
         AppHarness harness(base);
         harness.start();
-        QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);
+        QVERIFY(signIn(harness));
         QWidget* login = harness.top();
-        typeSignIn(login);
         const QString server = u"127.0.0.1:"_s + QString::number(base.port());
         QTRY_COMPARE(snackbarText(harness.window()),
                      u"The server "_s + server +

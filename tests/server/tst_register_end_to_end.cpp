@@ -2,6 +2,7 @@
 // against the bundled server on an empty temporary database, with places from its offline lookup.
 
 #include "app_harness.h"
+#include "end_to_end_support.h"
 #include "commons/collapsing_list_tile.h"
 #include "commons/collapsing_navigation_drawer_widget.h"
 #include "pages/accounts/create_account.h"
@@ -31,15 +32,11 @@
 
 using namespace Qt::StringLiterals;
 using namespace uitest;
+using namespace endtoend;
 using uitest::loadingDialogOpen;
 using uitest::toastText;
 
 namespace {
-
-template <typename T = QWidget> T* child(QWidget* root, const QString& name)
-{
-    return root ? root->findChild<T*>(name) : nullptr;
-}
 
 // Types into the location field and picks the bundled lookup's suggestion named mainText.
 bool pickBundledPlace(LocationField* field, const QString& typed, const QString& mainText)
@@ -59,13 +56,6 @@ bool pickBundledPlace(LocationField* field, const QString& typed, const QString&
         return false;
     clickSuggestion(field, row);
     return QTest::qWaitFor([field] { return field->hasCoordinates(); }, 5000) && field->location() == mainText;
-}
-
-void openViewStores(HomePage* home)
-{
-    for (QAction* action : home->overflowMenu()->actions())
-        if (action->text() == u"View Stores")
-            action->trigger();
 }
 
 } // namespace
@@ -130,7 +120,7 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     QVERIFY(!add->form()->storeName());
 
     // It is on the stores page.
-    openViewStores(home);
+    openFromMenu(home, u"View Stores"_s);
     auto* stores = qobject_cast<StoresPage*>(harness.top());
     QVERIFY(stores);
     QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 1, 5000);
@@ -151,7 +141,7 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     app.pages().popPage(edit);
     app.pages().popPage(stores);
     QTRY_COMPARE(harness.top(), home);
-    openViewStores(home);
+    openFromMenu(home, u"View Stores"_s);
     stores = qobject_cast<StoresPage*>(harness.top());
     QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 1, 5000);
     QCOMPARE(stores->records().first()->name, u"Wanjiku Sarit"_s);
@@ -169,7 +159,7 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     QCOMPARE(toastText(&app), u"SUCCESS"_s);
     QTRY_VERIFY(qobject_cast<HomePage*>(harness.top()) && harness.top() != home);
     home = qobject_cast<HomePage*>(harness.top());
-    openViewStores(home);
+    openFromMenu(home, u"View Stores"_s);
     stores = qobject_cast<StoresPage*>(harness.top());
     QTRY_COMPARE_WITH_TIMEOUT(stores->area()->state(), TableArea::State::Empty, 5000);
 }

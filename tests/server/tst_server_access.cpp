@@ -3,9 +3,9 @@
 
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
-#include "endpoints/accounts.h"
-#include "endpoints/payments.h"
+#include "ledger.h"
 #include "sessions.h"
+#include "staff_accounts.h"
 #include "models/agent.h"
 #include "models/order.h"
 #include "models/service_model.h"

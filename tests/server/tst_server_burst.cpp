@@ -4,7 +4,7 @@
 
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
-#include "endpoints/payments.h"
+#include "ledger.h"
 #include "models/agent.h"
 #include "models/service_model.h"
 #include "models/store.h"

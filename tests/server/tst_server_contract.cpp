@@ -4,7 +4,7 @@
 
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
-#include "endpoints/payments.h"
+#include "ledger.h"
 #include "models/client.h"
 #include "models/payment.h"
 #include "models/agent.h"
@@ -734,17 +734,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("amount");
         // "A", "B" or "" for a payment that reaches no shop.
         QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("payer");
         const QString hashed = u"f3b5c7a1e2d4968b0a1c3e5f7092b4d6e8fa1c3e5b7d9f0a2c4e6081a3c5e7f9"_s;
         QTest::newRow("till, hashed payer") << u"QTL1000001"_s << u"5123456"_s << u""_s << hashed << u"1000"_s
-                                            << u"A"_s;
+                                            << u"A"_s << u"WANJIKU"_s;
         QTest::newRow("till, masked payer, account typed anyway")
-            << u"QTL1000002"_s << u"5123456"_s << u"2"_s << u"2547 ***** 126"_s << u"1000.00"_s << u"A"_s;
+            << u"QTL1000002"_s << u"5123456"_s << u"2"_s << u"2547 ***** 126"_s << u"1000.00"_s << u"A"_s << u"WANJIKU"_s;
         QTest::newRow("shared paybill, account names B")
-            << u"QTL1000003"_s << u"174379"_s << u"B"_s << hashed << u"750.00"_s << u"B"_s;
+            << u"QTL1000003"_s << u"174379"_s << u"B"_s << hashed << u"750.00"_s << u"B"_s << u"WANJIKU"_s;
         QTest::newRow("shared paybill, no account") << u"QTL1000004"_s << u"174379"_s << u""_s << hashed
-                                                    << u"750"_s << u""_s;
+                                                    << u"750"_s << u""_s << u"WANJIKU"_s;
         QTest::newRow("unknown till, account names A")
-            << u"QTL1000005"_s << u"7654321"_s << u"A"_s << hashed << u"750"_s << u""_s;
+            << u"QTL1000005"_s << u"7654321"_s << u"A"_s << hashed << u"750"_s << u""_s << u"WANJIKU"_s;
+        QTest::newRow("till, no payer's name") << u"QTL1000006"_s << u"5123456"_s << u""_s << hashed << u"900"_s
+                                               << u"A"_s << u""_s;
     }
 
     void providerPayments()
@@ -756,6 +759,7 @@ private Q_SLOTS:
         QFETCH(QString, msisdn);
         QFETCH(QString, amount);
         QFETCH(QString, owner);
+        QFETCH(QString, payer);
         const auto shopNamed = [this](const QString& letter) { return letter == u"A" ? m_shopA : m_shopB; };
         const QString reference = billRef == u"A" || billRef == u"B" ? shopNamed(billRef) : billRef;
         const QJsonObject confirmation{
@@ -764,7 +768,7 @@ private Q_SLOTS:
             {u"BusinessShortCode"_s, shortCode},    {u"BillRefNumber"_s, reference},
             {u"InvoiceNumber"_s, u""_s},            {u"OrgAccountBalance"_s, u""_s},
             {u"ThirdPartyTransID"_s, u""_s},        {u"MSISDN"_s, msisdn},
-            {u"FirstName"_s, u"WANJIKU"_s},         {u"MiddleName"_s, u""_s},
+            {u"FirstName"_s, payer},                {u"MiddleName"_s, u""_s},
             {u"LastName"_s, u""_s}};
         const RawAnswer answer = c2b(confirmation);
         QCOMPARE(answer.status, 200);
@@ -783,7 +787,7 @@ private Q_SLOTS:
         });
         QVERIFY(found != verified.end());
         QCOMPARE((*found)->details[0].phone, msisdn);
-        QCOMPARE((*found)->details[0].name, u"WANJIKU"_s);
+        QCOMPARE((*found)->details[0].name, payer);
         QCOMPARE((*found)->details[0].amount, qint64(paid));
     }
 

@@ -3,7 +3,7 @@
 
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
-#include "endpoints/payments.h"
+#include "ledger.h"
 #include "models/agent.h"
 #include "models/order.h"
 #include "models/service_model.h"
@@ -451,6 +451,44 @@ private Q_SLOTS:
         QCOMPARE(local.call(request).body, u"201"_s);
         QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM orders"_s)->toLongLong(), qint64(1));
         QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM order_lines"_s)->toLongLong(), qint64(1));
+    }
+
+    // A write the database refuses is a failure of the server, answered with status 500 and the
+    // body "500" whichever endpoint meets it; never a code that means something else.
+    void databaseFaultIsAServerFailure_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("endpoint");
+        QTest::newRow("new agent") << u"BEFORE INSERT ON agent_services"_s << u"add_employee"_s;
+        QTest::newRow("agent's services") << u"BEFORE INSERT ON agent_services"_s << u"update_user_service"_s;
+        QTest::newRow("code confirmed") << u"BEFORE UPDATE ON payments"_s << u"stopit"_s;
+    }
+
+    void databaseFaultIsAServerFailure()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, endpoint);
+        ServerFixture local({}, true);
+        const auto company = setUp(local, u"Fault Line"_s, u"owner@fault.test"_s);
+        QVERIFY(company);
+        QVERIFY(addShortCode(local.server->context(), u"174379"_s, company->shop.toLongLong()));
+        const QJsonObject payment{{u"TransactionType"_s, u"Buy Goods"_s}, {u"TransID"_s, u"QFA0000001"_s},
+                                  {u"TransTime"_s, u"20240611101500"_s},  {u"TransAmount"_s, u"800.00"_s},
+                                  {u"BusinessShortCode"_s, u"174379"_s},  {u"MSISDN"_s, u"254722000111"_s},
+                                  {u"FirstName"_s, u"AMINA"_s}};
+        QCOMPARE(local.confirmPayment(payment).status, 200);
+        const qint64 cut = company->cut->id.value_or(QString()).toLongLong();
+        const QHash<QString, Request> requests{
+            {u"add_employee"_s, endpoints::addAgent(u"Tom Otieno"_s, u"tom@fault.test"_s, u"+254711000002"_s,
+                                                    {u"Cut"_s}, company->shop, u"Kilimani"_s, {cut})},
+            {u"update_user_service"_s, endpoints::updateUserService(company->agent, company->shop, {cut})},
+            {u"stopit"_s, endpoints::stopit(u"QFA0000001"_s, company->shop)},
+        };
+        QVERIFY(local.server->database().exec(u"CREATE TRIGGER refuse_write "_s + trigger +
+                                              u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+        const Answer answer = local.call(requests.value(endpoint));
+        QCOMPARE(answer.status, 500);
+        QCOMPARE(answer.body, u"500"_s);
     }
 };
 

@@ -2,7 +2,7 @@
 // the payment provider's confirmation body. Inputs that fuzzing turned up are cases here too.
 
 #include "api/wire.h"
-#include "endpoints/payments.h"
+#include "ledger.h"
 #include "form.h"
 #include "request_framer.h"
 

@@ -27,9 +27,12 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 
 class FakeServer : public QAbstractHttpServer
 {
@@ -120,3 +123,14 @@ private:
 // Settings that send the main API, the payments API and the Places API to the fake server,
 // with a short request timeout and a Places key the tests can recognise.
 AppSettings fakeServerSettings(const FakeServer& server, int requestTimeoutS = 2);
+
+// Whether a request that this network access manager sent, to the path when one is given, waits
+// for its answer: from the moment it is sent until its answer has been handled, it is one of the
+// manager's unfinished replies.
+inline bool requestUnderWay(const QNetworkAccessManager& network, const QString& path = {})
+{
+    const auto replies = network.findChildren<QNetworkReply*>();
+    return std::any_of(replies.begin(), replies.end(), [&path](QNetworkReply* reply) {
+        return !reply->isFinished() && reply->url().path().endsWith(path);
+    });
+}

@@ -177,8 +177,7 @@ void TestAgents::addAgentNeedsEveryField()
     QCOMPARE(snackbarText(page), u"Ensure that you fill all the required fields"_s);
     QCOMPARE(snackbarColour(page), argb(palette::red));
     QVERIFY(!loadingDialogOpen(session.window()));
-    QTest::qWait(100);
-    QVERIFY(session.server.requestsTo(addPath).isEmpty());
+    QVERIFY(sentNothingMore(session, addPath));
 }
 
 void TestAgents::addAgentAnswers_data()
@@ -214,7 +213,7 @@ void TestAgents::addAgentAnswers()
     tick(page->serviceChoice(), 1);
     QTest::mouseClick(page->findChild<QPushButton*>(u"addAgentButton"_s), Qt::LeftButton);
     QVERIFY(loadingDialogOpen(session.window()));
-    settle(session.server, addPath);
+    settle(session, addPath);
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
     QCOMPARE(snackbarText(page), text);
     QCOMPARE(snackbarColour(page), colour);
@@ -294,8 +293,7 @@ void TestAgents::updateServicesNeedsATick()
     QTest::mouseClick(page->findChild<QPushButton*>(u"updateServicesButton"_s), Qt::LeftButton);
     QCOMPARE(toastText(page), u"Ensure you choose at least one service"_s);
     QCOMPARE(toastColour(page), argb(palette::red));
-    QTest::qWait(100);
-    QVERIFY(session.server.requestsTo(updatePath).isEmpty());
+    QVERIFY(sentNothingMore(session, updatePath));
 }
 
 void TestAgents::updateServicesAnswers_data()
@@ -332,7 +330,7 @@ void TestAgents::updateServicesAnswers()
     tick(page->serviceChoice(), 0);
     QTest::mouseClick(page->findChild<QPushButton*>(u"updateServicesButton"_s), Qt::LeftButton);
     QVERIFY(loadingDialogOpen(session.window()));
-    settle(session.server, updatePath);
+    settle(session, updatePath);
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
     QCOMPARE(snackbarText(session.window()), text);
     QCOMPARE(snackbarColour(session.window()), colour);
@@ -347,7 +345,7 @@ void TestAgents::servicesPageWithoutServices()
     session.server.script(servicesPath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
     auto* page =
         session.open(new EditAgentServices(session.context(), agentRecord(agent(4, false)), session.user, false));
-    settle(session.server, servicesPath);
+    settle(session, servicesPath);
     QCOMPARE(page->area()->state(), TableArea::State::Busy);
 
     Session empty;
@@ -441,7 +439,7 @@ void TestAgents::archiveSwitch()
     QPointer<QWidget> home = session.harness.app->pages().widget(0);
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(loadingDialogOpen(session.window()));
-    settle(session.server, archivePath);
+    settle(session, archivePath);
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
     const FakeServer::RecordedRequest request = session.server.requestsTo(archivePath).first();
     QCOMPARE(request.fieldNames(), (QStringList{u"shop"_s, u"id"_s, u"archive"_s}));

@@ -67,13 +67,24 @@ const QByteArray marchOrders =
                     order("2024-02-29 10:00:00", "900", "After")});
 const QByteArray marchPayments = list("payments", {payment("2024-03-18 10:05:00", 1200)});
 
-// The overview opened on 5 March 2024 over the scripted answers.
-SalesOverview* openOverview(Session& session)
+// The overview opened on 5 March 2024 over these answers for the takings.
+SalesOverview* openOverview(Session& session, const FakeServer::Reply& orders = FakeServer::Reply::json(marchOrders),
+                            const FakeServer::Reply& payments = FakeServer::Reply::json(marchPayments))
 {
+    session.server.script(ordersPath, orders);
+    session.server.script(paymentsPath, payments);
     session.server.script(overviewPath, FakeServer::Reply::text("404"));
     auto* page = session.open(new SalesOverview(session.context(), session.user));
     page->choose(QDate(2024, 3, 5));
     return page;
+}
+
+// The overview over March's takings once its chart shows the bars; null when it does not.
+SalesOverview* overviewWithBars(Session& session)
+{
+    SalesOverview* page = openOverview(session);
+    return QTest::qWaitFor([page] { return page->takingsChart()->state() == BarChart::State::Bars; }) ? page
+                                                                                                      : nullptr;
 }
 
 } // namespace
@@ -97,11 +108,9 @@ private Q_SLOTS:
 void TestCharts::takingsPerDay()
 {
     Session session;
-    session.server.script(ordersPath, FakeServer::Reply::json(marchOrders));
-    session.server.script(paymentsPath, FakeServer::Reply::json(marchPayments));
-    SalesOverview* page = openOverview(session);
+    SalesOverview* page = overviewWithBars(session);
+    QVERIFY(page);
     BarChart* chart = page->takingsChart();
-    QTRY_COMPARE(chart->state(), BarChart::State::Bars);
     QCOMPARE(session.server.requestsTo(ordersPath).size(), 1);
     QCOMPARE(session.server.requestsTo(ordersPath).first().field(u"shop"_s), u"7"_s);
     QCOMPARE(session.server.requestsTo(paymentsPath).first().field(u"shop"_s), u"7"_s);
@@ -144,11 +153,9 @@ void TestCharts::daysShowBeforeTheChart()
 void TestCharts::clickingABarChoosesTheDay()
 {
     Session session;
-    session.server.script(ordersPath, FakeServer::Reply::json(marchOrders));
-    session.server.script(paymentsPath, FakeServer::Reply::json(marchPayments));
-    SalesOverview* page = openOverview(session);
+    SalesOverview* page = overviewWithBars(session);
+    QVERIFY(page);
     BarChart* chart = page->takingsChart();
-    QTRY_COMPARE(chart->state(), BarChart::State::Bars);
     QVERIFY(session.server.waitForRequest(overviewPath, 3000, 2));
     QTRY_VERIFY(chart->view()->viewport()->rect().contains(chart->barCentre(17)));
 
@@ -159,10 +166,12 @@ void TestCharts::clickingABarChoosesTheDay()
     QCOMPARE(session.server.requestsTo(overviewPath).last().field(u"today"_s), u"20240318"_s);
     QVERIFY(page->loading());
 
-    // The day already chosen is not fetched again.
+    // The day already chosen is not fetched again: the next request is the next day chosen.
     QTest::mouseClick(chart->view()->viewport(), Qt::LeftButton, {}, chart->barCentre(17));
-    QTest::qWait(200);
-    QCOMPARE(session.server.requestsTo(overviewPath).size(), 3);
+    QVERIFY(chart->view()->viewport()->rect().contains(chart->barCentre(0)));
+    QTest::mouseClick(chart->view()->viewport(), Qt::LeftButton, {}, chart->barCentre(0));
+    QVERIFY(session.server.waitForRequest(overviewPath, 3000, 4));
+    QCOMPARE(session.server.requestsTo(overviewPath).at(3).field(u"today"_s), u"20240301"_s);
 }
 
 void TestCharts::monthWithoutSales_data()
@@ -176,9 +185,7 @@ void TestCharts::monthWithoutSales()
 {
     QFETCH(QByteArray, orders);
     Session session;
-    session.server.script(ordersPath, FakeServer::Reply::json(orders));
-    session.server.script(paymentsPath, FakeServer::Reply::text("404"));
-    SalesOverview* page = openOverview(session);
+    SalesOverview* page = openOverview(session, FakeServer::Reply::json(orders), FakeServer::Reply::text("404"));
     page->choose(QDate(2024, 5, 20));
     BarChart* chart = page->takingsChart();
     QTRY_COMPARE(chart->state(), BarChart::State::Empty);
@@ -197,9 +204,7 @@ void TestCharts::takingsFailed()
 {
     QFETCH(FakeServer::Reply, reply);
     Session session;
-    session.server.script(ordersPath, reply);
-    session.server.script(paymentsPath, FakeServer::Reply::json(marchPayments));
-    SalesOverview* page = openOverview(session);
+    SalesOverview* page = openOverview(session, reply);
     BarChart* chart = page->takingsChart();
     QTRY_COMPARE(chart->progressText(), u"The takings could not be loaded."_s);
     QCOMPARE(chart->state(), BarChart::State::Progress);

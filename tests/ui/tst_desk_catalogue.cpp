@@ -31,6 +31,7 @@ namespace {
 using uitest::argb;
 using uitest::noticeColour;
 using uitest::noticeText;
+using uitest::sentNothingMore;
 using uitest::unconfirmedChange;
 using uitest::toastColour;
 using uitest::toastText;
@@ -185,9 +186,8 @@ void TestDeskCatalogue::launchAsksForTheCatalogueFirst()
         QTRY_COMPARE(int(view->showing()), int(expected));
         QCOMPARE(view->shownServices().size(), cards);
     }
-    QTest::qWait(100); // a second request would show up here
+    QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("trevanda/fetch_services.php"), requests));
     const QList<FakeServer::RecordedRequest> sent = m_server->requestsTo("trevanda/fetch_services.php");
-    QCOMPARE(sent.size(), requests);
     if (requests)
         QCOMPARE(sent.first().fields, (QList<QPair<QString, QString>>{{"shop", "7"}}));
 }
@@ -214,7 +214,7 @@ void TestDeskCatalogue::catalogueAnswers()
     QCOMPARE(m_server->requestsTo("trevanda/fetch_services.php").first().fields,
              (QList<QPair<QString, QString>>{{"shop", "7"}}));
     QTRY_COMPARE(int(view->showing()), showing);
-    QTest::qWait(50);
+    uitest::drainEvents();
     QCOMPARE(int(view->showing()), showing);
     QCOMPARE(view->shownServices().size(), cards);
     auto* add = view->findChild<QPushButton*>(QStringLiteral("addServiceButton"));
@@ -413,7 +413,7 @@ void TestDeskCatalogue::deleteAnswers()
     }
     QCOMPARE(noticeText(view), toast);
     QCOMPARE(noticeColour(view), colour);
-    QTest::qWait(50);
+    uitest::drainEvents();
     QCOMPARE(bool(view->window()->findChild<ConfirmDialog*>()), dialogOpen);
 }
 
@@ -481,7 +481,8 @@ void TestDeskCatalogue::staleSearchAnswerIsDropped()
     search->setQuery(QStringLiteral("s"));  // answered after 600 ms
     search->setQuery(QStringLiteral("se")); // answered at once
     QTRY_COMPARE(names(search->suggestions()), (QStringList{"Service 10", "Service 11"}));
-    QTest::qWait(800);
+    // The slow answer comes and is handled: it changes nothing.
+    QVERIFY(uitest::answered(*m_harness, QStringLiteral("trevanda/search_service.php")));
     QCOMPARE(names(search->suggestions()), (QStringList{"Service 10", "Service 11"}));
 }
 
@@ -512,7 +513,7 @@ void TestDeskCatalogue::searchAnswers()
     m_harness->app->pages().push(search);
     QVERIFY(m_server->waitForRequest("trevanda/search_service.php"));
     QTRY_COMPARE(int(search->showing()), showing);
-    QTest::qWait(100);
+    uitest::drainEvents();
     QCOMPARE(int(search->showing()), showing);
     QCOMPARE(search->grid()->count(), count);
 }

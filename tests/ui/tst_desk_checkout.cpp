@@ -36,6 +36,7 @@ using uitest::argb;
 using uitest::snackbarText;
 using uitest::toastColour;
 using uitest::toastText;
+using uitest::sentNothingMore;
 using Fields = QList<QPair<QString, QString>>;
 
 std::shared_ptr<const ServiceModel> service(const QString& name, const QString& amount)
@@ -316,8 +317,7 @@ void TestDeskCheckout::missingFieldsSendNothing()
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
     QCOMPARE(toastText(cart), QStringLiteral("Please fill in all the required fields"));
     QCOMPARE(toastColour(cart), argb(palette::redAccent));
-    QTest::qWait(100);
-    QVERIFY(m_server->requestsTo("trevanda/complete_order.php").isEmpty());
+    QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("trevanda/complete_order.php")));
 }
 
 void TestDeskCheckout::paymentChoicesByRole_data()
@@ -392,7 +392,7 @@ void TestDeskCheckout::orderAnswers()
     if (!snackbar.isEmpty())
         QTRY_COMPARE(snackbarText(window).contains(snackbar), true);
     QTRY_COMPARE(toastText(window), toast);
-    QTest::qWait(100);
+    QVERIFY(uitest::answered(*m_harness, QStringLiteral("trevanda/complete_order.php")));
     QCOMPARE(toastText(window), toast);
     QCOMPARE(toastColour(window), colour);
     QCOMPARE(m_harness->appState.cart().isEmpty(), recorded);
@@ -691,8 +691,7 @@ void TestDeskCheckout::refusedBeforeSending()
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
     QCOMPARE(toastText(cart), toast);
     QCOMPARE(toastColour(cart), colour);
-    QTest::qWait(100);
-    QVERIFY(m_server->requestsTo("trevanda/complete_order.php").isEmpty());
+    QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("trevanda/complete_order.php")));
     QCOMPARE(m_harness->appState.cart().size(), 2);
 }
 
@@ -726,8 +725,7 @@ void TestDeskCheckout::clearingAgentSearchKeepsTheAgent()
     QCOMPARE(field->text(), QString());
     QCOMPARE(form->chosenAgentName(), QStringLiteral("Jane Wanjiru"));
     QCOMPARE(form->chosenAgentId(), QStringLiteral("9"));
-    QTest::qWait(100);
-    QCOMPARE(m_server->requestsTo("trevanda/search_employees.php").size(), searches);
+    QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("trevanda/search_employees.php"), searches));
 }
 
 PaymentSheet* TestDeskCheckout::openSheet(MyCart* cart)
@@ -745,8 +743,7 @@ void TestDeskCheckout::codeFieldCapitalsAndChecks()
     QCOMPARE(pay->payInstruction(), QStringLiteral("Pay KES 1,500.0 to Amina, M-PESA Till 556677"));
     QLineEdit* field = pay->codeField()->lineEdit();
     QTest::keyClicks(field, QStringLiteral("abc123xyz"));
-    QTest::qWait(100);
-    QVERIFY(m_server->requestsTo("pellarund/swallet_codes.php").isEmpty());
+    QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("pellarund/swallet_codes.php")));
     QTest::keyClicks(field, QStringLiteral("9k"));
     QCOMPARE(field->text(), QStringLiteral("ABC123XYZ9"));
     QCOMPARE(mpesaCode::code(), QStringLiteral("ABC123XYZ9"));
@@ -785,7 +782,6 @@ void TestDeskCheckout::codeCheckAnswers()
     PaymentSheet* pay = openSheet(cart);
     QTest::keyClicks(pay->codeField()->lineEdit(), QStringLiteral("ABC123XYZ9"));
     QVERIFY(m_server->waitForRequest("pellarund/swallet_codes.php"));
-    QTest::qWait(150);
     QTRY_COMPARE(toastText(cart), toast);
     QCOMPARE(toastColour(cart), colour);
 }
@@ -966,8 +962,7 @@ void TestDeskCheckout::confirmWithoutCodeIsInvalid()
     QTest::keyClicks(pay->codeField()->lineEdit(), QStringLiteral("ABC12"));
     pay->findChild<QPushButton*>(QStringLiteral("confirmPaymentButton"))->click();
     QCOMPARE(toastText(cart), QStringLiteral("INVALID"));
-    QTest::qWait(100);
-    QVERIFY(m_server->requestsTo("pellarund/stopit.php").isEmpty());
+    QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("pellarund/stopit.php")));
 }
 
 void TestDeskCheckout::reopenedSheetForgetsTheCode()

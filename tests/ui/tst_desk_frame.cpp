@@ -65,7 +65,7 @@ void TestDeskFrame::settingsCardStandsInPlace()
     };
     QCOMPARE(card->geometry(), centred());
     QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
-    QTest::qWait(50);
+    uitest::drainEvents();
     QCOMPARE(card->geometry(), centred());
 
     session.window()->resize(1200, 700);

@@ -323,14 +323,6 @@ ByOutcome usualCodeNotice()
             }};
 }
 
-template <typename T> T* child(QWidget* parent, const QString& name)
-{
-    T* found = parent->findChild<T*>(name);
-    if (!found)
-        qWarning() << "no" << name << "in" << parent->objectName();
-    return found;
-}
-
 // A list screen that fetches when it opens: no dialog, no notice, its busy indicator stays.
 template <typename P> std::function<void(Cell&)> openListPage()
 {
@@ -1409,7 +1401,7 @@ void TestFaultMatrix::everyScreenEveryFault()
     Session& s = *cell.session;
     // The home page's own catalogue fetch is over before any answer is scripted.
     QVERIFY(s.server.waitForRequest(u"trevanda/fetch_services.php"_s));
-    QTest::qWait(50);
+    QVERIFY(answered(s.harness, u"trevanda/fetch_services.php"_s));
     s.server.setDefaultReply(FakeServer::Reply::text("404"));
     for (const auto& [path, reply] : row.setup)
         s.server.script(path, reply);
@@ -1460,8 +1452,9 @@ void TestFaultMatrix::everyScreenEveryFault()
         break;
     }
     case Notice::Where::Nothing: {
-        // Long enough for the slowest answer (the timeout, the 20 MB body) to have been handled.
-        QTest::qWait(what == Fault::Timeout || what == Fault::HugeBody ? 2000 : 300);
+        // Every answer handled, the slowest (the timeout, the 20 MB body) included.
+        for (const QString& path : row.paths)
+            QVERIFY(answered(s.harness, path, 5000));
         const QString shown = toastText(s.window());
         QVERIFY2(shown.isEmpty() || row.earlierToasts.contains(shown), qPrintable(shown));
         QCOMPARE(snackbarText(s.window()), QString());

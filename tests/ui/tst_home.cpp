@@ -24,6 +24,7 @@ namespace {
 using uitest::noticeText;
 using uitest::unconfirmedChange;
 using uitest::toastText;
+using uitest::sentNothingMore;
 
 // Counts the restyling events a widget receives.
 class RestyleCounter : public QObject
@@ -328,8 +329,7 @@ void TestHome::passwordChecks()
         QCOMPARE(request.body, QByteArray("id=42&password=abc&confirm=abd"));
     } else {
         QCOMPARE(toastText(page), toast);
-        QTest::qWait(100);
-        QVERIFY(m_server->requestsTo(QStringLiteral("trevanda/update_pass.php")).isEmpty());
+        QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("trevanda/update_pass.php")));
     }
 }
 
@@ -370,7 +370,7 @@ void TestHome::passwordAnswers()
         QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
         QCOMPARE(m_harness->app->pages().depth(), 1);
     } else {
-        QTest::qWait(150);
+        QVERIFY(uitest::answered(*m_harness, QStringLiteral("trevanda/update_pass.php")));
         QCOMPARE(m_harness->top(), page);
         QCOMPARE(page->findChild<QLineEdit*>(QStringLiteral("newPasswordField"))->text(), QStringLiteral("n3w"));
     }

@@ -153,7 +153,7 @@ void TestLocationField::pickWaitsForDetails()
     type(u"West"_s);
     QVERIFY(m_server->waitForRequest(autocompletePath, 3000, 4));
     QTRY_COMPARE(m_field->suggestionPanel()->count(), 2);
-    QTest::qWait(100);
+    QVERIFY(uitest::answered(*m_harness, autocompletePath));
     const qsizetype asked = m_server->requestsTo(autocompletePath).size();
 
     uitest::clickSuggestion(m_field, 1);
@@ -174,7 +174,7 @@ void TestLocationField::pickWaitsForDetails()
     m_server->script(autocompletePath, Reply::json(R"({"predictions":[]})"));
     type(u"x"_s);
     QVERIFY(m_server->waitForRequest(autocompletePath, 3000, int(asked) + 1));
-    QTest::qWait(100);
+    QVERIFY(uitest::answered(*m_harness, autocompletePath));
     QCOMPARE(m_field->latitude(), -1.2676);
     QCOMPARE(m_field->location(), u"Westgatex"_s);
 }
@@ -189,7 +189,8 @@ void TestLocationField::staleAnswerDropped()
     type(u"Ki"_s);
     QVERIFY(m_server->waitForRequest(autocompletePath, 3000, 2));
     QTRY_COMPARE(m_field->suggestionPanel()->count(), 1);
-    QTest::qWait(1000);
+    // The older answer comes last, and is dropped.
+    QVERIFY(uitest::answered(*m_harness, autocompletePath));
     QCOMPARE(m_field->suggestions().size(), 1);
     QCOMPARE(m_field->suggestions().first().placeId, u"new"_s);
 }
@@ -215,7 +216,7 @@ void TestLocationField::failedAnswersKeepEarlierValues()
     m_server->script(detailsPath, reply);
     uitest::clickSuggestion(m_field, 0);
     QVERIFY(m_server->waitForRequest(detailsPath, 3000, 2));
-    QTest::qWait(300);
+    QVERIFY(uitest::answered(*m_harness, detailsPath));
     // The pick emptied the list; the failed details answer left the earlier coordinates.
     QCOMPARE(m_field->latitude(), -1.2906);
     QCOMPARE(m_field->longitude(), 36.7829);
@@ -227,7 +228,7 @@ void TestLocationField::failedAnswersKeepEarlierValues()
     const int asked = int(m_server->requestsTo(autocompletePath).size());
     type(u"b"_s);
     QVERIFY(m_server->waitForRequest(autocompletePath, 3000, asked + 1));
-    QTest::qWait(300);
+    QVERIFY(uitest::answered(*m_harness, autocompletePath));
     QCOMPARE(m_field->suggestions().size(), 1);
     QVERIFY(m_field->suggestionPanel()->isVisible());
 }
@@ -241,7 +242,7 @@ void TestLocationField::keyNeverLogged()
     m_server->script(autocompletePath, Reply::failing(FakeServer::Fault::Reset));
     type(u"x"_s);
     QVERIFY(m_server->waitForRequest(autocompletePath, 3000, 2));
-    QTest::qWait(300);
+    QVERIFY(uitest::answered(*m_harness, autocompletePath));
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
 
@@ -274,7 +275,7 @@ void TestLocationField::refusedLookupSaidOnce()
     QCOMPARE(uitest::toastColour(m_field), uitest::argb(palette::red));
     type(u"i"_s);
     QVERIFY(m_server->waitForRequest(autocompletePath, 3000, 2));
-    QTest::qWait(300);
+    QVERIFY(uitest::answered(*m_harness, autocompletePath));
     qInstallMessageHandler(previous);
 
     const QStringList warnings = capturedLog.filter(u"the place lookup was refused"_s);

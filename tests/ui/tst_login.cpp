@@ -13,6 +13,7 @@ namespace {
 
 using uitest::toastColour;
 using uitest::toastText;
+using uitest::sentNothingMore;
 
 const QByteArray userAnswer = R"({"userdata":{"id":"9","name":"Otieno","email":"o@shop.ke","type":"Admin",
     "shop":"5","user":"","isArchived":false}})";
@@ -125,7 +126,7 @@ void TestLogin::answers()
         QVERIFY(saved);
         QCOMPARE(saved->shop, std::optional<QString>(QStringLiteral("5")));
     } else {
-        QTest::qWait(100);
+        QVERIFY(uitest::answered(*m_harness, QStringLiteral("trevanda/login.php")));
         QCOMPARE(m_harness->topName(), QStringLiteral("loginPage"));
         QVERIFY(!UserState(*m_harness->preferences).getUser());
         // The form keeps what was typed.
@@ -141,8 +142,7 @@ void TestLogin::signInBeforeTypingSendsNothing()
     QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("loginEmailField")), QStringLiteral("a@b.c"));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("signInButton")), Qt::LeftButton);
     QCOMPARE(toastText(page), QStringLiteral("Login details required"));
-    QTest::qWait(200);
-    QVERIFY(m_server->requestsTo(QStringLiteral("trevanda/login.php")).isEmpty());
+    QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("trevanda/login.php")));
 }
 
 void TestLogin::clearedFieldIsSentEmpty()

@@ -159,8 +159,7 @@ void TestRegistration::checksInOrder()
     QWidget* bar = m_page->window()->findChild<QWidget*>(u"snackbar"_s);
     QVERIFY(bar->findChild<QLabel*>(u"snackbarText"_s)->styleSheet().contains(QColor(colour).name()));
     QVERIFY(!loadingDialogOpen(m_page->window()));
-    QTest::qWait(100);
-    QVERIFY(m_server->requestsTo(createPath).isEmpty());
+    QVERIFY(sentNothingMore(*m_server, *m_harness, createPath));
 }
 
 void TestRegistration::requestFields_data()
@@ -181,7 +180,7 @@ void TestRegistration::requestFields()
     fill(form);
     m_server->script(createPath, Reply::text("403"));
     QTest::mouseClick(m_page->findChild<QPushButton*>(u"createShopButton"_s), Qt::LeftButton);
-    settle(*m_server, createPath);
+    settle(*m_server, *m_harness, createPath);
     const FakeServer::RecordedRequest request = m_server->requestsTo(createPath).first();
     QCOMPARE(request.fieldNames(), (QStringList{u"name"_s, u"email"_s, u"phone"_s, u"location"_s, u"password"_s,
                                                 u"latitude"_s, u"longitude"_s}));
@@ -218,7 +217,7 @@ void TestRegistration::answers()
     QVERIFY(loadingDialogOpen(m_harness->app.get()));
     QVERIFY(m_server->waitForRequest(createPath));
     QTRY_VERIFY(!loadingDialogOpen(m_harness->app.get()));
-    QTest::qWait(50);
+    QVERIFY(answered(*m_harness, createPath));
     QVERIFY(snackbarText(m_harness->app.get()).startsWith(snackbar));
     if (registered) {
         QTRY_VERIFY(!m_page);

@@ -43,6 +43,8 @@ using uitest::Session;
 using uitest::settle;
 using uitest::toastColour;
 using uitest::toastText;
+using uitest::answered;
+using uitest::sentNothingMore;
 
 const QString ordersPath = u"trevanda/android/fetch_orders_desktop.php"_s;
 const QString queuePath = u"trevanda/android/fetch_agent_queue.php"_s;
@@ -261,7 +263,7 @@ void TestReports::listAnswers()
         table = p->table();
     }
     QCOMPARE(area->state(), TableArea::State::Busy);
-    settle(session.server, want.path);
+    settle(session, want.path);
     QTRY_COMPARE(int(area->state()), state);
     QCOMPARE(table->model()->rowCount(), rows);
     QCOMPARE(area->notice()->text(), want.notice);
@@ -290,7 +292,7 @@ void TestReports::brokenAnswerKeepsRows()
     session.server.script(ordersPath, status == 0 ? FakeServer::Reply::failing(FakeServer::Fault::Reset)
                                                   : FakeServer::Reply::json(body, status));
     page->fetchOrders();
-    settle(session.server, ordersPath, 2);
+    settle(session, ordersPath, 2);
     QCOMPARE(page->records(), before);
     QCOMPARE(page->table()->model()->rowCount(), 3);
     QCOMPARE(page->area()->state(), TableArea::State::Content);
@@ -460,8 +462,7 @@ void TestReports::approveRedoAnswers()
     QCOMPARE(request.field(u"order"_s), u"ORD-4"_s);
     // Closed on every outcome, before any notice.
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
-    if (toast.isEmpty())
-        QTest::qWait(300);
+    QVERIFY(answered(session.harness, redoPath));
     QTRY_COMPARE(noticeText(session.window()), toast);
     if (!colour.isEmpty())
         QCOMPARE(noticeColour(session.window()), colour);
@@ -641,7 +642,7 @@ void TestReports::summaryPanelBeforeFigures()
     // A figures answer with another status leaves the tiles as they are.
     session.server.script(salesPath, FakeServer::Reply::json(R"({"sales":{"id":1,"today":1,"total":2}})", 500));
     page->getSales();
-    settle(session.server, salesPath, 2);
+    settle(session, salesPath, 2);
     QCOMPARE(page->todayTile()->amount(), u"Ksh. 15,000.0"_s);
 }
 
@@ -665,7 +666,7 @@ void TestReports::summaryEmptyAnalysis()
     session.server.script(summaryPath, FakeServer::Reply::json("404"));
     auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
     QTRY_COMPARE(toastText(session.window()), u"EMPTY"_s);
-    settle(session.server, paymentsPath);
+    settle(session, paymentsPath);
     QTRY_COMPARE(int(page->area()->state()), state);
     QCOMPARE(page->area()->notice()->text(), u"Your company does not have sales today."_s);
 }
@@ -713,7 +714,7 @@ void TestReports::overviewFirstAnswer()
     session.server.script(overviewPath, FakeServer::Reply::json(body, status));
     auto* page = session.open(new SalesOverview(session.context(), session.user));
     QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
-    settle(session.server, overviewPath);
+    settle(session, overviewPath);
     QTRY_COMPARE(int(page->shown()), shown);
     QCOMPARE(page->cards().size(), cards);
     const FakeServer::RecordedRequest request = session.server.requestsTo(overviewPath).first();
@@ -731,7 +732,7 @@ void TestReports::overviewSameDayFetchesOnce()
     Session session;
     session.server.script(overviewPath, FakeServer::Reply::json(list("overview", {sale("ORD-1", {1})})));
     auto* page = session.open(new SalesOverview(session.context(), session.user));
-    settle(session.server, overviewPath);
+    settle(session, overviewPath);
     const QDate day(2024, 1, 31);
     auto pick = [&](QDate date) {
         page->dateButton()->click();
@@ -744,12 +745,11 @@ void TestReports::overviewSameDayFetchesOnce()
         QTRY_VERIFY(!session.window()->findChild<DatePicker*>());
     };
     pick(day);
-    settle(session.server, overviewPath, 2);
+    settle(session, overviewPath, 2);
     QCOMPARE(session.server.requestsTo(overviewPath).at(1).field(u"today"_s), u"20240131"_s);
     QCOMPARE(page->dateButton()->text(), report_format::yMd(day));
     pick(day);
-    QTest::qWait(300);
-    QCOMPARE(session.server.requestsTo(overviewPath).size(), 2);
+    QVERIFY(sentNothingMore(session, overviewPath, 2));
     QTRY_COMPARE(page->cards().size(), 1);
 
     // Cancelling changes nothing.
@@ -757,8 +757,7 @@ void TestReports::overviewSameDayFetchesOnce()
     auto* picker = session.window()->findChild<DatePicker*>();
     picker->calendar()->setSelectedDate(QDate(2024, 2, 1));
     picker->findChild<QPushButton*>(u"datePickerCancel"_s)->click();
-    QTest::qWait(200);
-    QCOMPARE(session.server.requestsTo(overviewPath).size(), 2);
+    QVERIFY(sentNothingMore(session, overviewPath, 2));
     QCOMPARE(page->chosenDay(), QDateTime(day, QTime(0, 0)));
 }
 
@@ -768,12 +767,12 @@ void TestReports::overviewNumberThenEmptyArrayStaysBusy()
     session.server.scriptOnce(overviewPath, FakeServer::Reply::text("404"));
     session.server.script(overviewPath, FakeServer::Reply::json(list("overview", {})));
     auto* page = session.open(new SalesOverview(session.context(), session.user));
-    settle(session.server, overviewPath);
+    settle(session, overviewPath);
     QTRY_COMPARE(page->shown(), SalesOverview::Shown::EmptySales);
     page->choose(QDate(2024, 5, 1));
     QVERIFY(page->loading());
     QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
-    settle(session.server, overviewPath, 2);
+    settle(session, overviewPath, 2);
     QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
     QVERIFY(page->loading());
 }
@@ -796,9 +795,9 @@ void TestReports::overviewSaysWhyADayIsEmpty()
     Session session;
     session.server.script(overviewPath, reply);
     auto* page = session.open(new SalesOverview(session.context(), session.user));
-    settle(session.server, overviewPath);
+    settle(session, overviewPath);
     page->choose(QDate(2024, 1, 31));
-    settle(session.server, overviewPath, 2);
+    settle(session, overviewPath, 2);
     QTRY_COMPARE(page->shown(), SalesOverview::Shown::EmptySales);
     QCOMPARE(page->emptySalesText(), words);
     auto* line = page->findChild<QLabel*>(u"emptySalesText"_s);

@@ -260,8 +260,7 @@ void TestServiceEditor::addSendsTheFormAndKeepsTheDuration()
     QTest::mouseClick(button(page, "addServiceButton"), Qt::LeftButton);
     QCOMPARE(snackbarText(page), QStringLiteral("Fill all the required fields"));
     QCOMPARE(snackbarColour(page), argb(getColor(u"red")));
-    QTest::qWait(100);
-    QCOMPARE(m_session->server.requestsTo(createPath).size(), 1);
+    QVERIFY(sentNothingMore(*m_session, createPath, 1));
 }
 
 void TestServiceEditor::answers_data()
@@ -320,7 +319,7 @@ void TestServiceEditor::answers()
     QWidget* home = m_session->harness.app->pages().widget(0);
     QTest::mouseClick(send, Qt::LeftButton);
     QVERIFY(loadingDialogOpen(m_session->window()));
-    settle(m_session->server, path);
+    settle(*m_session, path);
     QTRY_VERIFY(!loadingDialogOpen(m_session->window()));
 
     QWidget* window = m_session->window();
@@ -381,9 +380,8 @@ void TestServiceEditor::commissionCheck()
         QCOMPARE(m_session->server.requestsTo(updatePath).first().field(QStringLiteral("commission")), commission);
         return;
     }
-    QTest::qWait(100);
-    QVERIFY(m_session->server.requestsTo(createPath).isEmpty());
-    QVERIFY(m_session->server.requestsTo(updatePath).isEmpty());
+    QVERIFY(sentNothingMore(*m_session, createPath));
+    QVERIFY(sentNothingMore(*m_session, updatePath));
 }
 
 void TestServiceEditor::editSendsStoredUnlessTyped_data()
@@ -480,7 +478,7 @@ void TestServiceEditor::fileDialog()
 
     // Cancelled after a choice: the choice and its preview stay.
     QTest::mouseClick(button<QToolButton>(page, "pickImageButton"), Qt::LeftButton);
-    QTest::qWait(100);
+    uitest::drainEvents();
     QVERIFY(picker->imageFile() == m_png);
     QVERIFY(picker->previewSize().isValid());
     QVERIFY(caption->text().contains(m_png));
@@ -546,8 +544,7 @@ void TestServiceEditor::photoPageAndEmptyImage()
     QCOMPARE(toastText(page), QStringLiteral("Image cannot be empty"));
     QCOMPARE(toastColour(page), argb(palette::red));
     QVERIFY(!loadingDialogOpen(m_session->window()));
-    QTest::qWait(100);
-    QVERIFY(m_session->server.requestsTo(photoPath).isEmpty());
+    QVERIFY(sentNothingMore(*m_session, photoPath));
 
     QTest::mouseClick(button<QToolButton>(sheet->content(), "closeUpdatePhotoButton"), Qt::LeftButton);
     QTRY_VERIFY(!BottomSheet::openOver(page));
@@ -620,9 +617,8 @@ void TestServiceEditor::refusedValues()
     QCOMPARE(snackbarText(page), text);
     QCOMPARE(snackbarColour(page), argb(getColor(u"red")));
     QVERIFY(!loadingDialogOpen(m_session->window()));
-    QTest::qWait(100);
-    QVERIFY(m_session->server.requestsTo(createPath).isEmpty());
-    QVERIFY(m_session->server.requestsTo(updatePath).isEmpty());
+    QVERIFY(sentNothingMore(*m_session, createPath));
+    QVERIFY(sentNothingMore(*m_session, updatePath));
 }
 
 void TestServiceEditor::photoStillBeingRead_data()

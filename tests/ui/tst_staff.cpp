@@ -84,8 +84,7 @@ void TestStaff::addNeedsEveryField()
     QTest::mouseClick(addButton(page), Qt::LeftButton);
     QCOMPARE(toastText(page), u"FILL ALL THE REQUIRED FIELDS"_s);
     QCOMPARE(toastColour(page), argb(palette::red));
-    QTest::qWait(100);
-    QVERIFY(session.server.requestsTo(addPath).isEmpty());
+    QVERIFY(sentNothingMore(session, addPath));
 }
 
 void TestStaff::addFields_data()
@@ -153,7 +152,7 @@ void TestStaff::addAnswers()
     fill(page->contact());
     QTest::mouseClick(addButton(page), Qt::LeftButton);
     QVERIFY(loadingDialogOpen(session.window()));
-    settle(session.server, addPath);
+    settle(session, addPath);
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
     QCOMPARE(noticeText(session.window()), text);
     QCOMPARE(noticeColour(session.window()), colour);
@@ -257,11 +256,10 @@ void TestStaff::confirmation()
     QTest::mouseClick(dialog->findChild<QAbstractButton*>(press), Qt::LeftButton);
     if (archive.isEmpty()) {
         QTRY_VERIFY(!dialog);
-        QTest::qWait(100);
-        QVERIFY(session.server.requestsTo(archivePath).isEmpty());
+        QVERIFY(sentNothingMore(session, archivePath));
         return;
     }
-    settle(session.server, archivePath);
+    settle(session, archivePath);
     const FakeServer::RecordedRequest request = session.server.requestsTo(archivePath).first();
     QCOMPARE(request.fieldNames(), (QStringList{u"shop"_s, u"id"_s, u"archive"_s}));
     QCOMPARE(request.field(u"shop"_s), u"7"_s);
@@ -304,7 +302,7 @@ void TestStaff::archiveAnswers()
     QTest::mouseClick(dialog->findChild<QPushButton*>(u"confirmDialogOk"_s), Qt::LeftButton);
     QVERIFY(loadingDialogOpen(session.window()));
     QVERIFY(dialog);
-    settle(session.server, archivePath);
+    settle(session, archivePath);
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
     QCOMPARE(noticeText(session.window()), text);
     QCOMPARE(noticeColour(session.window()), colour);

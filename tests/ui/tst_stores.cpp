@@ -105,7 +105,7 @@ void TestStores::drawerAndMenuOpenTheStorePages()
         if (action->text() == u"View Stores")
             action->trigger();
     QCOMPARE(session.harness.topName(), u"storesPage"_s);
-    settle(session.server, fetchPath);
+    settle(session, fetchPath);
     QCOMPARE(session.server.requestsTo(fetchPath).first().fieldNames(), QStringList{u"shop"_s});
     QCOMPARE(session.server.requestsTo(fetchPath).first().field(u"shop"_s), u"7"_s);
 }
@@ -153,8 +153,7 @@ void TestStores::addStoreRefusesIncompleteDetails()
     QCOMPARE(toastText(page), text);
     QCOMPARE(toastColour(page), argb(palette::red));
     QVERIFY(!loadingDialogOpen(session.window()));
-    QTest::qWait(100);
-    QVERIFY(session.server.requestsTo(addPath).isEmpty());
+    QVERIFY(sentNothingMore(session, addPath));
 }
 
 void TestStores::enterRunsTheButton_data()
@@ -190,9 +189,8 @@ void TestStores::enterRunsTheButton()
                         Qt::Key_Return);
     QCOMPARE(toastText(page), u"Pick the location from the suggestions"_s);
     QCOMPARE(toastColour(page), argb(palette::red));
-    QTest::qWait(100);
-    QVERIFY(session.server.requestsTo(addPath).isEmpty());
-    QVERIFY(session.server.requestsTo(updatePath).isEmpty());
+    QVERIFY(sentNothingMore(session, addPath));
+    QVERIFY(sentNothingMore(session, updatePath));
 }
 
 // After an update the stores list, come back to, shows the change.
@@ -304,7 +302,7 @@ void TestStores::storeList()
     Session session;
     session.server.script(fetchPath, reply);
     auto* page = session.open(new StoresPage(session.context(), session.user));
-    settle(session.server, fetchPath);
+    settle(session, fetchPath);
     QCOMPARE(page->area()->state(), state);
     QCOMPARE(page->loading(), loading);
     QCOMPARE(page->area()->notice()->text(), u"Your company doesn't have stores at the moment"_s);
@@ -330,7 +328,7 @@ void TestStores::rowSelectionIsTheSharedStore()
     Session session;
     session.server.script(fetchPath, Reply::json(twoStores));
     auto* page = session.open(new StoresPage(session.context(), session.user));
-    settle(session.server, fetchPath);
+    settle(session, fetchPath);
     QVERIFY(!session.context().appState.selectedStore());
     QSignalSpy changed(&session.context().appState, &AppState::changed);
     QTableView* view = page->table()->view();
@@ -367,7 +365,7 @@ void TestStores::updateResendsUntouchedValues()
     Session session;
     session.server.script(fetchPath, Reply::json(twoStores));
     auto* list = session.open(new StoresPage(session.context(), session.user));
-    settle(session.server, fetchPath);
+    settle(session, fetchPath);
     QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"editStoreButton"_s).at(1), Qt::LeftButton);
     auto* edit = qobject_cast<EditStore*>(session.harness.top());
     QVERIFY(edit);
@@ -386,7 +384,7 @@ void TestStores::updateResendsUntouchedValues()
     }
     session.server.script(updatePath, Reply::text("201"));
     QTest::mouseClick(form->button(), Qt::LeftButton);
-    settle(session.server, updatePath);
+    settle(session, updatePath);
     QCOMPARE(session.server.requestsTo(updatePath).first().fieldNames(),
              (QStringList{u"name"_s, u"location"_s, u"lng"_s, u"lat"_s, u"id"_s}));
     QStringList values;
@@ -442,7 +440,7 @@ void TestStores::deleteDialogCancelSendsNothing()
     Session session;
     session.server.script(fetchPath, Reply::json(twoStores));
     auto* list = session.open(new StoresPage(session.context(), session.user));
-    settle(session.server, fetchPath);
+    settle(session, fetchPath);
     QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"deleteStoreButton"_s).at(0), Qt::LeftButton);
     QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>(u"deleteStoreDialog"_s);
     QVERIFY(dialog);
@@ -452,7 +450,7 @@ void TestStores::deleteDialogCancelSendsNothing()
     QTRY_VERIFY(!dialog->isEntering());
     if (button.isEmpty()) {
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::qWait(100);
+        uitest::drainEvents();
         QVERIFY(dialog && dialog->isVisible());
         return;
     }
@@ -460,8 +458,7 @@ void TestStores::deleteDialogCancelSendsNothing()
     QVERIFY(control);
     QTest::mouseClick(control, Qt::LeftButton);
     QTRY_VERIFY(!dialog);
-    QTest::qWait(100);
-    QVERIFY(session.server.requestsTo(deletePath).isEmpty());
+    QVERIFY(sentNothingMore(session, deletePath));
     QCOMPARE(session.harness.top(), list);
 }
 
@@ -496,7 +493,7 @@ void TestStores::deleteAnswers()
     Session session;
     session.server.script(fetchPath, Reply::json(twoStores));
     QPointer<StoresPage> list = session.open(new StoresPage(session.context(), session.user));
-    settle(session.server, fetchPath);
+    settle(session, fetchPath);
     QTest::mouseClick(list->table()->findChildren<QToolButton*>(u"deleteStoreButton"_s).at(1), Qt::LeftButton);
     QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>(u"deleteStoreDialog"_s);
     QTRY_VERIFY(dialog && !dialog->isEntering());

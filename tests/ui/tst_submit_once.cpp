@@ -223,8 +223,7 @@ void TestSubmitOnce::doubleClickAfterTheAnswer()
     QTRY_VERIFY(button->isEnabled());
 
     QTest::mouseDClick(button, Qt::LeftButton);
-    QTest::qWait(200);
-    QCOMPARE(m_session->server.requestsTo(path).size(), 1);
+    QVERIFY(sentNothingMore(*m_session, path, 1));
     QVERIFY(!loadingDialogOpen(m_session->window()));
     // The answer's notice, or none once a short toast has gone: no check's refusal over it.
     const QString after = notice(screen);

@@ -25,6 +25,15 @@
 
 namespace uitest {
 
+// The named widget under root; null, with a warning that names what is missing, when there is none.
+template <typename T = QWidget> T* child(QWidget* root, const QString& name)
+{
+    T* found = root ? root->findChild<T*>(name) : nullptr;
+    if (!found)
+        qWarning() << "no" << name << "in" << (root ? root->objectName() : QStringLiteral("nothing"));
+    return found;
+}
+
 inline QString toastText(QWidget* screen)
 {
     auto* toast = qobject_cast<QLabel*>(Toast::current(screen));
@@ -146,6 +155,34 @@ struct Session
     User user;
 };
 
+// Handles the events already posted, the deletions asked for included: what a handler decided
+// without waiting for anything has then happened.
+inline void drainEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Whether a request the application sent to the path waits for its answer.
+inline bool requestUnderWay(AppHarness& harness, const QString& path)
+{
+    return ::requestUnderWay(harness.network, path);
+}
+
+// Whether the application sent no request to the path beyond the seen ones. Once the events already
+// posted have been handled, a request it sent is either on the server's list or still under way: no
+// waiting is needed to tell that none went.
+inline bool sentNothingMore(FakeServer& server, AppHarness& harness, const QString& path, qsizetype seen = 0)
+{
+    drainEvents();
+    return !requestUnderWay(harness, path) && server.requestsTo(path).size() == seen;
+}
+
+inline bool sentNothingMore(Session& session, const QString& path, qsizetype seen = 0)
+{
+    return sentNothingMore(session.server, session.harness, path, seen);
+}
+
 // Paths of the Places web API, as the fake server records them.
 inline const QString autocompletePath = QStringLiteral("maps/api/place/autocomplete/json");
 inline const QString detailsPath = QStringLiteral("maps/api/place/details/json");
@@ -200,11 +237,25 @@ inline void pickPlace(FakeServer& server, LocationField* field, const QString& t
     QTRY_VERIFY_WITH_TIMEOUT(field->hasCoordinates(), 3000);
 }
 
-// Waits for the request and gives its answer time to be handled.
-inline void settle(FakeServer& server, const QString& path, int count = 1)
+// Waits until every request sent to the path has had its answer handled; false when one is still
+// waiting after the time given.
+inline bool answered(AppHarness& harness, const QString& path, int timeoutMs = 3000)
+{
+    const bool done = QTest::qWaitFor([&] { return !requestUnderWay(harness, path); }, timeoutMs);
+    drainEvents();
+    return done;
+}
+
+// Waits for the request and for its answer to be handled.
+inline void settle(FakeServer& server, AppHarness& harness, const QString& path, int count = 1)
 {
     QVERIFY(server.waitForRequest(path, 3000, count));
-    QTest::qWait(150);
+    QVERIFY(answered(harness, path));
+}
+
+inline void settle(Session& session, const QString& path, int count = 1)
+{
+    settle(session.server, session.harness, path, count);
 }
 
 } // namespace uitest

@@ -5,6 +5,7 @@
 #include "database.h"
 #include "fields.h"
 #include "sessions.h"
+#include "staff_accounts.h"
 
 #include "api/field_rules.h"
 
@@ -166,14 +167,13 @@ Reply createShop(ServerContext& context, const ApiRequest& request)
     const auto lng = fields::decimal(form.value(QStringLiteral("longitude")), -180, 180);
     if (!name || !email || !phone || !location || !password || !passwordAcceptable(*password) || !lat || !lng)
         return Reply::code(500);
-    bool emailTaken = false;
-    const auto userId = createCompany(
-        context, {*name, *email, *phone, *location, numberText(*lat), numberText(*lng), *password}, emailTaken);
-    if (emailTaken)
+    const Addition company =
+        createCompany(context, {*name, *email, *phone, *location, numberText(*lat), numberText(*lng), *password});
+    if (company.outcome == Addition::Outcome::Duplicate)
         return Reply::code(403);
-    if (!userId)
+    if (!company.created())
         return Reply::serverError();
-    return signedInAnswer(context, *userId);
+    return signedInAnswer(context, company.id);
 }
 
 Reply updatePassword(ServerContext& context, const ApiRequest& request)
@@ -228,16 +228,13 @@ Reply addStaff(ServerContext& context, const ApiRequest& request)
 
 Reply fetchStaffs(ServerContext& context, const ApiRequest& request)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
-    if (!shopField)
-        return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
     auto query = context.db.exec(
         QStringLiteral("SELECT u.id, u.name, u.email, u.phone, u.created_at, u.role, u.archived, s.name "
                        "FROM users u JOIN shops s ON s.id = u.shop_id WHERE u.shop_id = ? ORDER BY u.id"),
-        {*shop});
+        {shop});
     if (!query)
         return Reply::serverError();
     QJsonArray staff;
@@ -300,67 +297,6 @@ Reply logOut(ServerContext& context, const ApiRequest& request)
 }
 
 } // namespace
-
-std::optional<qint64> createCompany(ServerContext& context, const NewCompany& company, bool& emailTaken)
-{
-    emailTaken = false;
-    const auto existing = context.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {company.email});
-    if (!existing)
-        return std::nullopt;
-    if (existing->isValid()) {
-        emailTaken = true;
-        return std::nullopt;
-    }
-    const QString hash = context.hasher.hash(company.password);
-    const QString now = timestampText(context.now());
-    Transaction transaction(context.db);
-    const auto shop = context.db.insert(
-        QStringLiteral("INSERT INTO shops (name, email, phone, location, lat, lng, created_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"),
-        {company.name, company.email, company.phone, company.location, company.lat, company.lng, now});
-    if (!shop)
-        return std::nullopt;
-    const auto user = context.db.insert(
-        QStringLiteral("INSERT INTO users (shop_id, name, email, phone, role, password_hash, commission, created_at) "
-                       "VALUES (?, '', ?, ?, 'SuperAdmin', ?, '0', ?) RETURNING id"),
-        {*shop, company.email, company.phone, hash, now});
-    if (!user || !transaction.commit())
-        return std::nullopt;
-    return user;
-}
-
-StaffOutcome addStaffUser(ServerContext& context, const NewStaff& staff)
-{
-    const auto emailOwner = context.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {staff.email});
-    if (!emailOwner)
-        return StaffOutcome::Failed;
-    if (emailOwner->isValid())
-        return StaffOutcome::EmailTaken;
-    const auto phoneOwner = context.db.scalar(QStringLiteral("SELECT id FROM users WHERE shop_id = ? AND phone = ?"),
-                                              {staff.shop, staff.phone});
-    if (!phoneOwner)
-        return StaffOutcome::Failed;
-    if (phoneOwner->isValid())
-        return StaffOutcome::PhoneTaken;
-    const QVariant hash =
-        staff.password ? QVariant(context.hasher.hash(*staff.password)) : QVariant(QMetaType::fromType<QString>());
-    const auto user = context.db.insert(
-        QStringLiteral("INSERT INTO users (shop_id, name, email, phone, role, password_hash, commission, created_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?, '0', ?) RETURNING id"),
-        {staff.shop, staff.name, staff.email, staff.phone, staff.role, hash, timestampText(context.now())});
-    return user ? StaffOutcome::Created : StaffOutcome::Failed;
-}
-
-bool setStaffPassword(ServerContext& context, const QString& email, const QString& password)
-{
-    const auto user =
-        context.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {email.trimmed().toLower()});
-    if (!user || !user->isValid())
-        return false;
-    const auto changed = context.db.change(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?"),
-                                           {context.hasher.hash(password), user->toLongLong()});
-    return changed && *changed == 1 && sessions::revokeUser(context, user->toLongLong());
-}
 
 void addAccountRoutes(ApiServer& server)
 {

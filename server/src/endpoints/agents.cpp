@@ -3,6 +3,7 @@
 #include "common.h"
 #include "database.h"
 #include "fields.h"
+#include "shop_records.h"
 
 #include "api/field_rules.h"
 
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
 
 namespace {
 
@@ -50,46 +50,19 @@ std::optional<QList<qint64>> chosenServices(const std::optional<QString>& payloa
     return ids;
 }
 
-// True when every id names a service of the shop.
-std::optional<bool> servicesOfShop(ServerContext& context, qint64 shop, const QList<qint64>& ids)
-{
-    auto query = context.db.exec(QStringLiteral("SELECT id FROM services WHERE shop_id = ?"), {shop});
-    if (!query)
-        return std::nullopt;
-    QSet<qint64> known;
-    while (query->next())
-        known.insert(query->value(0).toLongLong());
-    for (const qint64 id : ids)
-        if (!known.contains(id))
-            return false;
-    return true;
-}
-
-bool linkServices(ServerContext& context, qint64 agent, const QList<qint64>& services)
-{
-    for (const qint64 service : services)
-        if (!context.db.exec(QStringLiteral("INSERT INTO agent_services (agent_id, service_id) VALUES (?, ?)"),
-                             {agent, service}))
-            return false;
-    return true;
-}
-
 Reply fetchAgents(ServerContext& context, const ApiRequest& request)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
-    if (!shopField)
-        return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
     auto jobsQuery =
         context.db.exec(QStringLiteral("SELECT a.agent_id, s.id, s.name, s.amount_cents FROM agent_services a "
                                        "JOIN services s ON s.id = a.service_id WHERE s.shop_id = ? ORDER BY s.id"),
-                        {*shop});
+                        {shop});
     auto query =
         context.db.exec(QStringLiteral("SELECT id, name, email, phone, created_at, shop_id, archived FROM agents "
                                        "WHERE shop_id = ? ORDER BY id"),
-                        {*shop});
+                        {shop});
     if (!jobsQuery || !query)
         return Reply::serverError();
     QHash<qint64, QJsonArray> jobs;
@@ -118,16 +91,15 @@ Reply fetchAgents(ServerContext& context, const ApiRequest& request)
 // Agents who can take an order: not archived, the name containing the typed text.
 Reply searchAgents(ServerContext& context, const ApiRequest& request)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
     const auto name = request.form.value(QStringLiteral("name"));
-    if (!shopField || !name)
+    if (!name)
         return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
     auto query = context.db.exec(QStringLiteral("SELECT id, name, email, phone, created_at, shop_id FROM agents "
                                                 "WHERE shop_id = ? AND archived = 0 ORDER BY name, id"),
-                                 {*shop});
+                                 {shop});
     if (!query)
         return Reply::serverError();
     const QString wanted = name->trimmed().left(100);
@@ -160,11 +132,17 @@ Reply addAgentReply(ServerContext& context, const ApiRequest& request)
     if (!shop || !name || !email || !phone || !location || location->trimmed().size() > field_rules::locationLength || !services ||
         !form.value(QStringLiteral("service")))
         return Reply::code(500);
-    bool duplicate = false;
-    const auto agent = addAgent(context, {*shop, *name, *email, *phone, location->trimmed(), *services}, duplicate);
-    if (duplicate)
+    switch (addAgent(context, {*shop, *name, *email, *phone, location->trimmed(), *services}).outcome) {
+    case Addition::Outcome::Created:
+        return Reply::code(201);
+    case Addition::Outcome::Duplicate:
         return Reply::code(403);
-    return Reply::code(agent ? 201 : 500);
+    case Addition::Outcome::Refused:
+        return Reply::code(500);
+    case Addition::Outcome::Failed:
+        break;
+    }
+    return Reply::serverError();
 }
 
 Reply updateAgentServices(ServerContext& context, const ApiRequest& request)
@@ -180,15 +158,17 @@ Reply updateAgentServices(ServerContext& context, const ApiRequest& request)
     const auto found =
         context.db.scalar(QStringLiteral("SELECT id FROM agents WHERE id = ? AND shop_id = ?"), {*agent, *shop});
     if (!transaction.isOpen() || !found)
-        return Reply::code(500);
+        return Reply::serverError();
     if (!found->isValid())
         return Reply::code(404);
     const auto valid = servicesOfShop(context, *shop, *services);
-    if (!valid || !*valid)
+    if (!valid)
+        return Reply::serverError();
+    if (!*valid)
         return Reply::code(500);
     if (!context.db.exec(QStringLiteral("DELETE FROM agent_services WHERE agent_id = ?"), {*agent}) ||
         !linkServices(context, *agent, *services) || !transaction.commit())
-        return Reply::code(500);
+        return Reply::serverError();
     return Reply::code(201);
 }
 
@@ -208,32 +188,6 @@ Reply updateAgentArchive(ServerContext& context, const ApiRequest& request)
 }
 
 } // namespace
-
-std::optional<qint64> addAgent(ServerContext& context, const NewAgent& agent, bool& duplicate)
-{
-    duplicate = false;
-    // The checks run inside the write transaction, so they still hold when the agent is written.
-    Transaction transaction(context.db);
-    const auto existing =
-        context.db.scalar(QStringLiteral("SELECT id FROM agents WHERE shop_id = ? AND (email = ? OR phone = ?)"),
-                          {agent.shop, agent.email, agent.phone});
-    if (!transaction.isOpen() || !existing)
-        return std::nullopt;
-    if (existing->isValid()) {
-        duplicate = true;
-        return std::nullopt;
-    }
-    const auto valid = servicesOfShop(context, agent.shop, agent.services);
-    if (!valid || !*valid)
-        return std::nullopt;
-    const auto id = context.db.insert(
-        QStringLiteral("INSERT INTO agents (shop_id, name, email, phone, location, created_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
-        {agent.shop, agent.name, agent.email, agent.phone, agent.location, timestampText(context.now())});
-    if (!id || !linkServices(context, *id, agent.services) || !transaction.commit())
-        return std::nullopt;
-    return id;
-}
 
 void addAgentRoutes(ApiServer& server)
 {

@@ -18,3 +18,15 @@ bool reachesShop(const ApiRequest& request, qint64 shop)
 {
     return !request.caller || request.caller->shop == shop;
 }
+
+std::optional<Reply> shopOrFailure(const ApiRequest& request, qint64& shop)
+{
+    const auto field = request.form.value(QStringLiteral("shop"));
+    if (!field)
+        return Reply::code(500);
+    const auto id = fields::id(field);
+    if (!id)
+        return Reply::code(404);
+    shop = *id;
+    return std::nullopt;
+}

@@ -84,13 +84,10 @@ Reply completeOrder(ServerContext& context, const ApiRequest& request)
 // Every order of the shop, newest first.
 Reply fetchOrders(ServerContext& context, const ApiRequest& request)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
-    if (!shopField)
-        return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
-    std::optional<QByteArray> answer = ordersAnswer(context.db, *shop, context.now());
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    std::optional<QByteArray> answer = ordersAnswer(context.db, shop, context.now());
     if (!answer)
         return Reply::serverError();
     if (answer->isEmpty())

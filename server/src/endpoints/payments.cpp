@@ -3,24 +3,12 @@
 #include "common.h"
 #include "database.h"
 #include "fields.h"
+#include "ledger.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 namespace {
-
-std::optional<QString> transactionCode(const std::optional<QString>& field)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[A-Z0-9]{6,20}$"));
-    if (!field)
-        return std::nullopt;
-    const QString code = field->trimmed().toUpper();
-    if (!pattern.match(code).hasMatch())
-        return std::nullopt;
-    return code;
-}
 
 struct LedgerEntry
 {
@@ -76,7 +64,16 @@ Reply confirmCode(ServerContext& context, const ApiRequest& request)
         return Reply::code(405);
     if ((*entry)->used)
         return Reply::code(402);
-    return Reply::code(confirmPayment(context, *shop, *code, std::nullopt, std::nullopt, context.now()) ? 201 : 402);
+    switch (confirmPayment(context, *shop, *code, std::nullopt, std::nullopt, context.now())) {
+    case Confirmation::Confirmed:
+        return Reply::code(201);
+    // Another desk confirmed it a moment ago.
+    case Confirmation::NotFree:
+        return Reply::code(402);
+    case Confirmation::Failed:
+        break;
+    }
+    return Reply::serverError();
 }
 
 // The order a code is given for: the one with the desk's reference or, from a desk that sends
@@ -139,16 +136,13 @@ Reply verifyPayment(ServerContext& context, const ApiRequest& request)
 
 Reply fetchVerified(ServerContext& context, const ApiRequest& request)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
-    if (!shopField)
-        return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
     auto query = context.db.exec(
         QStringLiteral("SELECT id, shop_id, confirmed_at, paid_at, amount_cents, msisdn, payer_name, trans_id "
                        "FROM payments WHERE shop_id = ? AND used = 1 ORDER BY confirmed_at DESC, id DESC"),
-        {*shop});
+        {shop});
     if (!query)
         return Reply::serverError();
     QJsonArray payments;
@@ -172,17 +166,6 @@ Reply providerAnswer(int resultCode, const QString& description, int status = 20
 {
     return Reply::json(
         QJsonObject{{QStringLiteral("ResultCode"), resultCode}, {QStringLiteral("ResultDesc"), description}}, status);
-}
-
-// The provider sends text for most fields, but numbers are read too. Missing is empty, not null.
-QString providerText(const QJsonObject& object, const QString& key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isString())
-        return value.toString().trimmed().left(100);
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest).left(100);
-    return QStringLiteral("");
 }
 
 bool sameSecret(const QString& given, const QString& expected)
@@ -215,144 +198,6 @@ Reply c2bConfirmation(ServerContext& context, const ApiRequest& request)
 }
 
 } // namespace
-
-std::optional<ProviderPayment> readProviderPayment(const QByteArray& json)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject body = document.object();
-    const auto code = transactionCode(providerText(body, QStringLiteral("TransID")));
-    const auto amount = fields::cents(providerText(body, QStringLiteral("TransAmount")));
-    const QDateTime paidAt =
-        QDateTime::fromString(providerText(body, QStringLiteral("TransTime")), QStringLiteral("yyyyMMddHHmmss"));
-    if (!code || !amount || *amount <= 0 || !paidAt.isValid())
-        return std::nullopt;
-    QStringList names;
-    for (const char* key : {"FirstName", "MiddleName", "LastName"}) {
-        const QString part = providerText(body, QString::fromLatin1(key));
-        if (!part.isEmpty())
-            names << part;
-    }
-    // The payer's number stays as the provider sent it: often masked or hashed.
-    return ProviderPayment{*code,
-                           providerText(body, QStringLiteral("TransactionType")),
-                           *amount,
-                           providerText(body, QStringLiteral("MSISDN")),
-                           names.join(u' '),
-                           paidAt,
-                           providerText(body, QStringLiteral("BusinessShortCode")),
-                           providerText(body, QStringLiteral("BillRefNumber"))};
-}
-
-namespace {
-
-// The shop a payment belongs to: the only shop of its till or paybill number or, for a paybill
-// several shops share, the one of them that its account reference names. Null when none.
-std::optional<QVariant> shopOfPayment(ServerContext& context, const ProviderPayment& payment)
-{
-    QVariant none(QMetaType::fromType<qint64>());
-    auto owners = context.db.exec(
-        QStringLiteral("SELECT shop_id FROM shop_short_codes WHERE short_code = ? ORDER BY shop_id"),
-        {payment.shortCode});
-    if (!owners)
-        return std::nullopt;
-    QList<qint64> shops;
-    while (owners->next())
-        shops.append(owners->value(0).toLongLong());
-    if (shops.size() == 1)
-        return QVariant(shops.first());
-    const auto named = fields::id(payment.billRef);
-    if (named && shops.contains(*named))
-        return QVariant(*named);
-    return none;
-}
-
-} // namespace
-
-LedgerOutcome recordProviderPayment(ServerContext& context, const ProviderPayment& payment)
-{
-    const auto known =
-        context.db.scalar(QStringLiteral("SELECT id FROM payments WHERE trans_id = ?"), {payment.transId});
-    if (!known)
-        return LedgerOutcome::Failed;
-    if (known->isValid())
-        return LedgerOutcome::AlreadyKnown;
-    // A payment that reaches no shop is kept in the ledger, unassigned.
-    const auto shop = shopOfPayment(context, payment);
-    if (!shop)
-        return LedgerOutcome::Failed;
-    const auto inserted = context.db.insert(
-        QStringLiteral("INSERT INTO payments (trans_id, trans_type, amount_cents, msisdn, payer_name, paid_at, "
-                       "short_code, bill_ref, shop_id, used, received_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?) RETURNING id"),
-        {payment.transId, payment.transType, payment.amountCents, payment.msisdn, payment.payerName,
-         timestampText(payment.paidAt), payment.shortCode, payment.billRef, *shop, timestampText(context.now())});
-    if (inserted)
-        return LedgerOutcome::Recorded;
-    // Another server on the same database may have stored it a moment ago.
-    const auto again =
-        context.db.scalar(QStringLiteral("SELECT id FROM payments WHERE trans_id = ?"), {payment.transId});
-    return again && again->isValid() ? LedgerOutcome::AlreadyKnown : LedgerOutcome::Failed;
-}
-
-bool confirmPayment(ServerContext& context, qint64 shop, const QString& transId, std::optional<qint64> order,
-                    std::optional<qint64> confirmedBy, const QDateTime& when)
-{
-    const QVariant orderValue = order ? QVariant(*order) : QVariant(QMetaType::fromType<qint64>());
-    const QVariant userValue = confirmedBy ? QVariant(*confirmedBy) : QVariant(QMetaType::fromType<qint64>());
-    // "used = 0" in the statement makes the check and the change one step, whoever asks at once.
-    const auto changed = context.db.change(
-        QStringLiteral("UPDATE payments SET used = 1, confirmed_at = ?, order_id = ?, confirmed_by = ? "
-                       "WHERE trans_id = ? AND shop_id = ? AND used = 0"),
-        {timestampText(when), orderValue, userValue, transId, shop});
-    return changed && *changed == 1;
-}
-
-std::optional<QString> shortCodeText(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{5,10}$"));
-    const QString code = text.trimmed();
-    if (!pattern.match(code).hasMatch())
-        return std::nullopt;
-    return code;
-}
-
-bool addShortCode(ServerContext& context, const QString& shortCode, qint64 shop)
-{
-    const auto known = context.db.scalar(QStringLiteral("SELECT id FROM shops WHERE id = ?"), {shop});
-    if (!known || !known->isValid())
-        return false;
-    const auto taken = context.db.scalar(
-        QStringLiteral("SELECT shop_id FROM shop_short_codes WHERE short_code = ? AND shop_id = ?"), {shortCode, shop});
-    if (!taken)
-        return false;
-    return taken->isValid() ||
-           context.db
-               .exec(QStringLiteral("INSERT INTO shop_short_codes (short_code, shop_id) VALUES (?, ?)"),
-                     {shortCode, shop})
-               .has_value();
-}
-
-bool removeShortCode(ServerContext& context, const QString& shortCode, qint64 shop)
-{
-    const auto changed = context.db.change(
-        QStringLiteral("DELETE FROM shop_short_codes WHERE short_code = ? AND shop_id = ?"), {shortCode, shop});
-    return changed && *changed == 1;
-}
-
-std::optional<QStringList> listShortCodes(ServerContext& context)
-{
-    auto query = context.db.exec(
-        QStringLiteral("SELECT short_code, shop_id FROM shop_short_codes ORDER BY short_code, shop_id"));
-    if (!query)
-        return std::nullopt;
-    QStringList lines;
-    while (query->next())
-        lines << QStringLiteral("%1 shop %2").arg(query->value(0).toString(), query->value(1).toString());
-    return lines;
-}
 
 void addPaymentRoutes(ApiServer& server)
 {

@@ -1,56 +1,6 @@
 #pragma once
 
-#include "server_context.h"
-
-#include <QByteArray>
-#include <QDateTime>
-#include <QString>
-#include <optional>
-
 class ApiServer;
-
-// One confirmation from the mobile-money provider.
-struct ProviderPayment
-{
-    QString transId;
-    QString transType;
-    qint64 amountCents = 0;
-    QString msisdn;
-    QString payerName;
-    QDateTime paidAt;
-    // The till or paybill number paid to: it names the shop.
-    QString shortCode;
-    // The account reference the payer typed; empty at a till. It names the shop only at a
-    // paybill several shops share.
-    QString billRef;
-};
-
-enum class LedgerOutcome
-{
-    Recorded,
-    // The provider repeats confirmations; a known TransID changes nothing.
-    AlreadyKnown,
-    Failed
-};
-
-// Reads the provider's JSON confirmation body (C2B); nothing when it is not JSON, not an object,
-// or lacks a valid TransID, a positive TransAmount or a TransTime of the form yyyyMMddHHmmss.
-// Pure: touches no database.
-std::optional<ProviderPayment> readProviderPayment(const QByteArray& json);
-
-LedgerOutcome recordProviderPayment(ServerContext& context, const ProviderPayment& payment);
-// Marks the shop's unused payment as confirmed for an order; false when there is none.
-bool confirmPayment(ServerContext& context, qint64 shop, const QString& transId, std::optional<qint64> order,
-                    std::optional<qint64> confirmedBy, const QDateTime& when);
-
-// A till or paybill number: 5 to 10 digits.
-std::optional<QString> shortCodeText(const QString& text);
-// Payments to this number now belong to the shop; false when the shop does not exist.
-bool addShortCode(ServerContext& context, const QString& shortCode, qint64 shop);
-// False when the number was not the shop's.
-bool removeShortCode(ServerContext& context, const QString& shortCode, qint64 shop);
-// The registered numbers, "CODE shop N" per line.
-std::optional<QStringList> listShortCodes(ServerContext& context);
 
 // pellarund/swallet_codes.php, stopit.php, verify_payment.php, fetch_verified.php and the
 // provider's callback pellarund/c2b_confirmation.php.

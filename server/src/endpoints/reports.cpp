@@ -12,19 +12,6 @@
 
 namespace {
 
-// The list endpoints answer "500" to a request without "shop" and "404" to one naming no shop.
-std::optional<Reply> shopOrFailure(const ApiRequest& request, qint64& shop)
-{
-    const auto field = request.form.value(QStringLiteral("shop"));
-    if (!field)
-        return Reply::code(500);
-    const auto id = fields::id(field);
-    if (!id)
-        return Reply::code(404);
-    shop = *id;
-    return std::nullopt;
-}
-
 // Today's orders per agent, each agent's in the order of arrival.
 Reply fetchQueue(ServerContext& context, const ApiRequest& request)
 {

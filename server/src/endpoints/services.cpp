@@ -4,6 +4,7 @@
 #include "database.h"
 #include "fields.h"
 #include "photos.h"
+#include "shop_records.h"
 
 #include "api/field_rules.h"
 
@@ -48,13 +49,10 @@ const QString serviceColumns =
 Reply serviceList(ServerContext& context, const ApiRequest& request, const QString& key,
                   const std::optional<QString>& search)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
-    if (!shopField)
-        return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
-    auto query = context.db.exec(serviceColumns + QStringLiteral("WHERE s.shop_id = ? ORDER BY s.id"), {*shop});
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    auto query = context.db.exec(serviceColumns + QStringLiteral("WHERE s.shop_id = ? ORDER BY s.id"), {shop});
     if (!query)
         return Reply::serverError();
     QJsonArray services;
@@ -102,17 +100,6 @@ Reply deleteService(ServerContext& context, const ApiRequest& request)
     return Reply::code(201);
 }
 
-bool nameTaken(ServerContext& context, qint64 shop, const QString& name, qint64 exceptId, bool& failed)
-{
-    auto query = context.db.exec(QStringLiteral("SELECT id, name FROM services WHERE shop_id = ?"), {shop});
-    failed = !query;
-    while (query && query->next())
-        if (query->value(0).toLongLong() != exceptId &&
-            query->value(1).toString().compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 Reply createServices(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
@@ -126,20 +113,21 @@ Reply createServices(ServerContext& context, const ApiRequest& request)
     // This endpoint's failures are read from the status, not the body.
     if (!shop || !name || !durationAcceptable(hours, minutes) || !priceAcceptable(amount) || !image || !commission)
         return Reply::serverError();
-    bool failed = false;
-    if (nameTaken(context, *shop, *name, 0, failed))
-        return Reply::code(403);
-    if (failed)
+    const auto taken = serviceNameTaken(context, *shop, *name, 0);
+    if (!taken)
         return Reply::serverError();
+    if (*taken)
+        return Reply::code(403);
     const QString now = timestampText(context.now());
     Transaction transaction(context.db);
     const auto photo = context.photos.storeBase64(*shop, *image, now);
     if (!transaction.isOpen() || !photo)
         return Reply::serverError();
-    bool duplicate = false;
-    const auto service = addService(context, {*shop, *name, *hours, *minutes, *amount, *commission}, *photo, duplicate);
-    if (!service || !transaction.commit())
-        return duplicate ? Reply::code(403) : Reply::serverError();
+    const Addition service = addService(context, {*shop, *name, *hours, *minutes, *amount, *commission}, *photo);
+    if (service.outcome == Addition::Outcome::Duplicate)
+        return Reply::code(403);
+    if (!service.created() || !transaction.commit())
+        return Reply::serverError();
     return Reply::code(201);
 }
 
@@ -155,9 +143,11 @@ Reply updateServices(ServerContext& context, const ApiRequest& request)
     const auto commission = fields::decimal(form.value(QStringLiteral("commission")), 0, field_rules::maximumCommission);
     if (!service || !shop || !name || !durationAcceptable(hours, minutes) || !priceAcceptable(amount) || !commission)
         return Reply::code(500);
-    bool failed = false;
-    if (nameTaken(context, *shop, *name, *service, failed) || failed)
-        return failed ? Reply::serverError() : Reply::code(500);
+    const auto taken = serviceNameTaken(context, *shop, *name, *service);
+    if (!taken)
+        return Reply::serverError();
+    if (*taken)
+        return Reply::code(500);
     const auto changed = context.db.change(
         QStringLiteral("UPDATE services SET name = ?, hours = ?, minutes = ?, amount_cents = ?, commission = ? "
                        "WHERE id = ? AND shop_id = ?"),
@@ -194,20 +184,6 @@ Reply updatePhoto(ServerContext& context, const ApiRequest& request)
 }
 
 } // namespace
-
-std::optional<qint64> addService(ServerContext& context, const NewService& service, const QString& photoToken,
-                                 bool& duplicate)
-{
-    bool failed = false;
-    duplicate = nameTaken(context, service.shop, service.name, 0, failed);
-    if (duplicate || failed)
-        return std::nullopt;
-    return context.db.insert(
-        QStringLiteral("INSERT INTO services (shop_id, name, hours, minutes, amount_cents, commission, photo_id, "
-                       "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
-        {service.shop, service.name, service.hours, service.minutes, service.amountCents, service.commission,
-         photoToken, timestampText(context.now())});
-}
 
 void addServiceRoutes(ApiServer& server)
 {

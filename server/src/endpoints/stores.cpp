@@ -3,6 +3,7 @@
 #include "common.h"
 #include "database.h"
 #include "fields.h"
+#include "shop_records.h"
 
 #include "api/field_rules.h"
 
@@ -11,29 +12,14 @@
 
 namespace {
 
-std::optional<bool> nameTaken(ServerContext& context, qint64 shop, const QString& name, qint64 exceptId)
-{
-    auto query = context.db.exec(QStringLiteral("SELECT id, name FROM stores WHERE shop_id = ?"), {shop});
-    if (!query)
-        return std::nullopt;
-    while (query->next())
-        if (query->value(0).toLongLong() != exceptId &&
-            query->value(1).toString().compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 Reply fetchShops(ServerContext& context, const ApiRequest& request)
 {
-    const auto shopField = request.form.value(QStringLiteral("shop"));
-    if (!shopField)
-        return Reply::code(500);
-    const auto shop = fields::id(shopField);
-    if (!shop)
-        return Reply::code(404);
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
     auto query = context.db.exec(
         QStringLiteral("SELECT id, name, created_at, location, lat, lng FROM stores WHERE shop_id = ? ORDER BY id"),
-        {*shop});
+        {shop});
     if (!query)
         return Reply::serverError();
     QJsonArray stores;
@@ -60,11 +46,16 @@ Reply addShop(ServerContext& context, const ApiRequest& request)
     const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
     if (!name || !location || !lng || !lat || !shop)
         return Reply::code(500);
-    bool duplicate = false;
-    const auto store = addStore(context, {*shop, *name, *location, numberText(*lat), numberText(*lng)}, duplicate);
-    if (duplicate)
+    switch (addStore(context, {*shop, *name, *location, numberText(*lat), numberText(*lng)}).outcome) {
+    case Addition::Outcome::Created:
+        return Reply::code(201);
+    case Addition::Outcome::Duplicate:
         return Reply::code(403);
-    return store ? Reply::code(201) : Reply::serverError();
+    case Addition::Outcome::Refused:
+    case Addition::Outcome::Failed:
+        break;
+    }
+    return Reply::serverError();
 }
 
 // The request names only the store; a rename must stay unique within the store's own shop.
@@ -83,7 +74,7 @@ Reply updateShop(ServerContext& context, const ApiRequest& request)
         return Reply::serverError();
     if (!shop->isValid() || !reachesShop(request, shop->toLongLong()))
         return Reply::code(500);
-    const auto taken = nameTaken(context, shop->toLongLong(), *name, *store);
+    const auto taken = storeNameTaken(context, shop->toLongLong(), *name, *store);
     if (!taken)
         return Reply::serverError();
     if (*taken)
@@ -113,18 +104,6 @@ Reply deleteStore(ServerContext& context, const ApiRequest& request)
 }
 
 } // namespace
-
-std::optional<qint64> addStore(ServerContext& context, const NewStore& store, bool& duplicate)
-{
-    const auto taken = nameTaken(context, store.shop, store.name, 0);
-    duplicate = taken && *taken;
-    if (!taken || duplicate)
-        return std::nullopt;
-    return context.db.insert(
-        QStringLiteral("INSERT INTO stores (shop_id, name, location, lat, lng, created_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
-        {store.shop, store.name, store.location, store.lat, store.lng, timestampText(context.now())});
-}
 
 void addStoreRoutes(ApiServer& server)
 {

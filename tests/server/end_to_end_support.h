@@ -1,0 +1,58 @@
+#pragma once
+
+// What the tests that drive the whole application against the bundled server share: the demo
+// company's sign-in, waiting for a page, and the home page's menu.
+
+#include "app_harness.h"
+#include "pages/home_page.h"
+#include "ui_test_support.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+namespace endtoend {
+
+// The demo company's SuperAdmin, as the README lists it.
+inline const QString ownerEmail = QStringLiteral("owner@amani.example");
+inline const QString ownerPassword = QStringLiteral("amani-owner");
+
+// The page on top once it is the named one; null when it does not come.
+template <typename P = QWidget> P* waitForTop(AppHarness& harness, const QString& name, int timeoutMs = 10000)
+{
+    if (!QTest::qWaitFor([&] { return harness.topName() == name; }, timeoutMs))
+        return nullptr;
+    return qobject_cast<P*>(harness.top());
+}
+
+// Types the address and password on the login screen, which follows the splash screens on a first
+// start, and presses "Sign in"; false when the login screen does not come.
+inline bool signIn(AppHarness& harness, const QString& email = ownerEmail, const QString& password = ownerPassword)
+{
+    QWidget* login = waitForTop(harness, QStringLiteral("loginPage"), 5000);
+    if (!login)
+        return false;
+    QTest::keyClicks(uitest::child<QLineEdit>(login, QStringLiteral("loginEmailField")), email);
+    QTest::keyClicks(uitest::child<QLineEdit>(login, QStringLiteral("loginPasswordField")), password);
+    QTest::mouseClick(uitest::child<QPushButton>(login, QStringLiteral("signInButton")), Qt::LeftButton);
+    return true;
+}
+
+// The demo owner signed in, on the home page. The server's password check is deliberately slow
+// (about a second), and holds the event loop that it shares with the application here.
+inline HomePage* signInAsOwner(AppHarness& harness)
+{
+    return signIn(harness) ? waitForTop<HomePage>(harness, QStringLiteral("homePage")) : nullptr;
+}
+
+// Runs the home page's menu entry without opening the popup.
+inline void openFromMenu(HomePage* home, const QString& text)
+{
+    for (QAction* action : home->overflowMenu()->actions())
+        if (action->text() == text)
+            action->trigger();
+}
+
+} // namespace endtoend
