@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 class ContactFields;
@@ -43,5 +42,4 @@ private:
     ServiceChoice* m_services;
     QFrame* m_bottomDivider;
     QPushButton* m_add;
-    LoadingDialogKey m_loadingDialog;
 };

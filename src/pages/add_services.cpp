@@ -3,9 +3,9 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "utils/form_checks.h"
-#include "widgets/service_answer.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/image_picker.h"
 #include "widgets/service_form.h"
@@ -84,21 +84,16 @@ void AddServices::submit()
 void AddServices::createService()
 {
     submit::hold(m_add);
-    m_loadingDialog = Dialogs::showLoadingDialog(this);
-    const Request request = endpoints::createServices(
-        m_fields->serviceName(), m_user.shop, m_duration->hours()->currentData().toInt(),
-        m_duration->minutes()->currentData().toInt(), m_fields->amount(), m_picker->imageBase64(),
-        m_fields->commissionText());
-    context().api.send(request, this, [this](const Answer& answer) {
-        Dialogs::closeLoadingDialog(m_loadingDialog);
+    const Request request =
+        endpoints::createServices(m_fields->serviceName(), m_user.shop, m_duration->hours()->currentData().toInt(),
+                                  m_duration->minutes()->currentData().toInt(), m_fields->amount(),
+                                  m_picker->imageBase64(), m_fields->commissionText());
+    Dialogs::sendWithLoading(context().api, this, request, this, [this](const Answer& answer) {
         const submit::ReleaseAtEnd release(m_add);
-        notifyServiceAnswer(this, readParsedCode(answer),
-                            {{201,
-                              [this] {
-                                  showSnackbar(this, QStringLiteral("Success"), u"green");
-                                  clearTextFields();
-                              }},
-                             {403, [this] { showSnackbar(this, QStringLiteral("Service already exists"), u"red"); }}});
+        AnswerNotices notices = serviceNotices();
+        notices.codes.insert(403,
+                             AnswerNotice::snackbar(QStringLiteral("Service already exists"), QStringLiteral("red")));
+        notifyAnswer(this, readParsedCode(answer), notices, {{201, [this] { clearTextFields(); }}});
     });
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 #include <optional>
@@ -43,6 +42,5 @@ private:
     ImagePicker* m_picker;
     DurationChooser* m_duration;
     QPushButton* m_add;
-    LoadingDialogKey m_loadingDialog;
     std::optional<bool> m_styledDark;
 };

@@ -170,16 +170,14 @@ void AgentRows::updateUserArchiveStatus(const Pointer& agent)
     if (!m_page)
         return;
     const bool archive = !agent->archived.value_or(false);
-    LoadingDialogKey loading = Dialogs::showLoadingDialog(m_page);
     AppContext& context = m_context;
     const User user = m_user;
     QWidget* page = m_page;
-    context.api.send(endpoints::updateArchive(agent->shop, agent->id, archive), page,
-                     [loading, page, &context, user](const Answer& answer) mutable {
-                         Dialogs::closeLoadingDialog(loading);
-                         notifyCodeAnswer(page, readCheckedCode(answer),
-                                          {.success = [&context, user] { context.navigator.home(user); }});
-                     });
+    Dialogs::sendWithLoading(context.api, page, endpoints::updateArchive(agent->shop, agent->id, archive), page,
+                             [page, &context, user](const Answer& answer) {
+                                 notifyAnswer(page, readCheckedCode(answer), changeNotices(),
+                                              {{201, [&context, user] { context.navigator.home(user); }}});
+                             });
 }
 
 AgentsPage::AgentsPage(AppContext& context, const User& user, QWidget* parent)

@@ -2,7 +2,6 @@
 
 #include "models/agent.h"
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 #include <memory>
@@ -49,5 +48,4 @@ private:
     ServiceChoice* m_services;
     QPushButton* m_update;
     TableArea* m_area;
-    LoadingDialogKey m_loadingDialog;
 };

@@ -5,8 +5,8 @@
 #include "models/number_text.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialogs.h"
 #include "widgets/navigator.h"
-#include "widgets/service_answer.h"
 #include "widgets/service_form.h"
 #include "widgets/snackbar.h"
 #include "widgets/submit_hold.h"
@@ -89,27 +89,19 @@ void EditService::updateService()
 {
     const ServiceModel& stored = *m_service;
     const double amount = m_fields->amount();
-    const Request request = endpoints::updateServices(
-        stored.id, m_fields->serviceName() ? m_fields->serviceName() : stored.name, stored.shop,
-        pickedOrStored(m_duration->pickedHour(), stored.hours),
-        pickedOrStored(m_duration->pickedMinutes(), stored.minutes),
-        amount != 0 ? std::optional<QString>(decimalText(amount)) : stored.amount,
-        m_fields->commissionText() ? m_fields->commissionText() : stored.commision);
+    const Request request =
+        endpoints::updateServices(stored.id, m_fields->serviceName() ? m_fields->serviceName() : stored.name,
+                                  stored.shop, pickedOrStored(m_duration->pickedHour(), stored.hours),
+                                  pickedOrStored(m_duration->pickedMinutes(), stored.minutes),
+                                  amount != 0 ? std::optional<QString>(decimalText(amount)) : stored.amount,
+                                  m_fields->commissionText() ? m_fields->commissionText() : stored.commision);
     submit::hold(m_update);
-    m_loadingDialog = Dialogs::showLoadingDialog(this);
-    context().api.send(request, this, [this](const Answer& answer) {
-        Dialogs::closeLoadingDialog(m_loadingDialog);
+    Dialogs::sendWithLoading(context().api, this, request, this, [this](const Answer& answer) {
         const submit::ReleaseAtEnd release(m_update);
-        notifyServiceAnswer(this, readParsedCode(answer),
-                            {{201,
-                              [this] {
-                                  showSnackbar(this, QStringLiteral("Success"), u"green");
-                                  clearTextFields();
-                                  context().navigator.home(m_user);
-                              }},
-                             {500, [this] {
-                                  showSnackbar(this, serviceNotUpdatedText.toString(), u"red");
-                              }}});
+        notifyAnswer(this, readParsedCode(answer), serviceUpdateNotices(), {{201, [this] {
+                                                                                 clearTextFields();
+                                                                                 context().navigator.home(m_user);
+                                                                             }}});
     });
 }
 

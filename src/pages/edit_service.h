@@ -2,7 +2,6 @@
 
 #include "models/service_model.h"
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 #include <memory>
@@ -44,6 +43,5 @@ private:
     ServiceFields* m_fields;
     DurationChooser* m_duration;
     QPushButton* m_update;
-    LoadingDialogKey m_loadingDialog;
     std::optional<bool> m_styledDark;
 };

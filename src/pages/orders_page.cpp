@@ -7,6 +7,7 @@
 #include "utils/report_format.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
+#include "widgets/dialogs.h"
 #include "widgets/navigator.h"
 #include "widgets/receipt_dialog.h"
 #include "widgets/slide_dialog.h"
@@ -165,20 +166,18 @@ void OrderRows::updateUserArchiveStatus(const std::shared_ptr<const Order>& orde
 {
     if (!m_page)
         return;
-    m_loadingKey = Dialogs::showLoadingDialog(m_page);
-    LoadingDialogKey key = m_loadingKey;
     AppContext& context = m_context;
     QPointer<QWidget> page = m_page;
     const User user = m_user;
     // The answer may come after this list was replaced by a newer fetch: the handler holds only
     // what outlives it.
-    context.api.send(endpoints::updateRedo(user.shop, order->id, order->order), page,
-                     [&context, page, user, key](const Answer& answer) mutable {
-                         Dialogs::closeLoadingDialog(key);
-                         notifyCodeAnswer(page, readCheckedCode(answer), {.success = [&context, user] {
-                                              context.navigator.home(user, Navigator::Placement::InsteadOfTop);
-                                          }});
-                     });
+    Dialogs::sendWithLoading(context.api, page, endpoints::updateRedo(user.shop, order->id, order->order), page,
+                             [&context, page, user](const Answer& answer) {
+                                 notifyAnswer(page, readCheckedCode(answer), changeNotices(),
+                                              {{201, [&context, user] {
+                                                    context.navigator.home(user, Navigator::Placement::InsteadOfTop);
+                                                }}});
+                             });
 }
 
 OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)

@@ -2,7 +2,6 @@
 
 #include "models/order.h"
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "pages/list_page.h"
 #include "widgets/record_row_source.h"
 
@@ -54,7 +53,6 @@ private:
     AppContext& m_context;
     QPointer<QWidget> m_page;
     User m_user;
-    LoadingDialogKey m_loadingKey;
 };
 
 // The shop's orders in a paged table, hosted in the home page's body.

@@ -111,19 +111,18 @@ void StaffRows::updateUserArchiveStatus(const Pointer& staff, QPointer<ConfirmDi
     if (!m_page)
         return;
     const bool archive = !staff->isArchived.value_or(false);
-    LoadingDialogKey loading = Dialogs::showLoadingDialog(m_page);
     AppContext& context = m_context;
     const User user = m_user;
     QWidget* page = m_page;
-    context.api.send(endpoints::updateUser(m_user.shop, staff->id, archive), page,
-                     [loading, page, confirmation, &context, user](const Answer& answer) mutable {
-                         Dialogs::closeLoadingDialog(loading);
-                         notifyCodeAnswer(page, readCheckedCode(answer), {.success = [confirmation, &context, user] {
-                                              if (confirmation)
-                                                  confirmation->accept();
-                                              context.navigator.home(user);
-                                          }});
-                     });
+    Dialogs::sendWithLoading(context.api, page, endpoints::updateUser(m_user.shop, staff->id, archive), page,
+                             [page, confirmation, &context, user](const Answer& answer) {
+                                 notifyAnswer(page, readCheckedCode(answer), changeNotices(),
+                                              {{201, [confirmation, &context, user] {
+                                                    if (confirmation)
+                                                        confirmation->accept();
+                                                    context.navigator.home(user);
+                                                }}});
+                             });
 }
 
 StaffPage::StaffPage(AppContext& context, const User& user, const QString& note, QWidget* parent)

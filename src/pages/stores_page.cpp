@@ -14,8 +14,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-StoreRows::StoreRows(AppContext& context, QList<std::shared_ptr<const Store>> stores, const User& user,
-                             QWidget* page)
+StoreRows::StoreRows(AppContext& context, QList<std::shared_ptr<const Store>> stores, const User& user, QWidget* page)
     : RecordRowSource(context.appState, std::move(stores), &AppState::selectedStore, &AppState::setSelectedStore),
       m_context(context), m_user(user), m_page(page)
 {}
@@ -86,10 +85,10 @@ ConfirmDialog* StoreRows::showDeleteDialog(const std::shared_ptr<const Store>& s
 {
     if (!m_page)
         return nullptr;
-    auto* dialog =
-        new ConfirmDialog(m_page->window(), m_appState.darkMode(),
-                          QStringLiteral("Are you sure you want to delete the store %1?").arg(store->name.value_or(QString())),
-                          ConfirmDialog::Entrance::SlideDown);
+    auto* dialog = new ConfirmDialog(
+        m_page->window(), m_appState.darkMode(),
+        QStringLiteral("Are you sure you want to delete the store %1?").arg(store->name.value_or(QString())),
+        ConfirmDialog::Entrance::SlideDown);
     dialog->setObjectName(QStringLiteral("deleteStoreDialog"));
     const QPointer<ConfirmDialog> handle(dialog);
     QObject::connect(dialog, &ConfirmDialog::confirmed, dialog, [this, store, handle] { deleteStore(store, handle); });
@@ -101,21 +100,20 @@ void StoreRows::deleteStore(const std::shared_ptr<const Store>& store, QPointer<
 {
     if (!m_page)
         return;
-    LoadingDialogKey loading = Dialogs::showLoadingDialog(m_page);
     AppContext& context = m_context;
     const User user = m_user;
     QPointer<QWidget> page = m_page;
-    context.api.send(endpoints::deleteStore(store->id), page,
-                     [&context, user, page, dialog, loading](const Answer& answer) mutable {
-                         Dialogs::closeLoadingDialog(loading);
-                         notifyStoreAnswer(page, readCheckedCode(answer), {.success = [&context, user, dialog] {
-                                               if (dialog)
-                                                   dialog->accept();
-                                               // The list is not reloaded: a fresh home page brings
-                                               // fresh data.
-                                               context.navigator.home(user);
-                                           }});
-                     });
+    Dialogs::sendWithLoading(context.api, page, endpoints::deleteStore(store->id), page,
+                             [&context, user, page, dialog](const Answer& answer) {
+                                 notifyAnswer(page, readCheckedCode(answer), storeNotices(),
+                                              {{201, [&context, user, dialog] {
+                                                    if (dialog)
+                                                        dialog->accept();
+                                                    // The list is not reloaded: a fresh home page
+                                                    // brings fresh data.
+                                                    context.navigator.home(user);
+                                                }}});
+                             });
 }
 
 StoresPage::StoresPage(AppContext& context, const User& user, QWidget* parent)

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <memory>
 
 LoadingDialog::LoadingDialog(QWidget* window) : QWidget(window), m_previousFocus(QApplication::focusWidget())
 {
@@ -17,8 +18,9 @@ LoadingDialog::LoadingDialog(QWidget* window) : QWidget(window), m_previousFocus
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     const QColor primary = QColor::fromRgba(theme::primary);
-    layout->addWidget(new BusyIndicator(BusyIndicator::Colours{QColor::fromRgba(theme::lightTile), primary, primary}, this), 0,
-                      Qt::AlignCenter);
+    layout->addWidget(
+        new BusyIndicator(BusyIndicator::Colours{QColor::fromRgba(theme::lightTile), primary, primary}, this), 0,
+        Qt::AlignCenter);
     setGeometry(window->rect());
     window->installEventFilter(this);
     qApp->installEventFilter(this);
@@ -102,6 +104,28 @@ void closeLoadingDialog(LoadingDialogKey& key)
     if (key)
         key->dismiss();
     key.clear();
+}
+
+namespace {
+
+// Closes its dialog when the last copy of the answer handler holding it goes.
+struct LoadingGuard
+{
+    LoadingDialogKey key;
+    ~LoadingGuard() { closeLoadingDialog(key); }
+};
+
+} // namespace
+
+void sendWithLoading(ApiClient& api, QWidget* screen, const Request& request, const QObject* context,
+                     ApiClient::Done done)
+{
+    auto loading = std::make_shared<LoadingGuard>();
+    loading->key = showLoadingDialog(screen);
+    api.send(request, context, [loading, done = std::move(done)](const Answer& answer) {
+        closeLoadingDialog(loading->key);
+        done(answer);
+    });
 }
 
 } // namespace Dialogs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/api_client.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -38,5 +40,10 @@ namespace Dialogs {
 LoadingDialogKey showLoadingDialog(QWidget* screen);
 // Closes the dialog if it is still open; safe to call more than once.
 void closeLoadingDialog(LoadingDialogKey& key);
+
+// Sends request with the loading dialog open over screen's window. The dialog closes before done
+// gets the answer, and also when the answer is dropped because context went first.
+void sendWithLoading(ApiClient& api, QWidget* screen, const Request& request, const QObject* context,
+                     ApiClient::Done done);
 
 } // namespace Dialogs
