@@ -1,13 +1,10 @@
 #include "pages/orders_page.h"
 
-#include "api/answer_readers.h"
-#include "api/api_client.h"
 #include "api/endpoints.h"
 #include "utils/appstate.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "widgets/dialogs.h"
 #include "widgets/navigator.h"
 #include "widgets/receipt_dialog.h"
 #include "widgets/slide_dialog.h"
@@ -18,9 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OrderRows::OrderRows(AppContext& context, QWidget* page, QList<std::shared_ptr<const Order>> orders, User user)
-    : RecordRowSource(context.appState, std::move(orders), &AppState::selectedOrder, &AppState::setSelectedOrder),
-      m_context(context), m_page(page), m_user(std::move(user))
+OrderRows::OrderRows(AppContext& context, Records orders, const User& user, QWidget* page)
+    : ChangingRowSource(context, std::move(orders), user, page, &AppState::selectedOrder, &AppState::setSelectedOrder)
 {}
 
 QList<TableColumn> OrderRows::columns() const
@@ -164,20 +160,8 @@ SlideDialog* OrderRows::showServiceList(const std::shared_ptr<const Order>& orde
 
 void OrderRows::updateUserArchiveStatus(const std::shared_ptr<const Order>& order)
 {
-    if (!m_page)
-        return;
-    AppContext& context = m_context;
-    QPointer<QWidget> page = m_page;
-    const User user = m_user;
-    // The answer may come after this list was replaced by a newer fetch: the handler holds only
-    // what outlives it.
-    Dialogs::sendWithLoading(context.api, page, endpoints::updateRedo(user.shop, order->id, order->order), page,
-                             [&context, page, user](const Answer& answer) {
-                                 notifyAnswer(page, readCheckedCode(answer), changeNotices(),
-                                              {{201, [&context, user] {
-                                                    context.navigator.home(user, Navigator::Placement::InsteadOfTop);
-                                                }}});
-                             });
+    sendChange(endpoints::updateRedo(m_user.shop, order->id, order->order), changeNotices(), {},
+               Navigator::Placement::InsteadOfTop);
 }
 
 OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)
@@ -199,5 +183,5 @@ void OrdersPage::fetchOrders()
 
 std::unique_ptr<TableRowSource> OrdersPage::makeSource(const Records& records)
 {
-    return std::make_unique<OrderRows>(context(), this, records, user());
+    return std::make_unique<OrderRows>(context(), records, user(), this);
 }
