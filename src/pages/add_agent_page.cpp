@@ -64,23 +64,7 @@ AddAgentPage::AddAgentPage(AppContext& context, const User& user, QWidget* paren
     connect(m_add, &QPushButton::clicked, this, &AddAgentPage::submit);
     submit::ignoreDoubleClicks(m_add);
 
-    fetchServices();
-}
-
-void AddAgentPage::fetchServices()
-{
-    context().api.send(endpoints::fetchServices(m_user.shop), this, [this](const Answer& answer) {
-        ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::services);
-        switch (list.kind) {
-        case ListAnswer<ServiceModel>::Kind::Records:
-            m_services->setServices(list.records);
-            break;
-        case ListAnswer<ServiceModel>::Kind::Empty:
-        case ListAnswer<ServiceModel>::Kind::Unusable:
-        case ListAnswer<ServiceModel>::Kind::Failed:
-            break;
-        }
-    });
+    m_services->fetch(context.api, m_user.shop);
 }
 
 void AddAgentPage::submit()

@@ -19,7 +19,6 @@ class AddAgentPage : public Page
 public:
     AddAgentPage(AppContext& context, const User& user, QWidget* parent = nullptr);
 
-    void fetchServices();
     void submit();
     void addAgent();
     // Empties the form after an answer; the loaded services stay, unticked.

@@ -69,38 +69,25 @@ EditAgentServices::EditAgentServices(AppContext& context, std::shared_ptr<const 
 
     connect(m_update, &QPushButton::clicked, this, &EditAgentServices::submit);
     submit::ignoreDoubleClicks(m_update);
+    connect(m_services, &ServiceChoice::loaded, this, [this] {
+        // The page starts from what the agent performs now: the request replaces the whole set.
+        QList<ServiceChoice::Known> current;
+        for (const agent_record::Job& job : m_agent->jobs)
+            current.append({job.id, job.name});
+        m_services->choose(current);
+        showServices();
+    });
+    connect(m_services, &ServiceChoice::noneFound, this, [this] {
+        m_fetchPending = false;
+        showServices();
+    });
     showServices();
-    fetchServices();
+    m_services->fetch(context.api, m_agent->shop);
 }
 
 void EditAgentServices::showServices()
 {
     m_area->showFor(!m_services->services().isEmpty(), m_fetchPending);
-}
-
-void EditAgentServices::fetchServices()
-{
-    context().api.send(endpoints::fetchServices(m_agent->shop), this, [this](const Answer& answer) {
-        ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::services);
-        switch (list.kind) {
-        case ListAnswer<ServiceModel>::Kind::Records: {
-            m_services->setServices(list.records);
-            // The page starts from what the agent performs now: the request replaces the whole set.
-            QList<ServiceChoice::Known> current;
-            for (const agent_record::Job& job : m_agent->jobs)
-                current.append({job.id, job.name});
-            m_services->choose(current);
-            break;
-        }
-        case ListAnswer<ServiceModel>::Kind::Empty:
-            m_fetchPending = false;
-            break;
-        case ListAnswer<ServiceModel>::Kind::Unusable:
-        case ListAnswer<ServiceModel>::Kind::Failed:
-            return;
-        }
-        showServices();
-    });
 }
 
 void EditAgentServices::submit()

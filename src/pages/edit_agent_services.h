@@ -23,7 +23,6 @@ public:
     EditAgentServices(AppContext& context, std::shared_ptr<const Agent> agent, const User& user, bool addMode,
                       QWidget* parent = nullptr);
 
-    void fetchServices();
     void submit();
     void updateService();
 
