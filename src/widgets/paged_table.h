@@ -15,9 +15,8 @@ class AppState;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
-class QTableView;
-class QToolButton;
 class QPushButton;
+class QTableView;
 class QToolButton;
 
 // One column of a paged table.
