@@ -5,14 +5,12 @@
 #include "pages/accounts/create_account.h"
 #include "pages/accounts/login.h"
 #include "pages/add_agent_page.h"
-#include "pages/add_services.h"
 #include "pages/add_staff.h"
 #include "pages/add_stores.h"
 #include "pages/agents_page.h"
 #include "pages/change_pass.h"
 #include "pages/clients_page.h"
 #include "pages/edit_agent_services.h"
-#include "pages/edit_service.h"
 #include "pages/edit_store.h"
 #include "pages/home_page.h"
 #include "pages/my_cart.h"
@@ -22,6 +20,7 @@
 #include "pages/sales_overview.h"
 #include "pages/sales_summary.h"
 #include "pages/search_service.h"
+#include "pages/service_form_page.h"
 #include "pages/settings.h"
 #include "pages/splash.h"
 #include "pages/splash_home.h"
@@ -36,83 +35,9 @@
 
 namespace routes {
 
-QWidget* serviceView(AppContext& context, const User& user, std::function<void()> addService)
-{
-    return new ServiceView(context, user, std::move(addService));
-}
-QWidget* addAgents(AppContext& context, const User& user)
-{
-    return new AddAgentPage(context, user);
-}
-QWidget* addServices(AppContext& context, const User& user)
-{
-    return new AddServices(context, user);
-}
-QWidget* addStores(AppContext& context, const User& user)
-{
-    return new AddStores(context, user);
-}
-QWidget* viewClients(AppContext& context, const User& user)
-{
-    return new ClientsPage(context, user);
-}
-QWidget* ordersPage(AppContext& context, const User& user)
-{
-    return new OrdersPage(context, user);
-}
-QWidget* salesSummaryPage(AppContext& context, const User& user)
-{
-    return new SalesSummaryPage(context, user);
-}
-QWidget* settings(AppContext& context, const User& user)
-{
-    return new Settings(context, user);
-}
-
-QWidget* viewAgents(AppContext& context, const User& user)
-{
-    return new AgentsPage(context, user);
-}
-QWidget* viewStores(AppContext& context, const User& user)
-{
-    return new StoresPage(context, user);
-}
-QWidget* salesOverview(AppContext& context, const User& user)
-{
-    return new SalesOverview(context, user);
-}
-QWidget* viewQueue(AppContext& context, const User& user)
-{
-    return new QueuePage(context, user);
-}
-QWidget* addStaff(AppContext& context, const User& user)
-{
-    return new AddStaff(context, user);
-}
-QWidget* viewStaffs(AppContext& context, const User& user)
-{
-    return new StaffPage(context, user);
-}
-QWidget* viewTransactions(AppContext& context, const User& user)
-{
-    return new PaymentsPage(context, user);
-}
 QWidget* myCart(AppContext& context, const User& user)
 {
     return new MyCart(context, user);
-}
-QWidget* searchService(AppContext& context, const User& user)
-{
-    return new SearchService(context, user);
-}
-
-QWidget* editService(AppContext& context, const User& user, std::shared_ptr<const ServiceModel> service)
-{
-    return new EditService(context, user, std::move(service));
-}
-QWidget* viewPhoto(AppContext& context, const User& user, const QString& image, const QString& name, const QString& id)
-{
-    return new ViewPhoto(context, user, image, name, id);
 }
 
 } // namespace routes
@@ -172,23 +97,23 @@ QWidget* PageNavigator::hosted(Hosted page, const User& user, std::function<void
 {
     switch (page) {
     case Hosted::Dashboard:
-        return routes::serviceView(m_context, user, std::move(addService));
+        return new ServiceView(m_context, user, std::move(addService));
     case Hosted::AddAgent:
-        return routes::addAgents(m_context, user);
+        return new AddAgentPage(m_context, user);
     case Hosted::AddServices:
-        return routes::addServices(m_context, user);
+        return new ServiceFormPage(m_context, user);
     case Hosted::AddStore:
-        return routes::addStores(m_context, user);
+        return new AddStores(m_context, user);
     case Hosted::ClientsPage:
-        return routes::viewClients(m_context, user);
+        return new ClientsPage(m_context, user);
     case Hosted::Orders:
-        return routes::ordersPage(m_context, user);
+        return new OrdersPage(m_context, user);
     case Hosted::SalesSummary:
-        return routes::salesSummaryPage(m_context, user);
+        return new SalesSummaryPage(m_context, user);
     case Hosted::Settings:
-        return routes::settings(m_context, user);
+        return new Settings(m_context, user);
     }
-    return routes::serviceView(m_context, user, std::move(addService));
+    return new ServiceView(m_context, user, std::move(addService));
 }
 
 void PageNavigator::open(Screen screen, const User& user, Placement placement)
@@ -196,31 +121,31 @@ void PageNavigator::open(Screen screen, const User& user, Placement placement)
     QWidget* page = nullptr;
     switch (screen) {
     case Screen::Agents:
-        page = routes::viewAgents(m_context, user);
+        page = new AgentsPage(m_context, user);
         break;
     case Screen::Stores:
-        page = routes::viewStores(m_context, user);
+        page = new StoresPage(m_context, user);
         break;
     case Screen::SalesOverview:
-        page = routes::salesOverview(m_context, user);
+        page = new SalesOverview(m_context, user);
         break;
     case Screen::Queue:
-        page = routes::viewQueue(m_context, user);
+        page = new QueuePage(m_context, user);
         break;
     case Screen::AddStaff:
-        page = routes::addStaff(m_context, user);
+        page = new AddStaff(m_context, user);
         break;
     case Screen::Staff:
-        page = routes::viewStaffs(m_context, user);
+        page = new StaffPage(m_context, user);
         break;
     case Screen::Payments:
-        page = routes::viewTransactions(m_context, user);
+        page = new PaymentsPage(m_context, user);
         break;
     case Screen::Cart:
-        page = routes::myCart(m_context, user);
+        page = new MyCart(m_context, user);
         break;
     case Screen::Search:
-        page = routes::searchService(m_context, user);
+        page = new SearchService(m_context, user);
         break;
     case Screen::WaitingOrders:
         page = new WaitingOrdersPage(m_context, user);
@@ -261,14 +186,14 @@ void PageNavigator::changePassword(const User& user)
 
 void PageNavigator::servicePhoto(const User& user, const ServiceModel& service)
 {
-    place(routes::viewPhoto(m_context, user, service.image.value_or(QString()), service.name.value_or(QString()),
-                            service.id.value_or(QString())),
+    place(new ViewPhoto(m_context, user, service.image.value_or(QString()), service.name.value_or(QString()),
+                        service.id.value_or(QString())),
           Placement::OnTop);
 }
 
 void PageNavigator::editService(const User& user, std::shared_ptr<const ServiceModel> service)
 {
-    place(routes::editService(m_context, user, std::move(service)), Placement::OnTop);
+    place(new ServiceFormPage(m_context, user, std::move(service)), Placement::OnTop);
 }
 
 void PageNavigator::followCard(CatalogueCardBase* card, const User& user)

@@ -10,42 +10,15 @@
 class QWidget;
 struct ServiceModel;
 
-// Builds the screens the home page hosts in its body or opens on top of itself. Each builder
-// returns a new widget owned by the caller.
 namespace routes {
 
-// Hosted in the home page's body.
-// addService: the home page's action that makes "Add Services" the hosted page.
-QWidget* serviceView(AppContext& context, const User& user, std::function<void()> addService = {});
-QWidget* addAgents(AppContext& context, const User& user);
-QWidget* addServices(AppContext& context, const User& user);
-QWidget* addStores(AppContext& context, const User& user);
-QWidget* viewClients(AppContext& context, const User& user);
-QWidget* ordersPage(AppContext& context, const User& user);
-QWidget* salesSummaryPage(AppContext& context, const User& user);
-QWidget* settings(AppContext& context, const User& user);
-
-// Opened on top of the home page; "back" returns to it.
-QWidget* viewAgents(AppContext& context, const User& user);
-QWidget* viewStores(AppContext& context, const User& user);
-QWidget* salesOverview(AppContext& context, const User& user);
-QWidget* viewQueue(AppContext& context, const User& user);
-QWidget* addStaff(AppContext& context, const User& user);
-QWidget* viewStaffs(AppContext& context, const User& user);
-QWidget* viewTransactions(AppContext& context, const User& user);
+// The cart page, owned by the caller.
 QWidget* myCart(AppContext& context, const User& user);
-QWidget* searchService(AppContext& context, const User& user);
-
-// Opened on top of the page that shows a service.
-QWidget* editService(AppContext& context, const User& user, std::shared_ptr<const ServiceModel> service);
-// image: the service's photo address as it stands.
-QWidget* viewPhoto(AppContext& context, const User& user, const QString& image, const QString& name, const QString& id);
 
 } // namespace routes
 
-// The window's navigator: builds each screen (with the routes above for the home page's ones)
-// and places it on the context's page stack. It is part of the context it builds pages with, so
-// it keeps only a reference to it and reads it once a screen is asked for.
+// The window's navigator: builds each screen and places it on the context's page stack. It is part of the context it
+// builds pages with, so it keeps only a reference to it and reads it once a screen is asked for.
 class PageNavigator final : public Navigator
 {
 public:

@@ -9,6 +9,7 @@
 #include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/contact_fields.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/service_choice.h"
 #include "widgets/service_form.h"
@@ -63,23 +64,7 @@ AddAgentPage::AddAgentPage(AppContext& context, const User& user, QWidget* paren
     connect(m_add, &QPushButton::clicked, this, &AddAgentPage::submit);
     submit::ignoreDoubleClicks(m_add);
 
-    fetchServices();
-}
-
-void AddAgentPage::fetchServices()
-{
-    context().api.send(endpoints::fetchServices(m_user.shop), this, [this](const Answer& answer) {
-        ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::services);
-        switch (list.kind) {
-        case ListAnswer<ServiceModel>::Kind::Records:
-            m_services->setServices(list.records);
-            break;
-        case ListAnswer<ServiceModel>::Kind::Empty:
-        case ListAnswer<ServiceModel>::Kind::Unusable:
-        case ListAnswer<ServiceModel>::Kind::Failed:
-            break;
-        }
-    });
+    m_services->fetch(context.api, m_user.shop);
 }
 
 void AddAgentPage::submit()
@@ -98,41 +83,24 @@ void AddAgentPage::submit()
 void AddAgentPage::addAgent()
 {
     submit::hold(m_add);
-    m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request =
         endpoints::addAgent(m_contact->name(), m_contact->email(), m_contact->phone(), m_services->chosenNames(),
                             m_user.shop, m_user.location, m_services->chosenIds());
-    context().api.send(request, this, [this](const Answer& answer) {
-        Dialogs::closeLoadingDialog(m_loadingDialog);
+    Dialogs::sendWithLoading(context().api, this, request, this, [this](const Answer& answer) {
         const submit::ReleaseAtEnd release(m_add);
-        const CodeAnswer exact = readTextCode(answer);
-        switch (exact.kind) {
-        case CodeAnswer::Kind::Failed:
-            if (!notifyUnconfirmedChange(this, exact))
-                showSnackbar(this, QStringLiteral("ERROR"), u"red");
-            return;
-        case CodeAnswer::Kind::Code:
-            if (exact.code == 201) {
-                showSnackbar(this, QStringLiteral("Success"), u"green");
-                context().appState.noteServerChange();
-                clearTextFields();
-                return;
-            }
-            if (exact.code == 403) {
-                // What was typed stays: the likely fix is one field.
-                showSnackbar(this, QStringLiteral("Agent already exists"), u"red");
-                return;
-            }
-            break;
-        case CodeAnswer::Kind::NotANumber:
-        case CodeAnswer::Kind::HttpStatus:
-            break;
-        }
-        const std::optional<int> code = parseCode(answer.body);
-        if (!code)
-            showSnackbar(this, QStringLiteral("ERROR"), u"red");
-        else if (*code == 500)
-            showSnackbar(this, QStringLiteral("AN ERROR OCCURRED! PLEASE TRY AGAIN"), u"red");
+        const AnswerNotice error = AnswerNotice::snackbar(QStringLiteral("ERROR"), QStringLiteral("red"));
+        const AnswerNotices notices{
+            .codes = {{201, AnswerNotice::snackbar(QStringLiteral("Success"), QStringLiteral("green"))},
+                      // What was typed stays: the likely fix is one field.
+                      {403, AnswerNotice::snackbar(QStringLiteral("Agent already exists"), QStringLiteral("red"))},
+                      {500, AnswerNotice::snackbar(QStringLiteral("AN ERROR OCCURRED! PLEASE TRY AGAIN"),
+                                                   QStringLiteral("red"))}},
+            .unreadable = error,
+            .noAnswer = error};
+        notifyAnswer(this, readTextCode(answer), notices, {{201, [this] {
+                                                                context().appState.noteServerChange();
+                                                                clearTextFields();
+                                                            }}});
     });
 }
 

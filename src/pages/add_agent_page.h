@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 class ContactFields;
@@ -20,7 +19,6 @@ class AddAgentPage : public Page
 public:
     AddAgentPage(AppContext& context, const User& user, QWidget* parent = nullptr);
 
-    void fetchServices();
     void submit();
     void addAgent();
     // Empties the form after an answer; the loaded services stay, unticked.
@@ -43,5 +41,4 @@ private:
     ServiceChoice* m_services;
     QFrame* m_bottomDivider;
     QPushButton* m_add;
-    LoadingDialogKey m_loadingDialog;
 };

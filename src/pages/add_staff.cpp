@@ -7,6 +7,7 @@
 #include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/contact_fields.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/radio_style.h"
@@ -119,37 +120,29 @@ void AddStaff::submit()
 void AddStaff::addUser()
 {
     submit::hold(m_add);
-    m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request =
         endpoints::addStaff(m_user.shop, m_contact->name(), m_contact->email(), m_contact->phone(), m_userLevel);
-    context().api.send(request, this, [this](const Answer& answer) {
-        Dialogs::closeLoadingDialog(m_loadingDialog);
+    Dialogs::sendWithLoading(context().api, this, request, this, [this](const Answer& answer) {
         const submit::ReleaseAtEnd release(m_add);
-        const CodeAnswer code = readTextCode(answer);
-        switch (code.kind) {
-        case CodeAnswer::Kind::Code:
-            if (code.code == 201) {
-                Toast::show(this, QStringLiteral("Success"), palette::green);
-                AppContext& shared = context();
-                const QString note =
-                    firstSignInNote(m_contact->name().value_or(QString()), m_contact->email().value_or(QString()));
-                shared.navigator.staffAdded(m_user, note);
-                return;
-            }
-            if (code.code == 403 || code.code == 402) {
-                Toast::show(this, QStringLiteral("User already exists"), palette::blue, Toast::Length::Long);
-                return;
-            }
-            break;
-        case CodeAnswer::Kind::Failed:
-            if (notifyUnconfirmedChange(this, code))
-                return;
-            break;
-        case CodeAnswer::Kind::NotANumber:
-        case CodeAnswer::Kind::HttpStatus:
-            break;
-        }
-        Toast::show(this, QStringLiteral("AN ERROR OCCURRED"), palette::white, Toast::Length::Long);
+        const AnswerNotice exists =
+            AnswerNotice::longToast(QStringLiteral("User already exists"), QStringLiteral("blue"));
+        const AnswerNotice failure =
+            AnswerNotice::longToast(QStringLiteral("AN ERROR OCCURRED"), QStringLiteral("white"));
+        const AnswerNotices notices{
+            .codes = {{201, AnswerNotice::toast(QStringLiteral("Success"), QStringLiteral("green"))},
+                      {402, exists},
+                      {403, exists}},
+            .otherCode = failure,
+            .unreadable = failure,
+            .serverError = failure,
+            .otherStatus = failure,
+            .noAnswer = failure};
+        AppContext& shared = context();
+        const User user = m_user;
+        const QString note =
+            firstSignInNote(m_contact->name().value_or(QString()), m_contact->email().value_or(QString()));
+        notifyAnswer(this, readTextCode(answer), notices,
+                     {{201, [&shared, user, note] { shared.navigator.staffAdded(user, note); }}});
     });
 }
 

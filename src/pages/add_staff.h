@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 class ContactFields;
@@ -45,5 +44,4 @@ private:
     QButtonGroup* m_levels;
     QList<QRadioButton*> m_levelChoices;
     QPushButton* m_add;
-    LoadingDialogKey m_loadingDialog;
 };

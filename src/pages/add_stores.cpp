@@ -5,6 +5,7 @@
 #include "api/endpoints.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
+#include "widgets/dialogs.h"
 #include "widgets/location_field.h"
 #include "widgets/store_form.h"
 #include "widgets/submit_hold.h"
@@ -60,24 +61,17 @@ void AddStores::createStore()
 {
     const LocationField* location = m_form->locationField();
     submit::hold(m_form->button());
-    m_loading = Dialogs::showLoadingDialog(this);
-    context().api.send(endpoints::addShop(m_form->storeName(), location->location(), location->longitude(),
-                                          location->latitude(), m_user.shop),
-                       this, [this](const Answer& answer) {
-                           Dialogs::closeLoadingDialog(m_loading);
-                           const submit::ReleaseAtEnd release(m_form->button());
-                           notifyStoreAnswer(this, readCheckedCode(answer),
-                                             {.success =
-                                                  [this] {
-                                                      m_form->clearText();
-                                                      context().appState.noteServerChange();
-                                                  },
-                                              .otherCodes = {{403, [this] {
-                                                                  Toast::show(this,
-                                                                              QStringLiteral("Store already exists"),
-                                                                              palette::red);
-                                                              }}}});
-                       });
+    const Request request = endpoints::addShop(m_form->storeName(), location->location(), location->longitude(),
+                                               location->latitude(), m_user.shop);
+    Dialogs::sendWithLoading(context().api, this, request, this, [this](const Answer& answer) {
+        const submit::ReleaseAtEnd release(m_form->button());
+        AnswerNotices notices = storeNotices();
+        notices.codes.insert(403, AnswerNotice::toast(QStringLiteral("Store already exists"), QStringLiteral("red")));
+        notifyAnswer(this, readCheckedCode(answer), notices, {{201, [this] {
+                                                                   m_form->clearText();
+                                                                   context().appState.noteServerChange();
+                                                               }}});
+    });
 }
 
 QRect AddStores::cardGeometry() const

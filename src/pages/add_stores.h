@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 class QFrame;
@@ -34,7 +33,6 @@ private:
     QFrame* m_card;
     StoreForm* m_form;
     QPropertyAnimation* m_cardAnimation;
-    LoadingDialogKey m_loading;
     std::optional<bool> m_styledDark;
     bool m_cardPlaced = false;
 };

@@ -1,13 +1,10 @@
 #include "pages/agents_page.h"
 
-#include "api/answer_readers.h"
-#include "api/api_client.h"
 #include "api/endpoints.h"
 #include "utils/appstate.h"
 #include "utils/colors.h"
 #include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/slide_dialog.h"
@@ -19,8 +16,7 @@
 #include <QVBoxLayout>
 
 AgentRows::AgentRows(AppContext& context, Records agents, const User& user, QWidget* page)
-    : RecordRowSource(context.appState, std::move(agents), &AppState::selectedAgent, &AppState::setSelectedAgent),
-      m_context(context), m_user(user), m_page(page)
+    : ChangingRowSource(context, std::move(agents), user, page, &AppState::selectedAgent, &AppState::setSelectedAgent)
 {}
 
 QList<TableColumn> AgentRows::columns() const
@@ -76,13 +72,9 @@ QWidget* AgentRows::cellWidget(int index, int column, QWidget* parent)
         return button;
     }
     case UpdateServices: {
-        auto* edit = new QToolButton(parent);
-        edit->setObjectName(QStringLiteral("editAgentServicesButton"));
-        edit->setIcon(Icons::icon(u"edit", QColor::fromRgba(palette::blue)));
-        edit->setIconSize({24, 24});
-        edit->setAutoRaise(true);
-        edit->setCursor(Qt::PointingHandCursor);
-        edit->setToolTip(QObject::tr("Update agent services"));
+        QToolButton* edit =
+            tableIconButton(QStringLiteral("editAgentServicesButton"), u"edit", QColor::fromRgba(palette::blue),
+                            QObject::tr("Update agent services"), 24, parent);
         QObject::connect(edit, &QToolButton::clicked, edit, [this, agent] { editServices(agent); });
         return edit;
     }
@@ -167,19 +159,8 @@ void AgentRows::editServices(const Pointer& agent)
 
 void AgentRows::updateUserArchiveStatus(const Pointer& agent)
 {
-    if (!m_page)
-        return;
     const bool archive = !agent->archived.value_or(false);
-    LoadingDialogKey loading = Dialogs::showLoadingDialog(m_page);
-    AppContext& context = m_context;
-    const User user = m_user;
-    QWidget* page = m_page;
-    context.api.send(endpoints::updateArchive(agent->shop, agent->id, archive), page,
-                     [loading, page, &context, user](const Answer& answer) mutable {
-                         Dialogs::closeLoadingDialog(loading);
-                         notifyCodeAnswer(page, readCheckedCode(answer),
-                                          {.success = [&context, user] { context.navigator.home(user); }});
-                     });
+    sendChange(endpoints::updateArchive(agent->shop, agent->id, archive), changeNotices());
 }
 
 AgentsPage::AgentsPage(AppContext& context, const User& user, QWidget* parent)

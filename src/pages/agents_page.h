@@ -12,7 +12,7 @@ class SlideDialog;
 
 // Rows of the agents table, with each agent's services dialog, the way to change them and the
 // archive switch. Selection is the shared state's selectedAgent.
-class AgentRows : public RecordRowSource<AgentRows, Agent>
+class AgentRows : public ChangingRowSource<AgentRows, Agent>
 {
 public:
     enum Column
@@ -42,11 +42,6 @@ public:
     void updateUserArchiveStatus(const Pointer& agent);
     // Replaces the agents list by the agent services page.
     void editServices(const Pointer& agent);
-
-private:
-    AppContext& m_context;
-    User m_user;
-    QPointer<QWidget> m_page;
 };
 
 // The shop's agents in a paged table, opened over the home page.

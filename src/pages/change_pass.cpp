@@ -5,6 +5,7 @@
 #include "api/endpoints.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
@@ -85,19 +86,14 @@ void ChangePassword::submit()
 void ChangePassword::updatePassword()
 {
     submit::hold(m_update);
-    m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request = endpoints::updatePass(m_user.id, m_password->value(), m_confirm->value());
-    context().api.send(request, this, [this](const Answer& answer) {
-        Dialogs::closeLoadingDialog(m_loadingDialog);
+    Dialogs::sendWithLoading(context().api, this, request, this, [this](const Answer& answer) {
         const submit::ReleaseAtEnd release(m_update);
         AppContext& shared = context();
         const User user = m_user;
-        notifyCodeAnswer(this, readCheckedCode(answer),
-                         {.success = [&shared, user] { shared.navigator.home(user); },
-                          .otherCodes = {{403, [this] {
-                                              Toast::show(this, QStringLiteral("Passwords don't match"),
-                                                          getColor(u"red"));
-                                          }}}});
+        AnswerNotices notices = changeNotices();
+        notices.codes.insert(403, AnswerNotice::toast(QStringLiteral("Passwords don't match"), QStringLiteral("red")));
+        notifyAnswer(this, readCheckedCode(answer), notices, {{201, [&shared, user] { shared.navigator.home(user); }}});
     });
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 class QFrame;
@@ -31,5 +30,4 @@ private:
     TextField* m_password;
     TextField* m_confirm;
     QPushButton* m_update;
-    LoadingDialogKey m_loadingDialog;
 };

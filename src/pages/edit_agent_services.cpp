@@ -8,6 +8,7 @@
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/service_choice.h"
@@ -68,38 +69,25 @@ EditAgentServices::EditAgentServices(AppContext& context, std::shared_ptr<const 
 
     connect(m_update, &QPushButton::clicked, this, &EditAgentServices::submit);
     submit::ignoreDoubleClicks(m_update);
+    connect(m_services, &ServiceChoice::loaded, this, [this] {
+        // The page starts from what the agent performs now: the request replaces the whole set.
+        QList<ServiceChoice::Known> current;
+        for (const agent_record::Job& job : m_agent->jobs)
+            current.append({job.id, job.name});
+        m_services->choose(current);
+        showServices();
+    });
+    connect(m_services, &ServiceChoice::noneFound, this, [this] {
+        m_fetchPending = false;
+        showServices();
+    });
     showServices();
-    fetchServices();
+    m_services->fetch(context.api, m_agent->shop);
 }
 
 void EditAgentServices::showServices()
 {
     m_area->showFor(!m_services->services().isEmpty(), m_fetchPending);
-}
-
-void EditAgentServices::fetchServices()
-{
-    context().api.send(endpoints::fetchServices(m_agent->shop), this, [this](const Answer& answer) {
-        ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::services);
-        switch (list.kind) {
-        case ListAnswer<ServiceModel>::Kind::Records: {
-            m_services->setServices(list.records);
-            // The page starts from what the agent performs now: the request replaces the whole set.
-            QList<ServiceChoice::Known> current;
-            for (const agent_record::Job& job : m_agent->jobs)
-                current.append({job.id, job.name});
-            m_services->choose(current);
-            break;
-        }
-        case ListAnswer<ServiceModel>::Kind::Empty:
-            m_fetchPending = false;
-            break;
-        case ListAnswer<ServiceModel>::Kind::Unusable:
-        case ListAnswer<ServiceModel>::Kind::Failed:
-            return;
-        }
-        showServices();
-    });
 }
 
 void EditAgentServices::submit()
@@ -114,33 +102,22 @@ void EditAgentServices::submit()
 void EditAgentServices::updateService()
 {
     submit::hold(m_update);
-    m_loadingDialog = Dialogs::showLoadingDialog(this);
     const Request request = endpoints::updateUserService(m_agent->id, m_agent->shop, m_services->chosenIds());
-    context().api.send(request, this, [this](const Answer& answer) {
-        Dialogs::closeLoadingDialog(m_loadingDialog);
+    Dialogs::sendWithLoading(context().api, this, request, this, [this](const Answer& answer) {
         const submit::ReleaseAtEnd release(m_update);
-        const CodeAnswer code = readTextCode(answer);
-        switch (code.kind) {
-        case CodeAnswer::Kind::Code:
-            if (code.code == 201) {
-                showSnackbar(this, QStringLiteral("Success"), u"green");
-                AppContext& shared = context();
-                shared.appState.noteServerChange();
-                shared.navigator.open(Navigator::Screen::Agents, m_user, Navigator::Placement::InsteadOfTop);
-            } else if (code.code == 404) {
-                showSnackbar(this, QStringLiteral("Agent does not exist"), u"red");
-            } else if (code.code == 500) {
-                showSnackbar(this, QStringLiteral("AN ERROR OCCURRED! PLEASE TRY AGAIN"), u"red");
-            }
-            break;
-        case CodeAnswer::Kind::NotANumber:
-        case CodeAnswer::Kind::HttpStatus:
-            break;
-        case CodeAnswer::Kind::Failed:
-            if (!notifyUnconfirmedChange(this, code))
-                showSnackbar(this, QStringLiteral("ERROR"), u"red");
-            break;
-        }
+        const AnswerNotices notices{
+            .codes = {{201, AnswerNotice::snackbar(QStringLiteral("Success"), QStringLiteral("green"))},
+                      {404, AnswerNotice::snackbar(QStringLiteral("Agent does not exist"), QStringLiteral("red"))},
+                      {500, AnswerNotice::snackbar(QStringLiteral("AN ERROR OCCURRED! PLEASE TRY AGAIN"),
+                                                   QStringLiteral("red"))}},
+            .noAnswer = AnswerNotice::snackbar(QStringLiteral("ERROR"), QStringLiteral("red"))};
+        AppContext& shared = context();
+        const User user = m_user;
+        notifyAnswer(this, readTextCode(answer), notices,
+                     {{201, [&shared, user] {
+                           shared.appState.noteServerChange();
+                           shared.navigator.open(Navigator::Screen::Agents, user, Navigator::Placement::InsteadOfTop);
+                       }}});
     });
 }
 

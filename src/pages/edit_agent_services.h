@@ -2,7 +2,6 @@
 
 #include "models/agent.h"
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 #include <memory>
@@ -24,7 +23,6 @@ public:
     EditAgentServices(AppContext& context, std::shared_ptr<const Agent> agent, const User& user, bool addMode,
                       QWidget* parent = nullptr);
 
-    void fetchServices();
     void submit();
     void updateService();
 
@@ -49,5 +47,4 @@ private:
     ServiceChoice* m_services;
     QPushButton* m_update;
     TableArea* m_area;
-    LoadingDialogKey m_loadingDialog;
 };

@@ -6,11 +6,12 @@
 #include "models/number_text.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
+#include "widgets/dialogs.h"
 #include "widgets/location_field.h"
 #include "widgets/store_form.h"
 #include "widgets/submit_hold.h"
-#include "widgets/toast.h"
 #include "widgets/title_bar.h"
+#include "widgets/toast.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -47,20 +48,18 @@ void UpdateStore::updateStore()
     const LocationField* location = m_form->locationField();
     const bool picked = location->hasCoordinates();
     submit::hold(m_form->button());
-    m_loadingDialog = Dialogs::showLoadingDialog(this);
-    m_context.api.send(endpoints::updateShop(m_form->storeName() ? m_form->storeName() : m_store->name,
-                                             location->location() ? location->location() : m_store->location,
-                                             picked ? decimalText(location->longitude()) : m_store->lng,
-                                             picked ? decimalText(location->latitude()) : m_store->lat, m_store->id),
-                       this, [this](const Answer& answer) {
-                           Dialogs::closeLoadingDialog(m_loadingDialog);
-                           const submit::ReleaseAtEnd release(m_form->button());
-                           notifyStoreAnswer(this, readCheckedCode(answer),
-                                             {.success = [this] {
-                                                 m_form->clearText();
-                                                 m_context.appState.noteServerChange();
-                                             }});
-                       });
+    const Request request =
+        endpoints::updateShop(m_form->storeName() ? m_form->storeName() : m_store->name,
+                              location->location() ? location->location() : m_store->location,
+                              picked ? decimalText(location->longitude()) : m_store->lng,
+                              picked ? decimalText(location->latitude()) : m_store->lat, m_store->id);
+    Dialogs::sendWithLoading(m_context.api, this, request, this, [this](const Answer& answer) {
+        const submit::ReleaseAtEnd release(m_form->button());
+        notifyAnswer(this, readCheckedCode(answer), storeNotices(), {{201, [this] {
+                                                                          m_form->clearText();
+                                                                          m_context.appState.noteServerChange();
+                                                                      }}});
+    });
 }
 
 void UpdateStore::applyTheme(bool darkMode)

@@ -2,7 +2,6 @@
 
 #include "models/store.h"
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 #include <memory>
@@ -32,7 +31,6 @@ private:
     User m_user;
     std::shared_ptr<const Store> m_store;
     StoreForm* m_form;
-    LoadingDialogKey m_loadingDialog;
 };
 
 // The edit screen of one store, opened over the store list.

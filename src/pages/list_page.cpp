@@ -10,11 +10,12 @@
 ListPage::ListPage(AppContext& context, const User& user, const Options& options, QWidget* parent)
     : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user),
       m_table(new PagedTable(context.appState, options.header, options.pageSizes, options.rowsPerPage)),
-      m_area(new TableArea(context.appState, options.emptyText, options.emptyTile, m_table, this))
+      m_area(new TableArea(context.appState, options.emptyText, options.emptyTile, m_table, this)),
+      m_column(new QVBoxLayout(this)), m_bar(options.backTitle.has_value())
 {
     setObjectName(options.objectName);
     m_table->setExportName(options.exportName);
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = m_column;
     if (!options.backTitle) {
         // The home page's cart button floats over the bottom right corner.
         m_table->setFooterInset(72);
@@ -36,6 +37,11 @@ void ListPage::showEvent(QShowEvent* event)
     Page::showEvent(event);
     if (context().appState.serverChanges() != m_changesSeen)
         refetch();
+}
+
+void ListPage::showNote(QWidget* note)
+{
+    m_column->insertWidget(m_bar ? 1 : 0, note);
 }
 
 void ListPage::showRows(bool hasRows)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QVBoxLayout;
 class TableArea;
 
 // A page that fetches one list when it opens and shows it in a paged table: the busy indicator
@@ -50,6 +51,8 @@ public:
 protected:
     // Busy, empty or the table, as the list and the loading flag say.
     void showRows(bool hasRows);
+    // Shows note between the bar (if any) and the table.
+    void showNote(QWidget* note);
     // Fetches the list again; the rows shown stay until the answer.
     virtual void refetch() = 0;
     void showEvent(QShowEvent* event) override;
@@ -62,6 +65,8 @@ private:
     User m_user;
     PagedTable* m_table;
     TableArea* m_area;
+    QVBoxLayout* m_column;
+    bool m_bar;
 };
 
 // A list page over records of one kind. An answer that says there is nothing ends the loading;

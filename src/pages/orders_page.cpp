@@ -1,7 +1,5 @@
 #include "pages/orders_page.h"
 
-#include "api/answer_readers.h"
-#include "api/api_client.h"
 #include "api/endpoints.h"
 #include "utils/appstate.h"
 #include "utils/report_format.h"
@@ -17,9 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-OrderRows::OrderRows(AppContext& context, QWidget* page, QList<std::shared_ptr<const Order>> orders, User user)
-    : RecordRowSource(context.appState, std::move(orders), &AppState::selectedOrder, &AppState::setSelectedOrder),
-      m_context(context), m_page(page), m_user(std::move(user))
+OrderRows::OrderRows(AppContext& context, Records orders, const User& user, QWidget* page)
+    : ChangingRowSource(context, std::move(orders), user, page, &AppState::selectedOrder, &AppState::setSelectedOrder)
 {}
 
 QList<TableColumn> OrderRows::columns() const
@@ -163,22 +160,8 @@ SlideDialog* OrderRows::showServiceList(const std::shared_ptr<const Order>& orde
 
 void OrderRows::updateUserArchiveStatus(const std::shared_ptr<const Order>& order)
 {
-    if (!m_page)
-        return;
-    m_loadingKey = Dialogs::showLoadingDialog(m_page);
-    LoadingDialogKey key = m_loadingKey;
-    AppContext& context = m_context;
-    QPointer<QWidget> page = m_page;
-    const User user = m_user;
-    // The answer may come after this list was replaced by a newer fetch: the handler holds only
-    // what outlives it.
-    context.api.send(endpoints::updateRedo(user.shop, order->id, order->order), page,
-                     [&context, page, user, key](const Answer& answer) mutable {
-                         Dialogs::closeLoadingDialog(key);
-                         notifyCodeAnswer(page, readCheckedCode(answer), {.success = [&context, user] {
-                                              context.navigator.home(user, Navigator::Placement::InsteadOfTop);
-                                          }});
-                     });
+    sendChange(endpoints::updateRedo(m_user.shop, order->id, order->order), changeNotices(), {},
+               Navigator::Placement::InsteadOfTop);
 }
 
 OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)
@@ -200,5 +183,5 @@ void OrdersPage::fetchOrders()
 
 std::unique_ptr<TableRowSource> OrdersPage::makeSource(const Records& records)
 {
-    return std::make_unique<OrderRows>(context(), this, records, user());
+    return std::make_unique<OrderRows>(context(), records, user(), this);
 }

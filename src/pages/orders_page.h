@@ -2,7 +2,6 @@
 
 #include "models/order.h"
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "pages/list_page.h"
 #include "widgets/record_row_source.h"
 
@@ -15,7 +14,7 @@ class SlideDialog;
 class ReceiptDialog;
 
 // Rows of the orders table. Selection is the shared state's selectedOrder.
-class OrderRows : public RecordRowSource<OrderRows, Order>
+class OrderRows : public ChangingRowSource<OrderRows, Order>
 {
 public:
     enum Column
@@ -36,7 +35,7 @@ public:
         ColumnCount
     };
 
-    OrderRows(AppContext& context, QWidget* page, QList<std::shared_ptr<const Order>> orders, User user);
+    OrderRows(AppContext& context, Records orders, const User& user, QWidget* page);
 
     QList<TableColumn> columns() const override;
     QWidget* cellWidget(int index, int column, QWidget* parent) override;
@@ -49,12 +48,6 @@ public:
     ReceiptDialog* showReceipt(const Order& order);
     // Approves a redo order; on success the home page is opened anew.
     void updateUserArchiveStatus(const std::shared_ptr<const Order>& order);
-
-private:
-    AppContext& m_context;
-    QPointer<QWidget> m_page;
-    User m_user;
-    LoadingDialogKey m_loadingKey;
 };
 
 // The shop's orders in a paged table, hosted in the home page's body.

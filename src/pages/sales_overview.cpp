@@ -8,11 +8,12 @@
 #include "utils/report_format.h"
 #include "utils/theme.h"
 #include "widgets/bar_chart.h"
+#include "widgets/busy_indicator.h"
 #include "widgets/cash_sales.h"
 #include "widgets/date_picker.h"
-#include "widgets/busy_indicator.h"
 #include "widgets/lottie_player.h"
 #include "widgets/page_stack.h"
+#include "widgets/scroll_bar_style.h"
 #include "widgets/title_bar.h"
 
 #include <QEvent>
@@ -388,13 +389,9 @@ void SalesOverview::applyTheme()
     findChild<QWidget*>(QStringLiteral("salesDivider"))
         ->setStyleSheet(dark ? QStringLiteral("background: rgba(255,255,255,40);")
                              : QStringLiteral("background: rgba(0,0,0,30);"));
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                                           "QScrollBar:vertical { background: transparent; width: 10px; }"
-                                           "QScrollBar::handle:vertical { background: %1; border-radius: 5px;"
-                                           " min-height: 40px; }"
-                                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                                           "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-                                .arg(dark ? QStringLiteral("rgba(255,255,255,70)") : QStringLiteral("rgba(0,0,0,60)")));
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }") +
+        thinScrollBarStyle(dark ? QStringLiteral("rgba(255,255,255,70)") : QStringLiteral("rgba(0,0,0,60)")));
     for (CashSalesCard* card : std::as_const(m_cards))
         card->applyTheme();
     m_panel->update();

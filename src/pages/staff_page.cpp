@@ -1,13 +1,10 @@
 #include "pages/staff_page.h"
 
-#include "api/answer_readers.h"
-#include "api/api_client.h"
 #include "api/endpoints.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/dialogs.h"
 #include "widgets/navigator.h"
 #include "widgets/shrink_text.h"
 #include "widgets/table_area.h"
@@ -17,8 +14,7 @@
 #include <QVBoxLayout>
 
 StaffRows::StaffRows(AppContext& context, Records staff, const User& user, QWidget* page)
-    : RecordRowSource(context.appState, std::move(staff), &AppState::selectedStaff, &AppState::setSelectedStaff),
-      m_context(context), m_user(user), m_page(page)
+    : ChangingRowSource(context, std::move(staff), user, page, &AppState::selectedStaff, &AppState::setSelectedStaff)
 {}
 
 QList<TableColumn> StaffRows::columns() const
@@ -108,22 +104,8 @@ ConfirmDialog* StaffRows::confirmArchive(const Pointer& staff)
 
 void StaffRows::updateUserArchiveStatus(const Pointer& staff, QPointer<ConfirmDialog> confirmation)
 {
-    if (!m_page)
-        return;
     const bool archive = !staff->isArchived.value_or(false);
-    LoadingDialogKey loading = Dialogs::showLoadingDialog(m_page);
-    AppContext& context = m_context;
-    const User user = m_user;
-    QWidget* page = m_page;
-    context.api.send(endpoints::updateUser(m_user.shop, staff->id, archive), page,
-                     [loading, page, confirmation, &context, user](const Answer& answer) mutable {
-                         Dialogs::closeLoadingDialog(loading);
-                         notifyCodeAnswer(page, readCheckedCode(answer), {.success = [confirmation, &context, user] {
-                                              if (confirmation)
-                                                  confirmation->accept();
-                                              context.navigator.home(user);
-                                          }});
-                     });
+    sendChange(endpoints::updateUser(m_user.shop, staff->id, archive), changeNotices(), confirmation);
 }
 
 StaffPage::StaffPage(AppContext& context, const User& user, const QString& note, QWidget* parent)
@@ -142,9 +124,7 @@ StaffPage::StaffPage(AppContext& context, const User& user, const QString& note,
         m_note->setObjectName(QStringLiteral("firstSignInNote"));
         m_note->setWordWrap(true);
         m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // Between the bar and the table.
-        if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
-            column->insertWidget(1, m_note);
+        showNote(m_note);
     }
     fetchStaff();
 }

@@ -13,7 +13,7 @@ class QLabel;
 
 // Rows of the staff table and the confirmed archive switch. Selection is the shared state's
 // selectedStaff.
-class StaffRows : public RecordRowSource<StaffRows, StaffUser>
+class StaffRows : public ChangingRowSource<StaffRows, StaffUser>
 {
 public:
     enum Column
@@ -43,11 +43,6 @@ public:
     // Archives the staff user, or lifts the archive; a success closes the confirmation and opens a
     // fresh home page.
     void updateUserArchiveStatus(const Pointer& staff, QPointer<ConfirmDialog> confirmation);
-
-private:
-    AppContext& m_context;
-    User m_user;
-    QPointer<QWidget> m_page;
 };
 
 // The shop's staff users in a paged table, opened over the home page. note: shown above the

@@ -1,23 +1,17 @@
 #include "pages/stores_page.h"
 
-#include "api/answer_readers.h"
-#include "api/api_client.h"
 #include "api/endpoints.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
-#include "widgets/dialogs.h"
-#include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/store_form.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
 
-StoreRows::StoreRows(AppContext& context, QList<std::shared_ptr<const Store>> stores, const User& user,
-                             QWidget* page)
-    : RecordRowSource(context.appState, std::move(stores), &AppState::selectedStore, &AppState::setSelectedStore),
-      m_context(context), m_user(user), m_page(page)
+StoreRows::StoreRows(AppContext& context, QList<std::shared_ptr<const Store>> stores, const User& user, QWidget* page)
+    : ChangingRowSource(context, std::move(stores), user, page, &AppState::selectedStore, &AppState::setSelectedStore)
 {}
 
 QList<TableColumn> StoreRows::columns() const
@@ -58,19 +52,12 @@ QWidget* StoreRows::cellWidget(int index, int column, QWidget* parent)
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(6);
-    const auto button = [cell, layout](const char* name, QStringView icon, Argb colour, const QString& tip) {
-        auto* b = new QToolButton(cell);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(Icons::icon(icon, QColor::fromRgba(colour)));
-        b->setIconSize({22, 22});
-        b->setAutoRaise(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setToolTip(tip);
-        layout->addWidget(b);
-        return b;
-    };
-    QToolButton* edit = button("editStoreButton", u"edit", palette::blue, QObject::tr("Edit store"));
-    QToolButton* remove = button("deleteStoreButton", u"delete", palette::red, QObject::tr("Delete store"));
+    QToolButton* edit = tableIconButton(QStringLiteral("editStoreButton"), u"edit", QColor::fromRgba(palette::blue),
+                                        QObject::tr("Edit store"), 22, cell);
+    QToolButton* remove = tableIconButton(QStringLiteral("deleteStoreButton"), u"delete",
+                                          QColor::fromRgba(palette::red), QObject::tr("Delete store"), 22, cell);
+    layout->addWidget(edit);
+    layout->addWidget(remove);
     layout->addStretch(1);
     QObject::connect(edit, &QToolButton::clicked, edit, [this, store] { editStore(store); });
     QObject::connect(remove, &QToolButton::clicked, remove, [this, store] { showDeleteDialog(store); });
@@ -86,10 +73,10 @@ ConfirmDialog* StoreRows::showDeleteDialog(const std::shared_ptr<const Store>& s
 {
     if (!m_page)
         return nullptr;
-    auto* dialog =
-        new ConfirmDialog(m_page->window(), m_appState.darkMode(),
-                          QStringLiteral("Are you sure you want to delete the store %1?").arg(store->name.value_or(QString())),
-                          ConfirmDialog::Entrance::SlideDown);
+    auto* dialog = new ConfirmDialog(
+        m_page->window(), m_appState.darkMode(),
+        QStringLiteral("Are you sure you want to delete the store %1?").arg(store->name.value_or(QString())),
+        ConfirmDialog::Entrance::SlideDown);
     dialog->setObjectName(QStringLiteral("deleteStoreDialog"));
     const QPointer<ConfirmDialog> handle(dialog);
     QObject::connect(dialog, &ConfirmDialog::confirmed, dialog, [this, store, handle] { deleteStore(store, handle); });
@@ -99,23 +86,8 @@ ConfirmDialog* StoreRows::showDeleteDialog(const std::shared_ptr<const Store>& s
 
 void StoreRows::deleteStore(const std::shared_ptr<const Store>& store, QPointer<ConfirmDialog> dialog)
 {
-    if (!m_page)
-        return;
-    LoadingDialogKey loading = Dialogs::showLoadingDialog(m_page);
-    AppContext& context = m_context;
-    const User user = m_user;
-    QPointer<QWidget> page = m_page;
-    context.api.send(endpoints::deleteStore(store->id), page,
-                     [&context, user, page, dialog, loading](const Answer& answer) mutable {
-                         Dialogs::closeLoadingDialog(loading);
-                         notifyStoreAnswer(page, readCheckedCode(answer), {.success = [&context, user, dialog] {
-                                               if (dialog)
-                                                   dialog->accept();
-                                               // The list is not reloaded: a fresh home page brings
-                                               // fresh data.
-                                               context.navigator.home(user);
-                                           }});
-                     });
+    // The list is not reloaded: a fresh home page brings fresh data.
+    sendChange(endpoints::deleteStore(store->id), storeNotices(), dialog);
 }
 
 StoresPage::StoresPage(AppContext& context, const User& user, QWidget* parent)

@@ -13,7 +13,7 @@ class ConfirmDialog;
 
 // Rows of the stores table, each with an edit and a delete button. Selection is the shared
 // state's selectedStore.
-class StoreRows : public RecordRowSource<StoreRows, Store>
+class StoreRows : public ChangingRowSource<StoreRows, Store>
 {
 public:
     enum Column
@@ -39,11 +39,6 @@ public:
     // loading dialog until the answer.
     ConfirmDialog* showDeleteDialog(const std::shared_ptr<const Store>& store);
     void deleteStore(const std::shared_ptr<const Store>& store, QPointer<ConfirmDialog> dialog);
-
-private:
-    AppContext& m_context;
-    User m_user;
-    QPointer<QWidget> m_page;
 };
 
 // The company's stores in a paged table, opened over the home page.

@@ -3,6 +3,17 @@
 #include "widgets/snackbar.h"
 #include "widgets/toast.h"
 
+AnswerNotices changeNotices()
+{
+    const AnswerNotice error = AnswerNotice::toast(QStringLiteral("ERROR"), QStringLiteral("red"));
+    const AnswerNotice status =
+        AnswerNotice::toast(QStringLiteral("AN ERROR OCCURRED "), QStringLiteral("pink"), AnswerNotice::Adds::Body);
+    return {.codes = {{201, AnswerNotice::toast(QStringLiteral("SUCCESS"), QStringLiteral("green"))}, {500, error}},
+            .serverError = status,
+            .otherStatus = status,
+            .noAnswer = error};
+}
+
 bool notifyUnconfirmedChange(QWidget* screen, const CodeAnswer& answer)
 {
     if (answer.kind != CodeAnswer::Kind::Failed || !answer.unconfirmed)
@@ -15,36 +26,56 @@ bool notifyUnconfirmedChange(QWidget* screen, const CodeAnswer& answer)
     return true;
 }
 
-void runCodeAction(const QHash<int, std::function<void()>>& actions, int code)
+void showNotice(QWidget* screen, const AnswerNotice& notice, const CodeAnswer& answer)
 {
-    if (const auto action = actions.constFind(code); action != actions.constEnd() && *action)
-        (*action)();
+    if (!notice.shows())
+        return;
+    QString text = notice.text;
+    switch (notice.adds) {
+    case AnswerNotice::Adds::Nothing:
+        break;
+    case AnswerNotice::Adds::Body:
+        text += answer.body;
+        break;
+    case AnswerNotice::Adds::Status:
+        text += QString::number(answer.status);
+        break;
+    case AnswerNotice::Adds::Error:
+        text += answer.error;
+        break;
+    }
+    switch (notice.way) {
+    case AnswerNotice::Way::Toast:
+        Toast::show(screen, text, getColor(notice.colour));
+        break;
+    case AnswerNotice::Way::LongToast:
+        Toast::show(screen, text, getColor(notice.colour), Toast::Length::Long);
+        break;
+    case AnswerNotice::Way::Snackbar:
+        showSnackbar(screen, text, notice.colour);
+        break;
+    }
 }
 
-void notifyCodeAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActions& actions)
+void notifyAnswer(QWidget* screen, const CodeAnswer& answer, const AnswerNotices& notices, const CodeActions& actions)
 {
     switch (answer.kind) {
-    case CodeAnswer::Kind::Code:
-        if (answer.code == 201) {
-            Toast::show(screen, QStringLiteral("SUCCESS"), getColor(u"green"));
-            if (actions.success)
-                actions.success();
-        } else if (answer.code == 500) {
-            Toast::show(screen, QStringLiteral("ERROR"), getColor(u"red"));
-            if (actions.error)
-                actions.error();
-        } else {
-            runCodeAction(actions.otherCodes, answer.code);
-        }
-        break;
+    case CodeAnswer::Kind::Code: {
+        const auto listed = notices.codes.constFind(answer.code);
+        showNotice(screen, listed != notices.codes.constEnd() ? *listed : notices.otherCode, answer);
+        if (const auto action = actions.constFind(answer.code); action != actions.constEnd() && *action)
+            (*action)();
+        return;
+    }
     case CodeAnswer::Kind::NotANumber:
-        break;
+        showNotice(screen, notices.unreadable, answer);
+        return;
     case CodeAnswer::Kind::HttpStatus:
-        Toast::show(screen, QStringLiteral("AN ERROR OCCURRED ") + answer.body, getColor(u"pink"));
-        break;
+        showNotice(screen, answer.status == 500 ? notices.serverError : notices.otherStatus, answer);
+        return;
     case CodeAnswer::Kind::Failed:
-        if (!notifyUnconfirmedChange(screen, answer))
-            Toast::show(screen, QStringLiteral("ERROR"), getColor(u"red"));
-        break;
+        if (!notices.change || !notifyUnconfirmedChange(screen, answer))
+            showNotice(screen, notices.noAnswer, answer);
+        return;
     }
 }

@@ -4,7 +4,7 @@
 
 class AppState;
 class ApiClient;
-class ImageChooser;
+class FileChooser;
 class Outbox;
 class Navigator;
 class PageStack;
@@ -25,7 +25,7 @@ struct AppContext
     Outbox& outbox;
     AppSettings settings;
     // The file dialog the photo forms open; null for the platform's own. Tests put theirs here.
-    ImageChooser* imageChooser = nullptr;
+    FileChooser* imageChooser = nullptr;
     // The print dialog of receipts; null for the platform's own. Tests put theirs here.
     PrinterChooser* printerChooser = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "widgets/bottom_sheet.h"
 
+#include "widgets/covering_dialog.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +11,6 @@
 namespace {
 
 constexpr int slideMs = 250;
-const QColor barrierColour(0, 0, 0, 138);
 
 class SheetSurface : public QWidget
 {
@@ -139,8 +140,8 @@ void BottomSheet::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     const qreal shown = m_slide->currentValue().isValid() ? m_slide->currentValue().toReal() : 0.0;
-    QColor barrier = barrierColour;
-    barrier.setAlphaF(barrierColour.alphaF() * shown);
+    QColor barrier = dimmedLayerColour();
+    barrier.setAlphaF(barrier.alphaF() * shown);
     p.fillRect(rect(), barrier);
 }
 

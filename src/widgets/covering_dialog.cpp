@@ -24,7 +24,7 @@ void CoveringDialog::showEvent(QShowEvent* event)
 void CoveringDialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
+    p.fillRect(rect(), dimmedLayerColour());
 }
 
 bool CoveringDialog::eventFilter(QObject* watched, QEvent* event)

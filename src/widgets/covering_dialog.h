@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
+
+// The dimmed layer laid over a window or a host under what stands on it: black at 54 %.
+inline QColor dimmedLayerColour()
+{
+    return QColor(0, 0, 0, 138);
+}
 
 // A modal dialog drawn inside its window rather than as a window of its own: it covers the whole
 // window with a dimmed layer (black at 54 %) and follows the window's size. Subclasses lay their

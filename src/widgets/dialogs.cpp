@@ -7,20 +7,18 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QVBoxLayout>
+#include <memory>
 
-LoadingDialog::LoadingDialog(QWidget* window) : QWidget(window), m_previousFocus(QApplication::focusWidget())
+LoadingDialog::LoadingDialog(QWidget* window) : CoveringDialog(window), m_previousFocus(QApplication::focusWidget())
 {
     setObjectName(QStringLiteral("loadingDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     const QColor primary = QColor::fromRgba(theme::primary);
-    layout->addWidget(new BusyIndicator(BusyIndicator::Colours{QColor::fromRgba(theme::lightTile), primary, primary}, this), 0,
-                      Qt::AlignCenter);
-    setGeometry(window->rect());
-    window->installEventFilter(this);
+    layout->addWidget(
+        new BusyIndicator(BusyIndicator::Colours{QColor::fromRgba(theme::lightTile), primary, primary}, this), 0,
+        Qt::AlignCenter);
     qApp->installEventFilter(this);
 }
 
@@ -55,10 +53,9 @@ void LoadingDialog::keyPressEvent(QKeyEvent* event)
 
 bool LoadingDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
-        return false;
-    }
+    // It sees every event of the application; its window's size and place it follows.
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        return CoveringDialog::eventFilter(watched, event);
     if (m_dismissing || !isVisible())
         return false;
     // The dialog is modal to its window: keys and shortcuts aimed anywhere else in it are dropped.
@@ -80,12 +77,6 @@ bool LoadingDialog::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-void LoadingDialog::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 138));
-}
-
 namespace Dialogs {
 
 LoadingDialogKey showLoadingDialog(QWidget* screen)
@@ -102,6 +93,28 @@ void closeLoadingDialog(LoadingDialogKey& key)
     if (key)
         key->dismiss();
     key.clear();
+}
+
+namespace {
+
+// Closes its dialog when the last copy of the answer handler holding it goes.
+struct LoadingGuard
+{
+    LoadingDialogKey key;
+    ~LoadingGuard() { closeLoadingDialog(key); }
+};
+
+} // namespace
+
+void sendWithLoading(ApiClient& api, QWidget* screen, const Request& request, const QObject* context,
+                     ApiClient::Done done)
+{
+    auto loading = std::make_shared<LoadingGuard>();
+    loading->key = showLoadingDialog(screen);
+    api.send(request, context, [loading, done = std::move(done)](const Answer& answer) {
+        closeLoadingDialog(loading->key);
+        done(answer);
+    });
 }
 
 } // namespace Dialogs

@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -54,36 +53,6 @@ private:
 };
 
 } // namespace
-
-ImageChooser& fileChooser(const AppContext& context)
-{
-    static NativeImageChooser native;
-    return context.imageChooser ? *context.imageChooser : native;
-}
-
-std::optional<QString> NativeImageChooser::chooseFile(QWidget* parent, const Request& request)
-{
-    QFileDialog dialog(parent, request.title);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(request.filters);
-    dialog.setSidebarUrls({});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
-std::optional<QString> NativeImageChooser::chooseSaveFile(QWidget* parent, const Request& request,
-                                                          const QString& suggestedPath)
-{
-    QFileDialog dialog(parent, request.title, suggestedPath);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(request.filters);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
 
 PhotoFile readPhotoFile(const QString& path, QSize box)
 {
@@ -186,12 +155,13 @@ ImagePicker::ImagePicker(AppContext& context, QWidget* parent)
 
 ImagePicker::~ImagePicker() = default;
 
-ImageChooser::Request ImagePicker::dialogRequest()
+FileChooser::Request ImagePicker::dialogRequest()
 {
     // The dialog opens on the first filter: every image it takes, so that no kind is hidden.
     return {QStringLiteral("Select an image"),
-            {QStringLiteral("Image Files (*.jpg *.jpeg *.png *.bmp)"), QStringLiteral("JPEG Files (*.jpg *.jpeg)"), QStringLiteral("Bitmap Files (*.bmp)"),
-             QStringLiteral("PNG Files (*.png)"), QStringLiteral("All Files (*.*)")}};
+            {QStringLiteral("Image Files (*.jpg *.jpeg *.png *.bmp)"), QStringLiteral("JPEG Files (*.jpg *.jpeg)"),
+             QStringLiteral("Bitmap Files (*.bmp)"), QStringLiteral("PNG Files (*.png)"),
+             QStringLiteral("All Files (*.*)")}};
 }
 
 std::optional<QString> ImagePicker::imageBase64() const
@@ -206,7 +176,7 @@ QSize ImagePicker::previewSize() const
 
 void ImagePicker::choose()
 {
-    ImageChooser& chooser = fileChooser(m_context);
+    FileChooser& chooser = fileChooser(m_context);
     if (const std::optional<QString> path = chooser.chooseFile(window(), dialogRequest()))
         load(*path);
 }

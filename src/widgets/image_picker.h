@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/app_context.h"
+#include "widgets/file_chooser.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -12,39 +13,6 @@
 
 class QLabel;
 class QToolButton;
-
-// The file dialogs of the application (the photo forms' open dialog, the save dialog of receipts),
-// behind an interface so that tests can answer them.
-class ImageChooser
-{
-public:
-    struct Request
-    {
-        QString title;
-        // Name and patterns, in the order shown: "PNG Files (*.png)".
-        QStringList filters;
-    };
-
-    virtual ~ImageChooser() = default;
-    // One existing file's full path, or nothing when the dialog was cancelled or could not open.
-    virtual std::optional<QString> chooseFile(QWidget* parent, const Request& request) = 0;
-    // Where to write a new file, starting at suggestedPath; nothing when the dialog was cancelled.
-    virtual std::optional<QString> chooseSaveFile(QWidget* parent, const Request& request,
-                                                  const QString& suggestedPath) = 0;
-};
-
-// The platform's modal dialog: existing files of the file system only, with a preview where the
-// platform offers one.
-class NativeImageChooser : public ImageChooser
-{
-public:
-    std::optional<QString> chooseFile(QWidget* parent, const Request& request) override;
-    std::optional<QString> chooseSaveFile(QWidget* parent, const Request& request,
-                                          const QString& suggestedPath) override;
-};
-
-// The context's file dialogs, or the platform's when it has none.
-ImageChooser& fileChooser(const AppContext& context);
 
 // A photo file read whole, checked against what the server takes and encoded for the form.
 struct PhotoFile
@@ -82,7 +50,7 @@ public:
     ImagePicker(AppContext& context, QWidget* parent = nullptr);
     ~ImagePicker() override;
 
-    static ImageChooser::Request dialogRequest();
+    static FileChooser::Request dialogRequest();
 
     std::optional<QString> imageFile() const { return m_file; }
     std::optional<QString> imageBase64() const;

@@ -188,6 +188,19 @@ QPushButton* tableButton(const QString& text, int width, bool bold, QWidget* par
     return button;
 }
 
+QToolButton* tableIconButton(const QString& objectName, QStringView icon, const QColor& colour, const QString& toolTip,
+                             int iconSize, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(Icons::icon(icon, colour));
+    button->setIconSize({iconSize, iconSize});
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(toolTip);
+    return button;
+}
+
 std::optional<int> TableRowSource::selectedIndex() const
 {
     const int count = rowCount();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <QWidget>
 #include <functional>
@@ -13,9 +15,9 @@ class AppState;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QTableView;
 class QToolButton;
-class QPushButton;
 
 // One column of a paged table.
 struct TableColumn
@@ -128,6 +130,11 @@ private:
 // A button for a table cell, 40 high: white text on the primary colour, corners rounded by 10, as
 // the table's style sheet draws it.
 QPushButton* tableButton(const QString& text, int width, bool bold, QWidget* parent = nullptr);
+
+// An icon button for a table cell: the named icon in colour, iconSize pixels, flat until hovered,
+// with its tool tip.
+QToolButton* tableIconButton(const QString& objectName, QStringView icon, const QColor& colour, const QString& toolTip,
+                             int iconSize, QWidget* parent);
 
 // A paged data table: header text, the tick-box column and the source's columns, a footer with
 // the rows-per-page choice, a CSV export button, "first–last of total" and page navigation.

@@ -5,7 +5,7 @@
 #include "api/endpoints.h"
 #include "utils/appstate.h"
 #include "utils/colors.h"
-#include "widgets/image_picker.h"
+#include "widgets/file_chooser.h"
 #include "widgets/receipt_document.h"
 #include "widgets/toast.h"
 
@@ -67,11 +67,11 @@ protected:
     }
 
 private:
-    int pageWidth() const
+    int pageWidth() const { return m_document ? qRound(m_document->pageSizeMm().width() * logicalDpiX() / 25.4) : 0; }
+    qreal scaleFor(int width) const
     {
-        return m_document ? qRound(m_document->pageSizeMm().width() * logicalDpiX() / 25.4) : 0;
+        return pageWidth() > width && pageWidth() > 0 ? qreal(width) / pageWidth() : 1.0;
     }
-    qreal scaleFor(int width) const { return pageWidth() > width && pageWidth() > 0 ? qreal(width) / pageWidth() : 1.0; }
 
     std::optional<ReceiptDocument> m_document;
 };
@@ -171,40 +171,39 @@ ReceiptDialog* ReceiptDialog::showDeskOrder(AppContext& context, QWidget* screen
 void ReceiptDialog::lookUpOrderNumber(const User& user, DeskOrder order, ReceiptContext receipt)
 {
     const QString ref = order.ref;
-    m_context.api.send(endpoints::orderByRef(user.shop, ref), this,
-                       [this, order = std::move(order), receipt = std::move(receipt)](const Answer& answer) {
-                           const RecordAnswer<Order> found = readRecord<Order>(answer, orderAnswer);
-                           const ReceiptResult withReference = deskReceipt(order, receipt);
-                           switch (found.kind) {
-                           case RecordAnswer<Order>::Kind::Record:
-                               setReceipt(orderReceipt(*found.record, receipt));
-                               setNote(QString());
-                               return;
-                           case RecordAnswer<Order>::Kind::Code:
-                               setReceipt(withReference);
-                               setNote(found.code == 404 ? QStringLiteral("The server does not know this order by "
-                                                                          "its reference: the receipt shows the "
-                                                                          "reference.")
-                                                         : referenceNote(QStringLiteral("the server answered %1")
-                                                                             .arg(found.code)));
-                               return;
-                           case RecordAnswer<Order>::Kind::HttpStatus:
-                               setReceipt(withReference);
-                               // A server that predates the request answers 404: nothing to report.
-                               setNote(found.status == 404
-                                           ? QString()
-                                           : referenceNote(QStringLiteral("HTTP status %1").arg(found.status)));
-                               return;
-                           case RecordAnswer<Order>::Kind::Unusable:
-                               setReceipt(withReference);
-                               setNote(referenceNote(QStringLiteral("the answer was not understood")));
-                               return;
-                           case RecordAnswer<Order>::Kind::Failed:
-                               setReceipt(withReference);
-                               setNote(referenceNote(QStringLiteral("no answer came")));
-                               return;
-                           }
-                       });
+    m_context.api.send(
+        endpoints::orderByRef(user.shop, ref), this,
+        [this, order = std::move(order), receipt = std::move(receipt)](const Answer& answer) {
+            const RecordAnswer<Order> found = readRecord<Order>(answer, orderAnswer);
+            const ReceiptResult withReference = deskReceipt(order, receipt);
+            switch (found.kind) {
+            case RecordAnswer<Order>::Kind::Record:
+                setReceipt(orderReceipt(*found.record, receipt));
+                setNote(QString());
+                return;
+            case RecordAnswer<Order>::Kind::Code:
+                setReceipt(withReference);
+                setNote(found.code == 404 ? QStringLiteral("The server does not know this order by "
+                                                           "its reference: the receipt shows the "
+                                                           "reference.")
+                                          : referenceNote(QStringLiteral("the server answered %1").arg(found.code)));
+                return;
+            case RecordAnswer<Order>::Kind::HttpStatus:
+                setReceipt(withReference);
+                // A server that predates the request answers 404: nothing to report.
+                setNote(found.status == 404 ? QString()
+                                            : referenceNote(QStringLiteral("HTTP status %1").arg(found.status)));
+                return;
+            case RecordAnswer<Order>::Kind::Unusable:
+                setReceipt(withReference);
+                setNote(referenceNote(QStringLiteral("the answer was not understood")));
+                return;
+            case RecordAnswer<Order>::Kind::Failed:
+                setReceipt(withReference);
+                setNote(referenceNote(QStringLiteral("no answer came")));
+                return;
+            }
+        });
 }
 
 void ReceiptDialog::setReceipt(const ReceiptResult& result)
@@ -251,9 +250,10 @@ void ReceiptDialog::printReceipt()
     if (!chooser.choosePrinter(this, printer))
         return;
     if (document.print(printer))
-        Toast::show(this, tr("Receipt sent to %1").arg(printer.printerName().isEmpty() ? tr("the printer")
-                                                                                        : printer.printerName()),
-                    palette::green);
+        Toast::show(
+            this,
+            tr("Receipt sent to %1").arg(printer.printerName().isEmpty() ? tr("the printer") : printer.printerName()),
+            palette::green);
     else
         Toast::show(this, tr("The receipt could not be printed"), palette::red, Toast::Length::Long);
 }
@@ -270,9 +270,8 @@ void ReceiptDialog::saveReceipt()
         }
     }
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    const std::optional<QString> chosen =
-        fileChooser(m_context).chooseSaveFile(this, {tr("Save receipt"), {tr("PDF files (*.pdf)")}},
-                                              QDir::home().filePath(name + QStringLiteral(".pdf")));
+    const std::optional<QString> chosen = fileChooser(m_context).chooseSaveFile(
+        this, {tr("Save receipt"), {tr("PDF files (*.pdf)")}}, QDir::home().filePath(name + QStringLiteral(".pdf")));
     if (!chosen || chosen->isEmpty())
         return;
     QString path = *chosen;

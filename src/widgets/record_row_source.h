@@ -1,9 +1,16 @@
 #pragma once
 
+#include "api/wire.h"
+#include "models/user_model.h"
 #include "utils/appstate.h"
+#include "widgets/answer_notice.h"
+#include "widgets/app_context.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/navigator.h"
 #include "widgets/paged_table.h"
 
 #include <QList>
+#include <QPointer>
 #include <memory>
 
 // The rows of a paged table over a list of shared records, with the selection held by the shared
@@ -48,10 +55,7 @@ public:
 
     const Records& records() const { return m_records; }
     // The record at index, or nullptr past the end.
-    Pointer record(int index) const
-    {
-        return index >= 0 && index < m_records.size() ? m_records.at(index) : Pointer();
-    }
+    Pointer record(int index) const { return index >= 0 && index < m_records.size() ? m_records.at(index) : Pointer(); }
 
 protected:
     AppState& m_appState;
@@ -60,4 +64,35 @@ private:
     Records m_records;
     Getter m_selected;
     Setter m_select;
+};
+
+// Sends a change made from a table row with the loading dialog over page and shows the answer as
+// notices says; a 201 accepts the confirmation it came from, if any, and opens a fresh home page
+// placed as home says. Nothing is sent once page is gone.
+void sendRowChange(AppContext& context, const User& user, const QPointer<QWidget>& page, const Request& request,
+                   const AnswerNotices& notices, QPointer<ConfirmDialog> confirmation = {},
+                   Navigator::Placement home = Navigator::Placement::Alone);
+
+// Rows whose records are changed from the table, over the page that shows them, for the
+// signed-in user.
+template <typename Derived, typename Record> class ChangingRowSource : public RecordRowSource<Derived, Record>
+{
+public:
+    using Base = RecordRowSource<Derived, Record>;
+
+    ChangingRowSource(AppContext& context, typename Base::Records records, const User& user, QWidget* page,
+                      typename Base::Getter selected, typename Base::Setter select)
+        : Base(context.appState, std::move(records), selected, select), m_context(context), m_user(user), m_page(page)
+    {}
+
+protected:
+    void sendChange(const Request& request, const AnswerNotices& notices, QPointer<ConfirmDialog> confirmation = {},
+                    Navigator::Placement home = Navigator::Placement::Alone)
+    {
+        sendRowChange(m_context, m_user, m_page, request, notices, confirmation, home);
+    }
+
+    AppContext& m_context;
+    User m_user;
+    QPointer<QWidget> m_page;
 };

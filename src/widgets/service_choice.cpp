@@ -1,5 +1,8 @@
 #include "widgets/service_choice.h"
 
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
 #include "models/service_model.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
@@ -50,6 +53,25 @@ ServiceChoice::ServiceChoice(const QString& title, QWidget* parent)
 
     connect(m_header, &QPushButton::clicked, this, [this] { setExpanded(!isExpanded()); });
     refreshHeader();
+}
+
+void ServiceChoice::fetch(ApiClient& api, const std::optional<QString>& shop)
+{
+    api.send(endpoints::fetchServices(shop), this, [this](const Answer& answer) {
+        ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::services);
+        switch (list.kind) {
+        case ListAnswer<ServiceModel>::Kind::Records:
+            setServices(list.records);
+            Q_EMIT loaded();
+            return;
+        case ListAnswer<ServiceModel>::Kind::Empty:
+            Q_EMIT noneFound();
+            return;
+        case ListAnswer<ServiceModel>::Kind::Unusable:
+        case ListAnswer<ServiceModel>::Kind::Failed:
+            return;
+        }
+    });
 }
 
 void ServiceChoice::setServices(const Services& services)

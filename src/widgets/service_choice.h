@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class ApiClient;
 class QCheckBox;
 class QPushButton;
 class QScrollArea;
@@ -25,6 +26,10 @@ public:
 
     explicit ServiceChoice(const QString& title, QWidget* parent = nullptr);
 
+    // Asks the server for the services of shop; a list that comes replaces the rows (then
+    // loaded()), an answer that the shop has none says noneFound(), and any other answer leaves
+    // the rows as they are.
+    void fetch(ApiClient& api, const std::optional<QString>& shop);
     // Replaces the rows; nothing is chosen afterwards.
     void setServices(const Services& services);
     const Services& services() const { return m_services; }
@@ -57,6 +62,8 @@ public:
 
 Q_SIGNALS:
     void choiceChanged();
+    void loaded();
+    void noneFound();
 
 private:
     void ticked(int index, bool on);

@@ -68,7 +68,8 @@ std::optional<QString> serviceProblem(const std::optional<QString>& name, double
     if (auto tooLong = form_checks::tooLong(QStringLiteral("The service name"), name, field_rules::serviceNameLength))
         return tooLong;
     if (amount > field_rules::maximumPrice)
-        return QStringLiteral("The amount can be at most %1").arg(QLocale(QLocale::English).toString(qint64(field_rules::maximumPrice)));
+        return QStringLiteral("The amount can be at most %1")
+            .arg(QLocale(QLocale::English).toString(qint64(field_rules::maximumPrice)));
     const std::optional<double> rate = decimalNumber(commissionText);
     if (commissionText && (!rate || *rate < 0 || *rate > field_rules::maximumCommission))
         return QStringLiteral("The commission must be a number from 0 to 100");
@@ -156,7 +157,7 @@ DurationChooser::DurationChooser(const QString& caption, QWidget* parent)
     grid->setHorizontalSpacing(24);
     grid->setVerticalSpacing(4);
     const std::pair<QString, QComboBox*> columns[] = {{QStringLiteral("Hours"), m_hours},
-                                                       {QStringLiteral("Minutes"), m_minutesBox}};
+                                                      {QStringLiteral("Minutes"), m_minutesBox}};
     int column = 0;
     for (const auto& [label, box] : columns) {
         auto* title = new QLabel(label, this);
@@ -244,4 +245,21 @@ void ServiceFormCard::paintEvent(QPaintEvent*)
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), 18, 18);
     p.fillPath(box, m_colour);
+}
+
+AnswerNotices serviceNotices()
+{
+    return {.codes = {{201, AnswerNotice::snackbar(QStringLiteral("Success"), QStringLiteral("green"))}},
+            .serverError = AnswerNotice::snackbar(QStringLiteral("AN ERROR OCCURRED"), QStringLiteral("red")),
+            .otherStatus = AnswerNotice::snackbar(QStringLiteral("ERROR OCCURRED!"), QStringLiteral("red")),
+            .noAnswer =
+                AnswerNotice::snackbar(QStringLiteral("ERROR: "), QStringLiteral("blue"), AnswerNotice::Adds::Error)};
+}
+
+AnswerNotices serviceUpdateNotices()
+{
+    AnswerNotices notices = serviceNotices();
+    notices.codes.insert(500, AnswerNotice::snackbar(QStringLiteral("Your service was not updated. Please try again."),
+                                                     QStringLiteral("red")));
+    return notices;
 }

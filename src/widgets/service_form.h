@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/answer_notice.h"
+
 #include <QList>
 #include <QString>
 #include <QValidator>
@@ -111,3 +113,11 @@ private:
     QVBoxLayout* m_rows;
     QColor m_colour;
 };
+
+// What a service change's answer shows, as red snackbars unless said: 201 "Success" in green,
+// other codes nothing (each screen adds its own), HTTP status 500 "AN ERROR OCCURRED", another
+// status "ERROR OCCURRED!", no answer "ERROR: " and the reason in blue.
+AnswerNotices serviceNotices();
+// The same for a change to a stored service: a 500 says "Your service was not updated. Please
+// try again.".
+AnswerNotices serviceUpdateNotices();

@@ -81,7 +81,7 @@ ServiceView::ServiceView(AppContext& context, const User& user, std::function<vo
     auto* emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->addStretch(1);
     auto* notice = new EmptyNotice(context.appState, QStringLiteral("No Services available at the moment"),
-                                QColor::fromRgba(theme::lightTile), m_empty);
+                                   QColor::fromRgba(theme::lightTile), m_empty);
     emptyLayout->addWidget(notice, 0, Qt::AlignHCenter);
     emptyLayout->addSpacing(16);
     m_addButton->setObjectName(QStringLiteral("addServiceButton"));
@@ -185,10 +185,10 @@ QWidget* ServiceView::buildCard(int position)
         return nullptr;
     auto* card =
         new CatalogueCard(m_context, m_serviceCards.at(position).service, m_user,
-                        [this](const std::shared_ptr<const ServiceModel>& service, QPointer<ConfirmDialog> dialog) {
-                            removeItem(service);
-                            deleteService(m_context.appState, service, dialog);
-                        });
+                          [this](const std::shared_ptr<const ServiceModel>& service, QPointer<ConfirmDialog> dialog) {
+                              removeItem(service);
+                              deleteService(m_context.appState, service, dialog);
+                          });
     m_context.navigator.followCard(card, m_user);
     return card;
 }
@@ -231,21 +231,19 @@ void ServiceView::forget(const std::shared_ptr<const ServiceModel>& service)
 void ServiceView::deleteService(AppState&, const std::shared_ptr<const ServiceModel>& service,
                                 QPointer<ConfirmDialog> dialog)
 {
-    auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
-    m_context.api.send(endpoints::deleteService(service->shop, service->id), this,
-                       [this, loading, service, dialog](const Answer& a) {
-                           Dialogs::closeLoadingDialog(*loading);
-                           const CodeAnswer answer = readCheckedCode(a);
-                           const bool deleted = answer.kind == CodeAnswer::Kind::Code && answer.code == 201;
-                           if (deleted)
-                               forget(service);
-                           else
-                               restore(service);
-                           notifyCodeAnswer(this, answer, {.success = [dialog] {
-                                                if (dialog)
-                                                    dialog->accept();
-                                            }});
-                       });
+    Dialogs::sendWithLoading(m_context.api, this, endpoints::deleteService(service->shop, service->id), this,
+                             [this, service, dialog](const Answer& a) {
+                                 const CodeAnswer answer = readCheckedCode(a);
+                                 const bool deleted = answer.kind == CodeAnswer::Kind::Code && answer.code == 201;
+                                 if (deleted)
+                                     forget(service);
+                                 else
+                                     restore(service);
+                                 notifyAnswer(this, answer, changeNotices(), {{201, [dialog] {
+                                                                                   if (dialog)
+                                                                                       dialog->accept();
+                                                                               }}});
+                             });
 }
 
 ServiceView::Showing ServiceView::showing() const

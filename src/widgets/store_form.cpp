@@ -6,10 +6,8 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
 #include "widgets/location_field.h"
-#include "widgets/snackbar.h"
 #include "widgets/submit_hold.h"
 #include "widgets/text_field.h"
-#include "widgets/toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,31 +120,13 @@ void StoreForm::drawHeading()
         QStringLiteral("color: %1;").arg(m_dark ? QStringLiteral("white") : QStringLiteral("black")));
 }
 
-void notifyStoreAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActions& actions)
+AnswerNotices storeNotices()
 {
-    const QString failure = QStringLiteral("AN ERROR OCCURRED: ");
-    switch (answer.kind) {
-    case CodeAnswer::Kind::Code:
-        if (answer.code == 201) {
-            Toast::show(screen, QStringLiteral("SUCCESS"), palette::green);
-            if (actions.success)
-                actions.success();
-        } else if (answer.code == 500) {
-            Toast::show(screen, failure + answer.body, palette::red);
-            if (actions.error)
-                actions.error();
-        } else {
-            runCodeAction(actions.otherCodes, answer.code);
-        }
-        break;
-    case CodeAnswer::Kind::NotANumber:
-        break;
-    case CodeAnswer::Kind::HttpStatus:
-        Toast::show(screen, failure + answer.body, palette::red);
-        break;
-    case CodeAnswer::Kind::Failed:
-        if (!notifyUnconfirmedChange(screen, answer))
-            showSnackbar(screen, QStringLiteral("Some error occurred: ") + answer.error, u"red");
-        break;
-    }
+    const AnswerNotice failure =
+        AnswerNotice::toast(QStringLiteral("AN ERROR OCCURRED: "), QStringLiteral("red"), AnswerNotice::Adds::Body);
+    return {.codes = {{201, AnswerNotice::toast(QStringLiteral("SUCCESS"), QStringLiteral("green"))}, {500, failure}},
+            .serverError = failure,
+            .otherStatus = failure,
+            .noAnswer = AnswerNotice::snackbar(QStringLiteral("Some error occurred: "), QStringLiteral("red"),
+                                               AnswerNotice::Adds::Error)};
 }

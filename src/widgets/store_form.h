@@ -57,7 +57,7 @@ private:
     bool m_styled = false;
 };
 
-// The notices of a store change answered with a checked code: 201 "SUCCESS" in green, 500 and
-// another HTTP status "AN ERROR OCCURRED: " and the body in red, no answer the red snackbar
-// "Some error occurred: " and the error; other codes as actions.otherCodes says, else nothing.
-void notifyStoreAnswer(QWidget* screen, const CodeAnswer& answer, const CodeActions& actions = {});
+// What a store change's answer shows: 201 "SUCCESS" in green, 500 and another HTTP status
+// "AN ERROR OCCURRED: " and the body in red, no answer the red snackbar "Some error occurred: "
+// and the error; other codes nothing.
+AnswerNotices storeNotices();

@@ -2,11 +2,11 @@
 
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "widgets/service_answer.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/image_picker.h"
 #include "widgets/service_form.h"
@@ -94,21 +94,14 @@ void UpdatePhoto::submit()
 void UpdatePhoto::createNewService()
 {
     submit::hold(m_update);
-    m_loading = Dialogs::showLoadingDialog(this);
-    m_context.api.send(endpoints::updateImage(m_id, m_picker->imageBase64()), this, [this](const Answer& answer) {
-        Dialogs::closeLoadingDialog(m_loading);
-        const submit::ReleaseAtEnd release(m_update);
-        notifyServiceAnswer(this, readParsedCode(answer),
-                            {{201,
-                              [this] {
-                                  showSnackbar(this, QStringLiteral("Success"), u"green");
-                                  clearTextFields();
-                                  Q_EMIT photoUpdated();
-                              }},
-                             {500, [this] {
-                                  showSnackbar(this, serviceNotUpdatedText.toString(), u"red");
-                              }}});
-    });
+    Dialogs::sendWithLoading(
+        m_context.api, this, endpoints::updateImage(m_id, m_picker->imageBase64()), this, [this](const Answer& answer) {
+            const submit::ReleaseAtEnd release(m_update);
+            notifyAnswer(this, readParsedCode(answer), serviceUpdateNotices(), {{201, [this] {
+                                                                                     clearTextFields();
+                                                                                     Q_EMIT photoUpdated();
+                                                                                 }}});
+        });
 }
 
 void UpdatePhoto::clearTextFields()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "widgets/app_context.h"
-#include "widgets/dialogs.h"
 
 #include <QString>
 #include <QWidget>
@@ -44,6 +43,5 @@ private:
     QToolButton* m_close;
     ImagePicker* m_picker;
     QPushButton* m_update;
-    LoadingDialogKey m_loading;
     std::optional<bool> m_styledDark;
 };

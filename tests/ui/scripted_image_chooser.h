@@ -1,13 +1,13 @@
 #pragma once
 
-#include "widgets/image_picker.h"
+#include "widgets/file_chooser.h"
 
 #include <QList>
 #include <optional>
 
 // The file dialogs, answered by the test: each opening takes the next queued answer (nothing:
 // cancelled) and records how it was asked; a save dialog also records the path it suggested.
-struct ScriptedImageChooser : ImageChooser
+struct ScriptedImageChooser : FileChooser
 {
     std::optional<QString> chooseFile(QWidget*, const Request& request) override
     {

@@ -3,12 +3,13 @@
 
 #include "auth/user_state.h"
 #include "pages/add_agent_page.h"
+#include "pages/agents_page.h"
 #include "pages/edit_agent_services.h"
 #include "pages/home_page.h"
-#include "pages/agents_page.h"
 #include "ui_test_support.h"
 #include "utils/appstate.h"
 #include "widgets/contact_fields.h"
+#include "widgets/empty_notice.h"
 #include "widgets/page_stack.h"
 #include "widgets/phone_input.h"
 #include "widgets/service_choice.h"
@@ -16,7 +17,6 @@
 #include "widgets/table_area.h"
 #include "widgets/text_field.h"
 #include "widgets/title_bar.h"
-#include "widgets/empty_notice.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
@@ -196,6 +196,8 @@ void TestAgents::addAgentAnswers_data()
                                          << argb(palette::red) << false;
     QTest::newRow("another number") << QByteArray("404") << 200 << QString() << QString() << false;
     QTest::newRow("not a number") << QByteArray("<html>") << 200 << u"ERROR"_s << argb(palette::red) << false;
+    // Not exactly a code, like "201\n": the body is read once, by the same rule.
+    QTest::newRow("500 and a line break") << QByteArray("500\n") << 200 << u"ERROR"_s << argb(palette::red) << false;
     QTest::newRow("no answer") << QByteArray() << 0 << unconfirmedChange() << argb(palette::red) << false;
 }
 
@@ -377,8 +379,7 @@ void TestAgents::agentsPaging()
     QCOMPARE(tableCellText(table, 1, AgentRows::Name), u"Agent 2"_s);
     QCOMPARE(tableCellText(table, 1, AgentRows::DateAdded), u"2024-06-03"_s);
     auto archiveButton = [&](int row) {
-        return tableCellWidget(table, row, AgentRows::ArchiveAction)
-            ->findChild<QPushButton*>(u"archiveAgentButton"_s);
+        return tableCellWidget(table, row, AgentRows::ArchiveAction)->findChild<QPushButton*>(u"archiveAgentButton"_s);
     };
     QCOMPARE(archiveButton(0)->text(), u"Archive Agent"_s);
     QCOMPARE(archiveButton(1)->text(), u"Disable Archive"_s);

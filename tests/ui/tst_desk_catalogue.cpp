@@ -32,9 +32,9 @@ using uitest::argb;
 using uitest::noticeColour;
 using uitest::noticeText;
 using uitest::sentNothingMore;
-using uitest::unconfirmedChange;
 using uitest::toastColour;
 using uitest::toastText;
+using uitest::unconfirmedChange;
 
 User shopUser()
 {
@@ -311,7 +311,7 @@ void TestDeskCatalogue::roleRules()
 
     // The search results offer the editor and the photo page to every role.
     m_server->script("trevanda/search_service.php", FakeServer::Reply::json(servicesJson(u"search", 1)));
-    auto* search = qobject_cast<SearchService*>(routes::searchService(m_harness->app->context(), shopUser()));
+    auto* search = new SearchService(m_harness->app->context(), shopUser());
     m_harness->app->pages().push(search);
     QTRY_COMPARE(search->showing(), SearchService::Showing::Suggestions);
     QTRY_VERIFY(search->grid()->widgetAt(0));
@@ -441,7 +441,7 @@ void TestDeskCatalogue::searchFollowsTheQuery()
 {
     startCatalogue(QStringLiteral("FrontOffice"), "404");
     m_server->script("trevanda/search_service.php", FakeServer::Reply::json(servicesJson(u"search", 2)));
-    auto* search = qobject_cast<SearchService*>(routes::searchService(m_harness->app->context(), shopUser()));
+    auto* search = new SearchService(m_harness->app->context(), shopUser());
     m_harness->app->pages().push(search);
     QVERIFY(m_server->waitForRequest("trevanda/search_service.php"));
     QCOMPARE(m_server->requestsTo("trevanda/search_service.php").first().fields,
@@ -475,7 +475,7 @@ void TestDeskCatalogue::staleSearchAnswerIsDropped()
     m_server->scriptOnce("trevanda/search_service.php", FakeServer::Reply::json(servicesJson(u"search", 1)));
     m_server->scriptOnce("trevanda/search_service.php", slow);
     m_server->script("trevanda/search_service.php", FakeServer::Reply::json(servicesJson(u"search", 2, {}, 10)));
-    auto* search = qobject_cast<SearchService*>(routes::searchService(m_harness->app->context(), shopUser()));
+    auto* search = new SearchService(m_harness->app->context(), shopUser());
     m_harness->app->pages().push(search);
     QTRY_COMPARE(search->showing(), SearchService::Showing::Suggestions);
     search->setQuery(QStringLiteral("s"));  // answered after 600 ms
@@ -509,7 +509,7 @@ void TestDeskCatalogue::searchAnswers()
     QFETCH(int, count);
     startCatalogue(QStringLiteral("FrontOffice"), "404");
     m_server->script("trevanda/search_service.php", reply);
-    auto* search = qobject_cast<SearchService*>(routes::searchService(m_harness->app->context(), shopUser()));
+    auto* search = new SearchService(m_harness->app->context(), shopUser());
     m_harness->app->pages().push(search);
     QVERIFY(m_server->waitForRequest("trevanda/search_service.php"));
     QTRY_COMPARE(int(search->showing()), showing);
@@ -551,7 +551,7 @@ void TestDeskCatalogue::searchWithoutMatchSaysSo()
 {
     startCatalogue(QStringLiteral("FrontOffice"), "404");
     m_server->script("trevanda/search_service.php", FakeServer::Reply::json(servicesJson(u"search", 2)));
-    auto* search = qobject_cast<SearchService*>(routes::searchService(m_harness->app->context(), shopUser()));
+    auto* search = new SearchService(m_harness->app->context(), shopUser());
     m_harness->app->pages().push(search);
     QTRY_COMPARE(search->showing(), SearchService::Showing::Suggestions);
     m_server->script("trevanda/search_service.php", FakeServer::Reply::text("404"));

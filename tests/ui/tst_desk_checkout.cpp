@@ -7,9 +7,9 @@
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/cart_button.h"
-#include "widgets/confirm_dialog.h"
 #include "widgets/cart_lines.h"
 #include "widgets/clock_time_picker.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/mpesa_code_field.h"
 #include "widgets/payment_sheet.h"
 #include "widgets/phone_input.h"
@@ -24,8 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QUuid>
 #include <QToolButton>
+#include <QUuid>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FakeServer::Reply)
@@ -161,7 +161,7 @@ MyCart* TestDeskCheckout::openCart(const QString& type, const QList<std::shared_
     m_home = qobject_cast<HomePage*>(m_harness->top());
     for (const auto& line : lines)
         m_harness->appState.addToCart(line);
-    auto* cart = qobject_cast<MyCart*>(routes::myCart(m_harness->app->context(), m_home->user()));
+    auto* cart = new MyCart(m_harness->app->context(), m_home->user());
     m_harness->app->pages().push(cart);
     return cart;
 }
@@ -411,7 +411,8 @@ ConfirmDialog* TestDeskCheckout::refusalDialog()
 {
     ConfirmDialog* dialog = nullptr;
     [&] {
-        QTRY_VERIFY((dialog = m_harness->app->findChild<ConfirmDialog*>(QStringLiteral("paymentRefusedDialog"))) != nullptr);
+        QTRY_VERIFY((dialog = m_harness->app->findChild<ConfirmDialog*>(QStringLiteral("paymentRefusedDialog"))) !=
+                    nullptr);
         QTRY_VERIFY(!dialog->isEntering());
     }();
     return dialog;
@@ -447,20 +448,20 @@ void TestDeskCheckout::recordedOrderOffersItsReceipt_data()
     QTest::addColumn<QString>("numberLine");
     QTest::addColumn<QStringList>("paymentLines");
     QTest::addColumn<QString>("note");
-    const QByteArray order = R"({"order":{"agent":"Jane Wanjiru","amount":"1750","approve":0,"date":"2024-06-11 13:07:00",)"
-                             R"("id":"12","jobs":[{"client":4,"commission":150,"date":"2024-06-11 13:07:00","id":"H",)"
-                             R"("items":1,"name":"Haircut","price":1500,"time":60},{"client":4,"commission":25,)"
-                             R"("date":"2024-06-11 13:07:00","id":"S","items":1,"name":"Shave","price":250,"time":15}],)"
-                             R"("mode":"Before","order":"ORD00012","phone":"+254712345678","status":"Waiting",)"
-                             R"("store":"Westlands","time":75}})";
-    QTest::newRow("the server gives the number")
-        << FakeServer::Reply::json(order) << QString() << "Order No. ORD00012" << QStringList{"Payment Before"}
-        << QString();
-    QTest::newRow("verified code") << FakeServer::Reply::json(order) << "QWE123RTY9" << "Order No. ORD00012"
-                                   << QStringList{"Payment M-Pesa", "M-Pesa code QWE123RTY9"} << QString();
-    QTest::newRow("server without the request")
-        << FakeServer::Reply::text("Not Found", 404) << QString() << "Reference " << QStringList{"Payment Before"}
-        << QString();
+    const QByteArray order =
+        R"({"order":{"agent":"Jane Wanjiru","amount":"1750","approve":0,"date":"2024-06-11 13:07:00",)"
+        R"("id":"12","jobs":[{"client":4,"commission":150,"date":"2024-06-11 13:07:00","id":"H",)"
+        R"("items":1,"name":"Haircut","price":1500,"time":60},{"client":4,"commission":25,)"
+        R"("date":"2024-06-11 13:07:00","id":"S","items":1,"name":"Shave","price":250,"time":15}],)"
+        R"("mode":"Before","order":"ORD00012","phone":"+254712345678","status":"Waiting",)"
+        R"("store":"Westlands","time":75}})";
+    QTest::newRow("the server gives the number") << FakeServer::Reply::json(order) << QString() << "Order No. ORD00012"
+                                                 << QStringList{"Payment Before"} << QString();
+    QTest::newRow("verified code") << FakeServer::Reply::json(order) << "QWE123RTY9"
+                                   << "Order No. ORD00012" << QStringList{"Payment M-Pesa", "M-Pesa code QWE123RTY9"}
+                                   << QString();
+    QTest::newRow("server without the request") << FakeServer::Reply::text("Not Found", 404) << QString()
+                                                << "Reference " << QStringList{"Payment Before"} << QString();
     QTest::newRow("order unknown to the server")
         << FakeServer::Reply::text("404") << QString() << "Reference " << QStringList{"Payment Before"}
         << "The server does not know this order by its reference: the receipt shows the reference.";
@@ -551,7 +552,8 @@ void TestDeskCheckout::refusedCodeAfterTheOrder_data()
     QTest::addColumn<QString>("message");
     const FakeServer::Reply none = FakeServer::Reply::text("404");
     const QString refused = QStringLiteral("The order is recorded, but the M-Pesa code QWE123RTY9 was refused: ");
-    const QString failed = QStringLiteral("The order is recorded, but the M-Pesa code QWE123RTY9 could not be verified: ");
+    const QString failed =
+        QStringLiteral("The order is recorded, but the M-Pesa code QWE123RTY9 could not be verified: ");
     QTest::newRow("202: below the total")
         << FakeServer::Reply::text("202") << none << refused + "the amount paid is below the total due of KES 1,800.0.";
     QTest::newRow("500, unknown code") << FakeServer::Reply::text("500") << FakeServer::Reply::text("500")
@@ -636,7 +638,8 @@ void TestDeskCheckout::tryAnotherCodeOnlyVerifies()
     const auto verifications = m_server->requestsTo("pellarund/verify_payment.php");
     QCOMPARE(verifications.last().field("mpesa_rid"), QStringLiteral("QWE123RTY8"));
     QCOMPARE(verifications.last().field("ref"), verifications.first().field("ref"));
-    QCOMPARE(verifications.first().field("ref"), m_server->requestsTo("trevanda/complete_order.php").first().field("ref"));
+    QCOMPARE(verifications.first().field("ref"),
+             m_server->requestsTo("trevanda/complete_order.php").first().field("ref"));
     QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
 }
 

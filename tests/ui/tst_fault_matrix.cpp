@@ -12,14 +12,12 @@
 #include "pages/accounts/create_account.h"
 #include "pages/accounts/login.h"
 #include "pages/add_agent_page.h"
-#include "pages/add_services.h"
 #include "pages/add_staff.h"
 #include "pages/add_stores.h"
 #include "pages/agents_page.h"
 #include "pages/change_pass.h"
 #include "pages/clients_page.h"
 #include "pages/edit_agent_services.h"
-#include "pages/edit_service.h"
 #include "pages/edit_store.h"
 #include "pages/home_page.h"
 #include "pages/my_cart.h"
@@ -28,13 +26,14 @@
 #include "pages/queue_page.h"
 #include "pages/sales_overview.h"
 #include "pages/sales_summary.h"
-#include "widgets/bar_chart.h"
 #include "pages/search_service.h"
+#include "pages/service_form_page.h"
 #include "pages/staff_page.h"
 #include "pages/stores_page.h"
 #include "pages/view_photo.h"
 #include "ui_test_support.h"
 #include "widgets/add_clients.h"
+#include "widgets/bar_chart.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/catalogue_card.h"
 #include "widgets/clock_time_picker.h"
@@ -265,10 +264,7 @@ public:
     NoticeFor() = default;
     NoticeFor(const Notice& notice) : m_make([notice](const Seen&) { return notice; }) {}
     template <typename F>
-        requires std::is_invocable_r_v<Notice, F, const Seen&>
-    NoticeFor(F make) : m_make(std::move(make))
-    {
-    }
+    requires std::is_invocable_r_v<Notice, F, const Seen&> NoticeFor(F make) : m_make(std::move(make)) {}
 
     Notice operator()(const Seen& seen) const { return m_make ? m_make(seen) : Notice::none(); }
 
@@ -358,12 +354,13 @@ Screen signIn()
         QTest::mouseClick(child<QPushButton>(cell.session->harness.top(), u"signInButton"_s), Qt::LeftButton);
     };
     const Notice connection = Notice::toast(u"CONNECTION ERROR"_s, palette::green);
-    screen.notice = ByOutcome{.noAnswer = connection,
-                              .httpStatus = [](const Seen& seen) {
-                                  return Notice::toast(seen.status == 500 ? u"Server Error"_s : u"Connection Error "_s,
-                                                       palette::red);
-                              },
-                              .notACode = connection};
+    screen.notice = ByOutcome{
+        .noAnswer = connection,
+        .httpStatus =
+            [](const Seen& seen) {
+                return Notice::toast(seen.status == 500 ? u"Server Error"_s : u"Connection Error "_s, palette::red);
+            },
+        .notACode = connection};
     return screen;
 }
 
@@ -402,7 +399,7 @@ Screen search()
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<SearchService> page = qobject_cast<SearchService*>(routes::searchService(s.context(), s.user));
+        QPointer<SearchService> page = new SearchService(s.context(), s.user);
         s.open(page.data());
         QTest::keyClicks(child<QLineEdit>(page, u"searchQueryField"_s), u"ha"_s);
         cell.kept = [page] {
@@ -480,7 +477,7 @@ MyCart* openCart(Session& s)
     mpesaCode::setCode(std::nullopt);
     s.harness.appState.clearCart();
     s.harness.appState.addToCart(haircut());
-    auto* cart = qobject_cast<MyCart*>(routes::myCart(s.context(), s.user));
+    auto* cart = new MyCart(s.context(), s.user);
     s.open(cart);
     return cart;
 }
@@ -553,9 +550,9 @@ Screen order()
     const Notice saved = Notice::toast(
         u"The server cannot be reached: the order is saved and will be sent when the server is back"_s, palette::blue);
     screen.notice = ByOutcome{.noAnswer = saved, .httpStatus = [saved](const Seen& seen) {
-                                  return seen.status >= 500 ? saved
-                                                            : Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status),
-                                                                            palette::green);
+                                  return seen.status >= 500
+                                             ? saved
+                                             : Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status), palette::green);
                               }};
     return screen;
 }
@@ -579,8 +576,8 @@ Screen verification()
                                               u"the payment server failed (HTTP status %1)."_s.arg(seen.status));
             },
         .notACode = Notice::paymentRefusal(notVerified + u"the payment server's answer was not understood."_s),
-        .unknownCode = Notice::paymentRefusal(notVerified +
-                                              u"the payment server answered 299, which this desk does not know."_s)};
+        .unknownCode =
+            Notice::paymentRefusal(notVerified + u"the payment server answered 299, which this desk does not know."_s)};
     return screen;
 }
 
@@ -895,7 +892,7 @@ Screen addService()
     screen.paths = {u"trevanda/create_services.php"_s};
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<AddServices> page = s.open(new AddServices(s.context(), s.user));
+        QPointer<ServiceFormPage> page = s.open(new ServiceFormPage(s.context(), s.user));
         type(page, serviceTyped);
         page->duration()->minutes()->setCurrentIndex(30);
         Q_EMIT page->duration()->minutes()->activated(30);
@@ -918,7 +915,7 @@ Screen editService()
     screen.paths = {u"trevanda/update_services.php"_s};
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<EditService> page = s.open(new EditService(s.context(), s.user, haircut()));
+        QPointer<ServiceFormPage> page = s.open(new ServiceFormPage(s.context(), s.user, haircut()));
         type(page, serviceTyped);
         cell.kept = [&s, page] {
             QVERIFY(page);
@@ -1243,12 +1240,13 @@ Screen registration()
     };
     screen.send = pressOnTop(u"createShopButton"_s);
     const QString failure = u"Some error occurred: "_s;
-    screen.notice = ByOutcome{.noAnswer = Notice::snackbarStarting(failure, getColor(u"red")),
-                              .httpStatus = [failure](const Seen& seen) {
-                                  return Notice::snackbar(failure + QString::number(seen.status), getColor(u"red"));
-                              },
-                              .notACode = Notice::snackbar(failure + u"the answer is not a user record"_s,
-                                                           getColor(u"red"))};
+    screen.notice =
+        ByOutcome{.noAnswer = Notice::snackbarStarting(failure, getColor(u"red")),
+                  .httpStatus =
+                      [failure](const Seen& seen) {
+                          return Notice::snackbar(failure + QString::number(seen.status), getColor(u"red"));
+                      },
+                  .notACode = Notice::snackbar(failure + u"the answer is not a user record"_s, getColor(u"red"))};
     return screen;
 }
 

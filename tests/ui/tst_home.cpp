@@ -9,9 +9,9 @@
 #include "pages/settings.h"
 #include "ui_test_support.h"
 #include "widgets/cart_button.h"
-#include "widgets/toggle_switch.h"
 #include "widgets/settings_bar.h"
 #include "widgets/toast.h"
+#include "widgets/toggle_switch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,9 +22,9 @@
 namespace {
 
 using uitest::noticeText;
-using uitest::unconfirmedChange;
 using uitest::toastText;
 using uitest::sentNothingMore;
+using uitest::unconfirmedChange;
 
 // Counts the restyling events a widget receives.
 class RestyleCounter : public QObject
@@ -90,6 +90,7 @@ private Q_SLOTS:
     void passwordChecks();
     void passwordAnswers_data();
     void passwordAnswers();
+    void loadingDialogGoesWithItsScreen();
 
 private:
     HomePage* startHome(const QString& type);
@@ -377,6 +378,27 @@ void TestHome::passwordAnswers()
     QTRY_COMPARE(noticeText(m_harness->top()), toast);
     if (!toast.isEmpty())
         QCOMPARE(uitest::noticeColour(m_harness->top()), uitest::argb(colour));
+}
+
+void TestHome::loadingDialogGoesWithItsScreen()
+{
+    // The answer comes after the screen that asked for it has gone.
+    FakeServer::Reply late = FakeServer::Reply::text("201");
+    late.delayMs = 300;
+    m_server->script(QStringLiteral("trevanda/update_pass.php"), late);
+    startHome(QStringLiteral("Admin"));
+    QPointer<ChangePassword> page =
+        new ChangePassword(m_harness->app->context(), *UserState(*m_harness->preferences).getUser());
+    m_harness->app->pages().push(page);
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("newPasswordField")), QStringLiteral("n3w"));
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("confirmPasswordField")), QStringLiteral("n3w"));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("updatePasswordButton")), Qt::LeftButton);
+    QWidget* window = page->window();
+    QVERIFY(uitest::loadingDialogOpen(window));
+    QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/update_pass.php")));
+    m_harness->app->pages().popPage(page);
+    QTRY_VERIFY(!uitest::loadingDialogOpen(window));
+    QCOMPARE(m_harness->topName(), QStringLiteral("homePage"));
 }
 
 QTEST_MAIN(TestHome)

@@ -3,9 +3,8 @@
 
 #include "api/photo_limits.h"
 #include "app/page_routes.h"
-#include "pages/add_services.h"
-#include "pages/edit_service.h"
 #include "pages/home_page.h"
+#include "pages/service_form_page.h"
 #include "pages/view_photo.h"
 #include "ui_test_support.h"
 #include "widgets/bottom_sheet.h"
@@ -128,8 +127,8 @@ private Q_SLOTS:
     void noAnswerMayHaveReachedTheServer();
 
 private:
-    AddServices* openAdd();
-    EditService* openEdit();
+    ServiceFormPage* openAdd();
+    ServiceFormPage* openEdit();
     ViewPhoto* openPhoto();
     // Answers the next file dialog with path and waits until the picker holds it.
     bool choose(QWidget* form, const QString& path);
@@ -161,25 +160,21 @@ void TestServiceEditor::cleanup()
     m_session.reset();
 }
 
-AddServices* TestServiceEditor::openAdd()
+ServiceFormPage* TestServiceEditor::openAdd()
 {
-    auto* page = qobject_cast<AddServices*>(routes::addServices(m_session->context(), m_session->user));
-    return page ? m_session->open(page) : nullptr;
+    return m_session->open(new ServiceFormPage(m_session->context(), m_session->user));
 }
 
-EditService* TestServiceEditor::openEdit()
+ServiceFormPage* TestServiceEditor::openEdit()
 {
-    auto* page =
-        qobject_cast<EditService*>(routes::editService(m_session->context(), m_session->user, storedService()));
-    return page ? m_session->open(page) : nullptr;
+    return m_session->open(new ServiceFormPage(m_session->context(), m_session->user, storedService()));
 }
 
 ViewPhoto* TestServiceEditor::openPhoto()
 {
     const std::shared_ptr<const ServiceModel> service = storedService();
-    auto* page = qobject_cast<ViewPhoto*>(
-        routes::viewPhoto(m_session->context(), m_session->user, *service->image, *service->name, *service->id));
-    return page ? m_session->open(page) : nullptr;
+    return m_session->open(
+        new ViewPhoto(m_session->context(), m_session->user, *service->image, *service->name, *service->id));
 }
 
 bool TestServiceEditor::choose(QWidget* form, const QString& path)
@@ -193,7 +188,7 @@ bool TestServiceEditor::choose(QWidget* form, const QString& path)
 QWidget* TestServiceEditor::readyForm(const QString& screen, QPushButton*& send)
 {
     if (screen == u"add") {
-        AddServices* page = openAdd();
+        ServiceFormPage* page = openAdd();
         type(page, "serviceNameField", QStringLiteral("Cut"));
         type(page, "amountField", QStringLiteral("1500"));
         type(page, "commissionField", QStringLiteral("10"));
@@ -204,7 +199,7 @@ QWidget* TestServiceEditor::readyForm(const QString& screen, QPushButton*& send)
         return page;
     }
     if (screen == u"edit") {
-        EditService* page = openEdit();
+        ServiceFormPage* page = openEdit();
         send = button(page, "updateServiceButton");
         return page;
     }
@@ -219,7 +214,7 @@ QWidget* TestServiceEditor::readyForm(const QString& screen, QPushButton*& send)
 void TestServiceEditor::addSendsTheFormAndKeepsTheDuration()
 {
     m_session->server.script(createPath, FakeServer::Reply::text("201"));
-    AddServices* page = openAdd();
+    ServiceFormPage* page = openAdd();
     QVERIFY(page);
     type(page, "serviceNameField", QStringLiteral("Cut & Style"));
     type(page, "amountField", QStringLiteral("1500"));
@@ -232,8 +227,7 @@ void TestServiceEditor::addSendsTheFormAndKeepsTheDuration()
     QVERIFY(m_session->server.waitForRequest(createPath));
 
     const FakeServer::RecordedRequest request = m_session->server.requestsTo(createPath).first();
-    QCOMPARE(request.fieldNames(),
-             (QStringList{"name", "shop", "hour", "minutes", "amount", "image", "commission"}));
+    QCOMPARE(request.fieldNames(), (QStringList{"name", "shop", "hour", "minutes", "amount", "image", "commission"}));
     QCOMPARE(request.field(QStringLiteral("name")), QStringLiteral("Cut & Style"));
     QCOMPARE(request.field(QStringLiteral("shop")), m_session->user.shop.value());
     QCOMPARE(request.field(QStringLiteral("hour")), QStringLiteral("2"));
@@ -274,30 +268,37 @@ void TestServiceEditor::answers_data()
     QTest::addColumn<bool>("leavesForHome");
 
     const QString notUpdated = QStringLiteral("Your service was not updated. Please try again.");
-    QTest::newRow("add 201") << "add" << 200 << QByteArray("201") << false << "Success" << "green" << false;
-    QTest::newRow("add 403") << "add" << 200 << QByteArray("403") << false << "Service already exists" << "red"
-                             << false;
-    QTest::newRow("add other code") << "add" << 200 << QByteArray("500") << false << "" << "" << false;
-    QTest::newRow("add status 500") << "add" << 500 << QByteArray("oops") << false << "AN ERROR OCCURRED" << "red"
-                                    << false;
+    QTest::newRow("add 201") << "add" << 200 << QByteArray("201") << false << "Success"
+                             << "green" << false;
+    QTest::newRow("add 403") << "add" << 200 << QByteArray("403") << false << "Service already exists"
+                             << "red" << false;
+    QTest::newRow("add other code") << "add" << 200 << QByteArray("500") << false << ""
+                                    << "" << false;
+    QTest::newRow("add status 500") << "add" << 500 << QByteArray("oops") << false << "AN ERROR OCCURRED"
+                                    << "red" << false;
     QTest::newRow("add not a number") << "add" << 200 << QByteArray("created") << false
-                                      << "ERROR: The answer is not a number" << "blue" << false;
-    QTest::newRow("edit 201") << "edit" << 200 << QByteArray("201") << false << "Success" << "green" << true;
+                                      << "ERROR: The answer is not a number"
+                                      << "blue" << false;
+    QTest::newRow("edit 201") << "edit" << 200 << QByteArray("201") << false << "Success"
+                              << "green" << true;
     QTest::newRow("edit 500") << "edit" << 200 << QByteArray("500") << false << notUpdated << "red" << false;
-    QTest::newRow("edit other code") << "edit" << 200 << QByteArray("403") << false << "" << "" << false;
-    QTest::newRow("edit status 404") << "edit" << 404 << QByteArray("missing") << false << "ERROR OCCURRED!" << "red"
-                                     << false;
+    QTest::newRow("edit other code") << "edit" << 200 << QByteArray("403") << false << ""
+                                     << "" << false;
+    QTest::newRow("edit status 404") << "edit" << 404 << QByteArray("missing") << false << "ERROR OCCURRED!"
+                                     << "red" << false;
     QTest::newRow("edit no answer") << "edit" << 200 << QByteArray() << true
                                     << "No answer came, but the change may have reached the server: check the list "
                                        "before trying again. (Connection closed)"
                                     << "red" << false;
-    QTest::newRow("photo 201") << "photo" << 200 << QByteArray("201") << false << "Success" << "green" << true;
+    QTest::newRow("photo 201") << "photo" << 200 << QByteArray("201") << false << "Success"
+                               << "green" << true;
     QTest::newRow("photo 500") << "photo" << 200 << QByteArray("500") << false << notUpdated << "red" << false;
-    QTest::newRow("photo other code") << "photo" << 200 << QByteArray("404") << false << "" << "" << false;
-    QTest::newRow("photo status 500") << "photo" << 500 << QByteArray() << false << "AN ERROR OCCURRED" << "red"
-                                      << false;
-    QTest::newRow("photo status 502") << "photo" << 502 << QByteArray() << false << "ERROR OCCURRED!" << "red"
-                                      << false;
+    QTest::newRow("photo other code") << "photo" << 200 << QByteArray("404") << false << ""
+                                      << "" << false;
+    QTest::newRow("photo status 500") << "photo" << 500 << QByteArray() << false << "AN ERROR OCCURRED"
+                                      << "red" << false;
+    QTest::newRow("photo status 502") << "photo" << 502 << QByteArray() << false << "ERROR OCCURRED!"
+                                      << "red" << false;
 }
 
 void TestServiceEditor::answers()
@@ -351,10 +352,14 @@ void TestServiceEditor::commissionCheck_data()
     QTest::addColumn<QString>("commission");
     QTest::addColumn<bool>("refused");
     // On the add page nothing else is filled in, so an accepted commission meets the required-fields check.
-    QTest::newRow("add 100") << "add" << "100" << false;
-    QTest::newRow("add 100.5") << "add" << "100.5" << true;
-    QTest::newRow("edit 100") << "edit" << "100" << false;
-    QTest::newRow("edit 100.5") << "edit" << "100.5" << true;
+    QTest::newRow("add 100") << "add"
+                             << "100" << false;
+    QTest::newRow("add 100.5") << "add"
+                               << "100.5" << true;
+    QTest::newRow("edit 100") << "edit"
+                              << "100" << false;
+    QTest::newRow("edit 100.5") << "edit"
+                                << "100.5" << true;
 }
 
 void TestServiceEditor::commissionCheck()
@@ -394,18 +399,26 @@ void TestServiceEditor::editSendsStoredUnlessTyped_data()
     QTest::addColumn<QStringList>("sent");
 
     // Empty typed text means untouched; "\b" ends a text that is typed and then deleted.
-    QTest::newRow("untouched") << "" << "" << "" << -1 << -1
-                               << QStringList{"9", "Cut", "3", "2", "30", "1500", "10"};
-    QTest::newRow("only minutes picked") << "" << "" << "" << -1 << 15
-                                         << QStringList{"9", "Cut", "3", "2", "15", "1500", "10"};
-    QTest::newRow("typed 0 keeps the price") << "" << "0" << "" << -1 << -1
-                                             << QStringList{"9", "Cut", "3", "2", "30", "1500", "10"};
-    QTest::newRow("typed price, hour 0 picked") << "" << "2000" << "" << 0 << -1
-                                                << QStringList{"9", "Cut", "3", "0", "30", "2000.0", "10"};
-    QTest::newRow("letters are dropped") << "" << "2a5b0" << "1x2" << -1 << -1
-                                         << QStringList{"9", "Cut", "3", "2", "30", "250.0", "12"};
-    QTest::newRow("typed name and commission") << "Fade" << "" << "12.5" << 7 << 59
-                                               << QStringList{"9", "Fade", "3", "7", "59", "1500", "12.5"};
+    QTest::newRow("untouched") << ""
+                               << ""
+                               << "" << -1 << -1 << QStringList{"9", "Cut", "3", "2", "30", "1500", "10"};
+    QTest::newRow("only minutes picked") << ""
+                                         << ""
+                                         << "" << -1 << 15 << QStringList{"9", "Cut", "3", "2", "15", "1500", "10"};
+    QTest::newRow("typed 0 keeps the price") << ""
+                                             << "0"
+                                             << "" << -1 << -1 << QStringList{"9", "Cut", "3", "2", "30", "1500", "10"};
+    QTest::newRow("typed price, hour 0 picked")
+        << ""
+        << "2000"
+        << "" << 0 << -1 << QStringList{"9", "Cut", "3", "0", "30", "2000.0", "10"};
+    QTest::newRow("letters are dropped") << ""
+                                         << "2a5b0"
+                                         << "1x2" << -1 << -1 << QStringList{"9", "Cut", "3", "2", "30", "250.0", "12"};
+    QTest::newRow("typed name and commission")
+        << "Fade"
+        << ""
+        << "12.5" << 7 << 59 << QStringList{"9", "Fade", "3", "7", "59", "1500", "12.5"};
 }
 
 void TestServiceEditor::editSendsStoredUnlessTyped()
@@ -418,7 +431,7 @@ void TestServiceEditor::editSendsStoredUnlessTyped()
     QFETCH(QStringList, sent);
 
     m_session->server.script(updatePath, FakeServer::Reply::text("7"));
-    EditService* page = openEdit();
+    ServiceFormPage* page = openEdit();
     QVERIFY(page);
     // The page shows what it edits: the stored duration in the choosers, the stored values as the
     // empty fields' hints.
@@ -453,7 +466,7 @@ void TestServiceEditor::editSendsStoredUnlessTyped()
 
 void TestServiceEditor::fileDialog()
 {
-    AddServices* page = openAdd();
+    ServiceFormPage* page = openAdd();
     ImagePicker* picker = page->imagePicker();
     auto* caption = page->findChild<QLabel*>(QStringLiteral("imageCaption"));
     auto* clear = button<QToolButton>(page, "clearImageButton");
@@ -499,8 +512,8 @@ void TestServiceEditor::refusedFiles_data()
     const QByteArray png = pngBytes(Qt::darkGreen);
     QTest::newRow("not an image") << "notes.png" << QByteArray("just some text\n") << qint64(15)
                                   << "The file is not a JPEG, PNG, BMP or GIF image";
-    QTest::newRow("one byte over the limit") << "huge.png" << png << photo::maxBytes + 1
-                                             << "The image is larger than 5 MiB";
+    QTest::newRow("one byte over the limit")
+        << "huge.png" << png << photo::maxBytes + 1 << "The image is larger than 5 MiB";
 }
 
 void TestServiceEditor::refusedFiles()
@@ -512,7 +525,7 @@ void TestServiceEditor::refusedFiles()
 
     const QString path = writeFile(m_dir, name, start);
     QVERIFY(QFile::resize(path, size));
-    AddServices* page = openAdd();
+    ServiceFormPage* page = openAdd();
     QVERIFY(choose(page, m_png));
     m_chooser.answers.append(path);
     QTest::mouseClick(button<QToolButton>(page, "pickImageButton"), Qt::LeftButton);
@@ -557,8 +570,8 @@ void TestServiceEditor::refusedValues_data()
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QString>("text");
 
-    const QStringList filled = {u"serviceNameField"_s, u"Cut"_s, u"amountField"_s, u"1500"_s, u"commissionField"_s,
-                                u"10"_s, u"minutes"_s, u"30"_s};
+    const QStringList filled = {u"serviceNameField"_s, u"Cut"_s, u"amountField"_s, u"1500"_s,
+                                u"commissionField"_s,  u"10"_s,  u"minutes"_s,     u"30"_s};
     const auto with = [&filled](const QString& name, const QString& text) {
         QStringList typed = filled;
         typed[typed.indexOf(name) + 1] = text;
@@ -570,16 +583,16 @@ void TestServiceEditor::refusedValues_data()
                                         << u"The service name can have at most 100 characters"_s;
     QTest::newRow("add: price too high") << u"add"_s << with(u"amountField"_s, u"99999999999999"_s)
                                          << u"The amount can be at most 1,000,000"_s;
-    QTest::newRow("add: commission not a number") << u"add"_s << with(u"commissionField"_s, u"1.2."_s)
-                                                  << u"The commission must be a number from 0 to 100"_s;
+    QTest::newRow("add: commission not a number")
+        << u"add"_s << with(u"commissionField"_s, u"1.2."_s) << u"The commission must be a number from 0 to 100"_s;
     QTest::newRow("add: no time") << u"add"_s << with(u"minutes"_s, u"0"_s)
                                   << u"The service must take at least one minute"_s;
     QTest::newRow("edit: name emptied") << u"edit"_s << QStringList{u"serviceNameField"_s, u"Fade\b"_s}
                                         << u"The service name cannot be empty"_s;
     QTest::newRow("edit: commission emptied") << u"edit"_s << QStringList{u"commissionField"_s, u"12\b"_s}
                                               << u"The commission must be a number from 0 to 100"_s;
-    QTest::newRow("edit: price too high") << u"edit"_s << QStringList{u"amountField"_s, u"2000000"_s}
-                                          << u"The amount can be at most 1,000,000"_s;
+    QTest::newRow("edit: price too high")
+        << u"edit"_s << QStringList{u"amountField"_s, u"2000000"_s} << u"The amount can be at most 1,000,000"_s;
     QTest::newRow("edit: no time") << u"edit"_s << QStringList{u"hours"_s, u"0"_s, u"minutes"_s, u"0"_s}
                                    << u"The service must take at least one minute"_s;
 }
@@ -595,12 +608,12 @@ void TestServiceEditor::refusedValues()
     QWidget* page = nullptr;
     DurationChooser* duration = nullptr;
     if (screen == u"add") {
-        AddServices* add = openAdd();
+        ServiceFormPage* add = openAdd();
         QVERIFY(choose(add, m_png));
         page = add;
         duration = add->duration();
     } else {
-        EditService* edit = openEdit();
+        ServiceFormPage* edit = openEdit();
         page = edit;
         duration = edit->findChild<DurationChooser*>();
     }

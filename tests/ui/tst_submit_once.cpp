@@ -5,11 +5,11 @@
 #include "pages/accounts/create_account.h"
 #include "pages/accounts/login.h"
 #include "pages/add_agent_page.h"
-#include "pages/add_services.h"
 #include "pages/add_staff.h"
 #include "pages/add_stores.h"
 #include "pages/edit_agent_services.h"
 #include "pages/edit_store.h"
+#include "pages/service_form_page.h"
 #include "ui_test_support.h"
 #include "widgets/contact_fields.h"
 #include "widgets/image_picker.h"
@@ -142,7 +142,7 @@ QPushButton* TestSubmitOnce::ready(const QString& form, const Reply& reply, QWid
         screen = page;
     } else if (form == u"add service") {
         path = u"trevanda/create_services.php"_s;
-        auto* page = s.open(new AddServices(s.context(), s.user));
+        auto* page = s.open(new ServiceFormPage(s.context(), s.user));
         QTest::keyClicks(page->findChild<QLineEdit*>(u"serviceNameField"_s), u"Cut"_s);
         QTest::keyClicks(page->findChild<QLineEdit*>(u"amountField"_s), u"1500"_s);
         QTest::keyClicks(page->findChild<QLineEdit*>(u"commissionField"_s), u"10"_s);
@@ -171,9 +171,9 @@ QPushButton* TestSubmitOnce::ready(const QString& form, const Reply& reply, QWid
         screen = page;
     }
     s.server.script(path, reply);
-    static const QStringList buttons = {u"addAgentButton"_s,   u"addUserButton"_s,     u"addStoreButton"_s,
+    static const QStringList buttons = {u"addAgentButton"_s,    u"addUserButton"_s,        u"addStoreButton"_s,
                                         u"updateStoreButton"_s, u"updateServicesButton"_s, u"addServiceButton"_s,
-                                        u"createShopButton"_s, u"signInButton"_s};
+                                        u"createShopButton"_s,  u"signInButton"_s};
     for (const QString& name : buttons)
         if (auto* button = screen ? screen->findChild<QPushButton*>(name) : nullptr)
             return button;
@@ -191,12 +191,11 @@ void TestSubmitOnce::forms()
     QTest::newRow("add store, refused") << u"add store"_s << QByteArray("403") << u"Store already exists"_s;
     QTest::newRow("add store, added") << u"add store"_s << QByteArray("201") << u"SUCCESS"_s;
     QTest::newRow("edit store, refused") << u"edit store"_s << QByteArray("500") << u"AN ERROR OCCURRED: 500"_s;
-    QTest::newRow("agent services, refused") << u"agent services"_s << QByteArray("404")
-                                             << u"Agent does not exist"_s;
+    QTest::newRow("agent services, refused") << u"agent services"_s << QByteArray("404") << u"Agent does not exist"_s;
     QTest::newRow("add service, refused") << u"add service"_s << QByteArray("403") << u"Service already exists"_s;
     QTest::newRow("add service, added") << u"add service"_s << QByteArray("201") << u"Success"_s;
-    QTest::newRow("registration, refused") << u"registration"_s << QByteArray("403")
-                                           << u"Company is already registered"_s;
+    QTest::newRow("registration, refused")
+        << u"registration"_s << QByteArray("403") << u"Company is already registered"_s;
     QTest::newRow("sign in, refused") << u"sign in"_s << QByteArray("500") << u"Invalid email or password"_s;
 }
 

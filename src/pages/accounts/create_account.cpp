@@ -8,15 +8,17 @@
 #include "auth/user_state.h"
 #include "utils/form_checks.h"
 #include "utils/theme.h"
+#include "widgets/answer_notice.h"
 #include "widgets/brand_title.h"
+#include "widgets/dialogs.h"
 #include "widgets/location_field.h"
 #include "widgets/logo.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 #include "widgets/phone_input.h"
+#include "widgets/scroll_bar_style.h"
 #include "widgets/snackbar.h"
 #include "widgets/submit_hold.h"
-#include "widgets/scroll_bar_style.h"
 #include "widgets/text_field.h"
 
 #include <QFrame>
@@ -117,14 +119,14 @@ void CreateAccount::submit()
                      u"red");
         return;
     }
-    std::optional<QString> problem =
-        form_checks::tooLong(QStringLiteral("The company name"), m_companyName->value(), field_rules::companyNameLength);
+    std::optional<QString> problem = form_checks::tooLong(QStringLiteral("The company name"), m_companyName->value(),
+                                                          field_rules::companyNameLength);
     if (!problem)
         problem = form_checks::tooLong(QStringLiteral("The e-mail address"), m_companyEmail->value(),
                                        field_rules::emailLength);
     if (!problem)
-        problem = form_checks::tooLong(QStringLiteral("The location"), m_location->location(),
-                                       field_rules::locationLength);
+        problem =
+            form_checks::tooLong(QStringLiteral("The location"), m_location->location(), field_rules::locationLength);
     // A place typed but not picked, or picked but not located yet, has no coordinates to send.
     if (!problem && !m_location->hasCoordinates())
         problem = QStringLiteral("Pick the location from the suggestions");
@@ -138,43 +140,37 @@ void CreateAccount::submit()
 void CreateAccount::createNewShop()
 {
     submit::hold(m_createShop);
-    m_loading = Dialogs::showLoadingDialog(this);
     const Request request =
         endpoints::createShop(m_companyName->value(), m_companyEmail->value(), m_companyPhone, m_location->location(),
                               m_password->value(), m_location->latitude(), m_location->longitude());
-    context().api.send(request, this, [this](const Answer& answer) {
+    Dialogs::sendWithLoading(context().api, this, request, this, [this](const Answer& answer) {
         const submit::ReleaseAtEnd release(m_createShop);
         const RecordAnswer<User> reply = readRecord<User>(answer, userFromJson);
-        Dialogs::closeLoadingDialog(m_loading);
-        const QString failure = QStringLiteral("Some error occurred: ");
-        switch (reply.kind) {
-        case RecordAnswer<User>::Kind::Record: {
-            m_user = *reply.record;
-            const QString token = sessionTokenFromJson(answer.body.toUtf8());
-            UserState(context().preferences).saveUser(m_user, token);
-            context().api.setToken(token);
-            const QString greeting = QStringLiteral("Welcome ") + m_user.name.value_or(QString());
-            // The login screen below goes too: a fresh stack holds only the home page.
-            QWidget* home = context().navigator.home(m_user, Navigator::Placement::Alone);
-            showSnackbar(home, greeting, u"green");
+        if (reply.kind != RecordAnswer<User>::Kind::Record) {
+            const QString failure = QStringLiteral("Some error occurred: ");
+            const AnswerNotice status =
+                AnswerNotice::snackbar(failure, QStringLiteral("red"), AnswerNotice::Adds::Status);
+            notifyAnswer(this, reply,
+                         {.codes = {{403, AnswerNotice::snackbar(QStringLiteral("Company is already registered"),
+                                                                 QStringLiteral("blue"))},
+                                    {500, AnswerNotice::snackbar(QStringLiteral("AN ERROR OCCURRED. PLEASE TRY AGAIN"),
+                                                                 QStringLiteral("red"))}},
+                          .unreadable = AnswerNotice::snackbar(
+                              failure + QStringLiteral("the answer is not a user record"), QStringLiteral("red")),
+                          .serverError = status,
+                          .otherStatus = status,
+                          .noAnswer = AnswerNotice::snackbar(failure, QStringLiteral("red"), AnswerNotice::Adds::Error),
+                          .change = false});
             return;
         }
-        case RecordAnswer<User>::Kind::Code:
-            if (reply.code == 403)
-                showSnackbar(this, QStringLiteral("Company is already registered"), u"blue");
-            else if (reply.code == 500)
-                showSnackbar(this, QStringLiteral("AN ERROR OCCURRED. PLEASE TRY AGAIN"), u"red");
-            break;
-        case RecordAnswer<User>::Kind::HttpStatus:
-            showSnackbar(this, failure + QString::number(reply.status), u"red");
-            break;
-        case RecordAnswer<User>::Kind::Unusable:
-            showSnackbar(this, failure + QStringLiteral("the answer is not a user record"), u"red");
-            break;
-        case RecordAnswer<User>::Kind::Failed:
-            showSnackbar(this, failure + reply.error, u"red");
-            break;
-        }
+        m_user = *reply.record;
+        const QString token = sessionTokenFromJson(answer.body.toUtf8());
+        UserState(context().preferences).saveUser(m_user, token);
+        context().api.setToken(token);
+        const QString greeting = QStringLiteral("Welcome ") + m_user.name.value_or(QString());
+        // The login screen below goes too: a fresh stack holds only the home page.
+        QWidget* home = context().navigator.home(m_user, Navigator::Placement::Alone);
+        showSnackbar(home, greeting, u"green");
     });
 }
 
@@ -197,8 +193,8 @@ void CreateAccount::applyTheme()
     m_panel->setStyleSheet(QStringLiteral("QFrame#createAccountPanel { background-color: %1; border-radius: 12px; }"
                                           "QScrollArea#createAccountScroll, QWidget#createAccountColumn"
                                           " { background: transparent; }")
-                                   .arg(panel.name()) +
-                               thinScrollBarStyle(QStringLiteral("rgba(255, 255, 255, 110)")));
+                               .arg(panel.name()) +
+                           thinScrollBarStyle(QStringLiteral("rgba(255, 255, 255, 110)")));
     for (TextField* field : {m_companyName, m_companyEmail, m_password, m_confirmPassword})
         field->setColours(Qt::white, Qt::white);
     m_phone->setColours(Qt::white, Qt::white, QColor::fromRgba(dark ? theme::darkPanel : theme::primary));

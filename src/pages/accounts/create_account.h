@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 #include <optional>
@@ -51,6 +50,5 @@ private:
     // The number last reported by the phone input.
     std::optional<QString> m_companyPhone;
     User m_user;
-    LoadingDialogKey m_loading;
     std::optional<bool> m_styledDark;
 };

@@ -6,7 +6,9 @@
 #include "api/password_rules.h"
 #include "auth/user_state.h"
 #include "utils/theme.h"
+#include "widgets/answer_notice.h"
 #include "widgets/brand_title.h"
+#include "widgets/dialogs.h"
 #include "widgets/logo.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
@@ -85,22 +87,37 @@ void LoginPage::signIn()
 void LoginPage::userLogin()
 {
     submit::hold(m_signIn);
-    m_loading = Dialogs::showLoadingDialog(this);
-    context().api.send(endpoints::login(m_email->value(), m_password->value()), this, [this](const Answer& answer) {
-        const submit::ReleaseAtEnd release(m_signIn);
-        const CodeAnswer code = readCheckedCode(answer);
-        if (code.kind == CodeAnswer::Kind::NotANumber) {
-            const std::optional<User> user = userFromJson(answer.body.toUtf8());
+    Dialogs::sendWithLoading(
+        context().api, this, endpoints::login(m_email->value(), m_password->value()), this,
+        [this](const Answer& answer) {
+            const submit::ReleaseAtEnd release(m_signIn);
+            const CodeAnswer code = readCheckedCode(answer);
+            const AnswerNotice connectionError =
+                AnswerNotice::longToast(QStringLiteral("CONNECTION ERROR"), QStringLiteral("green"));
+            const AnswerNotices notices{
+                .codes = {{500, AnswerNotice::longToast(QStringLiteral("Invalid email or password"),
+                                                        QStringLiteral("white"))},
+                          {404, AnswerNotice::longToast(QStringLiteral("NO account found"), QStringLiteral("white"))},
+                          {403, AnswerNotice::toast(QStringLiteral("This account is archived"), QStringLiteral("red"))},
+                          // A first sign-in, whose password is being chosen.
+                          {411, AnswerNotice::toast(QStringLiteral("The password must have at least %1 characters")
+                                                        .arg(password_rules::minimumLength),
+                                                    QStringLiteral("red"))}},
+                .unreadable = connectionError,
+                .serverError = AnswerNotice::toast(QStringLiteral("Server Error"), QStringLiteral("red")),
+                .otherStatus = AnswerNotice::toast(QStringLiteral("Connection Error "), QStringLiteral("red")),
+                .noAnswer = connectionError,
+                .change = false};
+            const std::optional<User> user =
+                code.kind == CodeAnswer::Kind::NotANumber ? userFromJson(answer.body.toUtf8()) : std::nullopt;
             if (!user) {
-                Dialogs::closeLoadingDialog(m_loading);
-                Toast::show(this, QStringLiteral("CONNECTION ERROR"), palette::green, Toast::Length::Long);
+                notifyAnswer(this, code, notices);
                 return;
             }
             m_user = *user;
             const QString token = sessionTokenFromJson(answer.body.toUtf8());
             UserState(context().preferences).saveUser(m_user, token);
             context().api.setToken(token);
-            Dialogs::closeLoadingDialog(m_loading);
             const QString greeting = QStringLiteral("Welcome ") + m_user.displayName() + u' ';
             if (m_resumedUser && !m_resumedUser->isEmpty() && m_user.id == *m_resumedUser) {
                 PageStack& pages = context().pages;
@@ -108,39 +125,10 @@ void LoginPage::userLogin()
                 Toast::show(pages.top(), greeting, palette::green);
                 return;
             }
-            QWidget* home = context().navigator.home(
-                m_user, m_resumedUser ? Navigator::Placement::Alone : Navigator::Placement::InsteadOfTop);
+            QWidget* home = context().navigator.home(m_user, m_resumedUser ? Navigator::Placement::Alone
+                                                                           : Navigator::Placement::InsteadOfTop);
             Toast::show(home, greeting, palette::green);
-            return;
-        }
-        Dialogs::closeLoadingDialog(m_loading);
-        switch (code.kind) {
-        case CodeAnswer::Kind::Code:
-            if (code.code == 500)
-                Toast::show(this, QStringLiteral("Invalid email or password"), palette::white, Toast::Length::Long);
-            else if (code.code == 404)
-                Toast::show(this, QStringLiteral("NO account found"), palette::white, Toast::Length::Long);
-            else if (code.code == 403)
-                Toast::show(this, QStringLiteral("This account is archived"), palette::red);
-            else if (code.code == 411)
-                // A first sign-in, whose password is being chosen.
-                Toast::show(this,
-                            QStringLiteral("The password must have at least %1 characters")
-                                .arg(password_rules::minimumLength),
-                            palette::red);
-            break;
-        case CodeAnswer::Kind::HttpStatus:
-            if (code.status == 500)
-                Toast::show(this, QStringLiteral("Server Error"), palette::red);
-            else
-                Toast::show(this, QStringLiteral("Connection Error "), palette::red);
-            break;
-        case CodeAnswer::Kind::Failed:
-        case CodeAnswer::Kind::NotANumber:
-            Toast::show(this, QStringLiteral("CONNECTION ERROR"), palette::green, Toast::Length::Long);
-            break;
-        }
-    });
+        });
 }
 
 void LoginPage::resizeEvent(QResizeEvent*)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/user_model.h"
-#include "widgets/dialogs.h"
 #include "widgets/page.h"
 
 class QFrame;
@@ -41,7 +40,6 @@ private:
     QPushButton* m_signIn;
     QPushButton* m_createShop;
     User m_user;
-    LoadingDialogKey m_loading;
     // The id of the user whose session ended, whose pages lie below.
     std::optional<QString> m_resumedUser;
 };
