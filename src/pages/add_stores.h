@@ -4,6 +4,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/page.h"
 
+class DropShadow;
 class QFrame;
 class QPropertyAnimation;
 class StoreForm;
@@ -32,6 +33,7 @@ private:
 
     User m_user;
     QFrame* m_card;
+    DropShadow* m_shadow = nullptr;
     StoreForm* m_form;
     QPropertyAnimation* m_cardAnimation;
     LoadingDialogKey m_loading;

@@ -4,6 +4,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/page.h"
 
+class DropShadow;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -27,6 +28,7 @@ protected:
 private:
     User m_user;
     QFrame* m_card;
+    DropShadow* m_shadow = nullptr;
     QLabel* m_badge;
     TextField* m_password;
     TextField* m_confirm;
