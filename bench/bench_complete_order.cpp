@@ -1,8 +1,9 @@
 // "Complete Order" on the cart page, from the press to the intake cleared for the next client,
-// the order's journal write (SQLite, synchronous) included. Once with the server away (the
-// connection is reset: the order is queued) and once with the server recording it (201). The
-// slowest of 100 presses should stay under a 60 Hz frame (16.7 ms) with the server away; with the
-// server there the round trip to it is part of the figure.
+// the order's journal write (SQLite, synchronous) included. Once with the server away (every
+// connection is reset: the intake is filled from the kept stores and agents, and the order is
+// queued at the press) and once with the server recording it (201). The slowest of 100 presses
+// should stay under a 60 Hz frame (16.7 ms) with the server away; with the server there the
+// round trip to it is part of the figure.
 #include "bench_support.h"
 #include "api/outbox.h"
 #include "app/page_routes.h"
@@ -95,6 +96,18 @@ void BM_CompleteOrder(benchmark::State& state)
         return;
     }
     drain();
+    if (!serverThere) {
+        // The desk met the server once: its stores and agents are kept. Then the server goes.
+        if (!fillIntake(harness)) {
+            state.SkipWithError("the intake could not be filled");
+            return;
+        }
+        harness.appState.clearCart();
+        drain();
+        server.setDefaultReply(FakeServer::Reply::failing(FakeServer::Fault::Reset));
+        server.script("trevanda/fetch_shops.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
+        server.script("trevanda/search_employees.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    }
     QList<double> times;
     for (auto _ : state) {
         state.PauseTiming();

@@ -10,9 +10,9 @@
 #include "widgets/store_form.h"
 #include "widgets/submit_hold.h"
 #include "widgets/toast.h"
+#include "widgets/drop_shadow.h"
 
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,11 +26,7 @@ AddStores::AddStores(AppContext& context, const User& user, QWidget* parent)
     setObjectName(QStringLiteral("addStores"));
     m_card->setObjectName(QStringLiteral("addStoreCard"));
     m_form->button()->setObjectName(QStringLiteral("addStoreButton"));
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 90));
-    m_card->setGraphicsEffect(shadow);
+    m_shadow = DropShadow::attach(m_card, 12, 4, QColor(0, 0, 0, 90), 0);
 
     auto* scroll = new QScrollArea(m_card);
     scroll->setObjectName(QStringLiteral("addStoreScroll"));
@@ -105,6 +101,7 @@ void AddStores::applyTheme()
     if (m_styledDark == dark)
         return;
     m_styledDark = dark;
+    m_shadow->setRadius(int(window()->width() * 0.03));
     m_card->setStyleSheet(QStringLiteral("QFrame#addStoreCard { background-color: %1; border-radius: %2px; }")
                               .arg(QColor::fromRgba(dark ? theme::darkCard : theme::lightPage).name())
                               .arg(int(window()->width() * 0.03)));

@@ -3,6 +3,7 @@
 #include "models/user_model.h"
 #include "widgets/page.h"
 
+class DropShadow;
 class QFrame;
 class QPropertyAnimation;
 class StoreForm;
@@ -31,6 +32,7 @@ private:
 
     User m_user;
     QFrame* m_card;
+    DropShadow* m_shadow = nullptr;
     StoreForm* m_form;
     QPropertyAnimation* m_cardAnimation;
     std::optional<bool> m_styledDark;

@@ -13,9 +13,9 @@
 #include "widgets/text_field.h"
 #include "widgets/title_bar.h"
 #include "widgets/toast.h"
+#include "widgets/drop_shadow.h"
 
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,11 +45,7 @@ ChangePassword::ChangePassword(AppContext& context, const User& user, QWidget* p
     m_badge->setFixedSize(72, 72);
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setPixmap(Icons::pixmap(u"lock", 40, QColor::fromRgba(theme::primary), devicePixelRatioF()));
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 90));
-    m_card->setGraphicsEffect(shadow);
+    m_shadow = DropShadow::attach(m_card, 12, 4, QColor(0, 0, 0, 90), 0);
 
     auto* cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(32, 20, 32, 20);
@@ -111,6 +107,7 @@ void ChangePassword::resizeEvent(QResizeEvent* event)
 void ChangePassword::applyTheme()
 {
     const bool dark = darkMode();
+    m_shadow->setRadius(int(width() * 0.03));
     m_card->setStyleSheet(
         QStringLiteral("QFrame#changePasswordCard { background-color: %1; border-radius: %2px; }"
                        "QPushButton#updatePasswordButton { background-color: %3; border-radius: %4px; color: %5; "

@@ -3,6 +3,7 @@
 #include "models/user_model.h"
 #include "widgets/page.h"
 
+class DropShadow;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -26,6 +27,7 @@ protected:
 private:
     User m_user;
     QFrame* m_card;
+    DropShadow* m_shadow = nullptr;
     QLabel* m_badge;
     TextField* m_password;
     TextField* m_confirm;

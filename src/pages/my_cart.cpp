@@ -16,8 +16,8 @@
 #include "widgets/title_bar.h"
 #include "widgets/wave_text.h"
 #include "widgets/scroll_bar_style.h"
+#include "widgets/drop_shadow.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -53,11 +53,7 @@ public:
             m_current = value.value<QColor>();
             update();
         });
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(18);
-        shadow->setOffset(0, 4);
-        shadow->setColor(QColor(0, 0, 0, 90));
-        setGraphicsEffect(shadow);
+        m_shadow = DropShadow::attach(this, 12, 4, QColor(0, 0, 0, 90), 0);
     }
 
     void moveTo(const QRect& target, bool animate)
@@ -93,6 +89,8 @@ public:
     void setRadius(qreal radius)
     {
         m_radius = radius;
+        if (m_shadow)
+            m_shadow->setRadius(radius);
         update();
     }
 
@@ -107,6 +105,7 @@ protected:
     }
 
 private:
+    DropShadow* m_shadow = nullptr;
     QPropertyAnimation* m_geometry;
     QVariantAnimation* m_colour;
     QColor m_current;

@@ -7,9 +7,9 @@
 #include "widgets/navigator.h"
 #include "widgets/settings_bar.h"
 #include "widgets/wave_text.h"
+#include "widgets/drop_shadow.h"
 
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -30,11 +30,7 @@ Settings::Settings(AppContext& context, const User& user, QWidget* parent)
     m_changePassword->setObjectName(QStringLiteral("changePasswordButton"));
     m_changePassword->setCursor(Qt::PointingHandCursor);
     m_gear->setAlignment(Qt::AlignCenter);
-    auto* shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 90));
-    m_card->setGraphicsEffect(shadow);
+    m_shadow = DropShadow::attach(m_card, 12, 4, QColor(0, 0, 0, 90), 0);
 
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
@@ -118,6 +114,7 @@ void Settings::applyTheme()
     const int windowWidth = window()->width();
     const QString cardColour = QColor::fromRgba(dark ? theme::darkCard : theme::lightPage).name();
     const QString tileColour = QColor::fromRgba(dark ? theme::darkTile : palette::silver).name();
+    m_shadow->setRadius(int(windowWidth * 0.03));
     m_card->setStyleSheet(QStringLiteral("QFrame#settingsCard { background-color: %1; border-radius: %2px; }"
                                          "QFrame#settingsTitleBox { background-color: %3; border-radius: %4px; }"
                                          "QPushButton#changePasswordButton { background-color: %5; border-radius: "

@@ -3,6 +3,7 @@
 #include "models/user_model.h"
 #include "widgets/page.h"
 
+class DropShadow;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -33,6 +34,7 @@ private:
 
     User m_user;
     QFrame* m_card;
+    DropShadow* m_shadow = nullptr;
     QLabel* m_gear;
     QFrame* m_titleBox;
     WaveText* m_title;

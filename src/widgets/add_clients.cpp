@@ -1,5 +1,7 @@
 #include "widgets/add_clients.h"
 
+#include "api/kept_answers.h"
+
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
@@ -367,7 +369,16 @@ bool AddClients::eventFilter(QObject* watched, QEvent* event)
 void AddClients::fetchShops()
 {
     m_context.api.send(endpoints::fetchShops(m_user.shop), this, [this](const Answer& answer) {
-        const ListAnswer<Store> list = readList<Store>(answer, endpoints::keys::shops);
+        KeptAnswers kept(m_context.settings.dataDir);
+        const QString shop = m_user.shop.value_or(QString());
+        ListAnswer<Store> list = readList<Store>(answer, endpoints::keys::shops);
+        if (list.kind == ListAnswer<Store>::Kind::Records) {
+            kept.save(KeptAnswers::Kind::Stores, shop, answer.body.toUtf8());
+        } else if (KeptAnswers::standsIn(answer)) {
+            // The server is away: the stores it named last, so that the next client is served.
+            if (const std::optional<KeptAnswers::Saved> saved = kept.load(KeptAnswers::Kind::Stores, shop))
+                list = readList<Store>(saved->answer(), endpoints::keys::shops);
+        }
         if (list.kind == ListAnswer<Store>::Kind::Records)
             createShopWidgets(list.records);
     });
@@ -389,8 +400,17 @@ void AddClients::collapse()
 
 void AddClients::search(const QString& name)
 {
-    m_context.api.send(endpoints::searchAgents(m_user.shop, name), this, [this](const Answer& answer) {
-        const ListAnswer<AgentMatch> list = readList<AgentMatch>(answer, endpoints::keys::search);
+    m_context.api.send(endpoints::searchAgents(m_user.shop, name), this, [this, name](const Answer& answer) {
+        KeptAnswers kept(m_context.settings.dataDir);
+        const QString shop = m_user.shop.value_or(QString());
+        ListAnswer<AgentMatch> list = readList<AgentMatch>(answer, endpoints::keys::search);
+        if (list.kind == ListAnswer<AgentMatch>::Kind::Records || list.kind == ListAnswer<AgentMatch>::Kind::Empty) {
+            kept.keepAgentMatches(shop, name, answer.body.toUtf8());
+        } else if (KeptAnswers::standsIn(answer)) {
+            // The server is away: the agents of earlier searches whose name matches.
+            if (const std::optional<KeptAnswers::Saved> matches = kept.agentMatches(shop, name))
+                list = readList<AgentMatch>(matches->answer(), endpoints::keys::search);
+        }
         if (list.kind != ListAnswer<AgentMatch>::Kind::Records)
             return;
         m_agentMatches = list.records;
@@ -527,6 +547,15 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
     // An order the server could never take is not kept to be sent again and again.
     if (firstAbsentField(order.fields) || !m_user.shop || !m_user.id) {
         showSnackbar(this, QStringLiteral("An error has occurred"), u"red");
+        return;
+    }
+    // The server is known to be away (nothing has been answered since a request went unanswered):
+    // the order waits in the outbox from the press, and the next client is served at once, without
+    // waiting on a send that cannot be answered. Should the server answer after all, the outbox
+    // decides the order as it does for every queued one.
+    if (appState.serverAway()) {
+        m_context.outbox.submit(order, this, [](const Answer&) { return false; });
+        leaveToOutbox();
         return;
     }
     auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));

@@ -85,7 +85,8 @@ Q_SIGNALS:
     void orderDone(const DeskOrder& order);
     // The order is recorded and its code is still to be linked to it; the cart is already empty.
     void orderRecorded(const RecordedOrder& order);
-    // The server did not answer: the order waits in the outbox; the cart is already empty.
+    // The server did not answer, or was known to be away at the press: the order waits in the
+    // outbox; the cart is already empty.
     void orderQueued();
 
 protected:

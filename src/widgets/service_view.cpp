@@ -3,7 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "api/kept_catalogue.h"
+#include "api/kept_answers.h"
 #include "utils/appstate.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
@@ -120,7 +120,8 @@ void ServiceView::fetchServices()
             updateShowing();
             break;
         case ListAnswer<ServiceModel>::Kind::Records:
-            KeptCatalogue(m_context.settings.dataDir).save(m_user.shop.value_or(QString()), answer.body.toUtf8());
+            KeptAnswers(m_context.settings.dataDir)
+                .save(KeptAnswers::Kind::Catalogue, m_user.shop.value_or(QString()), answer.body.toUtf8());
             // The server is back: its catalogue replaces the kept one.
             if (m_offline) {
                 m_offline = false;
@@ -133,8 +134,7 @@ void ServiceView::fetchServices()
             break;
         case ListAnswer<ServiceModel>::Kind::Unusable:
         case ListAnswer<ServiceModel>::Kind::Failed:
-            // No answer, or a failing server in its place.
-            if (answer.failed || answer.status >= 500)
+            if (KeptAnswers::standsIn(answer))
                 showKept();
             break;
         }
@@ -146,11 +146,10 @@ void ServiceView::showKept()
     // Cards already showing (live or kept) stay.
     if (!m_serviceCards.isEmpty())
         return;
-    const std::optional<KeptCatalogue::Saved> kept =
-        KeptCatalogue(m_context.settings.dataDir).load(m_user.shop.value_or(QString()));
+    const std::optional<KeptAnswers::Saved> kept =
+        KeptAnswers(m_context.settings.dataDir).load(KeptAnswers::Kind::Catalogue, m_user.shop.value_or(QString()));
     const ListAnswer<ServiceModel> list =
-        kept ? readList<ServiceModel>(Answer{false, 200, QString::fromUtf8(kept->body), QString(), false},
-                                      endpoints::keys::services)
+        kept ? readList<ServiceModel>(kept->answer(), endpoints::keys::services)
              : ListAnswer<ServiceModel>{};
     if (!kept || list.kind != ListAnswer<ServiceModel>::Kind::Records) {
         m_unreachable = true;

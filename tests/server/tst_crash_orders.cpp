@@ -126,6 +126,49 @@ Answer call(ApiClient& api, const Request& request)
     return answer.value_or(Answer{true, 0, QString(), u"no answer"_s});
 }
 
+// The demo owner signed in, with one order as the intake would send it.
+struct SignedIn
+{
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<ApiClient> api;
+    User user;
+    QString token;
+    Request order;
+};
+
+std::optional<SignedIn> signIn(QNetworkAccessManager& network, const QUrl& base, const QString& ref = u"ref"_s)
+{
+    SignedIn desk;
+    desk.settings = std::make_unique<AppSettings>();
+    desk.settings->apiBaseUrl = base;
+    desk.settings->paymentsBaseUrl = base;
+    desk.settings->placesBaseUrl = base;
+    desk.settings->requestTimeoutS = 10;
+    desk.api = std::make_unique<ApiClient>(network, *desk.settings);
+    ApiClient& api = *desk.api;
+    const Answer login = call(api, endpoints::login(u"owner@amani.example"_s, u"amani-owner"_s));
+    const std::optional<User> user = userFromJson(login.body.toUtf8());
+    if (!user) {
+        qWarning().noquote() << "sign-in failed:" << login.body;
+        return std::nullopt;
+    }
+    desk.user = *user;
+    desk.token = sessionTokenFromJson(login.body.toUtf8());
+    api.setToken(desk.token);
+    const auto stores = readList<Store>(call(api, endpoints::fetchShops(user->shop)), endpoints::keys::shops);
+    const auto services =
+        readList<ServiceModel>(call(api, endpoints::fetchServices(user->shop)), endpoints::keys::services);
+    const auto agents = readList<Agent>(call(api, endpoints::fetchAgents(user->shop)), endpoints::keys::agents);
+    if (stores.records.isEmpty() || services.records.isEmpty() || agents.records.isEmpty())
+        return std::nullopt;
+    const auto& service = services.records.first();
+    desk.order = endpoints::completeOrder(
+        user->shop, u"10:00 AM"_s, agents.records.first()->name, u"+254700000000"_s, {service},
+        agents.records.first()->id, stores.records.first()->name, service->amount.value_or(u"0"_s).toDouble(),
+        u"PaymentMethod.After"_s, ref);
+    return desk;
+}
+
 struct Counts
 {
     int appKills = 0;
@@ -144,6 +187,7 @@ class TestCrashOrders : public QObject
 
 private Q_SLOTS:
     void everyKeptOrderRecordedOnce();
+    void serverKilledInsideTheOrderTransaction();
 };
 
 void TestCrashOrders::everyKeptOrderRecordedOnce()
@@ -162,30 +206,11 @@ void TestCrashOrders::everyKeptOrderRecordedOnce()
     const QUrl base(u"http://127.0.0.1:%1/"_s.arg(port));
 
     // The desk's session and one order as the intake would send it.
-    AppSettings settings;
-    settings.apiBaseUrl = base;
-    settings.paymentsBaseUrl = base;
-    settings.placesBaseUrl = base;
-    settings.requestTimeoutS = 10;
     QNetworkAccessManager network;
-    ApiClient api(network, settings);
-    const Answer login = call(api, endpoints::login(u"owner@amani.example"_s, u"amani-owner"_s));
-    const std::optional<User> user = userFromJson(login.body.toUtf8());
-    QVERIFY2(user, qPrintable(login.body));
-    const QString token = sessionTokenFromJson(login.body.toUtf8());
-    api.setToken(token);
-    const auto stores = readList<Store>(call(api, endpoints::fetchShops(user->shop)), endpoints::keys::shops);
-    const auto services =
-        readList<ServiceModel>(call(api, endpoints::fetchServices(user->shop)), endpoints::keys::services);
-    const auto agents = readList<Agent>(call(api, endpoints::fetchAgents(user->shop)), endpoints::keys::agents);
-    QVERIFY(!stores.records.isEmpty() && !services.records.isEmpty() && !agents.records.isEmpty());
-    const auto& service = services.records.first();
-    const Request order = endpoints::completeOrder(
-        user->shop, u"10:00 AM"_s, agents.records.first()->name, u"+254700000000"_s, {service},
-        agents.records.first()->id, stores.records.first()->name, service->amount.value_or(u"0"_s).toDouble(),
-        u"PaymentMethod.After"_s, u"ref"_s);
+    const std::optional<SignedIn> owner = signIn(network, base);
+    QVERIFY(owner);
     QJsonArray fields;
-    for (const FormField& field : order.fields)
+    for (const FormField& field : owner->order.fields)
         fields.append(QJsonArray{field.name, field.value.value_or(QString())});
     QFile templateFile(dir.filePath(u"order.json"_s));
     QVERIFY(templateFile.open(QIODevice::WriteOnly));
@@ -193,7 +218,7 @@ void TestCrashOrders::everyKeptOrderRecordedOnce()
     templateFile.close();
     {
         PreferencesStore preferences(dir.filePath(u"prefs.ini"_s));
-        UserState(preferences).saveUser(*user, token);
+        UserState(preferences).saveUser(owner->user, owner->token);
         preferences.flush();
     }
 
@@ -339,6 +364,86 @@ void TestCrashOrders::everyKeptOrderRecordedOnce()
     QCOMPARE(withoutLines, 0);
     QVERIFY(counts.appKills >= appKillTarget);
     QVERIFY(counts.journalKills > 0 && counts.answerKills > 0);
+}
+
+// The server is killed while an order is half written: its client and order rows are in, its
+// lines not yet. Nothing of it may remain, and the same order sent again is recorded once, whole.
+void TestCrashOrders::serverKilledInsideTheOrderTransaction()
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(u"server.sqlite"_s);
+    const quint16 port = freePort();
+    ServerProcess server(database, port);
+    QVERIFY(server.start(true));
+    const QUrl base(u"http://127.0.0.1:%1/"_s.arg(port));
+    QNetworkAccessManager network;
+    const std::optional<SignedIn> owner = signIn(network, base, crashOrderRef(0));
+    QVERIFY(owner);
+    server.stop();
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"mid-write"_s);
+    db.setDatabaseName(database);
+    // A write transaction of the server's makes this connection's BEGIN IMMEDIATE fail at once.
+    db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=0"_s);
+    QVERIFY(db.open());
+    auto count = [&db](const QString& table) {
+        QSqlQuery query(u"SELECT COUNT(*) FROM %1"_s.arg(table), db);
+        return query.next() ? query.value(0).toInt() : -1;
+    };
+    const int ordersBefore = count(u"orders"_s);
+    const int linesBefore = count(u"order_lines"_s);
+    const int clientsBefore = count(u"clients"_s);
+    auto linesOfOurOrder = [&db] {
+        QSqlQuery query(db);
+        query.prepare(u"SELECT COUNT(*) FROM order_lines l JOIN orders o ON o.id = l.order_id WHERE o.ref = ?"_s);
+        query.addBindValue(crashOrderRef(0));
+        return query.exec() && query.next() ? query.value(0).toInt() : -1;
+    };
+    // Writing the first line holds the transaction open for a long while: a join of a
+    // thousand-row table with itself three times.
+    QSqlQuery setUp(db);
+    QVERIFY(setUp.exec(u"CREATE TABLE hold (x INTEGER)"_s));
+    QVERIFY(setUp.exec(u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 1000) "
+                       "INSERT INTO hold SELECT x FROM n"_s));
+    QVERIFY(setUp.exec(u"CREATE TRIGGER hold_lines BEFORE INSERT ON order_lines BEGIN "
+                       "SELECT COUNT(*) FROM hold a, hold b, hold c; END"_s));
+    QVERIFY(server.start(false));
+
+    bool answered = false;
+    owner->api->send(owner->order, nullptr, [&answered](const Answer&) { answered = true; });
+    auto writing = [&db] {
+        QSqlQuery begin(db);
+        if (begin.exec(u"BEGIN IMMEDIATE"_s)) {
+            QSqlQuery(u"ROLLBACK"_s, db);
+            return false;
+        }
+        return true;
+    };
+    // The client and order rows take well under a millisecond: a transaction still open a
+    // quarter of a second after it began is held at the first line.
+    QVERIFY2(waitFor(writing, 15000), "the server never began writing the order");
+    QDeadlineTimer held(250);
+    while (!held.hasExpired())
+        QVERIFY2(writing(), "the order was written without the hold");
+    server.kill();
+    QVERIFY(waitFor([&answered] { return answered; }, 15000));
+
+    QCOMPARE(count(u"orders"_s), ordersBefore);
+    QCOMPARE(count(u"order_lines"_s), linesBefore);
+    QCOMPARE(count(u"clients"_s), clientsBefore);
+
+    QVERIFY(setUp.exec(u"DROP TRIGGER hold_lines"_s));
+    QVERIFY(setUp.exec(u"DROP TABLE hold"_s));
+    QVERIFY(server.start(false));
+    for (int send = 0; send < 2; ++send)
+        QCOMPARE(call(*owner->api, owner->order).body, u"201"_s);
+    QCOMPARE(count(u"orders"_s), ordersBefore + 1);
+    QCOMPARE(linesOfOurOrder(), 1);
+    server.stop();
+    setUp = QSqlQuery();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"mid-write"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCrashOrders)

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void serverAwayQueuesTheOrder();
+    void nextClientServedWhileTheServerIsAway();
     void serverBackSendsItAndTheBadgeClears();
     void anyAnswerSendsAtOnce();
     void refusalNeedsAttention();
@@ -181,6 +182,59 @@ void TestOutbox::serverAwayQueuesTheOrder()
     QCOMPARE(status->badge()->text(), QStringLiteral("1 order waiting"));
     QVERIFY(status->indicator()->isVisible());
     QCOMPARE(status->indicatorText()->text(), QStringLiteral("Server not answering"));
+}
+
+// With the server away the intake still has its stores and agents, those the server named last,
+// and the press queues the order at once: nothing waits on a send that cannot be answered.
+void TestOutbox::nextClientServedWhileTheServerIsAway()
+{
+    start();
+    queueOneOrder();
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+    m_server->script("trevanda/fetch_shops.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    m_server->script("trevanda/search_employees.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    const int searchesBefore = int(m_server->requestsTo(QStringLiteral("trevanda/search_employees.php")).size());
+
+    m_harness->appState.addToCart(haircut());
+    auto* home = qobject_cast<HomePage*>(m_harness->top());
+    QVERIFY(home);
+    auto* cart = qobject_cast<MyCart*>(routes::myCart(m_harness->window()->context(), home->user()));
+    m_harness->window()->pages().push(cart);
+    AddClients* form = cart->form();
+    QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("798765432"));
+    form->setArrivalTime(QTime(9, 30));
+    QTRY_VERIFY(form->findChild<QPushButton*>(QStringLiteral("storeLine")));
+    QCOMPARE(form->findChild<QPushButton*>(QStringLiteral("storeLine"))->text(), QStringLiteral("Westlands"));
+    form->findChild<QPushButton*>(QStringLiteral("storeChooserTitle"))->click();
+    form->findChild<QPushButton*>(QStringLiteral("storeLine"))->click();
+    // Matched as the server matches: any case, anywhere in the name.
+    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("agentSearchField")), QStringLiteral("wAnJ"));
+    QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/search_employees.php"), 3000, searchesBefore + 4));
+    QTRY_VERIFY(form->findChild<QWidget*>(QStringLiteral("agentMatch")));
+    QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("agentMatch")), Qt::LeftButton, {}, QPoint(20, 20));
+    QTRY_VERIFY(m_harness->appState.serverAway());
+
+    const int sendsBefore = int(m_server->requestsTo(orderPath).size());
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    // Done within the press: no loading dialog, the cart already empty.
+    QVERIFY(m_harness->appState.cart().isEmpty());
+    QVERIFY(!loadingDialogOpen(m_harness->window()));
+    QCOMPARE(toastText(m_harness->window()), savedToast);
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+    const QList<QueuedOrder> kept = outbox().orders();
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept.last().field(u"phone"), QStringLiteral("+254798765432"));
+    QCOMPARE(kept.last().field(u"id"), QStringLiteral("9"));
+    QCOMPARE(kept.last().field(u"store"), QStringLiteral("Westlands"));
+
+    // The server back: both go, once each.
+    m_server->script(orderPath, FakeServer::Reply::text("201"));
+    outbox().retryDue();
+    QTRY_VERIFY(outbox().orders().isEmpty());
+    QSet<QString> refs;
+    for (const auto& request : m_server->requestsTo(orderPath).mid(sendsBefore))
+        refs.insert(request.field(QStringLiteral("ref")));
+    QVERIFY(refs.contains(kept.first().ref) && refs.contains(kept.last().ref));
 }
 
 // Retried after 1 s, 2 s, 4 s...; once the server records it the journal lets it go.
