@@ -6,7 +6,6 @@
 // round trip to it is part of the figure.
 #include "bench_support.h"
 #include "api/outbox.h"
-#include "app/page_routes.h"
 #include "app_harness.h"
 #include "fake_server.h"
 #include "pages/home_page.h"
@@ -47,7 +46,7 @@ AddClients* fillIntake(AppHarness& harness)
 {
     harness.appState.addToCart(std::make_shared<const ServiceModel>(bench::sampleService(0)));
     auto* home = harness.window()->findChild<HomePage*>();
-    auto* cart = qobject_cast<MyCart*>(routes::myCart(harness.window()->context(), home->user()));
+    auto* cart = new MyCart(harness.window()->context(), home->user());
     harness.window()->pages().push(cart);
     AddClients* form = cart->form();
     QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("712345678"));

@@ -33,15 +33,6 @@
 #include "widgets/service_view.h"
 #include "widgets/toast.h"
 
-namespace routes {
-
-QWidget* myCart(AppContext& context, const User& user)
-{
-    return new MyCart(context, user);
-}
-
-} // namespace routes
-
 void PageNavigator::place(QWidget* page, Placement placement)
 {
     switch (placement) {

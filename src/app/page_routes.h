@@ -10,13 +10,6 @@
 class QWidget;
 struct ServiceModel;
 
-namespace routes {
-
-// The cart page, owned by the caller.
-QWidget* myCart(AppContext& context, const User& user);
-
-} // namespace routes
-
 // The window's navigator: builds each screen and places it on the context's page stack. It is part of the context it
 // builds pages with, so it keeps only a reference to it and reads it once a screen is asked for.
 class PageNavigator final : public Navigator

@@ -25,7 +25,7 @@ struct AppContext
     Outbox& outbox;
     AppSettings settings;
     // The file dialog the photo forms open; null for the platform's own. Tests put theirs here.
-    FileChooser* imageChooser = nullptr;
+    FileChooser* fileChooser = nullptr;
     // The print dialog of receipts; null for the platform's own. Tests put theirs here.
     PrinterChooser* printerChooser = nullptr;
 };

@@ -5,7 +5,7 @@
 FileChooser& fileChooser(const AppContext& context)
 {
     static NativeFileChooser native;
-    return context.imageChooser ? *context.imageChooser : native;
+    return context.fileChooser ? *context.fileChooser : native;
 }
 
 std::optional<QString> NativeFileChooser::chooseFile(QWidget* parent, const Request& request)

@@ -6,11 +6,11 @@
 #include "end_to_end_support.h"
 #include "pages/home_page.h"
 #include "pages/my_cart.h"
-#include "pages/edit_service.h"
+#include "pages/service_form_page.h"
 #include "pages/orders_page.h"
 #include "pages/view_photo.h"
 #include "pages/queue_page.h"
-#include "scripted_image_chooser.h"
+#include "scripted_file_chooser.h"
 #include "server_fixture.h"
 #include "tallowick_server.h"
 #include "ui_test_support.h"
@@ -293,8 +293,8 @@ void TestEndToEnd::serviceFromAddToNewPhoto()
     AppHarness harness(m_fixture->server->baseUrl());
     harness.settings.requestTimeoutS = 30;
     MainWindow& app = harness.start();
-    ScriptedImageChooser chooser;
-    app.context().imageChooser = &chooser;
+    ScriptedFileChooser chooser;
+    app.context().fileChooser = &chooser;
     auto* home = signInAsOwner(harness);
     QVERIFY(home);
     QTemporaryDir photos;

@@ -227,7 +227,7 @@ Seen seenFor(Fault fault)
 struct Cell
 {
     // The photo forms' file dialog and the photo it answers with; they outlive the session.
-    ScriptedImageChooser chooser;
+    ScriptedFileChooser chooser;
     QTemporaryDir photos;
     std::unique_ptr<Session> session;
     // The checks that the form and the page kept their state; run after the answer.
@@ -820,7 +820,7 @@ QString choosePhoto(Cell& cell, QWidget* form)
     image.fill(Qt::darkCyan);
     if (!image.save(path))
         qWarning() << "cannot write" << path;
-    cell.session->context().imageChooser = &cell.chooser;
+    cell.session->context().fileChooser = &cell.chooser;
     cell.chooser.answers.append(path);
     auto* picker = form->findChild<ImagePicker*>();
     QTest::mouseClick(child<QToolButton>(form, u"pickImageButton"_s), Qt::LeftButton);

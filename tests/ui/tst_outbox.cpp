@@ -1,6 +1,5 @@
 #include "api/endpoints.h"
 #include "api/outbox.h"
-#include "app/page_routes.h"
 #include "auth/user_state.h"
 #include "commons/collapsing_navigation_drawer_widget.h"
 #include "pages/home_page.h"
@@ -138,7 +137,7 @@ void TestOutbox::pressCompleteOrder(const QString& code)
     m_harness->appState.addToCart(haircut());
     auto* home = qobject_cast<HomePage*>(m_harness->top());
     QVERIFY(home);
-    auto* cart = qobject_cast<MyCart*>(routes::myCart(m_harness->window()->context(), home->user()));
+    auto* cart = new MyCart(m_harness->window()->context(), home->user());
     m_harness->window()->pages().push(cart);
     AddClients* form = cart->form();
     QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("712345678"));
@@ -198,7 +197,7 @@ void TestOutbox::nextClientServedWhileTheServerIsAway()
     m_harness->appState.addToCart(haircut());
     auto* home = qobject_cast<HomePage*>(m_harness->top());
     QVERIFY(home);
-    auto* cart = qobject_cast<MyCart*>(routes::myCart(m_harness->window()->context(), home->user()));
+    auto* cart = new MyCart(m_harness->window()->context(), home->user());
     m_harness->window()->pages().push(cart);
     AddClients* form = cart->form();
     QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("798765432"));

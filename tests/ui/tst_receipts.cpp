@@ -180,8 +180,8 @@ void TestReceipts::pdfReadsBack()
     uitest::Session session(u"FrontOffice"_s);
     session.user.name = u"Amani Beauty & Spa"_s;
     session.context().settings.receiptPaper = *receiptPaperFromText(paper);
-    ScriptedImageChooser chooser;
-    session.context().imageChooser = &chooser;
+    ScriptedFileChooser chooser;
+    session.context().fileChooser = &chooser;
     QTemporaryDir dir;
     // Without the suffix: the receipt is saved as a PDF all the same.
     chooser.answers.append(dir.filePath(u"receipt"_s));

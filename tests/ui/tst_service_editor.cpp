@@ -136,7 +136,7 @@ private:
     QWidget* readyForm(const QString& screen, QPushButton*& send);
 
     std::unique_ptr<Session> m_session;
-    ScriptedImageChooser m_chooser;
+    ScriptedFileChooser m_chooser;
     QTemporaryDir m_dir;
     QString m_png;
     QString m_otherPng;
@@ -152,7 +152,7 @@ void TestServiceEditor::init()
     m_chooser.requests.clear();
     m_session = std::make_unique<Session>();
     QCOMPARE(m_session->harness.topName(), QStringLiteral("homePage"));
-    m_session->context().imageChooser = &m_chooser;
+    m_session->context().fileChooser = &m_chooser;
 }
 
 void TestServiceEditor::cleanup()

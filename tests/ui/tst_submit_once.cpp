@@ -82,14 +82,14 @@ private:
     static void forms();
 
     std::unique_ptr<Session> m_session;
-    ScriptedImageChooser m_chooser;
+    ScriptedFileChooser m_chooser;
     QTemporaryDir m_dir;
 };
 
 void TestSubmitOnce::init()
 {
     m_session = std::make_unique<Session>();
-    m_session->context().imageChooser = &m_chooser;
+    m_session->context().fileChooser = &m_chooser;
     m_chooser.answers.clear();
 }
 

@@ -6,7 +6,7 @@
 #include "app_harness.h"
 #include "fake_server.h"
 #include "models/user_model.h"
-#include "scripted_image_chooser.h"
+#include "scripted_file_chooser.h"
 #include "utils/colors.h"
 #include "widgets/dialogs.h"
 #include "widgets/location_field.h"

@@ -7,7 +7,7 @@
 
 // The file dialogs, answered by the test: each opening takes the next queued answer (nothing:
 // cancelled) and records how it was asked; a save dialog also records the path it suggested.
-struct ScriptedImageChooser : FileChooser
+struct ScriptedFileChooser : FileChooser
 {
     std::optional<QString> chooseFile(QWidget*, const Request& request) override
     {
