@@ -69,7 +69,8 @@ quint16 freePort()
 class ServerProcess
 {
 public:
-    ServerProcess(const QString& database, quint16 port) : m_database(database), m_port(port) {}
+    // On a free port of this machine.
+    explicit ServerProcess(const QString& database) : m_database(database), m_port(freePort()) {}
     ~ServerProcess() { stop(); }
 
     bool start(bool seed)
@@ -111,6 +112,7 @@ public:
     }
 
     bool running() const { return m_process && m_process->state() == QProcess::Running; }
+    QUrl base() const { return QUrl(u"http://127.0.0.1:%1/"_s.arg(m_port)); }
 
 private:
     QString m_database;
@@ -200,10 +202,9 @@ void TestCrashOrders::everyKeptOrderRecordedOnce()
 
     QTemporaryDir dir;
     const QString database = dir.filePath(u"server.sqlite"_s);
-    const quint16 port = freePort();
-    ServerProcess server(database, port);
+    ServerProcess server(database);
     QVERIFY(server.start(true));
-    const QUrl base(u"http://127.0.0.1:%1/"_s.arg(port));
+    const QUrl base = server.base();
 
     // The desk's session and one order as the intake would send it.
     QNetworkAccessManager network;
@@ -372,10 +373,9 @@ void TestCrashOrders::serverKilledInsideTheOrderTransaction()
 {
     QTemporaryDir dir;
     const QString database = dir.filePath(u"server.sqlite"_s);
-    const quint16 port = freePort();
-    ServerProcess server(database, port);
+    ServerProcess server(database);
     QVERIFY(server.start(true));
-    const QUrl base(u"http://127.0.0.1:%1/"_s.arg(port));
+    const QUrl base = server.base();
     QNetworkAccessManager network;
     const std::optional<SignedIn> owner = signIn(network, base, crashOrderRef(0));
     QVERIFY(owner);

@@ -101,6 +101,8 @@ private Q_SLOTS:
 
 private:
     void start(const QString& shop = QStringLiteral("7"));
+    // A fresh cart of one service with its intake filled in; null when a step did not come.
+    AddClients* fillIntake(const QString& phone, const QString& agentText);
     // Fills the intake of a fresh cart and presses "Complete Order".
     void pressCompleteOrder(const QString& code = QString());
     // Presses "Complete Order" while the server is away: the order is queued.
@@ -132,22 +134,32 @@ void TestOutbox::start(const QString& shop)
     QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
 }
 
-void TestOutbox::pressCompleteOrder(const QString& code)
+AddClients* TestOutbox::fillIntake(const QString& phone, const QString& agentText)
 {
     m_harness->appState.addToCart(haircut());
     auto* home = qobject_cast<HomePage*>(m_harness->top());
-    QVERIFY(home);
+    if (!home)
+        return nullptr;
     auto* cart = new MyCart(m_harness->window()->context(), home->user());
     m_harness->window()->pages().push(cart);
     AddClients* form = cart->form();
-    QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("712345678"));
+    QTest::keyClicks(form->phoneInput()->lineEdit(), phone);
     form->setArrivalTime(QTime(13, 7));
-    QTRY_VERIFY(form->findChild<QPushButton*>(QStringLiteral("storeLine")));
+    if (!QTest::qWaitFor([form] { return form->findChild<QPushButton*>(QStringLiteral("storeLine")) != nullptr; }))
+        return nullptr;
     form->findChild<QPushButton*>(QStringLiteral("storeChooserTitle"))->click();
     form->findChild<QPushButton*>(QStringLiteral("storeLine"))->click();
-    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("agentSearchField")), QStringLiteral("Ja"));
-    QTRY_VERIFY(form->findChild<QWidget*>(QStringLiteral("agentMatch")));
+    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("agentSearchField")), agentText);
+    if (!QTest::qWaitFor([form] { return form->findChild<QWidget*>(QStringLiteral("agentMatch")) != nullptr; }))
+        return nullptr;
     QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("agentMatch")), Qt::LeftButton, {}, QPoint(20, 20));
+    return form;
+}
+
+void TestOutbox::pressCompleteOrder(const QString& code)
+{
+    AddClients* form = fillIntake(QStringLiteral("712345678"), QStringLiteral("Ja"));
+    QVERIFY(form);
     if (!code.isEmpty())
         QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField")), code);
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
@@ -194,23 +206,12 @@ void TestOutbox::nextClientServedWhileTheServerIsAway()
     m_server->script("trevanda/search_employees.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
     const int searchesBefore = int(m_server->requestsTo(QStringLiteral("trevanda/search_employees.php")).size());
 
-    m_harness->appState.addToCart(haircut());
-    auto* home = qobject_cast<HomePage*>(m_harness->top());
-    QVERIFY(home);
-    auto* cart = new MyCart(m_harness->window()->context(), home->user());
-    m_harness->window()->pages().push(cart);
-    AddClients* form = cart->form();
-    QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("798765432"));
-    form->setArrivalTime(QTime(9, 30));
-    QTRY_VERIFY(form->findChild<QPushButton*>(QStringLiteral("storeLine")));
-    QCOMPARE(form->findChild<QPushButton*>(QStringLiteral("storeLine"))->text(), QStringLiteral("Westlands"));
-    form->findChild<QPushButton*>(QStringLiteral("storeChooserTitle"))->click();
-    form->findChild<QPushButton*>(QStringLiteral("storeLine"))->click();
     // Matched as the server matches: any case, anywhere in the name.
-    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("agentSearchField")), QStringLiteral("wAnJ"));
+    AddClients* form = fillIntake(QStringLiteral("798765432"), QStringLiteral("wAnJ"));
+    QVERIFY(form);
+    QCOMPARE(form->chosenStoreName(), QStringLiteral("Westlands"));
+    QCOMPARE(form->chosenAgentId(), QStringLiteral("9"));
     QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/search_employees.php"), 3000, searchesBefore + 4));
-    QTRY_VERIFY(form->findChild<QWidget*>(QStringLiteral("agentMatch")));
-    QTest::mouseClick(form->findChild<QWidget*>(QStringLiteral("agentMatch")), Qt::LeftButton, {}, QPoint(20, 20));
     QTRY_VERIFY(m_harness->appState.serverAway());
 
     const int sendsBefore = int(m_server->requestsTo(orderPath).size());
