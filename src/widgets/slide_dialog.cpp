@@ -17,13 +17,11 @@
 #include <QVariantAnimation>
 
 SlideDialog::SlideDialog(const AppState& appState, QWidget* screen, const QString& title, QWidget* content)
-    : QWidget(screen->window()), m_box(new QWidget(this)), m_title(new QLabel(title, m_box)),
+    : CoveringDialog(screen->window()), m_box(new QWidget(this)), m_title(new QLabel(title, m_box)),
       m_close(new QToolButton(m_box)), m_scroll(new QScrollArea(m_box)), m_entrance(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("slideDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFocusPolicy(Qt::StrongFocus);
-    hide();
 
     const bool dark = appState.darkMode();
     const QString background = QColor::fromRgba(dark ? theme::darkCard : theme::lightPage).name();
@@ -44,7 +42,7 @@ SlideDialog::SlideDialog(const AppState& appState, QWidget* screen, const QStrin
     m_close->setAutoRaise(true);
     m_close->setToolTip(tr("Close"));
     m_close->setCursor(Qt::PointingHandCursor);
-    connect(m_close, &QToolButton::clicked, this, &SlideDialog::reject);
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
 
     m_scroll->setObjectName(QStringLiteral("dialogContent"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -76,8 +74,6 @@ SlideDialog::SlideDialog(const AppState& appState, QWidget* screen, const QStrin
     });
 
     m_box->setGraphicsEffect(new QGraphicsOpacityEffect(m_box));
-    parentWidget()->installEventFilter(this);
-    setGeometry(parentWidget()->rect());
     place(0);
 }
 
@@ -88,18 +84,10 @@ void SlideDialog::setEntranceDuration(int ms)
 
 void SlideDialog::open()
 {
-    setGeometry(parentWidget()->rect());
     show();
-    raise();
-    setFocus();
     m_entrance->start();
 }
 
-void SlideDialog::reject()
-{
-    Q_EMIT rejected();
-    close();
-}
 
 QEasingCurve SlideDialog::entranceCurve()
 {
@@ -148,12 +136,13 @@ void SlideDialog::keyPressEvent(QKeyEvent* event)
 
 bool SlideDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    // The covering dialog follows the window's size first.
+    const bool handled = CoveringDialog::eventFilter(watched, event);
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        setGeometry(parentWidget()->rect());
         place(m_progress);
     } else if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible()) {
         // Stay above pages pushed while open.
         raise();
     }
-    return QWidget::eventFilter(watched, event);
+    return handled;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "widgets/covering_dialog.h"
+
 #include <QEasingCurve>
-#include <QWidget>
 
 class AppState;
 class QLabel;
@@ -14,9 +15,9 @@ class QVariantAnimation;
 // fading in while it slides down into place from 200 above on a curve that overshoots at both
 // ends. A tap beside it, the cross or Escape closes it; it deletes itself once closed.
 //
-// It is drawn inside the window rather than as a window of its own, so the dimmed page shows
-// through without a compositing window manager. While open it takes every click and key.
-class SlideDialog : public QWidget
+// It stands on the covering dialog, drawn inside the window rather than as a window of its own,
+// and its layer darkens with its entrance. While open it takes every click and key.
+class SlideDialog : public CoveringDialog
 {
     Q_OBJECT
 
@@ -33,17 +34,14 @@ public:
     void setEntranceDuration(int ms);
     void setTapOutsideCloses(bool closes) { m_tapOutsideCloses = closes; }
 
-    void open();
-    void reject();
+    // Shows it and starts its entrance. reject() (the cross, Escape, a tap beside it) closes it.
+    void open() override;
 
     QWidget* box() const { return m_box; }
     QScrollArea* contentArea() const { return m_scroll; }
     QVariantAnimation* entrance() const { return m_entrance; }
     // Where the box stands once it has entered.
     QPoint restingPosition() const;
-
-Q_SIGNALS:
-    void rejected();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
