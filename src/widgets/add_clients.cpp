@@ -552,8 +552,9 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
     // The server is known to be away (nothing has been answered since a request went unanswered):
     // the order waits in the outbox from the press, and the next client is served at once, without
     // waiting on a send that cannot be answered. Should the server answer after all, the outbox
-    // decides the order as it does for every queued one.
-    if (appState.serverAway()) {
+    // decides the order as it does for every queued one. Without a journal nothing would keep the
+    // order, so the press then waits on the send like any other.
+    if (appState.serverAway() && m_context.outbox.journal().isOpen()) {
         m_context.outbox.submit(order, this, [](const Answer&) { return false; });
         leaveToOutbox();
         return;

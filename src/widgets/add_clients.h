@@ -44,7 +44,8 @@ QString arrivalTimeText(QTime time);
 // The order is paid with an M-Pesa code confirmed for the cart in the payment sheet, shown here as
 // paid, or with a code typed here. Once the server has recorded the order the form empties the
 // cart, whatever becomes of the code, and reports orderDone(), or orderRecorded() when a code is
-// still to be linked to the order; its page moves on.
+// still to be linked to the order; its page moves on. An order left to the outbox empties it too
+// (orderQueued()).
 class AddClients : public QWidget
 {
     Q_OBJECT
