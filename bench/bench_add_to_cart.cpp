@@ -7,7 +7,7 @@
 #include "app_harness.h"
 #include "fake_server.h"
 #include "paint_counter.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "widgets/cart_button.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/service_view.h"

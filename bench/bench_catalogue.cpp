@@ -6,8 +6,8 @@
 #include "app/page_routes.h"
 #include "auth/preferences_store.h"
 #include "bench_support.h"
-#include "models/service_model.h"
-#include "utils/appstate.h"
+#include "models/service.h"
+#include "utils/app_state.h"
 #include "widgets/app_context.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/page_stack.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-using Services = QList<std::shared_ptr<const ServiceModel>>;
+using Services = QList<std::shared_ptr<const Service>>;
 
 const Services& servicesOf(int count)
 {
@@ -29,7 +29,7 @@ const Services& servicesOf(int count)
     Services& services = made[count];
     if (services.isEmpty()) {
         for (int i = 0; i < count; ++i)
-            services.append(std::make_shared<const ServiceModel>(bench::sampleService(i)));
+            services.append(std::make_shared<const Service>(bench::sampleService(i)));
     }
     return services;
 }

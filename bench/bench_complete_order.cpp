@@ -9,7 +9,7 @@
 #include "app_harness.h"
 #include "fake_server.h"
 #include "pages/home_page.h"
-#include "pages/my_cart.h"
+#include "pages/cart_page.h"
 #include "widgets/add_clients.h"
 #include "widgets/phone_input.h"
 
@@ -44,9 +44,9 @@ void drain()
 // A fresh cart page with one service and the intake filled in, ready for the press.
 AddClients* fillIntake(AppHarness& harness)
 {
-    harness.appState.addToCart(std::make_shared<const ServiceModel>(bench::sampleService(0)));
+    harness.appState.addToCart(std::make_shared<const Service>(bench::sampleService(0)));
     auto* home = harness.window()->findChild<HomePage*>();
-    auto* cart = new MyCart(harness.window()->context(), home->user());
+    auto* cart = new CartPage(harness.window()->context(), home->user());
     harness.window()->pages().push(cart);
     AddClients* form = cart->form();
     QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("712345678"));

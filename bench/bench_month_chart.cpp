@@ -5,7 +5,7 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "bench_support.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/daily_takings.h"
 #include "utils/theme.h"
 #include "widgets/bar_chart.h"

@@ -5,7 +5,7 @@
 // resident memory once the rows show, each also as a multiple of the answer's size.
 #include "app_harness.h"
 #include "commons/collapsing_list_tile.h"
-#include "commons/collapsing_navigation_drawer_widget.h"
+#include "commons/collapsing_navigation_drawer.h"
 #include "pages/home_page.h"
 #include "pages/orders_page.h"
 

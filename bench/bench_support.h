@@ -2,7 +2,7 @@
 // QApplication (offscreen unless QT_QPA_PLATFORM says otherwise).
 #pragma once
 
-#include "models/service_model.h"
+#include "models/service.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -12,9 +12,9 @@ namespace bench {
 
 // The i-th service of a sample catalogue. Its photo address refuses at once, so photos stay out of
 // every measurement.
-inline ServiceModel sampleService(int i)
+inline Service sampleService(int i)
 {
-    ServiceModel service;
+    Service service;
     service.id = QString::number(i + 1);
     service.name = QStringLiteral("Pedicure deluxe %1").arg(i + 1);
     service.date = QStringLiteral("2024-03-18");

@@ -7,7 +7,7 @@
 #include "auth/preferences_store.h"
 #include "bench_support.h"
 #include "pages/orders_page.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "widgets/app_context.h"
 #include "widgets/page_stack.h"
 #include "widgets/paged_table.h"

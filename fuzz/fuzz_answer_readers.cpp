@@ -4,10 +4,10 @@
 
 #include "api/answer_readers.h"
 #include "fuzz_check.h"
-#include "models/sales_model.h"
-#include "models/sales_overview.h"
-#include "models/service_model.h"
-#include "models/user_model.h"
+#include "models/sales_data.h"
+#include "models/cash_sale.h"
+#include "models/service.h"
+#include "models/user.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.kind == CodeKind::Code)
         FUZZ_CHECK(answer.body == QString::number(text.code) && exactCode(answer.body) == text.code);
 
-    checkList<ServiceModel>(answer, u"services");
+    checkList<Service>(answer, u"services");
     checkList<CashSale>(answer, u"overview");
     checkRecord<User>(answer, userFromJson);
     checkRecord<SalesData>(answer, salesDataFromJson);

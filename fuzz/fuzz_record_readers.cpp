@@ -9,14 +9,14 @@
 #include "models/order.h"
 #include "models/queue_line.h"
 #include "models/record_list.h"
-#include "models/sales_model.h"
-#include "models/sales_overview.h"
+#include "models/sales_data.h"
+#include "models/cash_sale.h"
 #include "models/agent_match.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "models/store.h"
 #include "models/staff_user.h"
 #include "models/sales_group.h"
-#include "models/user_model.h"
+#include "models/user.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray body(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    readList<ServiceModel>(body, u"services");
-    readList<ServiceModel>(body, u"search");
+    readList<Service>(body, u"services");
+    readList<Service>(body, u"search");
     readList<AgentMatch>(body, u"search");
     readList<Agent>(body, u"employees");
     readList<StaffUser>(body, u"users");

@@ -3,7 +3,7 @@
 #include "api/settings.h"
 #include "app/launch.h"
 #include "auth/preferences_store.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

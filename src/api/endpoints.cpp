@@ -2,7 +2,7 @@
 
 #include "api/settings.h"
 #include "models/number_text.h"
-#include "models/service_model.h"
+#include "models/service.h"
 
 namespace endpoints {
 
@@ -43,7 +43,7 @@ QString serviceChoicePayload(const QList<qint64>& ids)
     return QStringLiteral("\"[") + parts.join(u", ") + QStringLiteral("]\"");
 }
 
-QString cartPayload(const QList<std::shared_ptr<const ServiceModel>>& cart)
+QString cartPayload(const QList<std::shared_ptr<const Service>>& cart)
 {
     return QString::fromUtf8(servicesToJson(cart));
 }
@@ -196,7 +196,7 @@ Request deleteStore(const Text& id)
 }
 
 Request completeOrder(const Text& shop, const Text& time, const Text& agent, const Text& phone,
-                      const QList<std::shared_ptr<const ServiceModel>>& cart, const Text& agentId, const Text& store,
+                      const QList<std::shared_ptr<const Service>>& cart, const Text& agentId, const Text& store,
                       double amount, const QString& payMode, const std::optional<QString>& ref)
 {
     Request request = api(QStringLiteral("trevanda/complete_order.php"), {{"shop", shop},

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/wire.h"
-#include "models/user_model.h"
+#include "models/user.h"
 
 #include <QDate>
 #include <QList>
@@ -13,7 +13,7 @@
 #include <optional>
 
 struct AppSettings;
-struct ServiceModel;
+struct Service;
 
 // One builder per server endpoint: the base, the path and the form fields in the order the server
 // expects them. Text values are optional because most come from forms or records that may lack
@@ -43,7 +43,7 @@ inline constexpr QStringView order = u"order";
 // The JSON string literal of the chosen service ids: {3, 5} -> "\"[3, 5]\"", {} -> "\"[]\"".
 QString serviceChoicePayload(const QList<qint64>& ids);
 // The JSON array of the cart's services, each written by the service record's writer.
-QString cartPayload(const QList<std::shared_ptr<const ServiceModel>>& cart);
+QString cartPayload(const QList<std::shared_ptr<const Service>>& cart);
 
 // Account and session
 Request login(const Text& email, const Text& password);
@@ -87,7 +87,7 @@ Request deleteStore(const Text& id);
 // ref: the order's own reference (a UUID made by the desk), sent as "ref" after the other fields;
 // without one the field is left out, as a desk that predates it sends the request.
 Request completeOrder(const Text& shop, const Text& time, const Text& agent, const Text& phone,
-                      const QList<std::shared_ptr<const ServiceModel>>& cart, const Text& agentId, const Text& store,
+                      const QList<std::shared_ptr<const Service>>& cart, const Text& agentId, const Text& store,
                       double amount, const QString& payMode, const std::optional<QString>& ref = std::nullopt);
 Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent,
                       const std::optional<QString>& ref = std::nullopt);

@@ -3,7 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "auth/user_state.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 
 #include <QDir>
 #include <QPointer>

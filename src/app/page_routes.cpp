@@ -1,28 +1,28 @@
 #include "app/page_routes.h"
 
 #include "auth/user_state.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "pages/accounts/create_account.h"
 #include "pages/accounts/login.h"
 #include "pages/add_agent_page.h"
 #include "pages/add_staff.h"
 #include "pages/add_stores.h"
 #include "pages/agents_page.h"
-#include "pages/change_pass.h"
+#include "pages/change_password.h"
 #include "pages/clients_page.h"
 #include "pages/edit_agent_services.h"
 #include "pages/edit_store.h"
 #include "pages/home_page.h"
-#include "pages/my_cart.h"
+#include "pages/cart_page.h"
 #include "pages/orders_page.h"
 #include "pages/payments_page.h"
 #include "pages/queue_page.h"
-#include "pages/sales_overview.h"
-#include "pages/sales_summary.h"
+#include "pages/sales_overview_page.h"
+#include "pages/sales_summary_page.h"
 #include "pages/search_service.h"
 #include "pages/service_form_page.h"
-#include "pages/settings.h"
-#include "pages/splash.h"
+#include "pages/settings_page.h"
+#include "pages/splash_screen.h"
 #include "pages/splash_home.h"
 #include "pages/staff_page.h"
 #include "pages/stores_page.h"
@@ -102,7 +102,7 @@ QWidget* PageNavigator::hosted(Hosted page, const User& user, std::function<void
     case Hosted::SalesSummary:
         return new SalesSummaryPage(m_context, user);
     case Hosted::Settings:
-        return new Settings(m_context, user);
+        return new SettingsPage(m_context, user);
     }
     return new ServiceView(m_context, user, std::move(addService));
 }
@@ -118,7 +118,7 @@ void PageNavigator::open(Screen screen, const User& user, Placement placement)
         page = new StoresPage(m_context, user);
         break;
     case Screen::SalesOverview:
-        page = new SalesOverview(m_context, user);
+        page = new SalesOverviewPage(m_context, user);
         break;
     case Screen::Queue:
         page = new QueuePage(m_context, user);
@@ -133,7 +133,7 @@ void PageNavigator::open(Screen screen, const User& user, Placement placement)
         page = new PaymentsPage(m_context, user);
         break;
     case Screen::Cart:
-        page = new MyCart(m_context, user);
+        page = new CartPage(m_context, user);
         break;
     case Screen::Search:
         page = new SearchService(m_context, user);
@@ -175,14 +175,14 @@ void PageNavigator::changePassword(const User& user)
     place(new ChangePassword(m_context, user), Placement::OnTop);
 }
 
-void PageNavigator::servicePhoto(const User& user, const ServiceModel& service)
+void PageNavigator::servicePhoto(const User& user, const Service& service)
 {
     place(new ViewPhoto(m_context, user, service.image.value_or(QString()), service.name.value_or(QString()),
                         service.id.value_or(QString())),
           Placement::OnTop);
 }
 
-void PageNavigator::editService(const User& user, std::shared_ptr<const ServiceModel> service)
+void PageNavigator::editService(const User& user, std::shared_ptr<const Service> service)
 {
     place(new ServiceFormPage(m_context, user, std::move(service)), Placement::OnTop);
 }
@@ -191,7 +191,7 @@ void PageNavigator::followCard(CatalogueCardBase* card, const User& user)
 {
     QObject::connect(
         card, &CatalogueCardBase::photoRequested, card,
-        [this, user](const std::shared_ptr<const ServiceModel>& service) { servicePhoto(user, *service); });
+        [this, user](const std::shared_ptr<const Service>& service) { servicePhoto(user, *service); });
     QObject::connect(card, &CatalogueCardBase::editRequested, card,
-                     [this, user](const std::shared_ptr<const ServiceModel>& service) { editService(user, service); });
+                     [this, user](const std::shared_ptr<const Service>& service) { editService(user, service); });
 }

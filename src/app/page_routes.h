@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/user_model.h"
+#include "models/user.h"
 #include "widgets/app_context.h"
 #include "widgets/navigator.h"
 
@@ -8,7 +8,7 @@
 #include <memory>
 
 class QWidget;
-struct ServiceModel;
+struct Service;
 
 // The window's navigator: builds each screen and places it on the context's page stack. It is part of the context it
 // builds pages with, so it keeps only a reference to it and reads it once a screen is asked for.
@@ -31,8 +31,8 @@ public:
                        Placement placement) override;
     void editStore(const User& user, std::shared_ptr<const Store> store) override;
     void changePassword(const User& user) override;
-    void servicePhoto(const User& user, const ServiceModel& service) override;
-    void editService(const User& user, std::shared_ptr<const ServiceModel> service) override;
+    void servicePhoto(const User& user, const Service& service) override;
+    void editService(const User& user, std::shared_ptr<const Service> service) override;
     void followCard(CatalogueCardBase* card, const User& user) override;
 
 private:

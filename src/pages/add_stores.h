@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/user_model.h"
+#include "models/user.h"
 #include "widgets/page.h"
 
 class DropShadow;

@@ -1,7 +1,7 @@
 #include "pages/agents_page.h"
 
 #include "api/endpoints.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/colors.h"
 #include "widgets/answer_notice.h"
 #include "widgets/confirm_dialog.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/agent.h"
-#include "models/user_model.h"
+#include "models/user.h"
 #include "pages/list_page.h"
 #include "widgets/record_row_source.h"
 

@@ -4,7 +4,7 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "models/number_text.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/location_field.h"

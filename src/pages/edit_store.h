@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/store.h"
-#include "models/user_model.h"
+#include "models/user.h"
 #include "widgets/page.h"
 
 #include <memory>

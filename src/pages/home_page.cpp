@@ -4,8 +4,8 @@
 #include "api/endpoints.h"
 #include "auth/user_state.h"
 #include "commons/collapsing_list_tile.h"
-#include "commons/collapsing_navigation_drawer_widget.h"
-#include "utils/appstate.h"
+#include "commons/collapsing_navigation_drawer.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "api/outbox.h"
 #include "widgets/cart_button.h"
@@ -117,9 +117,9 @@ HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
     host(Hosted::Dashboard);
 }
 
-QList<NavigationModel> HomePage::createAdminNav()
+QList<DrawerItem> HomePage::createAdminNav()
 {
-    QList<NavigationModel> items;
+    QList<DrawerItem> items;
     for (const HostedItem& item :
          {dashboard, addAgent, addServices, addStore, viewClients, orders, salesSummary, settingsItem}) {
         const Hosted page = item.page;
@@ -128,7 +128,7 @@ QList<NavigationModel> HomePage::createAdminNav()
     return items;
 }
 
-QList<NavigationModel> HomePage::drawerItems()
+QList<DrawerItem> HomePage::drawerItems()
 {
     const QString type = m_user.type.value_or(QString());
     if (type == roles::superAdmin)
@@ -138,7 +138,7 @@ QList<NavigationModel> HomePage::drawerItems()
         chosen = {dashboard, orders, salesSummary, settingsItem};
     else
         chosen = {dashboard, orders, settingsItem};
-    QList<NavigationModel> items;
+    QList<DrawerItem> items;
     for (const HostedItem& item : chosen) {
         const Hosted page = item.page;
         items.append({QString::fromUtf16(item.title), QString::fromUtf16(item.icon), [this, page] { host(page); }});

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/navigation_model.h"
-#include "models/user_model.h"
+#include "models/drawer_item.h"
+#include "models/user.h"
 #include "widgets/navigator.h"
 #include "widgets/page.h"
 
@@ -28,14 +28,14 @@ public:
     QMenu* overflowMenu() const { return m_menu; }
 
     // The eight drawer items of the "SuperAdmin" role.
-    QList<NavigationModel> createAdminNav();
+    QList<DrawerItem> createAdminNav();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void applyTheme() override;
 
 private:
-    QList<NavigationModel> drawerItems();
+    QList<DrawerItem> drawerItems();
     void buildMenu();
     void host(Hosted page);
     void showAddServices();
@@ -45,7 +45,7 @@ private:
     void layoutBody();
 
     User m_user;
-    QList<NavigationModel> m_adminNav;
+    QList<DrawerItem> m_adminNav;
     QWidget* m_appBar;
     QToolButton* m_search;
     QToolButton* m_more;

@@ -1,6 +1,6 @@
 #include "pages/list_page.h"
 
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/table_area.h"
 #include "widgets/title_bar.h"

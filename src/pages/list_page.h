@@ -2,8 +2,8 @@
 
 #include "api/answer_readers.h"
 #include "api/api_client.h"
-#include "models/user_model.h"
-#include "utils/appstate.h"
+#include "models/user.h"
+#include "utils/app_state.h"
 #include "widgets/page.h"
 #include "widgets/paged_table.h"
 

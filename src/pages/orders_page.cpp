@@ -1,7 +1,7 @@
 #include "pages/orders_page.h"
 
 #include "api/endpoints.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"

@@ -3,14 +3,14 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/lottie_player.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
-#include "widgets/product_search.h"
+#include "widgets/service_search_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,9 +139,9 @@ void SearchService::search(const QString& query)
     context().api.send(endpoints::searchService(query, m_user.shop), this, [this, generation](const Answer& answer) {
         if (generation != m_generation)
             return;
-        const ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::search);
-        if (list.kind == ListAnswer<ServiceModel>::Kind::Unusable ||
-            list.kind == ListAnswer<ServiceModel>::Kind::Failed)
+        const ListAnswer<Service> list = readList<Service>(answer, endpoints::keys::search);
+        if (list.kind == ListAnswer<Service>::Kind::Unusable ||
+            list.kind == ListAnswer<Service>::Kind::Failed)
             return;
         m_suggestions = list.records;
         m_grid->reset(int(m_suggestions.size()));

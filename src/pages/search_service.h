@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/service_model.h"
-#include "models/user_model.h"
+#include "models/service.h"
+#include "models/user.h"
 #include "widgets/page.h"
 
 #include <QList>
@@ -39,7 +39,7 @@ public:
     void search(const QString& query);
 
     Showing showing() const { return m_showing; }
-    QList<std::shared_ptr<const ServiceModel>> suggestions() const { return m_suggestions; }
+    QList<std::shared_ptr<const Service>> suggestions() const { return m_suggestions; }
     LazyGrid* grid() const { return m_grid; }
     // The line shown when nothing matches.
     QString noMatchText() const;
@@ -66,7 +66,7 @@ private:
     QLabel* m_noMatch;
     QWidget* m_results;
     QVariantAnimation* m_backTurn = nullptr;
-    QList<std::shared_ptr<const ServiceModel>> m_suggestions;
+    QList<std::shared_ptr<const Service>> m_suggestions;
     Showing m_showing = Showing::Waiting;
     quint64 m_generation = 0;
 };

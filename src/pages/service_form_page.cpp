@@ -35,7 +35,7 @@ endpoints::Text pickedOrStored(const std::optional<int>& picked, const std::opti
 
 } // namespace
 
-ServiceFormPage::ServiceFormPage(AppContext& context, const User& user, std::shared_ptr<const ServiceModel> service,
+ServiceFormPage::ServiceFormPage(AppContext& context, const User& user, std::shared_ptr<const Service> service,
                                  const QString& durationText, const QString& buttonText, QWidget* parent)
     : Page(context, theme::darkPage, theme::lightPage, parent), m_user(user), m_service(std::move(service)),
       m_card(new ServiceFormCard(this)), m_headingIcon(m_service ? nullptr : new QLabel(m_card)),
@@ -77,7 +77,7 @@ ServiceFormPage::ServiceFormPage(AppContext& context, const User& user, QWidget*
     layout->addWidget(m_card->scrollArea());
 }
 
-ServiceFormPage::ServiceFormPage(AppContext& context, const User& user, std::shared_ptr<const ServiceModel> service,
+ServiceFormPage::ServiceFormPage(AppContext& context, const User& user, std::shared_ptr<const Service> service,
                                  QWidget* parent)
     : ServiceFormPage(context, user, std::move(service), QStringLiteral("Update time the service should take"),
                       QStringLiteral("Update Service"), parent)
@@ -86,7 +86,7 @@ ServiceFormPage::ServiceFormPage(AppContext& context, const User& user, std::sha
     m_waveHeading->setObjectName(QStringLiteral("editServiceHeading"));
     m_button->setObjectName(QStringLiteral("updateServiceButton"));
     // The page shows what it edits; a value left untouched is sent as stored.
-    const ServiceModel& stored = *m_service;
+    const Service& stored = *m_service;
     m_fields->showCurrent(stored.name.value_or(QString()), stored.amount.value_or(QString()),
                           stored.commision.value_or(QString()));
     m_duration->showCurrent(stored.hours.value_or(QString()).toInt(), stored.minutes.value_or(QString()).toInt());
@@ -161,7 +161,7 @@ void ServiceFormPage::send()
         notices.codes.insert(403,
                              AnswerNotice::snackbar(QStringLiteral("Service already exists"), QStringLiteral("red")));
     } else {
-        const ServiceModel& stored = *m_service;
+        const Service& stored = *m_service;
         const double amount = m_fields->amount();
         request = endpoints::updateServices(stored.id, m_fields->serviceName() ? m_fields->serviceName() : stored.name,
                                             stored.shop, pickedOrStored(m_duration->pickedHour(), stored.hours),

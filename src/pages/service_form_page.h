@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/service_model.h"
-#include "models/user_model.h"
+#include "models/service.h"
+#include "models/user.h"
 #include "widgets/page.h"
 
 #include <memory>
@@ -29,7 +29,7 @@ public:
     // Adds a service to the user's shop.
     ServiceFormPage(AppContext& context, const User& user, QWidget* parent = nullptr);
     // Edits the stored service.
-    ServiceFormPage(AppContext& context, const User& user, std::shared_ptr<const ServiceModel> service,
+    ServiceFormPage(AppContext& context, const User& user, std::shared_ptr<const Service> service,
                     QWidget* parent = nullptr);
 
     bool adding() const { return !m_service; }
@@ -49,7 +49,7 @@ protected:
     void applyTheme() override;
 
 private:
-    ServiceFormPage(AppContext& context, const User& user, std::shared_ptr<const ServiceModel> service,
+    ServiceFormPage(AppContext& context, const User& user, std::shared_ptr<const Service> service,
                     const QString& durationText, const QString& buttonText, QWidget* parent);
     // Shows what is wrong with what is typed, if anything, and says whether it was.
     bool refused();
@@ -57,7 +57,7 @@ private:
     // The user of the shop, and the one the home page is rebuilt for after an edit.
     User m_user;
     // The service edited; none when adding.
-    std::shared_ptr<const ServiceModel> m_service;
+    std::shared_ptr<const Service> m_service;
     ServiceFormCard* m_card;
     QLabel* m_headingIcon;
     QLabel* m_heading;

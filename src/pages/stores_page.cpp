@@ -1,7 +1,7 @@
 #include "pages/stores_page.h"
 
 #include "api/endpoints.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/navigator.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/order_journal.h"
-#include "models/user_model.h"
+#include "models/user.h"
 #include "pages/list_page.h"
 
 #include <QList>

@@ -1,11 +1,11 @@
 #include "utils/cart_total.h"
 
-#include "models/service_model.h"
+#include "models/service.h"
 
 #include <QStringView>
 #include <cmath>
 
-std::optional<double> lineAmount(const ServiceModel& line)
+std::optional<double> lineAmount(const Service& line)
 {
     if (!line.amount)
         return std::nullopt;
@@ -16,10 +16,10 @@ std::optional<double> lineAmount(const ServiceModel& line)
     return amount;
 }
 
-std::optional<double> cartTotal(const QList<std::shared_ptr<const ServiceModel>>& cart)
+std::optional<double> cartTotal(const QList<std::shared_ptr<const Service>>& cart)
 {
     double total = 0;
-    for (const std::shared_ptr<const ServiceModel>& line : cart) {
+    for (const std::shared_ptr<const Service>& line : cart) {
         const std::optional<double> amount = lineAmount(*line);
         if (!amount)
             return std::nullopt;

@@ -144,12 +144,12 @@ ReceiptResult deskReceipt(const DeskOrder& order, const ReceiptContext& context)
                               order.recordedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), order.phone, order.agent);
     struct Grouped
     {
-        const ServiceModel* service;
+        const Service* service;
         double price;
         qint64 items;
     };
     QList<Grouped> grouped;
-    for (const std::shared_ptr<const ServiceModel>& line : order.cart) {
+    for (const std::shared_ptr<const Service>& line : order.cart) {
         const double price = *lineAmount(*line);
         auto same = std::find_if(grouped.begin(), grouped.end(), [&](const Grouped& g) {
             return g.service->id == line->id && g.service->name == line->name && g.price == price;

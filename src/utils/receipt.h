@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/order.h"
-#include "models/service_model.h"
+#include "models/service.h"
 
 #include <QDateTime>
 #include <QList>
@@ -86,7 +86,7 @@ ReceiptResult orderReceipt(const Order& order, const ReceiptContext& context);
 // ("After", "Before", "Redo"), recorded at the given time.
 struct DeskOrder
 {
-    QList<std::shared_ptr<const ServiceModel>> cart;
+    QList<std::shared_ptr<const Service>> cart;
     QString phone;
     QString agent;
     QString store;

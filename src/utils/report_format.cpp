@@ -1,7 +1,7 @@
 #include "utils/report_format.h"
 
 #include "models/number_text.h"
-#include "models/user_model.h"
+#include "models/user.h"
 
 #include <QRegularExpression>
 #include <cmath>

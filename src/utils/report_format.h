@@ -3,7 +3,7 @@
 #include "models/payment.h"
 #include "models/order.h"
 #include "models/queue_line.h"
-#include "models/sales_overview.h"
+#include "models/cash_sale.h"
 #include "models/sales_group.h"
 
 #include <QDate>

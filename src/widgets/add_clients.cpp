@@ -6,7 +6,7 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "api/outbox.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/cart_total.h"
 #include "utils/theme.h"
 #include "widgets/clock_time_picker.h"
@@ -469,7 +469,7 @@ void AddClients::setArrivalTime(QTime time)
     m_arrival->setText(*m_arrivalTime);
 }
 
-std::optional<double> AddClients::getTotalAmount(const QList<std::shared_ptr<const ServiceModel>>& cart) const
+std::optional<double> AddClients::getTotalAmount(const QList<std::shared_ptr<const Service>>& cart) const
 {
     return cartTotal(cart);
 }

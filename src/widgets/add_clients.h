@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/agent_match.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "models/store.h"
-#include "models/user_model.h"
+#include "models/user.h"
 #include "widgets/app_context.h"
 #include "widgets/recorded_order_payment.h"
 
@@ -62,7 +62,7 @@ public:
     // Applies a time as the picker would.
     void setArrivalTime(QTime time);
     // The cart total as sent with the order (cartTotal).
-    std::optional<double> getTotalAmount(const QList<std::shared_ptr<const ServiceModel>>& cart) const;
+    std::optional<double> getTotalAmount(const QList<std::shared_ptr<const Service>>& cart) const;
     // The button's action: checks the form and sends the order.
     void completeOrder();
     // mpesaCode: given, the recorded order is handed on to be paid with it.

@@ -1,6 +1,6 @@
 #include "widgets/bar_chart.h"
 
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/empty_notice.h"
 

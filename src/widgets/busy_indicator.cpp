@@ -1,6 +1,6 @@
 #include "widgets/busy_indicator.h"
 
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/logo.h"
 

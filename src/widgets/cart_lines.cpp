@@ -1,10 +1,10 @@
 #include "widgets/cart_lines.h"
 
-#include "models/service_model.h"
-#include "utils/appstate.h"
+#include "models/service.h"
+#include "utils/app_state.h"
 #include "utils/colors.h"
 #include "widgets/icons.h"
-#include "widgets/service_checkoutcard.h"
+#include "widgets/service_checkout_card.h"
 #include "widgets/toast.h"
 
 #include <QHBoxLayout>

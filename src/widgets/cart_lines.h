@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-struct ServiceModel;
+struct Service;
 
 class QScrollArea;
 class QToolButton;
@@ -31,7 +31,7 @@ public:
 
 Q_SIGNALS:
     // A card's photo was tapped.
-    void photoRequested(const std::shared_ptr<const ServiceModel>& service);
+    void photoRequested(const std::shared_ptr<const Service>& service);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,7 +1,7 @@
 #include "widgets/catalogue_card.h"
 
 #include "models/number_text.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/icons.h"
@@ -41,28 +41,28 @@ QString counted(const std::optional<QString>& value, QStringView one, QStringVie
 
 namespace serviceText {
 
-QString name(const ServiceModel& service)
+QString name(const Service& service)
 {
     return QStringLiteral("Service: ") + text(service.name);
 }
 
-QString date(const ServiceModel& service)
+QString date(const Service& service)
 {
     return QStringLiteral("Date Added: ") + text(service.date);
 }
 
-QString price(const ServiceModel& service)
+QString price(const Service& service)
 {
     return QStringLiteral("KSh. ") + text(service.amount);
 }
 
-QString estimatedTime(const ServiceModel& service)
+QString estimatedTime(const Service& service)
 {
     return QStringLiteral("Estimated Time: ") + counted(service.hours, u" hour ", u" hours ") +
            counted(service.minutes, u" minute", u" minutes");
 }
 
-QString commissionRate(const ServiceModel& service)
+QString commissionRate(const Service& service)
 {
     bool number = false;
     const double rate = text(service.commision).trimmed().toDouble(&number);
@@ -102,11 +102,11 @@ void CardLine::elide()
     setText(fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(10, width())));
 }
 
-CatalogueCardBase::CatalogueCardBase(AppContext& context, std::shared_ptr<const ServiceModel> service, QWidget* parent)
+CatalogueCardBase::CatalogueCardBase(AppContext& context, std::shared_ptr<const Service> service, QWidget* parent)
     : QWidget(parent), m_context(context), m_service(std::move(service)), m_photo(new NetworkImage(this)),
       m_addButton(new QPushButton(QStringLiteral("Add To Cart"), this))
 {
-    const ServiceModel& s = *m_service;
+    const Service& s = *m_service;
     m_photo->setObjectName(QStringLiteral("servicePhoto"));
     m_photo->setAddress(text(s.image));
     // The whole photo, fitted inside its round badge.
@@ -238,7 +238,7 @@ void CatalogueCardBase::paintEvent(QPaintEvent* event)
     p.fillPath(box, tile);
 }
 
-CatalogueCard::CatalogueCard(AppContext& context, std::shared_ptr<const ServiceModel> service, const User& user,
+CatalogueCard::CatalogueCard(AppContext& context, std::shared_ptr<const Service> service, const User& user,
                              DeleteAction deleteAction, QWidget* parent)
     : CatalogueCardBase(context, std::move(service), parent), m_superAdmin(user.type == roles::superAdmin),
       m_delete(std::move(deleteAction))
@@ -272,7 +272,7 @@ ConfirmDialog* CatalogueCard::showDeleteDialog()
     auto* dialog = new ConfirmDialog(window(), context().appState.darkMode(),
                                      QStringLiteral("Are you sure you want to delete this service"));
     dialog->setObjectName(QStringLiteral("deleteServiceDialog"));
-    const std::shared_ptr<const ServiceModel> chosen = service();
+    const std::shared_ptr<const Service> chosen = service();
     const DeleteAction action = m_delete;
     const QPointer<ConfirmDialog> handle(dialog);
     // The card leaves the grid when OK is pressed, so the dialog holds what it needs itself.

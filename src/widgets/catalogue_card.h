@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/service_model.h"
-#include "models/user_model.h"
+#include "models/service.h"
+#include "models/user.h"
 #include "widgets/app_context.h"
 
 #include <QDialog>
@@ -19,15 +19,15 @@ class ConfirmDialog;
 
 // The texts a service card shows, one function per line.
 namespace serviceText {
-QString name(const ServiceModel& service);
-QString date(const ServiceModel& service);
+QString name(const Service& service);
+QString date(const Service& service);
 // The amount as received, without digit grouping: "KSh. 1500".
-QString price(const ServiceModel& service);
+QString price(const Service& service);
 // "Estimated Time: 2 hours 30 minutes", "1 hour 0 minute"; a count that is not a whole number is
 // shown as received, with the plural word.
-QString estimatedTime(const ServiceModel& service);
+QString estimatedTime(const Service& service);
 // "Commission Rate: 10.0%"; a rate that is not a number is shown as received.
-QString commissionRate(const ServiceModel& service);
+QString commissionRate(const Service& service);
 } // namespace serviceText
 
 // A line of a card that cuts itself with an ellipsis where its box is too narrow; fullText() keeps
@@ -59,9 +59,9 @@ class CatalogueCardBase : public QWidget
     Q_OBJECT
 
 public:
-    CatalogueCardBase(AppContext& context, std::shared_ptr<const ServiceModel> service, QWidget* parent = nullptr);
+    CatalogueCardBase(AppContext& context, std::shared_ptr<const Service> service, QWidget* parent = nullptr);
 
-    const std::shared_ptr<const ServiceModel>& service() const { return m_service; }
+    const std::shared_ptr<const Service>& service() const { return m_service; }
     // The menu button, present only where the card's kind and the user's role offer one.
     QToolButton* menuButton() const { return m_menuButton; }
     NetworkImage* photo() const { return m_photo; }
@@ -72,8 +72,8 @@ public:
     void openEditor();
 
 Q_SIGNALS:
-    void photoRequested(const std::shared_ptr<const ServiceModel>& service);
-    void editRequested(const std::shared_ptr<const ServiceModel>& service);
+    void photoRequested(const std::shared_ptr<const Service>& service);
+    void editRequested(const std::shared_ptr<const Service>& service);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,7 +86,7 @@ protected:
 
 private:
     AppContext& m_context;
-    std::shared_ptr<const ServiceModel> m_service;
+    std::shared_ptr<const Service> m_service;
     NetworkImage* m_photo;
     QList<CardLine*> m_lines;
     QPushButton* m_addButton;
@@ -102,9 +102,9 @@ class CatalogueCard : public CatalogueCardBase
 public:
     // Given the service and the open confirmation dialog, which it closes after a deletion.
     using DeleteAction =
-        std::function<void(const std::shared_ptr<const ServiceModel>& service, QPointer<ConfirmDialog> dialog)>;
+        std::function<void(const std::shared_ptr<const Service>& service, QPointer<ConfirmDialog> dialog)>;
 
-    CatalogueCard(AppContext& context, std::shared_ptr<const ServiceModel> service, const User& user,
+    CatalogueCard(AppContext& context, std::shared_ptr<const Service> service, const User& user,
                 DeleteAction deleteAction, QWidget* parent = nullptr);
 
     ConfirmDialog* showDeleteDialog();

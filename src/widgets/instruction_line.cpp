@@ -1,6 +1,6 @@
 #include "widgets/instruction_line.h"
 
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/place_model.h"
+#include "models/place.h"
 #include "widgets/app_context.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/user_model.h"
+#include "models/user.h"
 
 #include <QString>
 #include <functional>
@@ -9,7 +9,7 @@
 class CatalogueCardBase;
 class QWidget;
 struct Agent;
-struct ServiceModel;
+struct Service;
 struct Store;
 
 // The ways from one screen to another, named by where they lead. Pages and widgets ask the
@@ -88,8 +88,8 @@ public:
     virtual void changePassword(const User& user) = 0;
 
     // A service's photo page and its form, over the current page.
-    virtual void servicePhoto(const User& user, const ServiceModel& service) = 0;
-    virtual void editService(const User& user, std::shared_ptr<const ServiceModel> service) = 0;
+    virtual void servicePhoto(const User& user, const Service& service) = 0;
+    virtual void editService(const User& user, std::shared_ptr<const Service> service) = 0;
     // Makes the card's photo and edit requests open those pages over the current page.
     virtual void followCard(CatalogueCardBase* card, const User& user) = 0;
 

@@ -1,6 +1,6 @@
 #include "widgets/outbox_status.h"
 
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "widgets/icons.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "widgets/page.h"
 
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 #include "widgets/title_bar.h"

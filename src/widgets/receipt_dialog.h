@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/user_model.h"
+#include "models/user.h"
 #include "utils/receipt.h"
 #include "widgets/app_context.h"
 #include "widgets/confirm_dialog.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/wire.h"
-#include "models/user_model.h"
-#include "utils/appstate.h"
+#include "models/user.h"
+#include "utils/app_state.h"
 #include "widgets/answer_notice.h"
 #include "widgets/app_context.h"
 #include "widgets/confirm_dialog.h"

@@ -3,7 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "models/number_text.h"
 #include "utils/theme.h"
 #include "widgets/confirm_dialog.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/app_context.h"
-#include "models/user_model.h"
+#include "models/user.h"
 #include "utils/receipt.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
 
@@ -16,7 +16,7 @@
 namespace {
 
 // A service's id as the server lists it, or nothing when it is not a whole number.
-std::optional<qint64> serviceId(const ServiceModel& service)
+std::optional<qint64> serviceId(const Service& service)
 {
     bool ok = false;
     const qint64 id = service.id.value_or(QString()).trimmed().toLongLong(&ok);
@@ -58,17 +58,17 @@ ServiceChoice::ServiceChoice(const QString& title, QWidget* parent)
 void ServiceChoice::fetch(ApiClient& api, const std::optional<QString>& shop)
 {
     api.send(endpoints::fetchServices(shop), this, [this](const Answer& answer) {
-        ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::services);
+        ListAnswer<Service> list = readList<Service>(answer, endpoints::keys::services);
         switch (list.kind) {
-        case ListAnswer<ServiceModel>::Kind::Records:
+        case ListAnswer<Service>::Kind::Records:
             setServices(list.records);
             Q_EMIT loaded();
             return;
-        case ListAnswer<ServiceModel>::Kind::Empty:
+        case ListAnswer<Service>::Kind::Empty:
             Q_EMIT noneFound();
             return;
-        case ListAnswer<ServiceModel>::Kind::Unusable:
-        case ListAnswer<ServiceModel>::Kind::Failed:
+        case ListAnswer<Service>::Kind::Unusable:
+        case ListAnswer<Service>::Kind::Failed:
             return;
         }
     });
@@ -82,7 +82,7 @@ void ServiceChoice::setServices(const Services& services)
     m_chosen.clear();
     m_services = services;
     for (int i = 0; i < m_services.size(); ++i) {
-        const ServiceModel& service = *m_services.at(i);
+        const Service& service = *m_services.at(i);
         auto* box = new QCheckBox(service.name.value_or(QString()), m_rows);
         box->setObjectName(QStringLiteral("serviceChoiceRow"));
         box->setCursor(Qt::PointingHandCursor);
@@ -110,7 +110,7 @@ void ServiceChoice::choose(const QList<Known>& services)
 {
     for (const Known& known : services) {
         for (int i = 0; i < m_services.size(); ++i) {
-            const ServiceModel& service = *m_services.at(i);
+            const Service& service = *m_services.at(i);
             const bool same = known.id ? service.id && service.id->trimmed() == known.id->trimmed()
                                        : known.name && service.name == known.name;
             if (!same || !m_boxes.at(i)->isEnabled() || m_chosen.contains(i))

@@ -12,7 +12,7 @@ class QCheckBox;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
-struct ServiceModel;
+struct Service;
 
 // An expandable section of tickable rows, one per service of the shop, that keeps the names and
 // ids of the chosen services in the order they were chosen. A row starts with the tick its record
@@ -22,7 +22,7 @@ class ServiceChoice : public QWidget
     Q_OBJECT
 
 public:
-    using Services = QList<std::shared_ptr<const ServiceModel>>;
+    using Services = QList<std::shared_ptr<const Service>>;
 
     explicit ServiceChoice(const QString& title, QWidget* parent = nullptr);
 

@@ -4,7 +4,7 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "api/kept_answers.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/busy_indicator.h"
@@ -113,13 +113,13 @@ ServiceView::ServiceView(AppContext& context, const User& user, std::function<vo
 void ServiceView::fetchServices()
 {
     m_context.api.send(endpoints::fetchServices(m_user.shop), this, [this](const Answer& answer) {
-        const ListAnswer<ServiceModel> list = readList<ServiceModel>(answer, endpoints::keys::services);
+        const ListAnswer<Service> list = readList<Service>(answer, endpoints::keys::services);
         switch (list.kind) {
-        case ListAnswer<ServiceModel>::Kind::Empty:
+        case ListAnswer<Service>::Kind::Empty:
             m_isLoading = false;
             updateShowing();
             break;
-        case ListAnswer<ServiceModel>::Kind::Records:
+        case ListAnswer<Service>::Kind::Records:
             KeptAnswers(m_context.settings.dataDir)
                 .save(KeptAnswers::Kind::Catalogue, m_user.shop.value_or(QString()), answer.body.toUtf8());
             // The server is back: its catalogue replaces the kept one.
@@ -132,8 +132,8 @@ void ServiceView::fetchServices()
             }
             createServiceWidget(list.records);
             break;
-        case ListAnswer<ServiceModel>::Kind::Unusable:
-        case ListAnswer<ServiceModel>::Kind::Failed:
+        case ListAnswer<Service>::Kind::Unusable:
+        case ListAnswer<Service>::Kind::Failed:
             if (KeptAnswers::standsIn(answer))
                 showKept();
             break;
@@ -148,10 +148,10 @@ void ServiceView::showKept()
         return;
     const std::optional<KeptAnswers::Saved> kept =
         KeptAnswers(m_context.settings.dataDir).load(KeptAnswers::Kind::Catalogue, m_user.shop.value_or(QString()));
-    const ListAnswer<ServiceModel> list =
-        kept ? readList<ServiceModel>(kept->answer(), endpoints::keys::services)
-             : ListAnswer<ServiceModel>{};
-    if (!kept || list.kind != ListAnswer<ServiceModel>::Kind::Records) {
+    const ListAnswer<Service> list =
+        kept ? readList<Service>(kept->answer(), endpoints::keys::services)
+             : ListAnswer<Service>{};
+    if (!kept || list.kind != ListAnswer<Service>::Kind::Records) {
         m_unreachable = true;
         updateShowing();
         return;
@@ -170,9 +170,9 @@ void ServiceView::retry()
     fetchServices();
 }
 
-void ServiceView::createServiceWidget(const QList<std::shared_ptr<const ServiceModel>>& services)
+void ServiceView::createServiceWidget(const QList<std::shared_ptr<const Service>>& services)
 {
-    for (const std::shared_ptr<const ServiceModel>& service : services)
+    for (const std::shared_ptr<const Service>& service : services)
         m_serviceCards.append({service, m_received++});
     m_grid->append(int(services.size()));
     updateShowing();
@@ -184,7 +184,7 @@ QWidget* ServiceView::buildCard(int position)
         return nullptr;
     auto* card =
         new CatalogueCard(m_context, m_serviceCards.at(position).service, m_user,
-                          [this](const std::shared_ptr<const ServiceModel>& service, QPointer<ConfirmDialog> dialog) {
+                          [this](const std::shared_ptr<const Service>& service, QPointer<ConfirmDialog> dialog) {
                               removeItem(service);
                               deleteService(m_context.appState, service, dialog);
                           });
@@ -192,7 +192,7 @@ QWidget* ServiceView::buildCard(int position)
     return card;
 }
 
-void ServiceView::removeItem(const std::shared_ptr<const ServiceModel>& service)
+void ServiceView::removeItem(const std::shared_ptr<const Service>& service)
 {
     for (int i = 0; i < m_serviceCards.size(); ++i) {
         if (m_serviceCards.at(i).service != service)
@@ -205,7 +205,7 @@ void ServiceView::removeItem(const std::shared_ptr<const ServiceModel>& service)
     updateShowing();
 }
 
-void ServiceView::restore(const std::shared_ptr<const ServiceModel>& service)
+void ServiceView::restore(const std::shared_ptr<const Service>& service)
 {
     const auto found = m_removed.constFind(service.get());
     if (found == m_removed.constEnd())
@@ -220,14 +220,14 @@ void ServiceView::restore(const std::shared_ptr<const ServiceModel>& service)
     updateShowing();
 }
 
-void ServiceView::forget(const std::shared_ptr<const ServiceModel>& service)
+void ServiceView::forget(const std::shared_ptr<const Service>& service)
 {
     const Removed removed = m_removed.take(service.get());
     if (removed.card)
         removed.card->deleteLater();
 }
 
-void ServiceView::deleteService(AppState&, const std::shared_ptr<const ServiceModel>& service,
+void ServiceView::deleteService(AppState&, const std::shared_ptr<const Service>& service,
                                 QPointer<ConfirmDialog> dialog)
 {
     Dialogs::sendWithLoading(m_context.api, this, endpoints::deleteService(service->shop, service->id), this,
@@ -254,9 +254,9 @@ ServiceView::Showing ServiceView::showing() const
     return m_isLoading ? Showing::Busy : Showing::Empty;
 }
 
-QList<std::shared_ptr<const ServiceModel>> ServiceView::shownServices() const
+QList<std::shared_ptr<const Service>> ServiceView::shownServices() const
 {
-    QList<std::shared_ptr<const ServiceModel>> services;
+    QList<std::shared_ptr<const Service>> services;
     for (const Entry& entry : m_serviceCards)
         services.append(entry.service);
     return services;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/service_model.h"
-#include "models/user_model.h"
+#include "models/service.h"
+#include "models/user.h"
 #include "widgets/app_context.h"
 
 #include <QHash>
@@ -44,20 +44,20 @@ public:
 
     void fetchServices();
     // One card entry per service, after those already shown; cards are built as they scroll into view.
-    void createServiceWidget(const QList<std::shared_ptr<const ServiceModel>>& services);
+    void createServiceWidget(const QList<std::shared_ptr<const Service>>& services);
     // Deletes on the server. The card is already out of the grid; it comes back unless the answer
     // is 201, since a service the server kept must stay on show.
-    void deleteService(AppState& appState, const std::shared_ptr<const ServiceModel>& service,
+    void deleteService(AppState& appState, const std::shared_ptr<const Service>& service,
                        QPointer<ConfirmDialog> dialog);
     // Takes the card of the service out of the grid; it can be put back where it stood.
-    void removeItem(const std::shared_ptr<const ServiceModel>& service);
+    void removeItem(const std::shared_ptr<const Service>& service);
 
     bool isLoading() const { return m_isLoading; }
     // Deletions sent whose answer has not come yet.
     int pendingDeletions() const { return int(m_removed.size()); }
     Showing showing() const;
     // The services whose cards stand in the grid, in order.
-    QList<std::shared_ptr<const ServiceModel>> shownServices() const;
+    QList<std::shared_ptr<const Service>> shownServices() const;
     LazyGrid* grid() const { return m_grid; }
     // Showing the kept catalogue because the server did not answer.
     bool offline() const { return m_offline; }
@@ -69,7 +69,7 @@ Q_SIGNALS:
 private:
     struct Entry
     {
-        std::shared_ptr<const ServiceModel> service;
+        std::shared_ptr<const Service> service;
         // Place in the order received, to put a card back where it stood.
         int order = 0;
     };
@@ -80,8 +80,8 @@ private:
     };
 
     QWidget* buildCard(int position);
-    void restore(const std::shared_ptr<const ServiceModel>& service);
-    void forget(const std::shared_ptr<const ServiceModel>& service);
+    void restore(const std::shared_ptr<const Service>& service);
+    void forget(const std::shared_ptr<const Service>& service);
     void updateShowing();
     // The server did not answer: the kept catalogue, or the way to try again.
     void showKept();
@@ -91,7 +91,7 @@ private:
     User m_user;
     std::function<void()> m_addService;
     QList<Entry> m_serviceCards;
-    QHash<const ServiceModel*, Removed> m_removed;
+    QHash<const Service*, Removed> m_removed;
     int m_received = 0;
     bool m_isLoading = true;
     bool m_unreachable = false;

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 
-SettingBar::SettingBar(const QString& label, bool on, std::function<void()> action, QWidget* parent)
+SettingsBar::SettingsBar(const QString& label, bool on, std::function<void()> action, QWidget* parent)
     : QWidget(parent), m_label(new QLabel(label, this)), m_switch(new ToggleSwitch(std::move(action), on, this))
 {
     setObjectName(QStringLiteral("settingBar"));
@@ -22,14 +22,14 @@ SettingBar::SettingBar(const QString& label, bool on, std::function<void()> acti
     m_label->setFont(font);
 }
 
-void SettingBar::setColours(const QColor& background, const QColor& text)
+void SettingsBar::setColours(const QColor& background, const QColor& text)
 {
     m_background = background;
     m_label->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
     update();
 }
 
-void SettingBar::paintEvent(QPaintEvent*)
+void SettingsBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -7,12 +7,12 @@ class ToggleSwitch;
 class QLabel;
 
 // A rounded bar with a label on the left and an ToggleSwitch on the right.
-class SettingBar : public QWidget
+class SettingsBar : public QWidget
 {
     Q_OBJECT
 
 public:
-    SettingBar(const QString& label, bool on, std::function<void()> action, QWidget* parent = nullptr);
+    SettingsBar(const QString& label, bool on, std::function<void()> action, QWidget* parent = nullptr);
 
     ToggleSwitch* toggle() const { return m_switch; }
     void setColours(const QColor& background, const QColor& text);

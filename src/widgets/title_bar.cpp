@@ -1,6 +1,6 @@
 #include "widgets/title_bar.h"
 
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
 #include "widgets/outbox_status.h"

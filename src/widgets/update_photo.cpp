@@ -2,7 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/confirm_dialog.h"

@@ -3,10 +3,10 @@
 #include "models/agent.h"
 #include "models/order.h"
 #include "models/queue_line.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "models/store.h"
 #include "models/staff_user.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -20,12 +20,12 @@ Q_DECLARE_METATYPE(Operation)
 
 namespace {
 
-std::shared_ptr<const ServiceModel> service(const QString& id, std::optional<QString> amount)
+std::shared_ptr<const Service> service(const QString& id, std::optional<QString> amount)
 {
-    ServiceModel record;
+    Service record;
     record.id = id;
     record.amount = std::move(amount);
-    return std::make_shared<const ServiceModel>(std::move(record));
+    return std::make_shared<const Service>(std::move(record));
 }
 
 // A null entry in amounts stands for a line without an amount.

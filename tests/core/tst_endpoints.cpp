@@ -1,6 +1,6 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "models/service_model.h"
+#include "models/service.h"
 
 #include <QNetworkAccessManager>
 #include <QtTest>
@@ -29,14 +29,14 @@ std::optional<QString> valueOf(const Request& request, const QString& name)
     return std::nullopt;
 }
 
-std::shared_ptr<const ServiceModel> service(const QString& id, const QString& amount)
+std::shared_ptr<const Service> service(const QString& id, const QString& amount)
 {
-    ServiceModel model;
+    Service model;
     model.id = id;
     model.name = u"Cut & wash"_qs;
     model.amount = amount;
     model.isChecked = false;
-    return std::make_shared<const ServiceModel>(model);
+    return std::make_shared<const Service>(model);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "auth/preferences_store.h"
 #include "auth/user_state.h"
 #include "models/number_text.h"
-#include "models/user_model.h"
+#include "models/user.h"
 #include "utils/colors.h"
 #include "utils/contrast.h"
 

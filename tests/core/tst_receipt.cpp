@@ -13,12 +13,12 @@ Order order(const QByteArray& json)
     return *read;
 }
 
-std::shared_ptr<const ServiceModel> service(const char* id, const char* name, const char* amount)
+std::shared_ptr<const Service> service(const char* id, const char* name, const char* amount)
 {
     const QJsonObject object{{QStringLiteral("id"), QString::fromLatin1(id)},
                              {QStringLiteral("name"), QString::fromLatin1(name)},
                              {QStringLiteral("amount"), QString::fromLatin1(amount)}};
-    return std::make_shared<const ServiceModel>(*ServiceModel::fromJson(object));
+    return std::make_shared<const Service>(*Service::fromJson(object));
 }
 
 const QByteArray knownOrder = R"({"id":"41","phone":"+254712345678","order":"17","agent":"Wanjiku Njeri",

@@ -4,14 +4,14 @@
 #include "models/order.h"
 #include "models/queue_line.h"
 #include "models/record_list.h"
-#include "models/sales_model.h"
-#include "models/sales_overview.h"
+#include "models/sales_data.h"
+#include "models/cash_sale.h"
 #include "models/agent_match.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "models/store.h"
 #include "models/staff_user.h"
 #include "models/sales_group.h"
-#include "models/user_model.h"
+#include "models/user.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -62,7 +62,7 @@ QByteArray lineWithPrice(const QByteArray& price)
 bool readable(const QString& endpoint, const QByteArray& body)
 {
     if (endpoint == u"services")
-        return readRecordList<ServiceModel>(body, u"services").has_value();
+        return readRecordList<Service>(body, u"services").has_value();
     if (endpoint == u"shops")
         return readRecordList<Store>(body, u"shops").has_value();
     if (endpoint == u"employees")
@@ -246,7 +246,7 @@ void TestRecords::serviceCommissionKeySpelling()
     QFETCH(QByteArray, object);
     QFETCH(bool, present);
     QFETCH(QString, commision);
-    const auto service = ServiceModel::fromJson(QJsonDocument::fromJson(object).object());
+    const auto service = Service::fromJson(QJsonDocument::fromJson(object).object());
     QVERIFY(service);
     QCOMPARE(service->commision.has_value(), present);
     QCOMPARE(service->commision.value_or(QString()), commision);
@@ -414,17 +414,17 @@ void TestRecords::serviceNameReadsBackAsWritten_data()
 void TestRecords::serviceNameReadsBackAsWritten()
 {
     QFETCH(QByteArray, name);
-    const auto first = readRecordList<ServiceModel>(R"({"services":[{"id":"x","name":)" + name + "}]}", u"services");
+    const auto first = readRecordList<Service>(R"({"services":[{"id":"x","name":)" + name + "}]}", u"services");
     QVERIFY(first);
     const QByteArray written = first->at(0)->toJson();
-    const auto again = readRecordList<ServiceModel>("{\"services\":[" + written + "]}", u"services");
+    const auto again = readRecordList<Service>("{\"services\":[" + written + "]}", u"services");
     QVERIFY(again);
     QCOMPARE(again->at(0)->name, first->at(0)->name);
 }
 
 void TestRecords::serviceWriterKeyOrderAndNull()
 {
-    ServiceModel service;
+    Service service;
     service.id = u"1"_s;
     service.name = u"Pedicure \"deluxe\""_s;
     service.amount = u"1500"_s;
@@ -437,21 +437,21 @@ void TestRecords::serviceWriterKeyOrderAndNull()
 
 void TestRecords::cartPayloadWritesServicesInOrder()
 {
-    ServiceModel cut;
+    Service cut;
     cut.id = u"1"_s;
     cut.amount = u"1500"_s;
-    ServiceModel wash;
+    Service wash;
     wash.id = u"2"_s;
     wash.amount = u"250.5"_s;
-    const QList<std::shared_ptr<const ServiceModel>> cart{std::make_shared<const ServiceModel>(cut),
-                                                          std::make_shared<const ServiceModel>(wash)};
+    const QList<std::shared_ptr<const Service>> cart{std::make_shared<const Service>(cut),
+                                                          std::make_shared<const Service>(wash)};
     const QByteArray payload = servicesToJson(cart);
     QCOMPARE(payload, "[" + cut.toJson() + "," + wash.toJson() + "]");
 
     const QJsonDocument document = QJsonDocument::fromJson(payload);
     QVERIFY(document.isArray());
     QCOMPARE(document.array().size(), 2);
-    QVERIFY(ServiceModel::fromJson(document.array().at(1).toObject()) == wash);
+    QVERIFY(Service::fromJson(document.array().at(1).toObject()) == wash);
     QCOMPARE(servicesToJson({}), QByteArray("[]"));
 }
 

@@ -2,8 +2,8 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "fake_server.h"
-#include "models/service_model.h"
-#include "models/user_model.h"
+#include "models/service.h"
+#include "models/user.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -306,7 +306,7 @@ void TestWire::codeReaders()
         QCOMPARE(read.body, QString::fromUtf8(body));
 }
 
-using ListKind = ListAnswer<ServiceModel>::Kind;
+using ListKind = ListAnswer<Service>::Kind;
 
 void TestWire::listReader_data()
 {
@@ -338,9 +338,9 @@ void TestWire::listReader()
     m_server->script(echoPath, FakeServer::Reply::json(body, status));
 
     // The same reading over the decoded text and over the bytes.
-    for (const ListAnswer<ServiceModel>& read :
-         {readList<ServiceModel>(exchange(echo({})), endpoints::keys::services),
-          readList<ServiceModel>(exchangeUtf8(echo({})), endpoints::keys::services)}) {
+    for (const ListAnswer<Service>& read :
+         {readList<Service>(exchange(echo({})), endpoints::keys::services),
+          readList<Service>(exchangeUtf8(echo({})), endpoints::keys::services)}) {
         QCOMPARE(read.kind, kind);
         QStringList got;
         for (const auto& record : read.records)
@@ -395,7 +395,7 @@ void TestWire::absentValueFailsBeforeSending()
     QVERIFY(answer.error.contains(u"password"_qs));
     QVERIFY(m_server->requests().isEmpty());
     QCOMPARE(readCheckedCode(answer).kind, CodeKind::Failed);
-    QCOMPARE(readList<ServiceModel>(answer, u"services").kind, ListKind::Failed);
+    QCOMPARE(readList<Service>(answer, u"services").kind, ListKind::Failed);
 }
 
 void TestWire::noAnswerFails_data()

@@ -15,21 +15,21 @@ CHECK = os.path.join(ROOT, "scripts", "check-layers")
 
 # (case, file under src/ that gets the include, the included header, whether the check must fail)
 CASES = [
-    ("models includes a page", "models/user_model.h", "pages/home_page.h", True),
-    ("models includes utils", "models/order.cpp", "utils/appstate.h", True),
-    ("utils includes api", "utils/appstate.cpp", "api/api_client.h", True),
+    ("models includes a page", "models/user.h", "pages/home_page.h", True),
+    ("models includes utils", "models/order.cpp", "utils/app_state.h", True),
+    ("utils includes api", "utils/app_state.cpp", "api/api_client.h", True),
     ("auth includes widgets", "auth/user_state.cpp", "widgets/page.h", True),
     ("widget includes a page", "widgets/service_view.cpp", "pages/home_page.h", True),
     ("widget includes the app", "widgets/page.h", "app/main_window.h", True),
-    ("commons includes a page", "commons/collapsing_list_tile.cpp", "pages/settings.h", True),
+    ("commons includes a page", "commons/collapsing_list_tile.cpp", "pages/settings_page.h", True),
     ("page includes the app", "pages/orders_page.cpp", "app/page_routes.h", True),
     ("page includes another page", "pages/orders_page.cpp", "pages/home_page.h", True),
-    ("page includes a page in a subfolder", "pages/settings.cpp", "pages/accounts/login.h", True),
+    ("page includes a page in a subfolder", "pages/settings_page.cpp", "pages/accounts/login.h", True),
     ("page header includes another page", "pages/staff_page.h", "pages/add_staff.h", True),
     ("page includes its own header", "pages/orders_page.cpp", "pages/orders_page.h", False),
-    ("page includes the list base", "pages/settings.cpp", "pages/list_page.h", False),
-    ("page includes a widget", "pages/settings.cpp", "widgets/navigator.h", False),
-    ("widget includes a record", "widgets/page.cpp", "models/user_model.h", False),
+    ("page includes the list base", "pages/settings_page.cpp", "pages/list_page.h", False),
+    ("page includes a widget", "pages/settings_page.cpp", "widgets/navigator.h", False),
+    ("widget includes a record", "widgets/page.cpp", "models/user.h", False),
     ("api includes auth", "api/wire.cpp", "auth/user_state.h", False),
     ("app includes a page", "app/main_window.cpp", "pages/home_page.h", False),
 ]
@@ -81,7 +81,7 @@ class CheckLayers(unittest.TestCase):
     def test_folder_outside_the_table_fails(self):
         os.mkdir(os.path.join(self.src, "extras"))
         with open(os.path.join(self.src, "extras", "helper.cpp"), "w", encoding="utf-8") as f:
-            f.write('#include "models/user_model.h"\n')
+            f.write('#include "models/user.h"\n')
         result = run_check(self.src)
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
         self.assertIn("src/extras/helper.cpp:0: extras is in no layer", result.stdout)

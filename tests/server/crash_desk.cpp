@@ -19,7 +19,7 @@
 #include "auth/preferences_store.h"
 #include "auth/user_state.h"
 #include "crash_ref.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "app_harness.h"
 #include "end_to_end_support.h"
 #include "commons/collapsing_list_tile.h"
-#include "commons/collapsing_navigation_drawer_widget.h"
+#include "commons/collapsing_navigation_drawer.h"
 #include "staff_accounts.h"
 #include "pages/add_agent_page.h"
 #include "pages/add_staff.h"

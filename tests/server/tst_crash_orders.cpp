@@ -15,9 +15,9 @@
 #include "auth/user_state.h"
 #include "crash_ref.h"
 #include "models/agent.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "models/store.h"
-#include "models/user_model.h"
+#include "models/user.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -159,7 +159,7 @@ std::optional<SignedIn> signIn(QNetworkAccessManager& network, const QUrl& base,
     api.setToken(desk.token);
     const auto stores = readList<Store>(call(api, endpoints::fetchShops(user->shop)), endpoints::keys::shops);
     const auto services =
-        readList<ServiceModel>(call(api, endpoints::fetchServices(user->shop)), endpoints::keys::services);
+        readList<Service>(call(api, endpoints::fetchServices(user->shop)), endpoints::keys::services);
     const auto agents = readList<Agent>(call(api, endpoints::fetchAgents(user->shop)), endpoints::keys::agents);
     if (stores.records.isEmpty() || services.records.isEmpty() || agents.records.isEmpty())
         return std::nullopt;

@@ -5,7 +5,7 @@
 #include "app_harness.h"
 #include "end_to_end_support.h"
 #include "pages/home_page.h"
-#include "pages/my_cart.h"
+#include "pages/cart_page.h"
 #include "pages/service_form_page.h"
 #include "pages/orders_page.h"
 #include "pages/view_photo.h"
@@ -201,7 +201,7 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     // The cart page and its "Attach Client" form.
     QTest::mouseClick(cartButton, Qt::LeftButton);
     QTRY_COMPARE(harness.topName(), u"myCart"_s);
-    auto* cart = qobject_cast<MyCart*>(harness.top());
+    auto* cart = qobject_cast<CartPage*>(harness.top());
     QCOMPARE(cart->totalText(), u"3,300.0"_s);
     QTRY_VERIFY(cart->form());
     AddClients* form = cart->form();

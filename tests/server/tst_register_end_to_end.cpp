@@ -4,7 +4,7 @@
 #include "app_harness.h"
 #include "end_to_end_support.h"
 #include "commons/collapsing_list_tile.h"
-#include "commons/collapsing_navigation_drawer_widget.h"
+#include "commons/collapsing_navigation_drawer.h"
 #include "pages/accounts/create_account.h"
 #include "pages/add_stores.h"
 #include "pages/edit_store.h"

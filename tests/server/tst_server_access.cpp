@@ -8,10 +8,10 @@
 #include "staff_accounts.h"
 #include "models/agent.h"
 #include "models/order.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "models/staff_user.h"
 #include "models/store.h"
-#include "models/user_model.h"
+#include "models/user.h"
 #include "server_fixture.h"
 
 #include <QJsonArray>
@@ -58,7 +58,7 @@ private:
     QString m_tokenExpired;
     QString m_tokenRevoked;
     QString m_cut;
-    std::shared_ptr<const ServiceModel> m_cutRecord;
+    std::shared_ptr<const Service> m_cutRecord;
     QString m_spareService;
     QString m_tom;
     QString m_main;
@@ -109,7 +109,7 @@ private Q_SLOTS:
             QCOMPARE(call(addShop(store, u"Kilimani"_s, 36.78, -1.29, m_shopA)).body, u"201"_s);
         for (const QString& service : {u"Cut"_s, u"Spare"_s})
             QCOMPARE(call(createServices(service, m_shopA, 0, 45, 800, png(), u"10"_s)).body, u"201"_s);
-        const auto services = readList<ServiceModel>(call(fetchServices(m_shopA)), keys::services).records;
+        const auto services = readList<Service>(call(fetchServices(m_shopA)), keys::services).records;
         m_cut = idNamed(services, u"Cut"_s);
         m_spareService = idNamed(services, u"Spare"_s);
         for (const QString& agent : {u"Jane"_s, u"Tom"_s})

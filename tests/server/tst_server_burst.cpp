@@ -6,10 +6,10 @@
 #include "api/endpoints.h"
 #include "ledger.h"
 #include "models/agent.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "models/store.h"
 #include "models/staff_user.h"
-#include "models/user_model.h"
+#include "models/user.h"
 #include "server_fixture.h"
 
 #include <QJsonDocument>
@@ -288,7 +288,7 @@ private Q_SLOTS:
                 call(createServices(u"Cut"_s, shop, 0, 45, 800, QString::fromLatin1(pngBytes().toBase64()), u"10"_s))
                     .body,
                 u"201"_s);
-            const auto services = readList<ServiceModel>(call(fetchServices(shop)), keys::services).records;
+            const auto services = readList<Service>(call(fetchServices(shop)), keys::services).records;
             QCOMPARE(services.size(), 1);
             QCOMPARE(call(addAgent(u"Jane"_s, u"jane@x.test"_s, u"+254711000001"_s, {u"Cut"_s}, shop, u"K"_s,
                                       {services[0]->id->toLongLong()}))

@@ -4,8 +4,8 @@
 
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
-#include "models/service_model.h"
-#include "models/user_model.h"
+#include "models/service.h"
+#include "models/user.h"
 #include "server_fixture.h"
 
 #include <QElapsedTimer>
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QTest::qWait(int(oneSignIn / 5));
         timer.restart();
         const auto services =
-            readList<ServiceModel>(m_fixture->call(endpoints::fetchServices(m_shop)), endpoints::keys::services);
+            readList<Service>(m_fixture->call(endpoints::fetchServices(m_shop)), endpoints::keys::services);
         const qint64 fetch = timer.elapsed();
         QCOMPARE(services.records.size(), 1);
         QVERIFY2(signedIn < 4, "the sign-ins ended before the fetch: nothing was measured");

@@ -10,14 +10,14 @@
 #include "models/agent.h"
 #include "models/order.h"
 #include "models/queue_line.h"
-#include "models/sales_model.h"
-#include "models/sales_overview.h"
+#include "models/sales_data.h"
+#include "models/cash_sale.h"
 #include "models/agent_match.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "models/store.h"
 #include "models/staff_user.h"
 #include "models/sales_group.h"
-#include "models/user_model.h"
+#include "models/user.h"
 #include "server_fixture.h"
 
 #include <QJsonArray>
@@ -72,8 +72,8 @@ private:
     User m_ownerB;
     QString m_shopA;
     QString m_shopB;
-    Records<ServiceModel> m_servicesA;
-    Records<ServiceModel> m_servicesB;
+    Records<Service> m_servicesA;
+    Records<Service> m_servicesB;
     Records<Agent> m_agentsA;
     Records<Agent> m_agentsB;
     Records<Store> m_storesA;
@@ -113,7 +113,7 @@ private:
         QCOMPARE(answer.body, u"201"_s);
     }
 
-    QString serviceId(const Records<ServiceModel>& services, const QString& name)
+    QString serviceId(const Records<Service>& services, const QString& name)
     {
         const auto service = named(services, name);
         return service ? service->id.value_or(QString()) : QString();
@@ -144,8 +144,8 @@ private Q_SLOTS:
         addService(m_shopA, u"Cut"_s, 800, 0, 45, u"10"_s);
         addService(m_shopA, u"Wash"_s, 400, 0, 30, u"5"_s);
         addService(m_shopB, u"Massage"_s, 3000, 1, 0, u"20"_s);
-        m_servicesA = records<ServiceModel>(endpoints::fetchServices(m_shopA), endpoints::keys::services);
-        m_servicesB = records<ServiceModel>(endpoints::fetchServices(m_shopB), endpoints::keys::services);
+        m_servicesA = records<Service>(endpoints::fetchServices(m_shopA), endpoints::keys::services);
+        m_servicesB = records<Service>(endpoints::fetchServices(m_shopB), endpoints::keys::services);
         QCOMPARE(m_servicesA.size(), 2);
         QCOMPARE(m_servicesB.size(), 1);
 
@@ -436,13 +436,13 @@ private Q_SLOTS:
             QTest::newRow(name) << request << type << key.toString() << count;
         };
         using namespace endpoints;
-        row("services", fetchServices(m_shopA), u"ServiceModel"_s, keys::services, 2);
-        row("services of another shop", fetchServices(m_shopB), u"ServiceModel"_s, keys::services, 2);
-        row("services of no shop", fetchServices(u"999999"_s), u"ServiceModel"_s, keys::services, -1);
-        row("service search", searchService(u"wash"_s, m_shopA), u"ServiceModel"_s, keys::search, 1);
-        row("service search, SQL in the text", searchService(u"' OR '1'='1"_s, m_shopA), u"ServiceModel"_s,
+        row("services", fetchServices(m_shopA), u"Service"_s, keys::services, 2);
+        row("services of another shop", fetchServices(m_shopB), u"Service"_s, keys::services, 2);
+        row("services of no shop", fetchServices(u"999999"_s), u"Service"_s, keys::services, -1);
+        row("service search", searchService(u"wash"_s, m_shopA), u"Service"_s, keys::search, 1);
+        row("service search, SQL in the text", searchService(u"' OR '1'='1"_s, m_shopA), u"Service"_s,
             keys::search, -1);
-        row("service search, another shop's name", searchService(u"massage"_s, m_shopA), u"ServiceModel"_s,
+        row("service search, another shop's name", searchService(u"massage"_s, m_shopA), u"Service"_s,
             keys::search, -1);
         row("agents", fetchAgents(m_shopA), u"Agent"_s, keys::agents, 3);
         row("agents of another shop", fetchAgents(m_shopB), u"Agent"_s, keys::agents, 1);
@@ -471,7 +471,7 @@ private Q_SLOTS:
         const Answer answer = call(request);
         QCOMPARE(answer.status, 200);
         const QHash<QString, std::function<int(const Answer&, QStringView)>> readers{
-            {u"ServiceModel"_s, readCount<ServiceModel>},
+            {u"Service"_s, readCount<Service>},
             {u"Agent"_s, readCount<Agent>},
             {u"AgentMatch"_s, readCount<AgentMatch>},
             {u"StaffModel"_s, readCount<StaffUser>},
@@ -491,7 +491,7 @@ private Q_SLOTS:
 
     void listFields()
     {
-        const auto services = records<ServiceModel>(endpoints::fetchServices(m_shopA), endpoints::keys::services);
+        const auto services = records<Service>(endpoints::fetchServices(m_shopA), endpoints::keys::services);
         const auto cut = named(services, u"Cut"_s);
         QVERIFY(cut);
         QCOMPARE(cut->amount, u"800"_s);
@@ -529,7 +529,7 @@ private Q_SLOTS:
         QCOMPARE(call(endpoints::createServices(u"Nails"_s, m_shopA, 0, 40, 600, base64(first), u"12.5"_s)).body,
                  u"201"_s);
         auto nails =
-            named(records<ServiceModel>(endpoints::fetchServices(m_shopA), endpoints::keys::services), u"Nails"_s);
+            named(records<Service>(endpoints::fetchServices(m_shopA), endpoints::keys::services), u"Nails"_s);
         QVERIFY(nails);
         QCOMPARE(nails->commision, u"12.5"_s);
         const QString firstUrl = nails->image.value_or(QString());
@@ -540,7 +540,7 @@ private Q_SLOTS:
 
         const QByteArray second = pngBytes(16, Qt::blue);
         QCOMPARE(call(endpoints::updateImage(nails->id, base64(second))).body, u"201"_s);
-        nails = named(records<ServiceModel>(endpoints::fetchServices(m_shopA), endpoints::keys::services), u"Nails"_s);
+        nails = named(records<Service>(endpoints::fetchServices(m_shopA), endpoints::keys::services), u"Nails"_s);
         QVERIFY(nails->image != firstUrl);
         QCOMPARE(m_fixture->raw("GET", firstUrl, QByteArray()).status, 404);
         QCOMPARE(m_fixture->raw("GET", *nails->image, QByteArray()).body, second);
@@ -569,7 +569,7 @@ private Q_SLOTS:
     void orders()
     {
         using namespace endpoints;
-        const auto services = records<ServiceModel>(fetchServices(m_shopA), keys::services);
+        const auto services = records<Service>(fetchServices(m_shopA), keys::services);
         const auto cut = named(services, u"Cut"_s);
         const auto wash = named(services, u"Wash & Dry"_s);
         const auto massage = named(m_servicesB, u"Massage"_s);
@@ -577,7 +577,7 @@ private Q_SLOTS:
         const QString jane = agentId(m_agentsA, u"Jane Doe"_s);
         const QString tom = agentId(m_agentsA, u"Tom Otieno"_s);
         const QString ben = agentId(m_agentsB, u"Ben Kiprop"_s);
-        const auto order = [&](const QString& time, const QString& agent, const Records<ServiceModel>& cart,
+        const auto order = [&](const QString& time, const QString& agent, const Records<Service>& cart,
                                const QString& store, const QString& mode) {
             return call(completeOrder(m_shopA, time, u"Jane Doe"_s, u"+254722333444"_s, cart, agent, store, 2000,
                                       u"PaymentMethod."_s + mode))

@@ -6,8 +6,8 @@
 #include "ledger.h"
 #include "models/agent.h"
 #include "models/order.h"
-#include "models/service_model.h"
-#include "models/user_model.h"
+#include "models/service.h"
+#include "models/user.h"
 #include "server_fixture.h"
 
 #include <QUuid>
@@ -38,8 +38,8 @@ struct Company
     QString shop;
     QString owner;
     QString agent;
-    std::shared_ptr<const ServiceModel> cut;
-    std::shared_ptr<const ServiceModel> wash;
+    std::shared_ptr<const Service> cut;
+    std::shared_ptr<const Service> wash;
 };
 
 } // namespace
@@ -74,7 +74,7 @@ private:
                 u"201"_s)
             return std::nullopt;
         const auto services =
-            readList<ServiceModel>(fixture.call(endpoints::fetchServices(company.shop)), endpoints::keys::services);
+            readList<Service>(fixture.call(endpoints::fetchServices(company.shop)), endpoints::keys::services);
         for (const auto& service : services.records) {
             if (service->name == u"Cut"_s)
                 company.cut = service;
@@ -97,7 +97,7 @@ private:
     }
 
     static Request order(const Company& company, const QString& time, const QString& phone,
-                         const Records<ServiceModel>& cart, const std::optional<QString>& ref)
+                         const Records<Service>& cart, const std::optional<QString>& ref)
     {
         double total = 0;
         for (const auto& service : cart)

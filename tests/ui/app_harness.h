@@ -9,7 +9,7 @@
 #include "app/main_window.h"
 #include "auth/preferences_store.h"
 #include "auth/user_state.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "widgets/page_stack.h"
 
 #include <QNetworkAccessManager>

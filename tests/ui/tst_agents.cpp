@@ -7,7 +7,7 @@
 #include "pages/edit_agent_services.h"
 #include "pages/home_page.h"
 #include "ui_test_support.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "widgets/contact_fields.h"
 #include "widgets/empty_notice.h"
 #include "widgets/page_stack.h"

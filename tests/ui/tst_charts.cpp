@@ -1,6 +1,6 @@
 #include "fake_server.h"
-#include "pages/sales_overview.h"
-#include "pages/sales_summary.h"
+#include "pages/sales_overview_page.h"
+#include "pages/sales_summary_page.h"
 #include "ui_test_support.h"
 #include "widgets/bar_chart.h"
 #include "widgets/sales_tile.h"
@@ -68,21 +68,21 @@ const QByteArray marchOrders =
 const QByteArray marchPayments = list("payments", {payment("2024-03-18 10:05:00", 1200)});
 
 // The overview opened on 5 March 2024 over these answers for the takings.
-SalesOverview* openOverview(Session& session, const FakeServer::Reply& orders = FakeServer::Reply::json(marchOrders),
+SalesOverviewPage* openOverview(Session& session, const FakeServer::Reply& orders = FakeServer::Reply::json(marchOrders),
                             const FakeServer::Reply& payments = FakeServer::Reply::json(marchPayments))
 {
     session.server.script(ordersPath, orders);
     session.server.script(paymentsPath, payments);
     session.server.script(overviewPath, FakeServer::Reply::text("404"));
-    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    auto* page = session.open(new SalesOverviewPage(session.context(), session.user));
     page->choose(QDate(2024, 3, 5));
     return page;
 }
 
 // The overview over March's takings once its chart shows the bars; null when it does not.
-SalesOverview* overviewWithBars(Session& session)
+SalesOverviewPage* overviewWithBars(Session& session)
 {
-    SalesOverview* page = openOverview(session);
+    SalesOverviewPage* page = openOverview(session);
     return QTest::qWaitFor([page] { return page->takingsChart()->state() == BarChart::State::Bars; }) ? page
                                                                                                       : nullptr;
 }
@@ -108,7 +108,7 @@ private Q_SLOTS:
 void TestCharts::takingsPerDay()
 {
     Session session;
-    SalesOverview* page = overviewWithBars(session);
+    SalesOverviewPage* page = overviewWithBars(session);
     QVERIFY(page);
     BarChart* chart = page->takingsChart();
     QCOMPARE(session.server.requestsTo(ordersPath).size(), 1);
@@ -139,11 +139,11 @@ void TestCharts::daysShowBeforeTheChart()
     session.server.script(
         overviewPath, FakeServer::Reply::json(list("overview", {R"({"id":1,"order":"ORD-1","name":"W",)"
                                                                 R"("phone":"0712","date":"d","cart_summary":[]})"})));
-    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    auto* page = session.open(new SalesOverviewPage(session.context(), session.user));
     BarChart* chart = page->takingsChart();
     QCOMPARE(chart->state(), BarChart::State::Progress);
     QCOMPARE(chart->progressText(), u"Loading the takings: 0 of 2 answers in"_s);
-    QTRY_COMPARE(page->shown(), SalesOverview::Shown::Cards);
+    QTRY_COMPARE(page->shown(), SalesOverviewPage::Shown::Cards);
     QTRY_COMPARE(chart->progressText(), u"Loading the takings: 1 of 2 answers in"_s);
     QCOMPARE(chart->state(), BarChart::State::Progress);
     // Today's month has none of the answer's sales.
@@ -153,7 +153,7 @@ void TestCharts::daysShowBeforeTheChart()
 void TestCharts::clickingABarChoosesTheDay()
 {
     Session session;
-    SalesOverview* page = overviewWithBars(session);
+    SalesOverviewPage* page = overviewWithBars(session);
     QVERIFY(page);
     BarChart* chart = page->takingsChart();
     QVERIFY(session.server.waitForRequest(overviewPath, 3000, 2));
@@ -185,7 +185,7 @@ void TestCharts::monthWithoutSales()
 {
     QFETCH(QByteArray, orders);
     Session session;
-    SalesOverview* page = openOverview(session, FakeServer::Reply::json(orders), FakeServer::Reply::text("404"));
+    SalesOverviewPage* page = openOverview(session, FakeServer::Reply::json(orders), FakeServer::Reply::text("404"));
     page->choose(QDate(2024, 5, 20));
     BarChart* chart = page->takingsChart();
     QTRY_COMPARE(chart->state(), BarChart::State::Empty);
@@ -204,7 +204,7 @@ void TestCharts::takingsFailed()
 {
     QFETCH(FakeServer::Reply, reply);
     Session session;
-    SalesOverview* page = openOverview(session, reply);
+    SalesOverviewPage* page = openOverview(session, reply);
     BarChart* chart = page->takingsChart();
     QTRY_COMPARE(chart->progressText(), u"The takings could not be loaded."_s);
     QCOMPARE(chart->state(), BarChart::State::Progress);

@@ -8,7 +8,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/lazy_grid.h"
 #include "widgets/network_image.h"
-#include "widgets/product_search.h"
+#include "widgets/service_search_card.h"
 #include "widgets/service_view.h"
 #include "widgets/toast.h"
 
@@ -62,7 +62,7 @@ QByteArray servicesJson(QStringView key, int count, const QString& imageBase = Q
     return QJsonDocument(QJsonObject{{key.toString(), list}}).toJson(QJsonDocument::Compact);
 }
 
-QStringList names(const QList<std::shared_ptr<const ServiceModel>>& services)
+QStringList names(const QList<std::shared_ptr<const Service>>& services)
 {
     QStringList list;
     for (const auto& service : services)
@@ -257,7 +257,7 @@ void TestDeskCatalogue::cardTexts()
     QFETCH(QString, commission);
     QFETCH(QString, time);
     QFETCH(QString, rate);
-    ServiceModel service;
+    Service service;
     service.name = QStringLiteral("Haircut");
     service.date = QStringLiteral("2024-05-01");
     service.amount = QStringLiteral("1500");

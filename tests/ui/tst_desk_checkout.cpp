@@ -2,7 +2,7 @@
 #include "app_harness.h"
 #include "fake_server.h"
 #include "pages/home_page.h"
-#include "pages/my_cart.h"
+#include "pages/cart_page.h"
 #include "ui_test_support.h"
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
@@ -15,7 +15,7 @@
 #include "widgets/phone_input.h"
 #include "widgets/receipt_dialog.h"
 #include "widgets/recorded_order_payment.h"
-#include "widgets/service_checkoutcard.h"
+#include "widgets/service_checkout_card.h"
 #include "widgets/toast.h"
 
 #include <QAction>
@@ -39,9 +39,9 @@ using uitest::toastText;
 using uitest::sentNothingMore;
 using Fields = QList<QPair<QString, QString>>;
 
-std::shared_ptr<const ServiceModel> service(const QString& name, const QString& amount)
+std::shared_ptr<const Service> service(const QString& name, const QString& amount)
 {
-    ServiceModel model;
+    Service model;
     model.id = name.left(1);
     model.name = name;
     model.date = QStringLiteral("2024-05-01");
@@ -52,7 +52,7 @@ std::shared_ptr<const ServiceModel> service(const QString& name, const QString& 
     model.image = QString();
     model.isChecked = false;
     model.commision = QStringLiteral("10");
-    return std::make_shared<const ServiceModel>(model);
+    return std::make_shared<const Service>(model);
 }
 
 // A reference as the desk makes it: a UUID without braces.
@@ -118,11 +118,11 @@ private Q_SLOTS:
     void reopenedSheetForgetsTheCode();
 
 private:
-    MyCart* openCart(const QString& type, const QList<std::shared_ptr<const ServiceModel>>& lines);
-    AddClients* fillForm(MyCart* cart, const QString& code = QString());
-    PaymentSheet* openSheet(MyCart* cart);
+    CartPage* openCart(const QString& type, const QList<std::shared_ptr<const Service>>& lines);
+    AddClients* fillForm(CartPage* cart, const QString& code = QString());
+    PaymentSheet* openSheet(CartPage* cart);
     // Confirms code in the payment sheet, both the amount check and the confirmation answering 201.
-    void confirmInSheet(MyCart* cart, const QString& code);
+    void confirmInSheet(CartPage* cart, const QString& code);
     // The "order recorded, code not accepted" dialog once it has entered.
     ConfirmDialog* refusalDialog();
 
@@ -153,7 +153,7 @@ void TestDeskCheckout::cleanup()
     m_server.reset();
 }
 
-MyCart* TestDeskCheckout::openCart(const QString& type, const QList<std::shared_ptr<const ServiceModel>>& lines)
+CartPage* TestDeskCheckout::openCart(const QString& type, const QList<std::shared_ptr<const Service>>& lines)
 {
     m_harness->saveSession(QStringLiteral("Amina"), type, QStringLiteral("7"));
     m_harness->start();
@@ -161,12 +161,12 @@ MyCart* TestDeskCheckout::openCart(const QString& type, const QList<std::shared_
     m_home = qobject_cast<HomePage*>(m_harness->top());
     for (const auto& line : lines)
         m_harness->appState.addToCart(line);
-    auto* cart = new MyCart(m_harness->app->context(), m_home->user());
+    auto* cart = new CartPage(m_harness->app->context(), m_home->user());
     m_harness->app->pages().push(cart);
     return cart;
 }
 
-AddClients* TestDeskCheckout::fillForm(MyCart* cart, const QString& code)
+AddClients* TestDeskCheckout::fillForm(CartPage* cart, const QString& code)
 {
     AddClients* form = cart->form();
     QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("712345678"));
@@ -191,7 +191,7 @@ AddClients* TestDeskCheckout::fillForm(MyCart* cart, const QString& code)
 
 void TestDeskCheckout::linesAndTotal()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                             {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
     QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500.0", "Shave | Ksh. 250.0"}));
     QCOMPARE(cart->totalText(), QStringLiteral("1,750.0"));
@@ -201,7 +201,7 @@ void TestDeskCheckout::linesAndTotal()
 
 void TestDeskCheckout::removingALineKeepsEachCardOnItsLine()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                             {service(QStringLiteral("Alpha"), "100"), service(QStringLiteral("Beta"), "200"),
                              service(QStringLiteral("Gamma"), "300")});
     QTest::mouseClick(cart->orders()->cards().first()->findChild<QToolButton*>(QStringLiteral("removeLineButton")),
@@ -220,7 +220,7 @@ void TestDeskCheckout::removingALineKeepsEachCardOnItsLine()
 
 void TestDeskCheckout::removingTheOnlyLineEmptiesBothPanels()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Alpha"), "100")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Alpha"), "100")});
     QTest::mouseClick(cart->orders()->cards().first()->findChild<QToolButton*>(QStringLiteral("removeLineButton")),
                       Qt::LeftButton);
     QVERIFY(!cart->orders());
@@ -231,7 +231,7 @@ void TestDeskCheckout::removingTheOnlyLineEmptiesBothPanels()
 
 void TestDeskCheckout::binEmptiesTheCart()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                             {service(QStringLiteral("Alpha"), "100"), service(QStringLiteral("Beta"), "200")});
     QCOMPARE(m_home->findChild<CartButton*>()->count(), 2);
     QTest::mouseClick(cart->orders()->findChild<QToolButton*>(QStringLiteral("clearCartButton")), Qt::LeftButton);
@@ -244,7 +244,7 @@ void TestDeskCheckout::binEmptiesTheCart()
 
 void TestDeskCheckout::amountThatIsNotANumber()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                             {service(QStringLiteral("Alpha"), "100"), service(QStringLiteral("Odd"), "abc")});
     QCOMPARE(cardTexts(cart->orders()), (QStringList{"Alpha | Ksh. 100.0", "Odd | Ksh. abc"}));
     QCOMPARE(cart->totalText(), QStringLiteral("unavailable"));
@@ -255,7 +255,7 @@ void TestDeskCheckout::amountThatIsNotANumber()
 
 void TestDeskCheckout::orderRequestAsTheServerExpects()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     QVERIFY(m_server->waitForRequest("trevanda/fetch_shops.php"));
     QCOMPARE(m_server->requestsTo("trevanda/fetch_shops.php").first().fields, (Fields{{"shop", "7"}}));
     AddClients* form = fillForm(cart);
@@ -307,7 +307,7 @@ void TestDeskCheckout::arrivalTimeText()
 
 void TestDeskCheckout::missingFieldsSendNothing()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     AddClients* form = cart->form();
     // A cancelled picker leaves the time unset.
     form->selectTime();
@@ -333,7 +333,7 @@ void TestDeskCheckout::paymentChoicesByRole()
 {
     QFETCH(QString, type);
     QFETCH(bool, redo);
-    MyCart* cart = openCart(type, {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(type, {service(QStringLiteral("Haircut"), "1500")});
     AddClients* form = cart->form();
     auto* after = form->findChild<QRadioButton*>(QStringLiteral("payAfterRadio"));
     auto* redoButton = form->findChild<QRadioButton*>(QStringLiteral("payRedoRadio"));
@@ -382,7 +382,7 @@ void TestDeskCheckout::orderAnswers()
     QFETCH(QString, colour);
     QFETCH(QString, snackbar);
     QFETCH(bool, recorded);
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     AddClients* form = fillForm(cart);
     m_server->script("trevanda/complete_order.php", reply);
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
@@ -421,7 +421,7 @@ ConfirmDialog* TestDeskCheckout::refusalDialog()
 // The order is recorded first, then its code is linked to it with the order's reference.
 void TestDeskCheckout::codeGivenVerifiesAfterTheOrder()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     AddClients* form = fillForm(cart, QStringLiteral("qwe123rty9"));
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"))->text(), QStringLiteral("QWE123RTY9"));
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
@@ -480,7 +480,7 @@ void TestDeskCheckout::recordedOrderOffersItsReceipt()
     QFETCH(QString, numberLine);
     QFETCH(QStringList, paymentLines);
     QFETCH(QString, note);
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                             {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
     AddClients* form = fillForm(cart, code);
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
@@ -514,7 +514,7 @@ void TestDeskCheckout::recordedOrderOffersItsReceipt()
 // is another order.
 void TestDeskCheckout::sameCartSentAgainKeepsItsRef()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     AddClients* form = fillForm(cart);
     auto* button = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
     const char* path = "trevanda/complete_order.php";
@@ -580,7 +580,7 @@ void TestDeskCheckout::refusedCodeAfterTheOrder()
     QFETCH(FakeServer::Reply, reply);
     QFETCH(FakeServer::Reply, check);
     QFETCH(QString, message);
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                             {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "300")});
     AddClients* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
@@ -613,7 +613,7 @@ void TestDeskCheckout::refusedCodeAfterTheOrder()
 // "Try another code" verifies the new code for the same order; it never records the order again.
 void TestDeskCheckout::tryAnotherCodeOnlyVerifies()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     AddClients* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
     m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("202"));
@@ -686,7 +686,7 @@ void TestDeskCheckout::refusedBeforeSending()
     QFETCH(QString, total);
     QFETCH(QString, toast);
     QFETCH(QString, colour);
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                             {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Odd"), amount)});
     QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500.0", "Odd | " + price}));
     QCOMPARE(cart->totalText(), total);
@@ -701,7 +701,7 @@ void TestDeskCheckout::refusedBeforeSending()
 // A number the phone field marks invalid is refused at the desk; the form keeps what was typed.
 void TestDeskCheckout::invalidPhoneIsNotSent()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     AddClients* form = fillForm(cart);
     QLineEdit* phone = form->phoneInput()->lineEdit();
     phone->clear();
@@ -719,7 +719,7 @@ void TestDeskCheckout::invalidPhoneIsNotSent()
 
 void TestDeskCheckout::clearingAgentSearchKeepsTheAgent()
 {
-    MyCart* cart = openCart(QStringLiteral("Admin"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("Admin"), {service(QStringLiteral("Haircut"), "1500")});
     AddClients* form = fillForm(cart);
     auto* field = form->findChild<QLineEdit*>(QStringLiteral("agentSearchField"));
     QCOMPARE(field->text(), QStringLiteral("Jane Wanjiru"));
@@ -731,7 +731,7 @@ void TestDeskCheckout::clearingAgentSearchKeepsTheAgent()
     QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("trevanda/search_employees.php"), searches));
 }
 
-PaymentSheet* TestDeskCheckout::openSheet(MyCart* cart)
+PaymentSheet* TestDeskCheckout::openSheet(CartPage* cart)
 {
     QTest::mouseClick(cart->receiptButton(), Qt::LeftButton);
     BottomSheet* sheet = BottomSheet::openOver(cart);
@@ -740,7 +740,7 @@ PaymentSheet* TestDeskCheckout::openSheet(MyCart* cart)
 
 void TestDeskCheckout::codeFieldCapitalsAndChecks()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     PaymentSheet* pay = openSheet(cart);
     QVERIFY(pay);
     QCOMPARE(pay->payInstruction(), QStringLiteral("Pay KES 1,500.0 to Amina, M-PESA Till 556677"));
@@ -779,7 +779,7 @@ void TestDeskCheckout::codeCheckAnswers()
     QFETCH(FakeServer::Reply, reply);
     QFETCH(QString, toast);
     QFETCH(QString, colour);
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"),
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                             {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
     m_server->script("pellarund/swallet_codes.php", reply);
     PaymentSheet* pay = openSheet(cart);
@@ -814,7 +814,7 @@ void TestDeskCheckout::confirmAnswers()
     QFETCH(QString, toast);
     QFETCH(QString, colour);
     QFETCH(bool, closes);
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     m_server->script("pellarund/swallet_codes.php", FakeServer::Reply::text("201"));
     m_server->scriptOnce("pellarund/swallet_codes.php", FakeServer::Reply::text("404"));
     m_server->script("pellarund/stopit.php", reply);
@@ -865,7 +865,7 @@ void TestDeskCheckout::confirmChecksTheAmountFirst()
     QFETCH(FakeServer::Reply, check);
     QFETCH(QString, toast);
     QFETCH(QString, colour);
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1200")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1200")});
     m_server->script("pellarund/swallet_codes.php", check);
     // The check while typing gets an answer that shows nothing; the one of "Confirm Payment" is the row's.
     m_server->scriptOnce("pellarund/swallet_codes.php", FakeServer::Reply::text("404"));
@@ -886,7 +886,7 @@ void TestDeskCheckout::confirmChecksTheAmountFirst()
     QVERIFY(BottomSheet::openOver(cart));
 }
 
-void TestDeskCheckout::confirmInSheet(MyCart* cart, const QString& code)
+void TestDeskCheckout::confirmInSheet(CartPage* cart, const QString& code)
 {
     m_server->script("pellarund/swallet_codes.php", FakeServer::Reply::text("201"));
     m_server->script("pellarund/stopit.php", FakeServer::Reply::text("201"));
@@ -903,7 +903,7 @@ void TestDeskCheckout::confirmInSheet(MyCart* cart, const QString& code)
 // linked to it: one order, paid, without typing the code again.
 void TestDeskCheckout::confirmedCodePaysTheOrder()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     confirmInSheet(cart, QStringLiteral("ABC123XYZ9"));
     AddClients* form = fillForm(cart);
     auto* code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
@@ -930,7 +930,7 @@ void TestDeskCheckout::confirmedCodePaysTheOrder()
 // The confirmed code is the cart's: a changed cart forgets it, and the intake can remove it.
 void TestDeskCheckout::confirmedCodeBelongsToTheCart()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     confirmInSheet(cart, QStringLiteral("ABC123XYZ9"));
     AddClients* form = cart->form();
     auto* code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
@@ -957,7 +957,7 @@ void TestDeskCheckout::confirmedCodeBelongsToTheCart()
 
 void TestDeskCheckout::confirmWithoutCodeIsInvalid()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     PaymentSheet* pay = openSheet(cart);
     pay->findChild<QPushButton*>(QStringLiteral("confirmPaymentButton"))->click();
     QCOMPARE(toastText(cart), QStringLiteral("INVALID"));
@@ -970,7 +970,7 @@ void TestDeskCheckout::confirmWithoutCodeIsInvalid()
 
 void TestDeskCheckout::reopenedSheetForgetsTheCode()
 {
-    MyCart* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     PaymentSheet* pay = openSheet(cart);
     QTest::keyClicks(pay->codeField()->lineEdit(), QStringLiteral("ABC123XYZ9"));
     pay->findChild<QToolButton*>(QStringLiteral("mpesaCloseButton"))->click();

@@ -1,9 +1,9 @@
 // The frame around the desk's pages: the drawer of each new home page, the Settings card.
 
 #include "commons/collapsing_list_tile.h"
-#include "commons/collapsing_navigation_drawer_widget.h"
+#include "commons/collapsing_navigation_drawer.h"
 #include "pages/home_page.h"
-#include "pages/settings.h"
+#include "pages/settings_page.h"
 #include "ui_test_support.h"
 #include "widgets/page_stack.h"
 
@@ -55,7 +55,7 @@ void TestDeskFrame::settingsCardStandsInPlace()
     Session session;
     auto* home = qobject_cast<HomePage*>(session.harness.top());
     QTest::mouseClick(home->drawer()->itemTiles().last(), Qt::LeftButton);
-    auto* settings = qobject_cast<Settings*>(home->hostedPage());
+    auto* settings = qobject_cast<SettingsPage*>(home->hostedPage());
     QVERIFY(settings);
     auto* card = settings->findChild<QFrame*>(QStringLiteral("settingsCard"));
     auto* animation = settings->findChild<QPropertyAnimation*>();

@@ -1,7 +1,7 @@
 // What the desk's shared pieces leave readable: table columns, toasts, centred titles.
 
 #include "ui_test_support.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "widgets/paged_table.h"
 #include "widgets/title_bar.h"
 #include "widgets/toast.h"

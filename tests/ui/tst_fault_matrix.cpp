@@ -15,17 +15,17 @@
 #include "pages/add_staff.h"
 #include "pages/add_stores.h"
 #include "pages/agents_page.h"
-#include "pages/change_pass.h"
+#include "pages/change_password.h"
 #include "pages/clients_page.h"
 #include "pages/edit_agent_services.h"
 #include "pages/edit_store.h"
 #include "pages/home_page.h"
-#include "pages/my_cart.h"
+#include "pages/cart_page.h"
 #include "pages/orders_page.h"
 #include "pages/payments_page.h"
 #include "pages/queue_page.h"
-#include "pages/sales_overview.h"
-#include "pages/sales_summary.h"
+#include "pages/sales_overview_page.h"
+#include "pages/sales_summary_page.h"
 #include "pages/search_service.h"
 #include "pages/service_form_page.h"
 #include "pages/staff_page.h"
@@ -446,9 +446,9 @@ Screen deleteService()
     return screen;
 }
 
-std::shared_ptr<const ServiceModel> haircut()
+std::shared_ptr<const Service> haircut()
 {
-    ServiceModel model;
+    Service model;
     model.id = u"1"_s;
     model.name = u"Haircut"_s;
     model.date = u"2024-05-01"_s;
@@ -459,7 +459,7 @@ std::shared_ptr<const ServiceModel> haircut()
     model.image = QString();
     model.isChecked = false;
     model.commision = u"10"_s;
-    return std::make_shared<const ServiceModel>(model);
+    return std::make_shared<const Service>(model);
 }
 
 const QByteArray oneStore = R"({"shops":[{"id":"3","n":1,"name":"Westlands","date":"2024-01-01",)"
@@ -472,12 +472,12 @@ const QList<QPair<QString, FakeServer::Reply>> intakeAnswers = {
                              R"("phone":"0722000000","date":"2024-01-01","shop":"7"}]})")},
 };
 
-MyCart* openCart(Session& s)
+CartPage* openCart(Session& s)
 {
     mpesaCode::setCode(std::nullopt);
     s.harness.appState.clearCart();
     s.harness.appState.addToCart(haircut());
-    auto* cart = new MyCart(s.context(), s.user);
+    auto* cart = new CartPage(s.context(), s.user);
     s.open(cart);
     return cart;
 }
@@ -487,7 +487,7 @@ std::function<void(Cell&)> fillIntake(const QString& code)
 {
     return [code](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<MyCart> cart = openCart(s);
+        QPointer<CartPage> cart = openCart(s);
         AddClients* form = cart->form();
         QTest::keyClicks(form->phoneInput()->lineEdit(), u"712345678"_s);
         form->selectTime();
@@ -535,7 +535,7 @@ std::function<void(Cell&)> fillIntake(const QString& code)
 
 void completeOrder(Cell& cell)
 {
-    auto* cart = qobject_cast<MyCart*>(cell.session->harness.top());
+    auto* cart = qobject_cast<CartPage*>(cell.session->harness.top());
     QTest::mouseClick(child<QPushButton>(cart->form(), u"completeOrderButton"_s), Qt::LeftButton);
 }
 
@@ -589,7 +589,7 @@ Screen intakeStores()
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<MyCart> cart = openCart(s);
+        QPointer<CartPage> cart = openCart(s);
         QTest::keyClicks(cart->form()->phoneInput()->lineEdit(), u"712345678"_s);
         cell.kept = [&s, cart] {
             QVERIFY(cart);
@@ -610,7 +610,7 @@ Screen agentSearch()
     screen.setup = {{u"trevanda/fetch_shops.php"_s, FakeServer::Reply::json(oneStore)}};
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<MyCart> cart = openCart(s);
+        QPointer<CartPage> cart = openCart(s);
         QTRY_VERIFY(cart->form()->findChild<QPushButton*>(u"storeLine"_s));
         cell.kept = [&s, cart] {
             QVERIFY(cart);
@@ -622,7 +622,7 @@ Screen agentSearch()
         };
     };
     screen.send = [](Cell& cell) {
-        auto* cart = qobject_cast<MyCart*>(cell.session->harness.top());
+        auto* cart = qobject_cast<CartPage*>(cell.session->harness.top());
         QTest::keyClicks(child<QLineEdit>(cart->form(), u"agentSearchField"_s), u"Ja"_s);
     };
     return screen;
@@ -631,7 +631,7 @@ Screen agentSearch()
 PaymentSheet* openPaymentSheet(Cell& cell)
 {
     Session& s = *cell.session;
-    QPointer<MyCart> cart = openCart(s);
+    QPointer<CartPage> cart = openCart(s);
     QTest::mouseClick(cart->receiptButton(), Qt::LeftButton);
     BottomSheet* sheet = BottomSheet::openOver(cart);
     auto* pay = sheet ? qobject_cast<PaymentSheet*>(sheet->content()) : nullptr;
@@ -783,13 +783,13 @@ Screen salesOverview()
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<SalesOverview> page = s.open(new SalesOverview(s.context(), s.user));
+        QPointer<SalesOverviewPage> page = s.open(new SalesOverviewPage(s.context(), s.user));
         cell.kept = [&s, page] {
             QVERIFY(page);
             QCOMPARE(s.harness.top(), page.data());
             QVERIFY(page->cards().isEmpty());
             // Every failure, and a number, shows the day as one without sales.
-            QTRY_COMPARE(page->shown(), SalesOverview::Shown::EmptySales);
+            QTRY_COMPARE(page->shown(), SalesOverviewPage::Shown::EmptySales);
             QTRY_COMPARE(page->takingsChart()->progressText(), u"The takings could not be loaded."_s);
             QCOMPARE(page->takingsChart()->state(), BarChart::State::Progress);
         };

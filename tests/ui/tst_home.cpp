@@ -1,12 +1,12 @@
 #include "app_harness.h"
 #include "commons/collapsing_list_tile.h"
-#include "commons/collapsing_navigation_drawer_widget.h"
+#include "commons/collapsing_navigation_drawer.h"
 #include "fake_server.h"
 #include "models/order.h"
-#include "models/service_model.h"
-#include "pages/change_pass.h"
+#include "models/service.h"
+#include "pages/change_password.h"
 #include "pages/home_page.h"
-#include "pages/settings.h"
+#include "pages/settings_page.h"
 #include "ui_test_support.h"
 #include "widgets/cart_button.h"
 #include "widgets/settings_bar.h"
@@ -58,13 +58,13 @@ QStringList menuTitles(HomePage* home)
     return titles;
 }
 
-std::shared_ptr<const ServiceModel> service(const QString& amount)
+std::shared_ptr<const Service> service(const QString& amount)
 {
-    ServiceModel model;
+    Service model;
     model.id = QStringLiteral("1");
     model.name = QStringLiteral("Haircut");
     model.amount = amount;
-    return std::make_shared<const ServiceModel>(model);
+    return std::make_shared<const Service>(model);
 }
 
 } // namespace
@@ -184,7 +184,7 @@ void TestHome::drawerItemSwitchesHostedPage()
     CollapsingListTile* settingsTile = home->drawer()->itemTiles().last();
     QTest::mouseClick(settingsTile, Qt::LeftButton);
     QCOMPARE(home->current(), HomePage::Hosted::Settings);
-    QVERIFY(qobject_cast<Settings*>(home->hostedPage()));
+    QVERIFY(qobject_cast<SettingsPage*>(home->hostedPage()));
     QVERIFY(settingsTile->isSelected());
     QWidget* shown = home->hostedPage();
     QTest::mouseClick(settingsTile, Qt::LeftButton);
@@ -262,7 +262,7 @@ void TestHome::settingsSwitchShowsTheThemeOnFirstRun()
     HomePage* home = startHome(QStringLiteral("Admin"));
     QVERIFY(m_harness->appState.darkMode()); // nothing stored: dark
     QTest::mouseClick(home->drawer()->itemTiles().last(), Qt::LeftButton);
-    auto* settings = qobject_cast<Settings*>(home->hostedPage());
+    auto* settings = qobject_cast<SettingsPage*>(home->hostedPage());
     ToggleSwitch* toggle = settings->darkModeBar()->toggle();
     QVERIFY(toggle->isOn()); // ...and the switch says so
     QTRY_COMPARE(toggle->knobPosition(), 1.0);
@@ -282,7 +282,7 @@ void TestHome::settingsSwitchFollowsStoredChoice()
     m_harness->preferences->setFlag(QStringLiteral("dark"), true);
     HomePage* home = startHome(QStringLiteral("Admin"));
     QTest::mouseClick(home->drawer()->itemTiles().last(), Qt::LeftButton);
-    auto* settings = qobject_cast<Settings*>(home->hostedPage());
+    auto* settings = qobject_cast<SettingsPage*>(home->hostedPage());
     ToggleSwitch* toggle = settings->darkModeBar()->toggle();
     QVERIFY(toggle->isOn());
     QTRY_COMPARE(toggle->knobPosition(), 1.0); // shown on: the knob runs to the right

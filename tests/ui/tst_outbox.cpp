@@ -1,9 +1,9 @@
 #include "api/endpoints.h"
 #include "api/outbox.h"
 #include "auth/user_state.h"
-#include "commons/collapsing_navigation_drawer_widget.h"
+#include "commons/collapsing_navigation_drawer.h"
 #include "pages/home_page.h"
-#include "pages/my_cart.h"
+#include "pages/cart_page.h"
 #include "pages/waiting_orders_page.h"
 #include "ui_test_support.h"
 #include "widgets/add_clients.h"
@@ -30,9 +30,9 @@ const QString verifyPath = QStringLiteral("pellarund/verify_payment.php");
 const QString savedToast =
     QStringLiteral("The server cannot be reached: the order is saved and will be sent when the server is back");
 
-std::shared_ptr<const ServiceModel> haircut()
+std::shared_ptr<const Service> haircut()
 {
-    ServiceModel model;
+    Service model;
     model.id = QStringLiteral("1");
     model.name = QStringLiteral("Haircut");
     model.date = QStringLiteral("2024-05-01");
@@ -43,7 +43,7 @@ std::shared_ptr<const ServiceModel> haircut()
     model.image = QString();
     model.isChecked = false;
     model.commision = QStringLiteral("10");
-    return std::make_shared<const ServiceModel>(model);
+    return std::make_shared<const Service>(model);
 }
 
 // The answers the intake needs before its order: one store, one agent. The catalogue gets no
@@ -140,7 +140,7 @@ AddClients* TestOutbox::fillIntake(const QString& phone, const QString& agentTex
     auto* home = qobject_cast<HomePage*>(m_harness->top());
     if (!home)
         return nullptr;
-    auto* cart = new MyCart(m_harness->window()->context(), home->user());
+    auto* cart = new CartPage(m_harness->window()->context(), home->user());
     m_harness->window()->pages().push(cart);
     AddClients* form = cart->form();
     QTest::keyClicks(form->phoneInput()->lineEdit(), phone);

@@ -26,13 +26,13 @@ const QByteArray knownOrder = R"({"agent":"Wanjiku Njeri","amount":"2750","appro
 
 const QString ref = u"5b7a8f0e-3c1d-4e2a-9f6b-0d1c2e3f4a5b"_s;
 
-std::shared_ptr<const ServiceModel> service(const QString& id, const QString& name, const QString& amount)
+std::shared_ptr<const Service> service(const QString& id, const QString& name, const QString& amount)
 {
-    ServiceModel model;
+    Service model;
     model.id = id;
     model.name = name;
     model.amount = amount;
-    return std::make_shared<const ServiceModel>(model);
+    return std::make_shared<const Service>(model);
 }
 
 DeskOrder deskOrder()

@@ -2,14 +2,14 @@
 #include "fake_server.h"
 #include "pages/home_page.h"
 #include "pages/orders_page.h"
-#include "pages/sales_overview.h"
-#include "pages/sales_summary.h"
+#include "pages/sales_overview_page.h"
+#include "pages/sales_summary_page.h"
 #include "pages/clients_page.h"
 #include "pages/queue_page.h"
 #include "pages/payments_page.h"
 #include "ui_test_support.h"
 #include "utils/report_format.h"
-#include "widgets/cash_sales.h"
+#include "widgets/cash_sales_card.h"
 #include "widgets/date_picker.h"
 #include "widgets/dialogs.h"
 #include "widgets/order_card.h"
@@ -693,9 +693,9 @@ void TestReports::overviewFirstAnswer_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("shown");
     QTest::addColumn<int>("cards");
-    const int busy = int(SalesOverview::Shown::Busy);
-    const int animation = int(SalesOverview::Shown::EmptySales);
-    const int cards = int(SalesOverview::Shown::Cards);
+    const int busy = int(SalesOverviewPage::Shown::Busy);
+    const int animation = int(SalesOverviewPage::Shown::EmptySales);
+    const int cards = int(SalesOverviewPage::Shown::Cards);
     QTest::newRow("number 404") << QByteArray("404") << 200 << animation << 0;
     QTest::newRow("empty array") << list("overview", {}) << 200 << busy << 0;
     QTest::newRow("sales") << list("overview", {sale("ORD-1", {500, 700, 300}), sale("ORD-2", {100})}) << 200 << cards
@@ -712,8 +712,8 @@ void TestReports::overviewFirstAnswer()
     QFETCH(int, cards);
     Session session;
     session.server.script(overviewPath, FakeServer::Reply::json(body, status));
-    auto* page = session.open(new SalesOverview(session.context(), session.user));
-    QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
+    auto* page = session.open(new SalesOverviewPage(session.context(), session.user));
+    QCOMPARE(page->shown(), SalesOverviewPage::Shown::Busy);
     settle(session, overviewPath);
     QTRY_COMPARE(int(page->shown()), shown);
     QCOMPARE(page->cards().size(), cards);
@@ -731,7 +731,7 @@ void TestReports::overviewSameDayFetchesOnce()
 {
     Session session;
     session.server.script(overviewPath, FakeServer::Reply::json(list("overview", {sale("ORD-1", {1})})));
-    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    auto* page = session.open(new SalesOverviewPage(session.context(), session.user));
     settle(session, overviewPath);
     const QDate day(2024, 1, 31);
     auto pick = [&](QDate date) {
@@ -766,14 +766,14 @@ void TestReports::overviewNumberThenEmptyArrayStaysBusy()
     Session session;
     session.server.scriptOnce(overviewPath, FakeServer::Reply::text("404"));
     session.server.script(overviewPath, FakeServer::Reply::json(list("overview", {})));
-    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    auto* page = session.open(new SalesOverviewPage(session.context(), session.user));
     settle(session, overviewPath);
-    QTRY_COMPARE(page->shown(), SalesOverview::Shown::EmptySales);
+    QTRY_COMPARE(page->shown(), SalesOverviewPage::Shown::EmptySales);
     page->choose(QDate(2024, 5, 1));
     QVERIFY(page->loading());
-    QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
+    QCOMPARE(page->shown(), SalesOverviewPage::Shown::Busy);
     settle(session, overviewPath, 2);
-    QCOMPARE(page->shown(), SalesOverview::Shown::Busy);
+    QCOMPARE(page->shown(), SalesOverviewPage::Shown::Busy);
     QVERIFY(page->loading());
 }
 
@@ -794,11 +794,11 @@ void TestReports::overviewSaysWhyADayIsEmpty()
     QFETCH(QString, words);
     Session session;
     session.server.script(overviewPath, reply);
-    auto* page = session.open(new SalesOverview(session.context(), session.user));
+    auto* page = session.open(new SalesOverviewPage(session.context(), session.user));
     settle(session, overviewPath);
     page->choose(QDate(2024, 1, 31));
     settle(session, overviewPath, 2);
-    QTRY_COMPARE(page->shown(), SalesOverview::Shown::EmptySales);
+    QTRY_COMPARE(page->shown(), SalesOverviewPage::Shown::EmptySales);
     QCOMPARE(page->emptySalesText(), words);
     auto* line = page->findChild<QLabel*>(u"emptySalesText"_s);
     QVERIFY(line && line->isVisible());

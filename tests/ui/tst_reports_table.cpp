@@ -1,5 +1,5 @@
 #include "pages/payments_page.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "widgets/paged_table.h"
 
 #include <QAbstractItemModelTester>

@@ -54,9 +54,9 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
-std::shared_ptr<const ServiceModel> storedService()
+std::shared_ptr<const Service> storedService()
 {
-    ServiceModel service;
+    Service service;
     service.id = QStringLiteral("9");
     service.name = QStringLiteral("Cut");
     service.date = QStringLiteral("2024-06-01");
@@ -67,7 +67,7 @@ std::shared_ptr<const ServiceModel> storedService()
     service.amount = QStringLiteral("1500");
     service.image = QStringLiteral("http://127.0.0.1:9/photos/cut.png");
     service.commision = QStringLiteral("10");
-    return std::make_shared<const ServiceModel>(service);
+    return std::make_shared<const Service>(service);
 }
 
 QLineEdit* field(QWidget* page, const char* name)
@@ -172,7 +172,7 @@ ServiceFormPage* TestServiceEditor::openEdit()
 
 ViewPhoto* TestServiceEditor::openPhoto()
 {
-    const std::shared_ptr<const ServiceModel> service = storedService();
+    const std::shared_ptr<const Service> service = storedService();
     return m_session->open(
         new ViewPhoto(m_session->context(), m_session->user, *service->image, *service->name, *service->id));
 }

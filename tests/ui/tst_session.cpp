@@ -5,7 +5,7 @@
 #include "api/endpoints.h"
 #include "app_harness.h"
 #include "fake_server.h"
-#include "models/service_model.h"
+#include "models/service.h"
 #include "pages/accounts/login.h"
 #include "ui_test_support.h"
 #include "widgets/navigator.h"
@@ -129,8 +129,8 @@ void TestSession::endedSessionSignsInAgainOverThePage()
     harness.saveSession(u"Amina"_s, u"SuperAdmin"_s, u"7"_s, u"old-token"_s);
     MainWindow& app = harness.start();
     QTRY_COMPARE(harness.topName(), u"homePage"_s);
-    const auto haircut = std::make_shared<const ServiceModel>(
-        *readList<ServiceModel>(Answer{false, 200, QString::fromUtf8(services), {}}, endpoints::keys::services)
+    const auto haircut = std::make_shared<const Service>(
+        *readList<Service>(Answer{false, 200, QString::fromUtf8(services), {}}, endpoints::keys::services)
              .records.first());
     harness.appState.addToCart(haircut);
 

@@ -1,6 +1,6 @@
 #include "app_harness.h"
 #include "paint_counter.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/contrast.h"
 #include "utils/theme.h"
 #include "widgets/dialogs.h"

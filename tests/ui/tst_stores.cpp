@@ -1,13 +1,13 @@
 // The store pages against the fake server: adding a store, the stores table, editing and deleting.
 
 #include "commons/collapsing_list_tile.h"
-#include "commons/collapsing_navigation_drawer_widget.h"
+#include "commons/collapsing_navigation_drawer.h"
 #include "pages/add_stores.h"
 #include "pages/edit_store.h"
 #include "pages/home_page.h"
 #include "pages/stores_page.h"
 #include "ui_test_support.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/page_stack.h"
 #include "widgets/store_form.h"

@@ -5,7 +5,7 @@
 
 #include "app_harness.h"
 #include "fake_server.h"
-#include "models/user_model.h"
+#include "models/user.h"
 #include "scripted_file_chooser.h"
 #include "utils/colors.h"
 #include "widgets/dialogs.h"

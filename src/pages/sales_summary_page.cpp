@@ -1,10 +1,10 @@
-#include "pages/sales_summary.h"
+#include "pages/sales_summary_page.h"
 
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "models/sales_model.h"
-#include "utils/appstate.h"
+#include "models/sales_data.h"
+#include "utils/app_state.h"
 #include "utils/daily_takings.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"

@@ -1,4 +1,4 @@
-#include "pages/change_pass.h"
+#include "pages/change_password.h"
 
 #include "api/answer_readers.h"
 #include "api/api_client.h"

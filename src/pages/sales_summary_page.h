@@ -2,7 +2,7 @@
 
 #include "models/payment.h"
 #include "models/sales_group.h"
-#include "models/user_model.h"
+#include "models/user.h"
 #include "widgets/page.h"
 
 #include <QList>

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-struct ServiceModel;
+struct Service;
 struct Agent;
 struct Client;
 struct Order;
@@ -45,9 +45,9 @@ public:
 
     // The services chosen for the next order, one line per press, in the order they were added.
     // Records are shared with the screens that loaded them, never copied.
-    const QList<std::shared_ptr<const ServiceModel>>& cart() const { return m_cart; }
+    const QList<std::shared_ptr<const Service>>& cart() const { return m_cart; }
     // Also makes the added service the receipt selection.
-    void addToCart(std::shared_ptr<const ServiceModel> service);
+    void addToCart(std::shared_ptr<const Service> service);
     // An index outside the cart changes nothing.
     void removeFromCart(qsizetype index);
     void clearCart();
@@ -107,7 +107,7 @@ private:
     bool m_darkMode = false;
     bool m_drawerCollapsed = false;
     quint64 m_serverChanges = 0;
-    QList<std::shared_ptr<const ServiceModel>> m_cart;
+    QList<std::shared_ptr<const Service>> m_cart;
     std::shared_ptr<const Agent> m_selectedAgent;
     std::shared_ptr<const Client> m_selectedClient;
     std::shared_ptr<const Order> m_selectedOrder;

@@ -1,6 +1,6 @@
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 
-#include "models/service_model.h"
+#include "models/service.h"
 #include "utils/cart_total.h"
 
 #include <QUuid>
@@ -21,7 +21,7 @@ void AppState::toggleDarkMode()
     setDarkMode(!m_darkMode);
 }
 
-void AppState::addToCart(std::shared_ptr<const ServiceModel> service)
+void AppState::addToCart(std::shared_ptr<const Service> service)
 {
     m_receiptSelection = service;
     m_cart.append(std::move(service));

@@ -9,7 +9,7 @@ class ServiceSearchCard : public CatalogueCardBase
     Q_OBJECT
 
 public:
-    ServiceSearchCard(AppContext& context, std::shared_ptr<const ServiceModel> service, QWidget* parent = nullptr);
+    ServiceSearchCard(AppContext& context, std::shared_ptr<const Service> service, QWidget* parent = nullptr);
 
 protected:
     void photoTapped() override;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/payment.h"
-#include "models/sales_overview.h"
-#include "models/user_model.h"
+#include "models/cash_sale.h"
+#include "models/user.h"
 #include "utils/daily_takings.h"
 #include "widgets/page.h"
 
@@ -20,7 +20,7 @@ class QScrollArea;
 class QStackedWidget;
 
 // The cash sales of one chosen day as a grid of cards, opened over the home page on today.
-class SalesOverview : public Page
+class SalesOverviewPage : public Page
 {
     Q_OBJECT
 
@@ -32,7 +32,7 @@ public:
         Cards
     };
 
-    SalesOverview(AppContext& context, const User& user, QWidget* parent = nullptr);
+    SalesOverviewPage(AppContext& context, const User& user, QWidget* parent = nullptr);
 
     void fetchCashSales();
     // The orders and the verified payments, for the chart of the chosen day's month. Sent once,

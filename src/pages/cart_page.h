@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/user_model.h"
+#include "models/user.h"
 #include "utils/receipt.h"
 #include "widgets/page.h"
 
@@ -23,13 +23,13 @@ class BottomSheet;
 // The cart page, opened over the home page by its cart button: the cart lines and their total on
 // the left, the "Attach Client" form on the right; the receipt button opens the M-Pesa payment
 // confirmation while the cart holds lines.
-class MyCart : public Page
+class CartPage : public Page
 {
     Q_OBJECT
 
 public:
-    MyCart(AppContext& context, const User& user, QWidget* parent = nullptr);
-    ~MyCart() override;
+    CartPage(AppContext& context, const User& user, QWidget* parent = nullptr);
+    ~CartPage() override;
 
     // Opens the M-Pesa confirmation in a bottom sheet over this page.
     BottomSheet* openPaymentSheet();

@@ -1,6 +1,6 @@
-#include "widgets/cash_sales.h"
+#include "widgets/cash_sales_card.h"
 
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
 

@@ -1,11 +1,11 @@
-#include "widgets/product_search.h"
+#include "widgets/service_search_card.h"
 
 #include "widgets/icons.h"
 
 #include <QMenu>
 #include <QToolButton>
 
-ServiceSearchCard::ServiceSearchCard(AppContext& context, std::shared_ptr<const ServiceModel> service, QWidget* parent)
+ServiceSearchCard::ServiceSearchCard(AppContext& context, std::shared_ptr<const Service> service, QWidget* parent)
     : CatalogueCardBase(context, std::move(service), parent)
 {
     setObjectName(QStringLiteral("serviceSearchCard"));

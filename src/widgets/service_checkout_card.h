@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/service_model.h"
+#include "models/service.h"
 #include "widgets/app_context.h"
 
 #include <QWidget>
@@ -27,7 +27,7 @@ public:
     int position() const { return m_position; }
     void setPosition(int position);
     // The cart line at the card's position, or null past the end of the cart.
-    std::shared_ptr<const ServiceModel> service() const;
+    std::shared_ptr<const Service> service() const;
     // The line's amount (lineAmount); absent when it does not read as a finite number.
     std::optional<double> linePrice() const { return m_linePrice; }
     void getPrice();
@@ -39,7 +39,7 @@ public:
 
 Q_SIGNALS:
     // The photo was tapped; the page opens the photo page of the line's service.
-    void photoRequested(const std::shared_ptr<const ServiceModel>& service);
+    void photoRequested(const std::shared_ptr<const Service>& service);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

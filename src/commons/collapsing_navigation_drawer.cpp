@@ -1,7 +1,7 @@
-#include "commons/collapsing_navigation_drawer_widget.h"
+#include "commons/collapsing_navigation_drawer.h"
 
 #include "commons/collapsing_list_tile.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
 
@@ -24,7 +24,7 @@ QFrame* divider(QWidget* parent, const QColor& colour)
 
 } // namespace
 
-CollapsingNavigationDrawer::CollapsingNavigationDrawer(std::optional<User> user, QList<NavigationModel> items,
+CollapsingNavigationDrawer::CollapsingNavigationDrawer(std::optional<User> user, QList<DrawerItem> items,
                                                        AppState& appState, QWidget* parent)
     : QWidget(parent), m_appState(appState), m_items(std::move(items)),
       m_header(new CollapsingListTile(user ? user->displayName() : QStringLiteral("Kelvora"), QStringLiteral("home"),

@@ -1,4 +1,4 @@
-#include "pages/splash.h"
+#include "pages/splash_screen.h"
 
 #include "api/api_client.h"
 #include "auth/user_state.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/navigation_model.h"
-#include "models/user_model.h"
+#include "models/drawer_item.h"
+#include "models/user.h"
 
 #include <QList>
 #include <QWidget>
@@ -21,7 +21,7 @@ class CollapsingNavigationDrawer : public QWidget
     Q_OBJECT
 
 public:
-    CollapsingNavigationDrawer(std::optional<User> user, QList<NavigationModel> items, AppState& appState,
+    CollapsingNavigationDrawer(std::optional<User> user, QList<DrawerItem> items, AppState& appState,
                                QWidget* parent = nullptr);
 
     int selectedIndex() const { return m_selectedIndex; }
@@ -46,7 +46,7 @@ private:
     void applyCollapse();
 
     AppState& m_appState;
-    QList<NavigationModel> m_items;
+    QList<DrawerItem> m_items;
     QList<CollapsingListTile*> m_tiles;
     CollapsingListTile* m_header;
     CollapsingListTile* m_logOut;

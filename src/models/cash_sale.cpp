@@ -1,4 +1,4 @@
-#include "models/sales_overview.h"
+#include "models/cash_sale.h"
 
 #include "models/json_fields.h"
 #include "models/json_reader.h"

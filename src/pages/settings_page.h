@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/user_model.h"
+#include "models/user.h"
 #include "widgets/page.h"
 
 class DropShadow;
@@ -8,20 +8,20 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QPropertyAnimation;
-class SettingBar;
+class SettingsBar;
 class WaveText;
 
 // Dark mode and the way to the password change, hosted in the home page's body.
-class Settings : public Page
+class SettingsPage : public Page
 {
     Q_OBJECT
 
 public:
-    Settings(AppContext& context, const User& user, QWidget* parent = nullptr);
+    SettingsPage(AppContext& context, const User& user, QWidget* parent = nullptr);
 
     // Whether the dark theme is in use (on the first run nothing is stored and it is).
     bool getDark() const;
-    SettingBar* darkModeBar() const { return m_darkMode; }
+    SettingsBar* darkModeBar() const { return m_darkMode; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -38,7 +38,7 @@ private:
     QLabel* m_gear;
     QFrame* m_titleBox;
     WaveText* m_title;
-    SettingBar* m_darkMode;
+    SettingsBar* m_darkMode;
     QPushButton* m_changePassword;
     QPropertyAnimation* m_cardAnimation;
     // The window's size when the card was last placed; invalid before the first placement.

@@ -1,15 +1,15 @@
-#include "pages/sales_overview.h"
+#include "pages/sales_overview_page.h"
 
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "models/number_text.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
 #include "widgets/bar_chart.h"
 #include "widgets/busy_indicator.h"
-#include "widgets/cash_sales.h"
+#include "widgets/cash_sales_card.h"
 #include "widgets/date_picker.h"
 #include "widgets/lottie_player.h"
 #include "widgets/page_stack.h"
@@ -79,7 +79,7 @@ QWidget* centred(QWidget* child)
 
 } // namespace
 
-SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* parent)
+SalesOverviewPage::SalesOverviewPage(AppContext& context, const User& user, QWidget* parent)
     : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_chosen(QDateTime::currentDateTime()),
       m_dateButton(new QPushButton(this)), m_panel(new SalesPanel(context.appState)),
       m_states(new QStackedWidget(m_panel)), m_scroll(new QScrollArea), m_grid(new QWidget),
@@ -93,7 +93,7 @@ SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* par
     m_dateButton->setObjectName(QStringLiteral("dateButton"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
     m_dateButton->setMinimumHeight(40);
-    connect(m_dateButton, &QPushButton::clicked, this, &SalesOverview::openPicker);
+    connect(m_dateButton, &QPushButton::clicked, this, &SalesOverviewPage::openPicker);
     auto* dateRow = new QHBoxLayout;
     dateRow->setContentsMargins(20, 12, 20, 12);
     dateRow->addStretch(1);
@@ -159,17 +159,17 @@ SalesOverview::SalesOverview(AppContext& context, const User& user, QWidget* par
     fetchTakings();
 }
 
-QString SalesOverview::dateFormat() const
+QString SalesOverviewPage::dateFormat() const
 {
     return report_format::yMd(m_chosen.date());
 }
 
-QString SalesOverview::dateFormatToSend() const
+QString SalesOverviewPage::dateFormatToSend() const
 {
     return m_chosen.date().toString(QStringLiteral("yyyyMMdd"));
 }
 
-void SalesOverview::fetchCashSales()
+void SalesOverviewPage::fetchCashSales()
 {
     const int generation = ++m_generation;
     context().api.send(
@@ -194,7 +194,7 @@ void SalesOverview::fetchCashSales()
         });
 }
 
-void SalesOverview::createCashSales(const std::optional<QList<std::shared_ptr<const CashSale>>>& sales)
+void SalesOverviewPage::createCashSales(const std::optional<QList<std::shared_ptr<const CashSale>>>& sales)
 {
     if (!sales) {
         m_loading = false;
@@ -207,7 +207,7 @@ void SalesOverview::createCashSales(const std::optional<QList<std::shared_ptr<co
     showSales();
 }
 
-void SalesOverview::fetchTakings()
+void SalesOverviewPage::fetchTakings()
 {
     context().api.sendUtf8(endpoints::fetchOrdersDesktop(m_user.shop), this, [this](Utf8Answer answer) {
         ListAnswer<Order> list = readList<Order>(std::move(answer), endpoints::keys::orders);
@@ -238,7 +238,7 @@ void SalesOverview::fetchTakings()
     showTakings();
 }
 
-void SalesOverview::showTakings()
+void SalesOverviewPage::showTakings()
 {
     const QDate day = m_chosen.date();
     const QDate month(day.year(), day.month(), 1);
@@ -290,7 +290,7 @@ void SalesOverview::showTakings()
                                        QColor::fromRgba(theme::selectedColor), all}});
 }
 
-QString SalesOverview::takingsToolTip(int day) const
+QString SalesOverviewPage::takingsToolTip(int day) const
 {
     if (!m_chartMonth.isValid())
         return QString();
@@ -307,7 +307,7 @@ QString SalesOverview::takingsToolTip(int day) const
     return lines.join(u'\n');
 }
 
-void SalesOverview::choose(QDate day)
+void SalesOverviewPage::choose(QDate day)
 {
     const QDateTime picked(day, QTime(0, 0));
     if (picked == m_chosen)
@@ -322,24 +322,24 @@ void SalesOverview::choose(QDate day)
     fetchCashSales();
 }
 
-void SalesOverview::openPicker()
+void SalesOverviewPage::openPicker()
 {
     auto* picker = new DatePicker(this, m_chosen.date(), darkMode());
-    connect(picker, &DatePicker::picked, this, &SalesOverview::choose);
+    connect(picker, &DatePicker::picked, this, &SalesOverviewPage::choose);
     picker->open();
 }
 
-QString SalesOverview::emptySalesText() const
+QString SalesOverviewPage::emptySalesText() const
 {
     return m_emptySalesText->text();
 }
 
-SalesOverview::Shown SalesOverview::shown() const
+SalesOverviewPage::Shown SalesOverviewPage::shown() const
 {
     return Shown(m_states->currentIndex());
 }
 
-void SalesOverview::showSales()
+void SalesOverviewPage::showSales()
 {
     Shown shown = Shown::Busy;
     if (!m_cards.isEmpty())
@@ -349,7 +349,7 @@ void SalesOverview::showSales()
     m_states->setCurrentIndex(int(shown));
 }
 
-void SalesOverview::layOutCards()
+void SalesOverviewPage::layOutCards()
 {
     const int width = m_scroll->viewport()->width();
     const int side = std::max(120, (width - cardSpacing * (cardsPerRow + 1)) / cardsPerRow);
@@ -359,7 +359,7 @@ void SalesOverview::layOutCards()
     }
 }
 
-void SalesOverview::resizeEvent(QResizeEvent* event)
+void SalesOverviewPage::resizeEvent(QResizeEvent* event)
 {
     Page::resizeEvent(event);
     const QSize window = this->window()->size();
@@ -368,14 +368,14 @@ void SalesOverview::resizeEvent(QResizeEvent* event)
     m_chart->setFixedHeight(qRound(window.height() * 0.32));
 }
 
-bool SalesOverview::eventFilter(QObject* watched, QEvent* event)
+bool SalesOverviewPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         layOutCards();
     return Page::eventFilter(watched, event);
 }
 
-void SalesOverview::applyTheme()
+void SalesOverviewPage::applyTheme()
 {
     const bool dark = darkMode();
     m_dateButton->setText(dateFormat());

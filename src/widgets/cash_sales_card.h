@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/sales_overview.h"
+#include "models/cash_sale.h"
 
 #include <QWidget>
 

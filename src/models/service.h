@@ -12,7 +12,7 @@ class Reader;
 }
 
 // A service that the shop sells.
-struct ServiceModel
+struct Service
 {
     std::optional<QString> id;
     std::optional<QString> name;
@@ -33,13 +33,13 @@ struct ServiceModel
     // and update a service send "commission".
     std::optional<QString> commision;
 
-    static std::optional<ServiceModel> fromJson(const QJsonObject& object);
+    static std::optional<Service> fromJson(const QJsonObject& object);
     // Reads the object that comes next in the text.
-    static std::optional<ServiceModel> fromJson(json::Reader& reader);
+    static std::optional<Service> fromJson(json::Reader& reader);
     QByteArray toJson() const;
 
-    bool operator==(const ServiceModel&) const = default;
+    bool operator==(const Service&) const = default;
 };
 
 // The cart payload of an order: a JSON array of the services in cart order, each written by toJson.
-QByteArray servicesToJson(const QList<std::shared_ptr<const ServiceModel>>& services);
+QByteArray servicesToJson(const QList<std::shared_ptr<const Service>>& services);

@@ -1,4 +1,4 @@
-#include "models/place_model.h"
+#include "models/place.h"
 
 #include "models/json_fields.h"
 

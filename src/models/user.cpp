@@ -1,4 +1,4 @@
-#include "models/user_model.h"
+#include "models/user.h"
 
 #include "models/json_fields.h"
 

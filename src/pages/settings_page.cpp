@@ -1,7 +1,7 @@
-#include "pages/settings.h"
+#include "pages/settings_page.h"
 
 #include "auth/preferences_store.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
@@ -15,11 +15,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Settings::Settings(AppContext& context, const User& user, QWidget* parent)
+SettingsPage::SettingsPage(AppContext& context, const User& user, QWidget* parent)
     : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_card(new QFrame(this)),
       m_gear(new QLabel(m_card)), m_titleBox(new QFrame(m_card)),
       m_title(new WaveText(QStringLiteral("Tallowick Settings"), m_titleBox)),
-      m_darkMode(new SettingBar(
+      m_darkMode(new SettingsBar(
           QStringLiteral("Dark Mode"), getDark(), [this] { toggleDarkMode(); }, m_card)),
       m_changePassword(new QPushButton(QStringLiteral("Change Password"), m_card)),
       m_cardAnimation(new QPropertyAnimation(m_card, "geometry", this))
@@ -54,16 +54,16 @@ Settings::Settings(AppContext& context, const User& user, QWidget* parent)
     layout->addStretch(2);
 
     m_cardAnimation->setDuration(1100);
-    connect(m_changePassword, &QPushButton::clicked, this, &Settings::openChangePassword);
+    connect(m_changePassword, &QPushButton::clicked, this, &SettingsPage::openChangePassword);
 }
 
-bool Settings::getDark() const
+bool SettingsPage::getDark() const
 {
     return context().appState.darkMode();
 }
 
 // The stored choice is written before the change is reported: the root re-reads it when it rebuilds.
-void Settings::toggleDarkMode()
+void SettingsPage::toggleDarkMode()
 {
     AppState& state = context().appState;
     const bool dark = !state.darkMode();
@@ -71,19 +71,19 @@ void Settings::toggleDarkMode()
     state.toggleDarkMode();
 }
 
-void Settings::openChangePassword()
+void SettingsPage::openChangePassword()
 {
     context().navigator.changePassword(m_user);
 }
 
-QRect Settings::cardGeometry() const
+QRect SettingsPage::cardGeometry() const
 {
     const QSize window = this->window()->size();
     const QSize card(int(window.width() * 0.5), int(window.height() * 0.8));
     return {QPoint((width() - card.width()) / 2, (height() - card.height()) / 2), card};
 }
 
-void Settings::resizeEvent(QResizeEvent*)
+void SettingsPage::resizeEvent(QResizeEvent*)
 {
     const QSize window = this->window()->size();
     m_gear->setPixmap(Icons::pixmap(u"settings", qMax(16, int(window.height() * 0.10)),
@@ -108,7 +108,7 @@ void Settings::resizeEvent(QResizeEvent*)
     applyTheme();
 }
 
-void Settings::applyTheme()
+void SettingsPage::applyTheme()
 {
     const bool dark = darkMode();
     const int windowWidth = window()->width();

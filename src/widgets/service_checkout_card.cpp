@@ -1,7 +1,7 @@
-#include "widgets/service_checkoutcard.h"
+#include "widgets/service_checkout_card.h"
 
 #include "models/number_text.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/cart_total.h"
 #include "utils/theme.h"
 #include "widgets/icons.h"
@@ -61,7 +61,7 @@ ServiceCheckoutCard::ServiceCheckoutCard(AppContext& context, int position, Remo
             m_remove(m_position);
     });
     connect(m_photo, &NetworkImage::clicked, this, [this] {
-        if (const std::shared_ptr<const ServiceModel> line = service())
+        if (const std::shared_ptr<const Service> line = service())
             Q_EMIT photoRequested(line);
     });
     // The cart may move under the card on any change; only a new theme restyles it.
@@ -77,7 +77,7 @@ void ServiceCheckoutCard::setPosition(int position)
     refresh();
 }
 
-std::shared_ptr<const ServiceModel> ServiceCheckoutCard::service() const
+std::shared_ptr<const Service> ServiceCheckoutCard::service() const
 {
     const auto& cart = m_context.appState.cart();
     return m_position >= 0 && m_position < cart.size() ? cart.at(m_position) : nullptr;
@@ -85,14 +85,14 @@ std::shared_ptr<const ServiceModel> ServiceCheckoutCard::service() const
 
 void ServiceCheckoutCard::getPrice()
 {
-    const std::shared_ptr<const ServiceModel> line = service();
+    const std::shared_ptr<const Service> line = service();
     m_linePrice = line ? lineAmount(*line) : std::nullopt;
 }
 
 void ServiceCheckoutCard::refresh()
 {
     getPrice();
-    const std::shared_ptr<const ServiceModel> line = service();
+    const std::shared_ptr<const Service> line = service();
     m_name->setText(line ? text(line->name) : QString());
     m_price->setText(priceText());
     m_photo->setAddress(line ? text(line->image) : QString());
@@ -108,7 +108,7 @@ QString ServiceCheckoutCard::priceText() const
 {
     if (m_linePrice)
         return formatAmount(decimalText(*m_linePrice), kshPrefix);
-    const std::shared_ptr<const ServiceModel> line = service();
+    const std::shared_ptr<const Service> line = service();
     return kshPrefix.toString() + (line ? text(line->amount) : QString());
 }
 

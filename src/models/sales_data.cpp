@@ -1,4 +1,4 @@
-#include "models/sales_model.h"
+#include "models/sales_data.h"
 
 #include "models/json_fields.h"
 #include "models/json_reader.h"

@@ -4,7 +4,7 @@
 #include <functional>
 
 // One drawer item: its title, the name of its icon and what tapping it does.
-struct NavigationModel
+struct DrawerItem
 {
     QString title;
     QString icon;

@@ -1,7 +1,7 @@
-#include "pages/my_cart.h"
+#include "pages/cart_page.h"
 
 #include "models/number_text.h"
-#include "utils/appstate.h"
+#include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/add_clients.h"
 #include "widgets/bottom_sheet.h"
@@ -113,7 +113,7 @@ private:
     qreal m_radius = 20;
 };
 
-MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
+CartPage::CartPage(AppContext& context, const User& user, QWidget* parent)
     : Page(context, theme::darkPage, theme::lightPage, parent), m_user(user),
       m_bar(new TitleBar(context.appState, QStringLiteral("My Cart"), true, this)), m_headingIcon(new QLabel(this)),
       m_heading(new QLabel(QStringLiteral("Complete Order"), this)), m_left(new AnimatedPanel(this)),
@@ -133,7 +133,7 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
     m_receipt->setIcon(receipt);
     connect(m_bar, &TitleBar::backRequested, this, [this] { this->context().pages.popPage(this); });
     connect(m_bar, &TitleBar::waitingOrdersRequested, this, [this] { this->context().navigator.waitingOrders(); });
-    connect(m_receipt, &QToolButton::clicked, this, &MyCart::openPaymentSheet);
+    connect(m_receipt, &QToolButton::clicked, this, &CartPage::openPaymentSheet);
     m_heading->setObjectName(QStringLiteral("cartHeading"));
     m_left->setObjectName(QStringLiteral("cartLinesPanel"));
     m_right->setObjectName(QStringLiteral("cartFormPanel"));
@@ -194,34 +194,34 @@ MyCart::MyCart(AppContext& context, const User& user, QWidget* parent)
     rightStack->addWidget(m_emptyRight);
     rightStack->addWidget(formBox);
 
-    connect(&context.appState, &AppState::changed, this, &MyCart::refreshPanels);
+    connect(&context.appState, &AppState::changed, this, &CartPage::refreshPanels);
     refreshPanels();
 }
 
-MyCart::~MyCart() = default;
+CartPage::~CartPage() = default;
 
-CartLines* MyCart::orders() const
+CartLines* CartPage::orders() const
 {
     return m_orders;
 }
 
-AddClients* MyCart::form() const
+AddClients* CartPage::form() const
 {
     return m_form;
 }
 
-RecordedOrderPayment* MyCart::payment() const
+RecordedOrderPayment* CartPage::payment() const
 {
     return m_payment;
 }
 
-QString MyCart::totalText() const
+QString CartPage::totalText() const
 {
     return m_total->text();
 }
 
 // Which content each panel shows follows the cart: CartLines and the form exist only while it has lines.
-void MyCart::refreshPanels()
+void CartPage::refreshPanels()
 {
     AppState& state = context().appState;
     const bool empty = state.cart().isEmpty();
@@ -244,7 +244,7 @@ void MyCart::refreshPanels()
         if (!m_orders) {
             m_orders = new CartLines(context(), m_linesPanel);
             connect(m_orders, &CartLines::photoRequested, this,
-                    [this](const std::shared_ptr<const ServiceModel>& service) {
+                    [this](const std::shared_ptr<const Service>& service) {
                         this->context().navigator.servicePhoto(m_user, *service);
                     });
             m_linesLayout->addWidget(m_orders);
@@ -254,8 +254,8 @@ void MyCart::refreshPanels()
             m_formLayout->addWidget(m_form);
             connect(m_form, &AddClients::orderDone, this,
                     [this](const DeskOrder& order) { finishOrder(order, std::nullopt); });
-            connect(m_form, &AddClients::orderRecorded, this, &MyCart::payRecordedOrder);
-            connect(m_form, &AddClients::orderQueued, this, &MyCart::showFreshHome);
+            connect(m_form, &AddClients::orderRecorded, this, &CartPage::payRecordedOrder);
+            connect(m_form, &AddClients::orderQueued, this, &CartPage::showFreshHome);
         }
         leftStack->setCurrentWidget(m_linesPanel);
         rightStack->setCurrentIndex(1);
@@ -267,14 +267,14 @@ void MyCart::refreshPanels()
 }
 
 // A fresh home page replaces this page; the home page below stays.
-void MyCart::showFreshHome()
+void CartPage::showFreshHome()
 {
     AppContext& ctx = context();
     if (ctx.pages.top() == this)
         ctx.navigator.home(m_user, Navigator::Placement::InsteadOfTop);
 }
 
-void MyCart::payRecordedOrder(const RecordedOrder& order)
+void CartPage::payRecordedOrder(const RecordedOrder& order)
 {
     m_payment = new RecordedOrderPayment(context(), m_user, order, this);
     connect(m_payment, &RecordedOrderPayment::finished, this, [this, order](bool paid) {
@@ -284,7 +284,7 @@ void MyCart::payRecordedOrder(const RecordedOrder& order)
 }
 
 // The receipt is offered over the window, above the fresh home page that replaces this one.
-void MyCart::finishOrder(const DeskOrder& order, const std::optional<QString>& mpesaCode)
+void CartPage::finishOrder(const DeskOrder& order, const std::optional<QString>& mpesaCode)
 {
     AppContext& ctx = context();
     QWidget* window = this->window();
@@ -293,21 +293,21 @@ void MyCart::finishOrder(const DeskOrder& order, const std::optional<QString>& m
     ReceiptDialog::showDeskOrder(ctx, window, user, order, mpesaCode);
 }
 
-BottomSheet* MyCart::openPaymentSheet()
+BottomSheet* CartPage::openPaymentSheet()
 {
     if (BottomSheet* open = BottomSheet::openOver(this))
         return open;
     return PaymentSheet::open(context(), this, m_user.shop.value_or(QString()), m_user.name.value_or(QString()));
 }
 
-void MyCart::resizeEvent(QResizeEvent* event)
+void CartPage::resizeEvent(QResizeEvent* event)
 {
     Page::resizeEvent(event);
     placePanels(isVisible());
     applyTheme();
 }
 
-void MyCart::placePanels(bool animate)
+void CartPage::placePanels(bool animate)
 {
     const int w = width();
     const int h = height();
@@ -326,7 +326,7 @@ void MyCart::placePanels(bool animate)
     m_waveBox->setFixedWidth(w * 40 / 100);
 }
 
-void MyCart::applyTheme()
+void CartPage::applyTheme()
 {
     const bool dark = darkMode();
     const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
