@@ -9,6 +9,7 @@
 #include "utils/app_state.h"
 #include "utils/cart_total.h"
 #include "utils/theme.h"
+#include "widgets/answer_notice.h"
 #include "widgets/clock_time_picker.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -559,7 +560,9 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
         leaveToOutbox();
         return;
     }
-    auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
+    // Both the patience timer and the answer hold the loading dialog: whichever ends the wait
+    // closes it, and it goes with them should the form go first.
+    const std::shared_ptr<Dialogs::LoadingHold> loading = Dialogs::holdLoadingDialog(this);
     m_complete->setEnabled(false);
     // Past this, the desk does not wait for the server: the order waits in the outbox instead.
     auto waiting = std::make_shared<bool>(true);
@@ -567,60 +570,57 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
         if (!*waiting)
             return;
         *waiting = false;
-        Dialogs::closeLoadingDialog(*loading);
+        loading->close();
         leaveToOutbox();
     });
+    const AnswerNotices notices{
+        .codes = {{201, AnswerNotice::toast(QStringLiteral("Success"), QStringLiteral("green"))},
+                  {403, AnswerNotice::toast(QStringLiteral("Customer already exists"), QStringLiteral("blue"))},
+                  {500, AnswerNotice::toast(QStringLiteral("The order was not recorded: the server could not record it"),
+                                            palette::redAccent)}},
+        // A failing server (5xx) never gets here: the outbox keeps that order.
+        .otherStatus = AnswerNotice::toast(QStringLiteral("ERROR: "), QStringLiteral("green"), AnswerNotice::Adds::Status)
+                           .followedBy(QStringLiteral(" occurred")),
+        .noAnswer = AnswerNotice::snackbar(QStringLiteral("An error has occurred"), QStringLiteral("red")),
+        .change = false};
     m_context.outbox.submit(
-        order, this, [this, loading, waiting, &appState, mpesaCode, ref, total](const Answer& a) {
+        order, this, [this, loading, waiting, notices, &appState, mpesaCode, ref, total](const Answer& a) {
             if (!*waiting)
                 return false;
             *waiting = false;
-            Dialogs::closeLoadingDialog(*loading);
+            loading->close();
             m_complete->setEnabled(true);
             // No answer, or a failing server: the order is kept and sent when the server is back.
             if (a.failed || a.status >= 500) {
                 leaveToOutbox();
                 return false;
             }
-            const CodeAnswer answer = readCheckedCode(a);
-            switch (answer.kind) {
-            case CodeAnswer::Kind::Code:
-                if (answer.code == 201) {
-                    Toast::show(this, QStringLiteral("Success"), palette::green);
-                    const DeskOrder desk{appState.cart(),
-                                         text(m_clientPhone),
-                                         text(m_chosenAgentName),
-                                         text(m_chosenStoreName),
-                                         paymentMethodText(m_payMode).section(u'.', 1),
-                                         QDateTime::currentDateTime(),
-                                         ref,
-                                         std::nullopt};
-                    // The order is recorded: the cart is done with, whatever becomes of the code.
-                    // Emptying it discards this form once control returns to the event loop.
-                    clearTextFields();
-                    appState.clearCart();
-                    if (mpesaCode)
-                        Q_EMIT orderRecorded(RecordedOrder{ref, *mpesaCode, *total, desk});
-                    else
-                        Q_EMIT orderDone(desk);
-                } else if (answer.code == 403) {
-                    Toast::show(this, QStringLiteral("Customer already exists"), palette::blue);
-                } else if (answer.code == 500) {
-                    Toast::show(this, QStringLiteral("The order was not recorded: the server could not record it"),
-                                palette::redAccent);
-                }
-                break;
-            case CodeAnswer::Kind::NotANumber:
-                break;
-            case CodeAnswer::Kind::HttpStatus:
-                Toast::show(this, QStringLiteral("ERROR: %1 occured").arg(answer.status), palette::green);
-                break;
-            case CodeAnswer::Kind::Failed:
-                showSnackbar(this, QStringLiteral("An error has occurred"), u"red");
-                break;
-            }
+            notifyAnswer(this, readCheckedCode(a), notices, {{201, [this, &appState, mpesaCode, ref, total] {
+                                                                  recorded(appState, mpesaCode, ref, *total);
+                                                              }}});
             return true;
         });
+}
+
+void AddClients::recorded(AppState& appState, const std::optional<QString>& mpesaCode, const QString& ref,
+                          double total)
+{
+    const DeskOrder desk{appState.cart(),
+                         text(m_clientPhone),
+                         text(m_chosenAgentName),
+                         text(m_chosenStoreName),
+                         paymentMethodText(m_payMode).section(u'.', 1),
+                         QDateTime::currentDateTime(),
+                         ref,
+                         std::nullopt};
+    // The order is recorded: the cart is done with, whatever becomes of the code. Emptying it
+    // discards this form once control returns to the event loop.
+    clearTextFields();
+    appState.clearCart();
+    if (mpesaCode)
+        Q_EMIT orderRecorded(RecordedOrder{ref, *mpesaCode, total, desk});
+    else
+        Q_EMIT orderDone(desk);
 }
 
 void AddClients::leaveToOutbox()

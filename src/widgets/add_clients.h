@@ -97,6 +97,9 @@ protected:
 private:
     // Tells the desk the order is kept to be sent later, and clears the intake for the next client.
     void leaveToOutbox();
+    // The server recorded the order: the intake clears, and the order goes on to its code's
+    // verification or to its receipt.
+    void recorded(AppState& appState, const std::optional<QString>& mpesaCode, const QString& ref, double total);
     void chooseAgent(const std::shared_ptr<const AgentMatch>& agent);
     void showMatches();
     // Sets code to the code confirmed for the cart, or to the code field's text when it holds a

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "api/answer_readers.h"
+#include "utils/colors.h"
 
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
-// One notice a screen shows for an answer: its text, the colour word it is marked with, how it is
-// shown, and what the answer adds after the text. An empty text and nothing added shows nothing.
+// One notice a screen shows for an answer: its text, the colour it is marked with (a colour word, or
+// an exact colour where the screen's is none of the words), how it is shown, what the answer adds
+// after the text, and a text after that. An empty text and nothing added shows nothing.
 struct AnswerNotice
 {
     enum class Way
@@ -30,6 +33,10 @@ struct AnswerNotice
     QString colour = QStringLiteral("white");
     Way way = Way::Toast;
     Adds adds = Adds::Nothing;
+    // Written after what the answer adds ("ERROR: " 404 " occurred").
+    QString after = {};
+    // Overrides the colour word; a snackbar takes words only.
+    std::optional<Argb> shade = {};
 
     bool shows() const { return !text.isEmpty() || adds != Adds::Nothing; }
 
@@ -44,6 +51,21 @@ struct AnswerNotice
     static AnswerNotice snackbar(const QString& text, const QString& colour, Adds adds = Adds::Nothing)
     {
         return {text, colour, Way::Snackbar, adds};
+    }
+    static AnswerNotice toast(const QString& text, Argb shade, Adds adds = Adds::Nothing)
+    {
+        return {text, {}, Way::Toast, adds, {}, shade};
+    }
+    static AnswerNotice longToast(const QString& text, Argb shade, Adds adds = Adds::Nothing)
+    {
+        return {text, {}, Way::LongToast, adds, {}, shade};
+    }
+
+    AnswerNotice followedBy(const QString& text) const
+    {
+        AnswerNotice notice = *this;
+        notice.after = text;
+        return notice;
     }
 };
 

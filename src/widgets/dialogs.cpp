@@ -95,24 +95,11 @@ void closeLoadingDialog(LoadingDialogKey& key)
     key.clear();
 }
 
-namespace {
-
-// Closes its dialog when the last copy of the answer handler holding it goes.
-struct LoadingGuard
-{
-    LoadingDialogKey key;
-    ~LoadingGuard() { closeLoadingDialog(key); }
-};
-
-} // namespace
-
 void sendWithLoading(ApiClient& api, QWidget* screen, const Request& request, const QObject* context,
                      ApiClient::Done done)
 {
-    auto loading = std::make_shared<LoadingGuard>();
-    loading->key = showLoadingDialog(screen);
-    api.send(request, context, [loading, done = std::move(done)](const Answer& answer) {
-        closeLoadingDialog(loading->key);
+    api.send(request, context, [loading = holdLoadingDialog(screen), done = std::move(done)](const Answer& answer) {
+        loading->close();
         done(answer);
     });
 }

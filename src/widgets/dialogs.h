@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class LoadingDialog;
 
@@ -39,6 +40,28 @@ namespace Dialogs {
 LoadingDialogKey showLoadingDialog(QWidget* screen);
 // Closes the dialog if it is still open; safe to call more than once.
 void closeLoadingDialog(LoadingDialogKey& key);
+
+// A loading dialog that closes at close() or when the last copy of its hold goes, whichever comes
+// first: a screen's answer handlers each keep a copy, so that a screen closed while its request is
+// out never leaves the dialog over the window.
+class LoadingHold
+{
+public:
+    explicit LoadingHold(QWidget* screen) : m_key(showLoadingDialog(screen)) {}
+    ~LoadingHold() { close(); }
+    LoadingHold(const LoadingHold&) = delete;
+    LoadingHold& operator=(const LoadingHold&) = delete;
+
+    void close() { closeLoadingDialog(m_key); }
+
+private:
+    LoadingDialogKey m_key;
+};
+
+inline std::shared_ptr<LoadingHold> holdLoadingDialog(QWidget* screen)
+{
+    return std::make_shared<LoadingHold>(screen);
+}
 
 // Sends request with the loading dialog open over screen's window. The dialog closes before done
 // gets the answer, and also when the answer is dropped because context went first.

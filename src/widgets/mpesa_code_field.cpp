@@ -7,7 +7,6 @@
 #include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/text_field.h"
-#include "widgets/toast.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -81,38 +80,21 @@ void MpesaCodeField::validateCode(const QString& code, AppState& appState)
     if (!total)
         return;
     m_context.api.send(endpoints::swalletCodes(code.toUpper(), m_shop, *total), this, [this, total](const Answer& a) {
-        showCodeCheckNotice(this, readCheckedCode(a), *total);
+        notifyAnswer(this, readCheckedCode(a), codeCheckNotices(*total));
     });
 }
 
-bool showCodeCheckNotice(QWidget* screen, const CodeAnswer& answer, double total)
+AnswerNotices codeCheckNotices(double total)
 {
-    switch (answer.kind) {
-    case CodeAnswer::Kind::Code:
-        switch (answer.code) {
-        case 201:
-            Toast::show(screen, QStringLiteral("Code Valid"), palette::green, Toast::Length::Long);
-            return true;
-        case 403:
-            Toast::show(screen, QStringLiteral("Code Already used"), palette::purple, Toast::Length::Long);
-            return true;
-        case 500:
-            Toast::show(screen, QStringLiteral("Code not valid"), palette::red, Toast::Length::Long);
-            return true;
-        case 202:
-            Toast::show(screen, QStringLiteral("Amount paid is less than Ksh ") + decimalText(total));
-            return true;
-        default:
-            return false;
-        }
-    case CodeAnswer::Kind::HttpStatus:
-        Toast::show(screen, QStringLiteral("Server Error"), serverErrorRed, Toast::Length::Long);
-        return true;
-    case CodeAnswer::Kind::NotANumber:
-    case CodeAnswer::Kind::Failed:
-        return false;
-    }
-    return false;
+    const AnswerNotice serverError = AnswerNotice::longToast(QStringLiteral("Server Error"), serverErrorRed);
+    return {.codes = {{201, AnswerNotice::longToast(QStringLiteral("Code Valid"), QStringLiteral("green"))},
+                      {403, AnswerNotice::longToast(QStringLiteral("Code Already used"), QStringLiteral("purple"))},
+                      {500, AnswerNotice::longToast(QStringLiteral("Code not valid"), QStringLiteral("red"))},
+                      {202, AnswerNotice::toast(QStringLiteral("Amount paid is less than Ksh ") + decimalText(total),
+                                                QStringLiteral("white"))}},
+            .serverError = serverError,
+            .otherStatus = serverError,
+            .change = false};
 }
 
 void MpesaCodeField::applyTheme()

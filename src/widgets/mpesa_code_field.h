@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/answer_readers.h"
+#include "widgets/answer_notice.h"
 #include "widgets/app_context.h"
 
 #include <QString>
@@ -32,10 +32,10 @@ const std::optional<QString>& code();
 void setCode(std::optional<QString> code);
 } // namespace mpesaCode
 
-// The notice of the amount check's answer (pellarund/swallet_codes.php) for a cart of total:
-// valid, already used, not valid, paid less than the total, or a server error. Gives false when
-// the answer calls for no notice.
-bool showCodeCheckNotice(QWidget* screen, const CodeAnswer& answer, double total);
+// The notices of the amount check's answer (pellarund/swallet_codes.php) for a cart of total:
+// valid, already used, not valid, paid less than the total, or a server error; other codes, an
+// unreadable answer and no answer show nothing.
+AnswerNotices codeCheckNotices(double total);
 
 // The "Trans Code" field of the payment confirmation, on a rounded box. Every change stores the
 // code; the tenth character sends the code to the payments server to be checked, which only

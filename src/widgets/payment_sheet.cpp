@@ -6,6 +6,7 @@
 #include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
+#include "widgets/answer_notice.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dialogs.h"
 #include "widgets/icons.h"
@@ -146,65 +147,40 @@ void PaymentSheet::confirmPayment()
     }
     // Only a code that covers the total may be used: the check first, the confirmation on 201.
     const QString code = *typed;
-    auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
-    m_context.api.send(endpoints::swalletCodes(code, m_shop, *total), this, [this, loading, code, total](const Answer& a) {
-        Dialogs::closeLoadingDialog(*loading);
-        const CodeAnswer answer = readCheckedCode(a);
-        if (answer.kind == CodeAnswer::Kind::Code && answer.code == 201) {
-            topIt(m_context.appState, code);
-            return;
-        }
-        if (showCodeCheckNotice(this, answer, *total))
-            return;
-        if (answer.kind == CodeAnswer::Kind::Failed)
-            Toast::show(this, QStringLiteral("Something is not right"), palette::pink, Toast::Length::Long);
-        else
-            Toast::show(this, tr("The code could not be checked, so it was not confirmed"), palette::red,
-                        Toast::Length::Long);
-    });
+    AnswerNotices notices = codeCheckNotices(*total);
+    notices.codes[201] = {};
+    notices.otherCode = notices.unreadable = AnswerNotice::longToast(
+        tr("The code could not be checked, so it was not confirmed"), QStringLiteral("red"));
+    notices.noAnswer = AnswerNotice::longToast(QStringLiteral("Something is not right"), QStringLiteral("pink"));
+    Dialogs::sendWithLoading(m_context.api, this, endpoints::swalletCodes(code, m_shop, *total), this,
+                             [this, code, notices](const Answer& a) {
+                                 notifyAnswer(this, readCheckedCode(a), notices,
+                                              {{201, [this, code] { topIt(m_context.appState, code); }}});
+                             });
 }
 
 void PaymentSheet::topIt(AppState& appState, const QString& code)
 {
-    auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(this));
-    m_context.api.send(endpoints::stopit(code, m_shop), this, [this, loading, &appState, code](const Answer& a) {
-        Dialogs::closeLoadingDialog(*loading);
-        const CodeAnswer answer = readCheckedCode(a);
-        constexpr auto longToast = Toast::Length::Long;
-        switch (answer.kind) {
-        case CodeAnswer::Kind::Code:
-            switch (answer.code) {
-            case 201:
-                // The cart keeps its lines; the code is now the cart's, and its order is paid with it.
-                appState.setConfirmedCode(code);
-                Toast::show(this, QStringLiteral("Payment Confirmed"), palette::green, longToast);
-                Q_EMIT closeRequested();
-                break;
-            case 403:
-                Toast::show(this, QStringLiteral("Something went wrong"), palette::purple, longToast);
-                break;
-            case 500:
-                Toast::show(this, QStringLiteral("An error Ocurred"), palette::red, longToast);
-                break;
-            case 405:
-            case 4000:
-                Toast::show(this, QStringLiteral("TRANSACTION CODE DOES NOT EXIST"), palette::red, longToast);
-                break;
-            case 402:
-                Toast::show(this, QStringLiteral("TRANSACTION CODE HAS ALREADY BEEN USED"), palette::red, longToast);
-                break;
-            default:
-                break;
-            }
-            break;
-        case CodeAnswer::Kind::NotANumber:
-            break;
-        case CodeAnswer::Kind::HttpStatus:
-            Toast::show(this, QStringLiteral("ERROR"), palette::red, longToast);
-            break;
-        case CodeAnswer::Kind::Failed:
-            Toast::show(this, QStringLiteral("Something is not right"), palette::pink, longToast);
-            break;
-        }
-    });
+    const auto red = [](const QString& text) { return AnswerNotice::longToast(text, QStringLiteral("red")); };
+    const AnswerNotices notices{
+        .codes = {{201, AnswerNotice::longToast(QStringLiteral("Payment Confirmed"), QStringLiteral("green"))},
+                  {403, AnswerNotice::longToast(QStringLiteral("Something went wrong"), QStringLiteral("purple"))},
+                  {500, red(QStringLiteral("An error Occurred"))},
+                  {405, red(QStringLiteral("TRANSACTION CODE DOES NOT EXIST"))},
+                  {4000, red(QStringLiteral("TRANSACTION CODE DOES NOT EXIST"))},
+                  {402, red(QStringLiteral("TRANSACTION CODE HAS ALREADY BEEN USED"))}},
+        .serverError = red(QStringLiteral("ERROR")),
+        .otherStatus = red(QStringLiteral("ERROR")),
+        .noAnswer = AnswerNotice::longToast(QStringLiteral("Something is not right"), QStringLiteral("pink")),
+        .change = false};
+    Dialogs::sendWithLoading(m_context.api, this, endpoints::stopit(code, m_shop), this,
+                             [this, notices, &appState, code](const Answer& a) {
+                                 notifyAnswer(this, readCheckedCode(a), notices,
+                                              {{201, [this, &appState, code] {
+                                                    // The cart keeps its lines; the code is now the
+                                                    // cart's, and its order is paid with it.
+                                                    appState.setConfirmedCode(code);
+                                                    Q_EMIT closeRequested();
+                                                }}});
+                             });
 }

@@ -58,11 +58,9 @@ void RecordedOrderPayment::start()
 
 void RecordedOrderPayment::verifyTransaction(const QString& mpesaCode)
 {
-    auto loading = std::make_shared<LoadingDialogKey>(Dialogs::showLoadingDialog(m_screen));
-    m_context.api.send(
-        endpoints::verifyPayment(m_user.shop, mpesaCode, m_user.id, m_order.ref), this,
-        [this, loading, mpesaCode](const Answer& a) {
-            Dialogs::closeLoadingDialog(*loading);
+    Dialogs::sendWithLoading(
+        m_context.api, m_screen, endpoints::verifyPayment(m_user.shop, mpesaCode, m_user.id, m_order.ref), this,
+        [this, mpesaCode](const Answer& a) {
             const CodeAnswer answer = readCheckedCode(a);
             switch (answer.kind) {
             case CodeAnswer::Kind::Code:

@@ -365,7 +365,7 @@ void TestDeskCheckout::orderAnswers_data()
                          << none << false;
     QTest::newRow("other code") << FakeServer::Reply::text("202") << "Pay After" << white << none << false;
     QTest::newRow("not a number") << FakeServer::Reply::text("done") << "Pay After" << white << none << false;
-    QTest::newRow("status 404") << FakeServer::Reply::text("gone", 404) << "ERROR: 404 occured" << argb(palette::green)
+    QTest::newRow("status 404") << FakeServer::Reply::text("gone", 404) << "ERROR: 404 occurred" << argb(palette::green)
                                 << none << false;
     // No answer, or a failing server: the order waits in the outbox and the desk moves on.
     const QString saved =
@@ -798,7 +798,7 @@ void TestDeskCheckout::confirmAnswers_data()
     const QString missing = QStringLiteral("TRANSACTION CODE DOES NOT EXIST");
     QTest::newRow("201") << FakeServer::Reply::text("201") << "Payment Confirmed" << argb(palette::green) << true;
     QTest::newRow("403") << FakeServer::Reply::text("403") << "Something went wrong" << argb(palette::purple) << false;
-    QTest::newRow("500") << FakeServer::Reply::text("500") << "An error Ocurred" << argb(palette::red) << false;
+    QTest::newRow("500") << FakeServer::Reply::text("500") << "An error Occurred" << argb(palette::red) << false;
     QTest::newRow("405") << FakeServer::Reply::text("405") << missing << argb(palette::red) << false;
     QTest::newRow("4000") << FakeServer::Reply::text("4000") << missing << argb(palette::red) << false;
     QTest::newRow("402") << FakeServer::Reply::text("402") << "TRANSACTION CODE HAS ALREADY BEEN USED"

@@ -552,7 +552,7 @@ Screen order()
     screen.notice = ByOutcome{.noAnswer = saved, .httpStatus = [saved](const Seen& seen) {
                                   return seen.status >= 500
                                              ? saved
-                                             : Notice::toast(u"ERROR: %1 occured"_s.arg(seen.status), palette::green);
+                                             : Notice::toast(u"ERROR: %1 occurred"_s.arg(seen.status), palette::green);
                               }};
     return screen;
 }

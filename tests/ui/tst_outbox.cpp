@@ -90,6 +90,7 @@ private Q_SLOTS:
     void nextClientServedWhileTheServerIsAway();
     void serverBackSendsItAndTheBadgeClears();
     void anyAnswerSendsAtOnce();
+    void intakeClosedWhileItsOrderIsOut();
     void refusalNeedsAttention();
     void restartResumesTheQueue();
     void anotherShopNeverSendsIt();
@@ -283,6 +284,27 @@ void TestOutbox::anyAnswerSendsAtOnce()
     m_harness->api->send(endpoints::fetchShops(QStringLiteral("7")), nullptr, [](const Answer&) {});
     QVERIFY(m_server->waitForRequest(orderPath, 1500, 3));
     QTRY_VERIFY(outbox().orders().isEmpty());
+}
+
+// The cart page goes while its order is on the way: the loading dialog goes with it, and the
+// order is still recorded, once.
+void TestOutbox::intakeClosedWhileItsOrderIsOut()
+{
+    start();
+    FakeServer::Reply late = FakeServer::Reply::text("201");
+    late.delayMs = 1000;
+    m_server->script(orderPath, late);
+    pressCompleteOrder();
+    QWidget* window = m_harness->window();
+    QVERIFY(loadingDialogOpen(window));
+    QVERIFY(m_server->waitForRequest(orderPath));
+    QCOMPARE(outbox().orders().size(), 1);
+    auto* cart = qobject_cast<CartPage*>(m_harness->top());
+    QVERIFY(cart);
+    m_harness->window()->pages().popPage(cart);
+    QTRY_VERIFY(!loadingDialogOpen(window));
+    QTRY_VERIFY(outbox().orders().isEmpty());
+    QCOMPARE(m_server->requestsTo(orderPath).size(), 1);
 }
 
 // A refusal is kept for a person to decide, shown on the waiting-orders page with its reason.
