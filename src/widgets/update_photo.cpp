@@ -88,10 +88,10 @@ void UpdatePhoto::submit()
         Toast::show(this, QStringLiteral("Image cannot be empty"), palette::red);
         return;
     }
-    createNewService();
+    sendPhoto();
 }
 
-void UpdatePhoto::createNewService()
+void UpdatePhoto::sendPhoto()
 {
     submit::hold(m_update);
     Dialogs::sendWithLoading(

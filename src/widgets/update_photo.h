@@ -27,7 +27,7 @@ public:
     ImagePicker* imagePicker() const { return m_picker; }
 
     void submit();
-    void createNewService();
+    void sendPhoto();
     void clearTextFields();
 
 Q_SIGNALS:

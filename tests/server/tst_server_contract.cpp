@@ -450,15 +450,15 @@ private Q_SLOTS:
         row("agent search, empty text", searchAgents(m_shopA, u""_s), u"AgentMatch"_s, keys::search, 3);
         row("agent search, another shop's agent", searchAgents(m_shopA, u"Ben"_s), u"AgentMatch"_s,
             keys::search, -1);
-        row("staff", fetchStaffs(m_shopA), u"StaffModel"_s, keys::users, 3);
-        row("stores", fetchShops(m_shopA), u"Shops"_s, keys::shops, 1);
-        row("stores of no shop", fetchShops(u"abc"_s), u"Shops"_s, keys::shops, -1);
-        row("verified payments, none yet", fetchVerified(m_shopB), u"CustomerData"_s, keys::payments, -1);
-        row("orders, none yet", fetchOrdersDesktop(m_shopB), u"OrdersModel"_s, keys::orders, -1);
+        row("staff", fetchStaffs(m_shopA), u"StaffUser"_s, keys::users, 3);
+        row("stores", fetchShops(m_shopA), u"Store"_s, keys::shops, 1);
+        row("stores of no shop", fetchShops(u"abc"_s), u"Store"_s, keys::shops, -1);
+        row("verified payments, none yet", fetchVerified(m_shopB), u"Payment"_s, keys::payments, -1);
+        row("orders, none yet", fetchOrdersDesktop(m_shopB), u"Order"_s, keys::orders, -1);
         row("queue, none today", fetchAgentQueue(m_shopB), u"QueueLine"_s, keys::queue, -1);
-        row("analysis, none today", summary(m_shopB), u"SummaryModel2"_s, keys::analysis, -1);
-        row("clients, none yet", fetchClients(m_shopB), u"ClientsDataModel"_s, keys::clients, -1);
-        row("cash sales, none that day", salesOverview(QDate(2024, 6, 11), m_shopB), u"CashSales2"_s, keys::overview,
+        row("analysis, none today", summary(m_shopB), u"SalesGroup"_s, keys::analysis, -1);
+        row("clients, none yet", fetchClients(m_shopB), u"Client"_s, keys::clients, -1);
+        row("cash sales, none that day", salesOverview(QDate(2024, 6, 11), m_shopB), u"CashSale"_s, keys::overview,
             -1);
     }
 
@@ -474,14 +474,14 @@ private Q_SLOTS:
             {u"Service"_s, readCount<Service>},
             {u"Agent"_s, readCount<Agent>},
             {u"AgentMatch"_s, readCount<AgentMatch>},
-            {u"StaffModel"_s, readCount<StaffUser>},
-            {u"Shops"_s, readCount<Store>},
-            {u"CustomerData"_s, readCount<Payment>},
-            {u"OrdersModel"_s, readCount<Order>},
+            {u"StaffUser"_s, readCount<StaffUser>},
+            {u"Store"_s, readCount<Store>},
+            {u"Payment"_s, readCount<Payment>},
+            {u"Order"_s, readCount<Order>},
             {u"QueueLine"_s, readCount<QueueLine>},
-            {u"SummaryModel2"_s, readCount<SalesGroup>},
-            {u"ClientsDataModel"_s, readCount<Client>},
-            {u"CashSales2"_s, readCount<CashSale>},
+            {u"SalesGroup"_s, readCount<SalesGroup>},
+            {u"Client"_s, readCount<Client>},
+            {u"CashSale"_s, readCount<CashSale>},
         };
         QVERIFY(readers.contains(type));
         QCOMPARE(readers.value(type)(answer, key), count);
