@@ -578,10 +578,9 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
                   {403, AnswerNotice::toast(QStringLiteral("Customer already exists"), QStringLiteral("blue"))},
                   {500, AnswerNotice::toast(QStringLiteral("The order was not recorded: the server could not record it"),
                                             palette::redAccent)}},
-        // A failing server (5xx) never gets here: the outbox keeps that order.
-        .otherStatus = AnswerNotice::toast(QStringLiteral("ERROR: "), QStringLiteral("green"), AnswerNotice::Adds::Status)
+        // No answer and a failing server (5xx) never get here: the outbox keeps that order.
+        .otherStatus = AnswerNotice::toast(QStringLiteral("ERROR: "), palette::green, AnswerNotice::Adds::Status)
                            .followedBy(QStringLiteral(" occurred")),
-        .noAnswer = AnswerNotice::snackbar(QStringLiteral("An error has occurred"), QStringLiteral("red")),
         .change = false};
     m_context.outbox.submit(
         order, this, [this, loading, waiting, notices, &appState, mpesaCode, ref, total](const Answer& a) {

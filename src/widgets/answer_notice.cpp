@@ -45,13 +45,12 @@ void showNotice(QWidget* screen, const AnswerNotice& notice, const CodeAnswer& a
         break;
     }
     text += notice.after;
-    const Argb colour = notice.shade.value_or(getColor(notice.colour));
     switch (notice.way) {
     case AnswerNotice::Way::Toast:
-        Toast::show(screen, text, colour);
+        Toast::show(screen, text, notice.colour);
         break;
     case AnswerNotice::Way::LongToast:
-        Toast::show(screen, text, colour, Toast::Length::Long);
+        Toast::show(screen, text, notice.colour, Toast::Length::Long);
         break;
     case AnswerNotice::Way::Snackbar:
         showSnackbar(screen, text, notice.colour);

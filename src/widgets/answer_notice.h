@@ -6,13 +6,12 @@
 #include <QHash>
 #include <QString>
 #include <functional>
-#include <optional>
 
 class QWidget;
 
-// One notice a screen shows for an answer: its text, the colour it is marked with (a colour word, or
-// an exact colour where the screen's is none of the words), how it is shown, what the answer adds
-// after the text, and a text after that. An empty text and nothing added shows nothing.
+// One notice a screen shows for an answer: its text, the colour it is marked with (given as a colour
+// word, or exactly where the screen's colour is none of the words), how it is shown, what the answer
+// adds after the text, and a text after that. An empty text and nothing added shows nothing.
 struct AnswerNotice
 {
     enum class Way
@@ -30,35 +29,37 @@ struct AnswerNotice
     };
 
     QString text = {};
-    QString colour = QStringLiteral("white");
+    Argb colour = palette::white;
     Way way = Way::Toast;
     Adds adds = Adds::Nothing;
     // Written after what the answer adds ("ERROR: " 404 " occurred").
     QString after = {};
-    // Overrides the colour word; a snackbar takes words only.
-    std::optional<Argb> shade = {};
 
     bool shows() const { return !text.isEmpty() || adds != Adds::Nothing; }
 
-    static AnswerNotice toast(const QString& text, const QString& colour, Adds adds = Adds::Nothing)
+    static AnswerNotice toast(const QString& text, Argb colour, Adds adds = Adds::Nothing)
     {
         return {text, colour, Way::Toast, adds};
     }
-    static AnswerNotice longToast(const QString& text, const QString& colour, Adds adds = Adds::Nothing)
+    static AnswerNotice longToast(const QString& text, Argb colour, Adds adds = Adds::Nothing)
     {
         return {text, colour, Way::LongToast, adds};
     }
-    static AnswerNotice snackbar(const QString& text, const QString& colour, Adds adds = Adds::Nothing)
+    static AnswerNotice snackbar(const QString& text, Argb colour, Adds adds = Adds::Nothing)
     {
         return {text, colour, Way::Snackbar, adds};
     }
-    static AnswerNotice toast(const QString& text, Argb shade, Adds adds = Adds::Nothing)
+    static AnswerNotice toast(const QString& text, QStringView colourWord, Adds adds = Adds::Nothing)
     {
-        return {text, {}, Way::Toast, adds, {}, shade};
+        return toast(text, getColor(colourWord), adds);
     }
-    static AnswerNotice longToast(const QString& text, Argb shade, Adds adds = Adds::Nothing)
+    static AnswerNotice longToast(const QString& text, QStringView colourWord, Adds adds = Adds::Nothing)
     {
-        return {text, {}, Way::LongToast, adds, {}, shade};
+        return longToast(text, getColor(colourWord), adds);
+    }
+    static AnswerNotice snackbar(const QString& text, QStringView colourWord, Adds adds = Adds::Nothing)
+    {
+        return snackbar(text, getColor(colourWord), adds);
     }
 
     AnswerNotice followedBy(const QString& text) const

@@ -30,6 +30,12 @@ QColor sheetColour(bool dark)
     return dark ? QColor::fromRgba(sheetDark) : QColor(Qt::white);
 }
 
+// Both the code's check and its confirmation say this when no answer came.
+AnswerNotice noAnswerNotice()
+{
+    return AnswerNotice::longToast(QStringLiteral("Something is not right"), palette::pink);
+}
+
 } // namespace
 
 PaymentSheet::PaymentSheet(AppContext& context, const QString& shop, const QString& companyName, QWidget* parent)
@@ -151,7 +157,7 @@ void PaymentSheet::confirmPayment()
     notices.codes[201] = {};
     notices.otherCode = notices.unreadable = AnswerNotice::longToast(
         tr("The code could not be checked, so it was not confirmed"), QStringLiteral("red"));
-    notices.noAnswer = AnswerNotice::longToast(QStringLiteral("Something is not right"), QStringLiteral("pink"));
+    notices.noAnswer = noAnswerNotice();
     Dialogs::sendWithLoading(m_context.api, this, endpoints::swalletCodes(code, m_shop, *total), this,
                              [this, code, notices](const Answer& a) {
                                  notifyAnswer(this, readCheckedCode(a), notices,
@@ -161,17 +167,19 @@ void PaymentSheet::confirmPayment()
 
 void PaymentSheet::topIt(AppState& appState, const QString& code)
 {
-    const auto red = [](const QString& text) { return AnswerNotice::longToast(text, QStringLiteral("red")); };
+    const auto red = [](const QString& text) { return AnswerNotice::longToast(text, palette::red); };
+    const AnswerNotice unknownCode = red(QStringLiteral("TRANSACTION CODE DOES NOT EXIST"));
+    const AnswerNotice failed = red(QStringLiteral("ERROR"));
     const AnswerNotices notices{
-        .codes = {{201, AnswerNotice::longToast(QStringLiteral("Payment Confirmed"), QStringLiteral("green"))},
-                  {403, AnswerNotice::longToast(QStringLiteral("Something went wrong"), QStringLiteral("purple"))},
+        .codes = {{201, AnswerNotice::longToast(QStringLiteral("Payment Confirmed"), palette::green)},
+                  {403, AnswerNotice::longToast(QStringLiteral("Something went wrong"), palette::purple)},
                   {500, red(QStringLiteral("An error Occurred"))},
-                  {405, red(QStringLiteral("TRANSACTION CODE DOES NOT EXIST"))},
-                  {4000, red(QStringLiteral("TRANSACTION CODE DOES NOT EXIST"))},
+                  {405, unknownCode},
+                  {4000, unknownCode},
                   {402, red(QStringLiteral("TRANSACTION CODE HAS ALREADY BEEN USED"))}},
-        .serverError = red(QStringLiteral("ERROR")),
-        .otherStatus = red(QStringLiteral("ERROR")),
-        .noAnswer = AnswerNotice::longToast(QStringLiteral("Something is not right"), QStringLiteral("pink")),
+        .serverError = failed,
+        .otherStatus = failed,
+        .noAnswer = noAnswerNotice(),
         .change = false};
     Dialogs::sendWithLoading(m_context.api, this, endpoints::stopit(code, m_shop), this,
                              [this, notices, &appState, code](const Answer& a) {

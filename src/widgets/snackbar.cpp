@@ -70,12 +70,17 @@ private:
 
 void showSnackbar(QWidget* screen, const QString& message, QStringView colourWord)
 {
+    showSnackbar(screen, message, getColor(colourWord));
+}
+
+void showSnackbar(QWidget* screen, const QString& message, Argb colour)
+{
     if (!screen)
         return;
     QWidget* window = screen->window();
     const auto open = window->findChildren<QWidget*>(snackbarName, Qt::FindDirectChildrenOnly);
     for (QWidget* bar : open)
         static_cast<Snackbar*>(bar)->dismiss();
-    auto* bar = new Snackbar(message, getColor(colourWord), window);
+    auto* bar = new Snackbar(message, colour, window);
     bar->show();
 }
