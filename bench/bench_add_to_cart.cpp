@@ -8,9 +8,9 @@
 #include "fake_server.h"
 #include "paint_counter.h"
 #include "models/service.h"
-#include "widgets/cart_button.h"
-#include "widgets/lazy_grid.h"
-#include "widgets/service_view.h"
+#include "shell/cart_button.h"
+#include "controls/lazy_grid.h"
+#include "desk/service_view.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -9,9 +9,9 @@
 #include "models/service.h"
 #include "utils/app_state.h"
 #include "widgets/app_context.h"
-#include "widgets/lazy_grid.h"
+#include "controls/lazy_grid.h"
 #include "widgets/page_stack.h"
-#include "widgets/service_view.h"
+#include "desk/service_view.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>

@@ -8,10 +8,10 @@
 #include "api/outbox.h"
 #include "app_harness.h"
 #include "fake_server.h"
-#include "pages/home_page.h"
-#include "pages/cart_page.h"
-#include "widgets/add_clients.h"
-#include "widgets/phone_input.h"
+#include "shell/home_page.h"
+#include "desk/cart_page.h"
+#include "desk/add_clients.h"
+#include "controls/phone_input.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "utils/app_state.h"
 #include "utils/daily_takings.h"
 #include "utils/theme.h"
-#include "widgets/bar_chart.h"
+#include "controls/bar_chart.h"
 
 #include <QChartView>
 #include <QDateTime>

@@ -5,7 +5,7 @@
 
 #include "api/photo_limits.h"
 #include "bench_support.h"
-#include "widgets/image_picker.h"
+#include "admin/image_picker.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -6,11 +6,11 @@
 #include "app/page_routes.h"
 #include "auth/preferences_store.h"
 #include "bench_support.h"
-#include "pages/orders_page.h"
+#include "reports/orders_page.h"
 #include "utils/app_state.h"
 #include "widgets/app_context.h"
 #include "widgets/page_stack.h"
-#include "widgets/paged_table.h"
+#include "controls/paged_table.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>

@@ -4,13 +4,13 @@
 #include "api/outbox.h"
 #include "app/page_routes.h"
 #include "auth/preferences_store.h"
-#include "pages/splash_screen.h"
+#include "shell/splash_screen.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "widgets/logo.h"
+#include "controls/logo.h"
 #include "widgets/page_stack.h"
-#include "widgets/snackbar.h"
-#include "widgets/toast.h"
+#include "controls/snackbar.h"
+#include "controls/toast.h"
 
 #include <QApplication>
 #include <QDir>

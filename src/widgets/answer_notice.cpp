@@ -1,7 +1,7 @@
 #include "widgets/answer_notice.h"
 
-#include "widgets/snackbar.h"
-#include "widgets/toast.h"
+#include "controls/snackbar.h"
+#include "controls/toast.h"
 
 AnswerNotices changeNotices()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/api_client.h"
-#include "widgets/covering_dialog.h"
+#include "controls/covering_dialog.h"
 
 #include <QPointer>
 #include <QWidget>

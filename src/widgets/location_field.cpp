@@ -3,9 +3,9 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "utils/theme.h"
-#include "widgets/icons.h"
-#include "widgets/text_field.h"
-#include "widgets/toast.h"
+#include "controls/icons.h"
+#include "controls/text_field.h"
+#include "controls/toast.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "widgets/outbox_status.h"
 
 #include "utils/app_state.h"
-#include "widgets/icons.h"
+#include "controls/icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "utils/colors.h"
 #include "widgets/file_chooser.h"
 #include "widgets/receipt_document.h"
-#include "widgets/toast.h"
+#include "controls/toast.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "models/user.h"
 #include "utils/receipt.h"
 #include "widgets/app_context.h"
-#include "widgets/confirm_dialog.h"
+#include "controls/confirm_dialog.h"
 
 #include <optional>
 

@@ -5,9 +5,9 @@
 #include "utils/app_state.h"
 #include "widgets/answer_notice.h"
 #include "widgets/app_context.h"
-#include "widgets/confirm_dialog.h"
+#include "controls/confirm_dialog.h"
 #include "widgets/navigator.h"
-#include "widgets/paged_table.h"
+#include "controls/paged_table.h"
 
 #include <QList>
 #include <QPointer>

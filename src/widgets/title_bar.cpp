@@ -2,7 +2,7 @@
 
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "widgets/icons.h"
+#include "controls/icons.h"
 #include "widgets/outbox_status.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // company's sign-in, waiting for a page, and the home page's menu.
 
 #include "app_harness.h"
-#include "pages/home_page.h"
+#include "shell/home_page.h"
 #include "ui_test_support.h"
 
 #include <QAction>

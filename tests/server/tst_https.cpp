@@ -8,9 +8,9 @@
 #include "server_options.h"
 #include "tallowick_server.h"
 #include "ui_test_support.h"
-#include "widgets/catalogue_card.h"
-#include "widgets/network_image.h"
-#include "widgets/service_view.h"
+#include "desk/catalogue_card.h"
+#include "controls/network_image.h"
+#include "desk/service_view.h"
 
 #include <QLineEdit>
 #include <QProcess>

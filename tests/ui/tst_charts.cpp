@@ -1,10 +1,10 @@
 #include "fake_server.h"
-#include "pages/sales_overview_page.h"
-#include "pages/sales_summary_page.h"
+#include "reports/sales_overview_page.h"
+#include "reports/sales_summary_page.h"
 #include "ui_test_support.h"
-#include "widgets/bar_chart.h"
-#include "widgets/sales_tile.h"
-#include "widgets/table_area.h"
+#include "controls/bar_chart.h"
+#include "reports/sales_tile.h"
+#include "controls/table_area.h"
 
 #include <QChartView>
 #include <QPushButton>

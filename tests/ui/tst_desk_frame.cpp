@@ -1,9 +1,9 @@
 // The frame around the desk's pages: the drawer of each new home page, the Settings card.
 
-#include "commons/collapsing_list_tile.h"
-#include "commons/collapsing_navigation_drawer.h"
-#include "pages/home_page.h"
-#include "pages/settings_page.h"
+#include "shell/collapsing_list_tile.h"
+#include "shell/collapsing_navigation_drawer.h"
+#include "shell/home_page.h"
+#include "shell/settings_page.h"
 #include "ui_test_support.h"
 #include "widgets/page_stack.h"
 

@@ -2,9 +2,9 @@
 
 #include "ui_test_support.h"
 #include "utils/app_state.h"
-#include "widgets/paged_table.h"
+#include "controls/paged_table.h"
 #include "widgets/title_bar.h"
-#include "widgets/toast.h"
+#include "controls/toast.h"
 
 #include <QHeaderView>
 #include <QLabel>

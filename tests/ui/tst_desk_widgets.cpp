@@ -1,10 +1,10 @@
 #include "app/main_window.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/clock_time_picker.h"
-#include "widgets/lottie_player.h"
-#include "widgets/network_image.h"
-#include "widgets/phone_input.h"
-#include "widgets/shrink_text.h"
+#include "controls/bottom_sheet.h"
+#include "controls/clock_time_picker.h"
+#include "controls/lottie_player.h"
+#include "controls/network_image.h"
+#include "controls/phone_input.h"
+#include "controls/shrink_text.h"
 
 #include <QLineEdit>
 #include <QListWidget>

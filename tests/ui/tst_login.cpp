@@ -1,8 +1,8 @@
 #include "app_harness.h"
 #include "fake_server.h"
-#include "pages/accounts/login.h"
+#include "shell/login.h"
 #include "ui_test_support.h"
-#include "widgets/toast.h"
+#include "controls/toast.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The phone field when the phone-number module cannot be loaded: the digits go as typed, nothing
 // is marked invalid, and the reason is logged once.
 #include "utils/phone_rules.h"
-#include "widgets/phone_input.h"
+#include "controls/phone_input.h"
 
 #include <QLabel>
 #include <QLineEdit>

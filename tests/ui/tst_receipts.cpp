@@ -1,4 +1,4 @@
-#include "pages/orders_page.h"
+#include "reports/orders_page.h"
 #include "ui_test_support.h"
 #include "widgets/receipt_dialog.h"
 #include "widgets/receipt_document.h"

@@ -2,10 +2,10 @@
 // every answer, and the way back to the login screen.
 
 #include "auth/user_state.h"
-#include "pages/accounts/create_account.h"
-#include "pages/home_page.h"
+#include "shell/create_account.h"
+#include "shell/home_page.h"
 #include "ui_test_support.h"
-#include "widgets/phone_input.h"
+#include "controls/phone_input.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "pages/payments_page.h"
+#include "reports/payments_page.h"
 #include "utils/app_state.h"
-#include "widgets/paged_table.h"
+#include "controls/paged_table.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -3,16 +3,16 @@
 
 #include "api/photo_limits.h"
 #include "app/page_routes.h"
-#include "pages/home_page.h"
-#include "pages/service_form_page.h"
-#include "pages/view_photo.h"
+#include "shell/home_page.h"
+#include "admin/service_form_page.h"
+#include "admin/view_photo.h"
 #include "ui_test_support.h"
-#include "widgets/bottom_sheet.h"
-#include "widgets/image_picker.h"
-#include "widgets/network_image.h"
-#include "widgets/service_form.h"
+#include "controls/bottom_sheet.h"
+#include "admin/image_picker.h"
+#include "controls/network_image.h"
+#include "admin/service_form.h"
 #include "widgets/title_bar.h"
-#include "widgets/update_photo.h"
+#include "admin/update_photo.h"
 
 #include <QBuffer>
 #include <QComboBox>

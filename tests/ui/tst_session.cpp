@@ -6,10 +6,10 @@
 #include "app_harness.h"
 #include "fake_server.h"
 #include "models/service.h"
-#include "pages/accounts/login.h"
+#include "shell/login.h"
 #include "ui_test_support.h"
 #include "widgets/navigator.h"
-#include "widgets/text_field.h"
+#include "controls/text_field.h"
 
 #include <QLineEdit>
 #include <QPointer>

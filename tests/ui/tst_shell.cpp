@@ -4,8 +4,8 @@
 #include "utils/contrast.h"
 #include "utils/theme.h"
 #include "widgets/dialogs.h"
-#include "widgets/toast.h"
-#include "widgets/empty_notice.h"
+#include "controls/toast.h"
+#include "controls/empty_notice.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>

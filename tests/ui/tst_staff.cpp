@@ -1,18 +1,18 @@
 // Staff users: the add page and the staff list with its confirmed archive switch, against the
 // fake server.
 
-#include "pages/add_staff.h"
-#include "pages/home_page.h"
-#include "pages/staff_page.h"
+#include "admin/add_staff.h"
+#include "shell/home_page.h"
+#include "admin/staff_page.h"
 #include "ui_test_support.h"
-#include "widgets/confirm_dialog.h"
-#include "widgets/contact_fields.h"
+#include "controls/confirm_dialog.h"
+#include "admin/contact_fields.h"
 #include "widgets/page_stack.h"
-#include "widgets/phone_input.h"
-#include "widgets/shrink_text.h"
-#include "widgets/table_area.h"
-#include "widgets/text_field.h"
-#include "widgets/empty_notice.h"
+#include "controls/phone_input.h"
+#include "controls/shrink_text.h"
+#include "controls/table_area.h"
+#include "controls/text_field.h"
+#include "controls/empty_notice.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,18 +1,18 @@
 // The store pages against the fake server: adding a store, the stores table, editing and deleting.
 
-#include "commons/collapsing_list_tile.h"
-#include "commons/collapsing_navigation_drawer.h"
-#include "pages/add_stores.h"
-#include "pages/edit_store.h"
-#include "pages/home_page.h"
-#include "pages/stores_page.h"
+#include "shell/collapsing_list_tile.h"
+#include "shell/collapsing_navigation_drawer.h"
+#include "admin/add_stores.h"
+#include "admin/edit_store.h"
+#include "shell/home_page.h"
+#include "admin/stores_page.h"
 #include "ui_test_support.h"
 #include "utils/app_state.h"
-#include "widgets/confirm_dialog.h"
+#include "controls/confirm_dialog.h"
 #include "widgets/page_stack.h"
-#include "widgets/store_form.h"
-#include "widgets/table_area.h"
-#include "widgets/empty_notice.h"
+#include "admin/store_form.h"
+#include "controls/table_area.h"
+#include "controls/empty_notice.h"
 
 #include <QLineEdit>
 #include <QMenu>

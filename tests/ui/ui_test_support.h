@@ -10,9 +10,9 @@
 #include "utils/colors.h"
 #include "widgets/dialogs.h"
 #include "widgets/location_field.h"
-#include "widgets/text_field.h"
-#include "widgets/paged_table.h"
-#include "widgets/toast.h"
+#include "controls/text_field.h"
+#include "controls/paged_table.h"
+#include "controls/toast.h"
 
 #include <QColor>
 #include <QLabel>

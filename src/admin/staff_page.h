@@ -1,0 +1,67 @@
+#pragma once
+
+#include "models/staff_user.h"
+#include "models/user.h"
+#include "widgets/list_page.h"
+#include "widgets/record_row_source.h"
+
+#include <QPointer>
+#include <memory>
+
+class ConfirmDialog;
+class QLabel;
+
+// Rows of the staff table and the confirmed archive switch. Selection is the shared state's
+// selectedStaff.
+class StaffRows : public ChangingRowSource<StaffRows, StaffUser>
+{
+public:
+    enum Column
+    {
+        Number,
+        Name,
+        Email,
+        Phone,
+        DateAdded,
+        Role,
+        Archived,
+        ArchiveAction,
+        ColumnCount
+    };
+
+    StaffRows(AppContext& context, Records staff, const User& user, QWidget* page);
+
+    QList<TableColumn> columns() const override;
+    QWidget* cellWidget(int index, int column, QWidget* parent) override;
+
+    static TableCell cell(const StaffUser& staff, Column column);
+    // "If you proceed forward, " and what happens to the staff user.
+    static QString confirmationText(const StaffUser& staff);
+
+    // Asks before the archive switch.
+    ConfirmDialog* confirmArchive(const Pointer& staff);
+    // Archives the staff user, or lifts the archive; a success closes the confirmation and opens a
+    // fresh home page.
+    void updateUserArchiveStatus(const Pointer& staff, QPointer<ConfirmDialog> confirmation);
+};
+
+// The shop's staff users in a paged table, opened over the home page. note: shown above the
+// table, e.g. how a staff user just added signs in for the first time.
+class StaffPage : public RecordListPage<StaffUser>
+{
+    Q_OBJECT
+
+public:
+    StaffPage(AppContext& context, const User& user, const QString& note = {}, QWidget* parent = nullptr);
+
+    void fetchStaff();
+    QLabel* note() const { return m_note; }
+
+protected:
+    void applyTheme() override;
+
+private:
+    std::unique_ptr<TableRowSource> makeSource(const Records& records) override;
+
+    QLabel* m_note = nullptr;
+};

@@ -1,0 +1,116 @@
+#include "controls/empty_notice.h"
+
+#include "utils/app_state.h"
+#include "utils/theme.h"
+#include "controls/logo.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace {
+constexpr int side = 135;
+constexpr int widest = 300;
+constexpr int badgeSide = 75;
+
+// How many lines the text takes at a width.
+int linesAt(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+} // namespace
+
+EmptyNotice::EmptyNotice(const AppState& appState, const QString& text, std::optional<QColor> tileColour, QWidget* parent)
+    : QWidget(parent), m_appState(appState), m_text(text), m_tileColour(tileColour), m_label(new QLabel(this))
+{
+    setObjectName(QStringLiteral("emptyNotice"));
+    m_label->setObjectName(QStringLiteral("emptyNoticeText"));
+    m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont font = m_label->font();
+    font.setBold(true);
+    m_label->setFont(font);
+    // The tile widens, up to a limit, until the text reads in full on two lines.
+    int width = side;
+    while (width < widest && linesAt(m_text, font, width - 12) > 2)
+        width += 15;
+    setFixedSize(width, side);
+    m_label->setGeometry(6, 12 + badgeSide + 4, width - 12, side - badgeSide - 18);
+    elide();
+    colourText();
+    connect(&appState, &AppState::darkModeChanged, this, &EmptyNotice::colourText);
+}
+
+// Restyling the label repaints it and the notice beneath, so it happens on a theme change only,
+// never while painting.
+void EmptyNotice::colourText()
+{
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(
+        m_appState.darkMode() ? QStringLiteral("black") : QColor::fromRgba(theme::primary).name()));
+}
+
+QString EmptyNotice::text() const
+{
+    return m_text;
+}
+
+QString EmptyNotice::shownText() const
+{
+    return m_label->text();
+}
+
+void EmptyNotice::resizeEvent(QResizeEvent*)
+{
+    elide();
+}
+
+// Lays the text out at the label's width and keeps two lines, the second ending in an ellipsis
+// when more would follow.
+void EmptyNotice::elide()
+{
+    const QFontMetrics metrics(m_label->font());
+    const int width = m_label->width();
+    QTextLayout layout(m_text, m_label->font());
+    layout.beginLayout();
+    QStringList lines;
+    QString lastLine;
+    int consumed = 0;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const QString part = m_text.mid(line.textStart(), line.textLength());
+        consumed = line.textStart() + line.textLength();
+        lastLine = part;
+        lines << part.trimmed();
+    }
+    layout.endLayout();
+    if (consumed < m_text.size() && !lines.isEmpty())
+        lines.last() = metrics.elidedText(lastLine + m_text.mid(consumed), Qt::ElideRight, width).trimmed();
+    m_label->setText(lines.join(u'\n'));
+}
+
+void EmptyNotice::paintEvent(QPaintEvent*)
+{
+    const bool dark = m_appState.darkMode();
+    const QColor tile = m_tileColour.value_or(QColor::fromRgba(dark ? theme::darkTile : theme::lightTile));
+    const QColor badge = QColor::fromRgba(dark ? theme::darkPanel : theme::primary);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tile);
+    p.drawRoundedRect(rect(), 20, 20);
+    const QRect badgeRect((width() - badgeSide) / 2, 12, badgeSide, badgeSide);
+    p.setBrush(badge);
+    p.drawRoundedRect(badgeRect, 25, 25);
+    const QPixmap logo = Logo::pixmap(badgeSide - 20);
+    p.drawPixmap(badgeRect.center() - QPoint(logo.width() / 2, logo.height() / 2), logo);
+}

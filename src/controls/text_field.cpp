@@ -1,0 +1,79 @@
+#include "controls/text_field.h"
+
+#include "utils/colors.h"
+#include "controls/icons.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TextField::TextField(const QString& label, const QString& hint, const QString& iconName, QWidget* parent)
+    : QWidget(parent), m_label(new QLabel(label, this)), m_edit(new QLineEdit(this)), m_iconName(iconName)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(m_label);
+    layout->addWidget(m_edit);
+    m_edit->setPlaceholderText(hint);
+    m_edit->setMinimumHeight(36);
+    m_leading = m_edit->addAction(Icons::icon(iconName, Qt::white), QLineEdit::LeadingPosition);
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_value = text;
+        Q_EMIT edited(text);
+    });
+    setColours(Qt::white, Qt::white);
+}
+
+void TextField::clear()
+{
+    m_edit->clear();
+    m_value.reset();
+}
+
+void TextField::setSecret(bool secret)
+{
+    m_edit->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+    if (secret && !m_eye) {
+        m_eye = m_edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+        m_eye->setObjectName(m_edit->objectName() + QStringLiteral("Eye"));
+        connect(m_eye, &QAction::triggered, this, &TextField::toggleHidden);
+    }
+    updateEye();
+}
+
+bool TextField::textHidden() const
+{
+    return m_edit->echoMode() == QLineEdit::Password;
+}
+
+void TextField::toggleHidden()
+{
+    m_edit->setEchoMode(textHidden() ? QLineEdit::Normal : QLineEdit::Password);
+    updateEye();
+}
+
+// An open eye while the text is hidden (white on the coloured panels, the accent on a white card),
+// a struck-out eye in red while it shows.
+void TextField::updateEye()
+{
+    if (!m_eye)
+        return;
+    m_eye->setIcon(textHidden() ? Icons::icon(u"visibility", m_accent)
+                                : Icons::icon(u"visibility_off", QColor::fromRgba(palette::red)));
+    m_eye->setToolTip(textHidden() ? tr("Show password") : tr("Hide password"));
+}
+
+void TextField::setColours(const QColor& text, const QColor& accent)
+{
+    m_text = text;
+    m_accent = accent;
+    m_leading->setIcon(Icons::icon(m_iconName, accent));
+    m_label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(text.name()));
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none;"
+                                         " border-bottom: 1px solid %2; padding: 4px; font-size: 14px; }"
+                                         "QLineEdit:focus { border-bottom: 2px solid %2; }")
+                              .arg(text.name(), accent.name()));
+    updateEye();
+}

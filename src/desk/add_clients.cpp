@@ -1,0 +1,687 @@
+#include "desk/add_clients.h"
+
+#include "api/kept_answers.h"
+
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "api/outbox.h"
+#include "utils/app_state.h"
+#include "utils/cart_total.h"
+#include "utils/theme.h"
+#include "widgets/answer_notice.h"
+#include "controls/clock_time_picker.h"
+#include "widgets/dialogs.h"
+#include "controls/icons.h"
+#include "desk/mpesa_code_field.h"
+#include "controls/phone_input.h"
+#include "controls/radio_style.h"
+#include "controls/shrink_text.h"
+#include "controls/snackbar.h"
+#include "controls/text_field.h"
+#include "controls/toast.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// How long the desk waits for the server to answer an order before leaving it to the outbox.
+constexpr int answerPatienceMs = 3000;
+
+QString text(const std::optional<QString>& value)
+{
+    return value.value_or(QString());
+}
+
+// One found agent: a person icon and the name on one line, faded out where too long; the phone
+// below it.
+class AgentChoiceRow : public QWidget
+{
+public:
+    AgentChoiceRow(std::shared_ptr<const AgentMatch> agent, QColor textColour, std::function<void()> chosen,
+             QWidget* parent)
+        : QWidget(parent), m_agent(std::move(agent)), m_text(textColour), m_chosen(std::move(chosen))
+    {
+        setObjectName(QStringLiteral("agentMatch"));
+        setFixedHeight(52);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(text(m_agent->name));
+    }
+
+    QString name() const { return text(m_agent->name); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse()) {
+            QColor hover = m_text;
+            hover.setAlpha(25);
+            p.fillRect(rect(), hover);
+        }
+        const int iconSize = 24;
+        p.drawPixmap(10, 6, Icons::pixmap(u"person", iconSize, m_text, devicePixelRatioF()));
+        const QRect nameBox(10 + iconSize + 10, 4, width() - iconSize - 30, 22);
+        QFont bold = font();
+        bold.setBold(true);
+        p.setFont(bold);
+        const QString name = text(m_agent->name);
+        if (QFontMetrics(bold).horizontalAdvance(name) > nameBox.width()) {
+            QLinearGradient fade(nameBox.right() - 40, 0, nameBox.right(), 0);
+            QColor clear = m_text;
+            clear.setAlpha(0);
+            fade.setColorAt(0, m_text);
+            fade.setColorAt(1, clear);
+            p.setPen(QPen(QBrush(fade), 1));
+        } else {
+            p.setPen(m_text);
+        }
+        p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, name);
+        p.setFont(font());
+        QColor faint = m_text;
+        faint.setAlpha(170);
+        p.setPen(faint);
+        p.drawText(QRect(nameBox.left(), 26, nameBox.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
+                   text(m_agent->phone));
+    }
+
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_chosen)
+            m_chosen();
+    }
+
+private:
+    std::shared_ptr<const AgentMatch> m_agent;
+    QColor m_text;
+    std::function<void()> m_chosen;
+};
+
+} // namespace
+
+QString paymentMethodText(PaymentMethod method)
+{
+    switch (method) {
+    case PaymentMethod::Before:
+        return QStringLiteral("PaymentMethod.Before");
+    case PaymentMethod::After:
+        return QStringLiteral("PaymentMethod.After");
+    case PaymentMethod::Redo:
+        return QStringLiteral("PaymentMethod.Redo");
+    }
+    return QString();
+}
+
+QString arrivalTimeText(QTime time)
+{
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    return QStringLiteral("%1:%2 %3")
+        .arg(hour, 2, 10, QChar(u'0'))
+        .arg(time.minute(), 2, 10, QChar(u'0'))
+        .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+}
+
+// The expandable store chooser: its title, and when opened, one line per store.
+class StoreChooser : public QWidget
+{
+public:
+    StoreChooser(std::function<void(const QString&)> chosen, QWidget* parent)
+        : QWidget(parent), m_header(new QPushButton(this)), m_lines(new QWidget(this)),
+          m_linesLayout(new QVBoxLayout(m_lines)), m_chosen(std::move(chosen))
+    {
+        setObjectName(QStringLiteral("storeChooser"));
+        setAttribute(Qt::WA_StyledBackground);
+        m_header->setObjectName(QStringLiteral("storeChooserTitle"));
+        m_header->setCursor(Qt::PointingHandCursor);
+        m_header->setFlat(true);
+        m_linesLayout->setContentsMargins(8, 0, 8, 8);
+        m_linesLayout->setSpacing(0);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(m_header);
+        layout->addWidget(m_lines);
+        m_lines->hide();
+        connect(m_header, &QPushButton::clicked, this, [this] { setExpanded(!m_lines->isVisible()); });
+    }
+
+    void setTitle(const QString& title)
+    {
+        m_title = title;
+        refresh();
+    }
+    void setExpanded(bool expanded)
+    {
+        m_lines->setVisible(expanded);
+        refresh();
+    }
+    bool isExpanded() const { return !m_lines->isHidden(); }
+
+    void setStores(const QStringList& names)
+    {
+        while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const QString& name : names) {
+            auto* line = new QPushButton(name, m_lines);
+            line->setObjectName(QStringLiteral("storeLine"));
+            line->setFlat(true);
+            line->setCursor(Qt::PointingHandCursor);
+            line->setStyleSheet(m_lineStyle);
+            connect(line, &QPushButton::clicked, this, [this, name] { m_chosen(name); });
+            m_linesLayout->addWidget(line);
+        }
+    }
+
+    void setColours(const QColor& text, const QColor& box)
+    {
+        m_text = text;
+        setStyleSheet(QStringLiteral("QWidget#storeChooser { background: %1; border-radius: 8px; }").arg(box.name()));
+        m_header->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; text-align: left;"
+                                               " padding: 10px 12px; border: none; font-size: 14px; }")
+                                    .arg(text.name()));
+        m_lineStyle = QStringLiteral("QPushButton { color: %1; text-align: left; padding: 8px 12px; border: none; }"
+                                     "QPushButton:hover { background: rgba(128, 128, 128, 40); }")
+                          .arg(text.name());
+        for (QPushButton* line : m_lines->findChildren<QPushButton*>())
+            line->setStyleSheet(m_lineStyle);
+        refresh();
+    }
+
+private:
+    void refresh()
+    {
+        m_header->setText(m_title);
+        m_header->setIcon(Icons::icon(isExpanded() ? u"expand_less" : u"expand_more", m_text));
+        m_header->setLayoutDirection(Qt::RightToLeft);
+    }
+
+    QPushButton* m_header;
+    QWidget* m_lines;
+    QVBoxLayout* m_linesLayout;
+    std::function<void(const QString&)> m_chosen;
+    QString m_title;
+    QString m_lineStyle;
+    QColor m_text = Qt::white;
+};
+
+AddClients::AddClients(AppContext& context, const User& user, QWidget* parent)
+    : QWidget(parent), m_context(context), m_user(user), m_pickedTime(QTime::currentTime()),
+      m_heading(new QLabel(QStringLiteral("Attach Client"), this)),
+      m_phone(new PhoneInput(QStringLiteral("Phone Number"), QStringLiteral("712345678"), QStringLiteral("KE"), this)),
+      m_timeRow(new QWidget(this)), m_timeText(new QLabel(QStringLiteral("Set client's arrival time"), m_timeRow)),
+      m_arrival(new QLabel(this)), m_storeChooser(new StoreChooser(
+                                       [this](const QString& name) {
+                                           m_chosenStoreName = name;
+                                           m_storeTitle = name;
+                                           m_storeChooser->setTitle(name);
+                                           collapse();
+                                       },
+                                       this)),
+      m_agentField(new TextField(QStringLiteral("Select Agent"), QString(), QStringLiteral("person_search"), this)),
+      m_matchesBox(new QScrollArea(this)), m_matches(new QWidget),
+      m_question(new ShrinkText(QStringLiteral("Please choose how the order will be paid for."), 12, this)),
+      m_after(new QRadioButton(QStringLiteral("After"), this)), m_payGroup(new QButtonGroup(this)),
+      m_codeField(new TextField(QStringLiteral("M-Pesa Code"), QString(), QStringLiteral("receipt"), this)),
+      m_removeCode(m_codeField->lineEdit()->addAction(Icons::icon(u"close", Qt::white), QLineEdit::TrailingPosition)),
+      m_paidNote(new QLabel(QStringLiteral("Paid: this code was confirmed for the cart"), this)),
+      m_complete(new QPushButton(QStringLiteral("Complete Order"), this))
+{
+    setObjectName(QStringLiteral("addClients"));
+    m_heading->setObjectName(QStringLiteral("attachClientHeading"));
+    m_arrival->setObjectName(QStringLiteral("arrivalTimeText"));
+    m_arrival->setAlignment(Qt::AlignCenter);
+
+    auto* headingRow = new QHBoxLayout;
+    auto* personIcon = new QLabel(this);
+    personIcon->setObjectName(QStringLiteral("attachClientIcon"));
+    headingRow->addWidget(personIcon);
+    headingRow->addWidget(m_heading);
+    headingRow->addStretch(1);
+
+    m_timeRow->setObjectName(QStringLiteral("arrivalTimeButton"));
+    m_timeRow->setCursor(Qt::PointingHandCursor);
+    m_timeRow->installEventFilter(this);
+    auto* alarm = new QLabel(m_timeRow);
+    alarm->setObjectName(QStringLiteral("arrivalTimeIcon"));
+    auto* timeLayout = new QHBoxLayout(m_timeRow);
+    timeLayout->setContentsMargins(0, 4, 0, 4);
+    timeLayout->addWidget(alarm);
+    timeLayout->addWidget(m_timeText);
+    timeLayout->addStretch(1);
+
+    QLineEdit* agentEdit = m_agentField->lineEdit();
+    agentEdit->setObjectName(QStringLiteral("agentSearchField"));
+    QAction* clearAgent = agentEdit->addAction(Icons::icon(u"close", Qt::white), QLineEdit::TrailingPosition);
+    clearAgent->setObjectName(QStringLiteral("agentSearchClear"));
+    clearAgent->setToolTip(tr("Clear"));
+
+    m_matchesBox->setObjectName(QStringLiteral("agentMatches"));
+    m_matchesBox->setWidgetResizable(true);
+    m_matchesBox->setFrameShape(QFrame::NoFrame);
+    m_matchesBox->setWidget(m_matches);
+    m_matchesBox->hide();
+    auto* matchesLayout = new QVBoxLayout(m_matches);
+    matchesLayout->setContentsMargins(0, 0, 0, 0);
+    matchesLayout->setSpacing(0);
+
+    m_phone->lineEdit()->setObjectName(QStringLiteral("clientPhoneField"));
+    m_after->setObjectName(QStringLiteral("payAfterRadio"));
+    m_payGroup->addButton(m_after, int(PaymentMethod::After));
+    auto* radios = new QHBoxLayout;
+    radios->addWidget(m_after);
+    const QString role = text(user.type);
+    if (role == roles::superAdmin || role == roles::admin) {
+        m_redo = new QRadioButton(QStringLiteral("Redo"), this);
+        m_redo->setObjectName(QStringLiteral("payRedoRadio"));
+        m_payGroup->addButton(m_redo, int(PaymentMethod::Redo));
+        radios->addWidget(m_redo);
+    }
+    radios->addStretch(1);
+    m_question->setObjectName(QStringLiteral("payQuestion"));
+
+    QLineEdit* codeEdit = m_codeField->lineEdit();
+    codeEdit->setObjectName(QStringLiteral("orderMpesaCodeField"));
+    codeEdit->setMaxLength(mpesaCode::length);
+    codeEdit->setValidator(new UpperCaseTextFormatter(codeEdit));
+    codeEdit->setPlaceholderText(tr("Optional"));
+    m_removeCode->setObjectName(QStringLiteral("removeConfirmedCode"));
+    m_removeCode->setToolTip(tr("Remove this code from the order"));
+    m_removeCode->setVisible(false);
+    m_paidNote->setObjectName(QStringLiteral("confirmedCodeNote"));
+    m_paidNote->setWordWrap(true);
+    m_paidNote->hide();
+
+    m_complete->setObjectName(QStringLiteral("completeOrderButton"));
+    m_complete->setFixedHeight(40);
+    m_complete->setCursor(Qt::PointingHandCursor);
+    m_complete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
+                                             " border: none; border-radius: 6px; }")
+                                  .arg(QColor::fromRgba(theme::primary).name()));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(10);
+    layout->addLayout(headingRow);
+    layout->addWidget(m_phone);
+    layout->addWidget(m_timeRow);
+    layout->addWidget(m_arrival);
+    layout->addWidget(m_storeChooser, 0, Qt::AlignLeft);
+    layout->addWidget(m_agentField);
+    layout->addWidget(m_matchesBox);
+    layout->addWidget(m_question);
+    layout->addLayout(radios);
+    layout->addWidget(m_codeField);
+    layout->addWidget(m_paidNote);
+    layout->addSpacing(6);
+    layout->addWidget(m_complete, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    connect(m_phone, &PhoneInput::changed, this, [this](const QString& number) { m_clientPhone = number; });
+    connect(agentEdit, &QLineEdit::textEdited, this, &AddClients::search);
+    connect(clearAgent, &QAction::triggered, this, [agentEdit] {
+        agentEdit->clear();
+        agentEdit->clearFocus();
+    });
+    connect(m_payGroup, &QButtonGroup::idClicked, this, [this](int id) { m_payMode = PaymentMethod(id); });
+    connect(m_complete, &QPushButton::clicked, this, &AddClients::completeOrder);
+    // The code stays confirmed on the payments server; only this cart stops using it.
+    connect(m_removeCode, &QAction::triggered, this, [this] { m_context.appState.setConfirmedCode(std::nullopt); });
+    connect(&context.appState, &AppState::changed, this, &AddClients::showConfirmedCode);
+    connect(&context.appState, &AppState::darkModeChanged, this, &AddClients::applyTheme);
+
+    m_storeChooser->setTitle(m_storeTitle);
+    showConfirmedCode();
+    applyTheme();
+    collapse();
+    fetchShops();
+}
+
+bool AddClients::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_timeRow && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            selectTime();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AddClients::fetchShops()
+{
+    m_context.api.send(endpoints::fetchShops(m_user.shop), this, [this](const Answer& answer) {
+        KeptAnswers kept(m_context.settings.dataDir);
+        const QString shop = m_user.shop.value_or(QString());
+        ListAnswer<Store> list = readList<Store>(answer, endpoints::keys::shops);
+        if (list.kind == ListAnswer<Store>::Kind::Records) {
+            kept.save(KeptAnswers::Kind::Stores, shop, answer.body.toUtf8());
+        } else if (KeptAnswers::standsIn(answer)) {
+            // The server is away: the stores it named last, so that the next client is served.
+            if (const std::optional<KeptAnswers::Saved> saved = kept.load(KeptAnswers::Kind::Stores, shop))
+                list = readList<Store>(saved->answer(), endpoints::keys::shops);
+        }
+        if (list.kind == ListAnswer<Store>::Kind::Records)
+            createShopWidgets(list.records);
+    });
+}
+
+void AddClients::createShopWidgets(const QList<std::shared_ptr<const Store>>& stores)
+{
+    m_stores = stores;
+    QStringList names;
+    for (const std::shared_ptr<const Store>& store : stores)
+        names.append(text(store->name));
+    m_storeChooser->setStores(names);
+}
+
+void AddClients::collapse()
+{
+    m_storeChooser->setExpanded(false);
+}
+
+void AddClients::search(const QString& name)
+{
+    m_context.api.send(endpoints::searchAgents(m_user.shop, name), this, [this, name](const Answer& answer) {
+        KeptAnswers kept(m_context.settings.dataDir);
+        const QString shop = m_user.shop.value_or(QString());
+        ListAnswer<AgentMatch> list = readList<AgentMatch>(answer, endpoints::keys::search);
+        if (list.kind == ListAnswer<AgentMatch>::Kind::Records || list.kind == ListAnswer<AgentMatch>::Kind::Empty) {
+            kept.keepAgentMatches(shop, name, answer.body.toUtf8());
+        } else if (KeptAnswers::standsIn(answer)) {
+            // The server is away: the agents of earlier searches whose name matches.
+            if (const std::optional<KeptAnswers::Saved> matches = kept.agentMatches(shop, name))
+                list = readList<AgentMatch>(matches->answer(), endpoints::keys::search);
+        }
+        if (list.kind != ListAnswer<AgentMatch>::Kind::Records)
+            return;
+        m_agentMatches = list.records;
+        showMatches();
+    });
+}
+
+void AddClients::showMatches()
+{
+    auto* layout = static_cast<QVBoxLayout*>(m_matches->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    const bool dark = m_context.appState.darkMode();
+    const QColor textColour = dark ? QColor(Qt::white) : QColor(Qt::black);
+    for (int i = 0; i < m_agentMatches.size(); ++i) {
+        if (i > 0) {
+            auto* line = new QFrame(m_matches);
+            line->setFixedHeight(1);
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(QColor::fromRgba(theme::primary).name()));
+            layout->addWidget(line);
+        }
+        const std::shared_ptr<const AgentMatch> agent = m_agentMatches.at(i);
+        layout->addWidget(new AgentChoiceRow(
+            agent, textColour, [this, agent] { chooseAgent(agent); }, m_matches));
+    }
+    layout->addStretch(1);
+    m_matchesBox->setVisible(!m_agentMatches.isEmpty());
+}
+
+void AddClients::chooseAgent(const std::shared_ptr<const AgentMatch>& agent)
+{
+    QLineEdit* edit = m_agentField->lineEdit();
+    // Putting the name into the field must not start another search.
+    const QSignalBlocker blocker(edit);
+    edit->setText(text(agent->name));
+    m_chosenAgentId = agent->id;
+    m_chosenAgentName = agent->name;
+    m_agentMatches.clear();
+    // The row that was tapped is still delivering its click.
+    QTimer::singleShot(0, this, &AddClients::showMatches);
+}
+
+void AddClients::selectTime()
+{
+    ClockTimePicker::pick(this, m_pickedTime, m_context.appState.darkMode(),
+                          [this](QTime time) { setArrivalTime(time); });
+}
+
+void AddClients::setArrivalTime(QTime time)
+{
+    m_pickedTime = time;
+    m_arrivalTime = arrivalTimeText(time);
+    m_arrival->setText(*m_arrivalTime);
+}
+
+std::optional<double> AddClients::getTotalAmount(const QList<std::shared_ptr<const Service>>& cart) const
+{
+    return cartTotal(cart);
+}
+
+void AddClients::showConfirmedCode()
+{
+    const std::optional<QString>& confirmed = m_context.appState.confirmedCode();
+    QLineEdit* edit = m_codeField->lineEdit();
+    if (confirmed) {
+        edit->setText(*confirmed);
+        edit->setReadOnly(true);
+    } else if (m_showingConfirmedCode) {
+        edit->clear();
+        edit->setReadOnly(false);
+    }
+    m_showingConfirmedCode = confirmed.has_value();
+    m_removeCode->setVisible(m_showingConfirmedCode);
+    m_paidNote->setVisible(m_showingConfirmedCode);
+}
+
+bool AddClients::readCode(std::optional<QString>& code)
+{
+    if (const std::optional<QString>& confirmed = m_context.appState.confirmedCode()) {
+        code = confirmed;
+        return true;
+    }
+    const QString typed = m_codeField->lineEdit()->text();
+    if (!typed.isEmpty() && typed.size() != mpesaCode::length) {
+        Toast::show(this, QStringLiteral("INVALID"), palette::red, Toast::Length::Long);
+        return false;
+    }
+    code = typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
+    return true;
+}
+
+void AddClients::completeOrder()
+{
+    if (!m_clientPhone || !m_arrivalTime || !m_chosenAgentName || !m_chosenAgentId || !m_chosenStoreName) {
+        Toast::show(this, QStringLiteral("Please fill in all the required fields"), palette::redAccent);
+        return;
+    }
+    // The server cannot record an order for a number the field itself refuses.
+    if (!m_phone->isValid()) {
+        Toast::show(this, QStringLiteral("Invalid Mobile Number"), palette::redAccent);
+        m_phone->lineEdit()->setFocus();
+        return;
+    }
+    if (!getTotalAmount(m_context.appState.cart())) {
+        Toast::show(this, tr("A service in the cart has no valid price: remove it first"), palette::redAccent);
+        return;
+    }
+    std::optional<QString> code;
+    if (!readCode(code))
+        return;
+    Toast::show(this, QStringLiteral("Pay After"), palette::white);
+    createClient(m_context.appState, code);
+}
+
+void AddClients::createClient(AppState& appState, const std::optional<QString>& mpesaCode)
+{
+    const std::optional<double> total = getTotalAmount(appState.cart());
+    if (!total)
+        return;
+    // The same cart sent again carries the same reference, so the server records it once.
+    const QString ref = appState.orderRef();
+    QueuedOrder order;
+    order.ref = ref;
+    order.shop = text(m_user.shop);
+    order.userId = text(m_user.id);
+    order.fields = endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone,
+                                            appState.cart(), m_chosenAgentId, m_chosenStoreName, *total,
+                                            paymentMethodText(m_payMode), ref)
+                       .fields;
+    order.mpesaCode = mpesaCode;
+    // An order the server could never take is not kept to be sent again and again.
+    if (firstAbsentField(order.fields) || !m_user.shop || !m_user.id) {
+        showSnackbar(this, QStringLiteral("An error has occurred"), u"red");
+        return;
+    }
+    // The server is known to be away (nothing has been answered since a request went unanswered):
+    // the order waits in the outbox from the press, and the next client is served at once, without
+    // waiting on a send that cannot be answered. Should the server answer after all, the outbox
+    // decides the order as it does for every queued one. Without a journal nothing would keep the
+    // order, so the press then waits on the send like any other.
+    if (appState.serverAway() && m_context.outbox.journal().isOpen()) {
+        m_context.outbox.submit(order, this, [](const Answer&) { return false; });
+        leaveToOutbox();
+        return;
+    }
+    // Both the patience timer and the answer hold the loading dialog: whichever ends the wait
+    // closes it, and it goes with them should the form go first.
+    const std::shared_ptr<Dialogs::LoadingHold> loading = Dialogs::holdLoadingDialog(this);
+    m_complete->setEnabled(false);
+    // Past this, the desk does not wait for the server: the order waits in the outbox instead.
+    auto waiting = std::make_shared<bool>(true);
+    QTimer::singleShot(answerPatienceMs, this, [this, loading, waiting] {
+        if (!*waiting)
+            return;
+        *waiting = false;
+        loading->close();
+        leaveToOutbox();
+    });
+    const AnswerNotices notices{
+        .codes = {{201, AnswerNotice::toast(QStringLiteral("Success"), QStringLiteral("green"))},
+                  {403, AnswerNotice::toast(QStringLiteral("Customer already exists"), QStringLiteral("blue"))},
+                  {500, AnswerNotice::toast(QStringLiteral("The order was not recorded: the server could not record it"),
+                                            palette::redAccent)}},
+        // No answer and a failing server (5xx) never get here: the outbox keeps that order.
+        .otherStatus = AnswerNotice::toast(QStringLiteral("ERROR: "), palette::green, AnswerNotice::Adds::Status)
+                           .followedBy(QStringLiteral(" occurred")),
+        .change = false};
+    m_context.outbox.submit(
+        order, this, [this, loading, waiting, notices, &appState, mpesaCode, ref, total](const Answer& a) {
+            if (!*waiting)
+                return false;
+            *waiting = false;
+            loading->close();
+            m_complete->setEnabled(true);
+            // No answer, or a failing server: the order is kept and sent when the server is back.
+            if (a.failed || a.status >= 500) {
+                leaveToOutbox();
+                return false;
+            }
+            notifyAnswer(this, readCheckedCode(a), notices, {{201, [this, &appState, mpesaCode, ref, total] {
+                                                                  recorded(appState, mpesaCode, ref, *total);
+                                                              }}});
+            return true;
+        });
+}
+
+void AddClients::recorded(AppState& appState, const std::optional<QString>& mpesaCode, const QString& ref,
+                          double total)
+{
+    const DeskOrder desk{appState.cart(),
+                         text(m_clientPhone),
+                         text(m_chosenAgentName),
+                         text(m_chosenStoreName),
+                         paymentMethodText(m_payMode).section(u'.', 1),
+                         QDateTime::currentDateTime(),
+                         ref,
+                         std::nullopt};
+    // The order is recorded: the cart is done with, whatever becomes of the code. Emptying it
+    // discards this form once control returns to the event loop.
+    clearTextFields();
+    appState.clearCart();
+    if (mpesaCode)
+        Q_EMIT orderRecorded(RecordedOrder{ref, *mpesaCode, total, desk});
+    else
+        Q_EMIT orderDone(desk);
+}
+
+void AddClients::leaveToOutbox()
+{
+    Toast::show(this,
+                QStringLiteral("The server cannot be reached: the order is saved and will be sent when the "
+                               "server is back"),
+                palette::blue, Toast::Length::Long);
+    // The next client is served at once; the order is the outbox's now.
+    clearTextFields();
+    m_context.appState.clearCart();
+    Q_EMIT orderQueued();
+}
+
+void AddClients::clearTextFields()
+{
+    m_phone->clear();
+    m_clientPhone.reset();
+    m_chosenAgentName.reset();
+    m_arrivalTime.reset();
+    m_arrival->clear();
+}
+
+void AddClients::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QWidget* top = window();
+    m_complete->setFixedWidth(qMax(140, width() * 30 / 100));
+    m_storeChooser->setFixedWidth(qMin(width() - 48, qMax(200, top->width() * 45 / 100)));
+    m_matchesBox->setFixedHeight(qMax(80, top->height() * 20 / 100));
+}
+
+void AddClients::applyTheme()
+{
+    const bool dark = m_context.appState.darkMode();
+    const QColor textColour = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor accent = dark ? QColor(0x4A, 0xC8, 0xEA) : QColor::fromRgba(theme::primary);
+    const QString colour = textColour.name();
+    m_heading->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(colour));
+    if (auto* icon = findChild<QLabel*>(QStringLiteral("attachClientIcon")))
+        icon->setPixmap(Icons::pixmap(u"person", 26, textColour, devicePixelRatioF()));
+    if (auto* alarm = findChild<QLabel*>(QStringLiteral("arrivalTimeIcon")))
+        alarm->setPixmap(Icons::pixmap(u"alarm", 22, accent, devicePixelRatioF()));
+    m_timeText->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(colour));
+    m_arrival->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: bold;").arg(colour));
+    m_phone->setColours(textColour, accent,
+                        dark ? QColor::fromRgba(theme::darkPanel) : QColor::fromRgba(theme::lightPage));
+    m_agentField->setColours(textColour, accent);
+    if (auto* clear = m_agentField->lineEdit()->findChild<QAction*>(QStringLiteral("agentSearchClear")))
+        clear->setIcon(Icons::icon(u"close", textColour));
+    m_codeField->setColours(textColour, accent);
+    m_removeCode->setIcon(Icons::icon(u"close", textColour));
+    m_paidNote->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;").arg(accent.name()));
+    m_storeChooser->setColours(textColour, dark ? QColor(0x0A, 0x38, 0x44) : QColor(0xEE, 0xEE, 0xEE));
+    m_matchesBox->setStyleSheet(QStringLiteral("QScrollArea#agentMatches { background: %1; border-radius: 10px; }"
+                                               "QScrollArea#agentMatches > QWidget > QWidget { background: %1; }")
+                                    .arg(dark ? QStringLiteral("#0A3844") : QStringLiteral("#F5F5F5")));
+    m_question->setColour(textColour);
+    const QString radio = radioStyleSheet(textColour, accent);
+    m_after->setStyleSheet(radio);
+    if (m_redo)
+        m_redo->setStyleSheet(radio);
+    if (!m_agentMatches.isEmpty())
+        showMatches();
+}

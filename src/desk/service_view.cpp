@@ -1,0 +1,281 @@
+#include "desk/service_view.h"
+
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "api/kept_answers.h"
+#include "utils/app_state.h"
+#include "utils/theme.h"
+#include "widgets/answer_notice.h"
+#include "controls/busy_indicator.h"
+#include "desk/catalogue_card.h"
+#include "controls/confirm_dialog.h"
+#include "widgets/dialogs.h"
+#include "controls/empty_notice.h"
+#include "controls/icons.h"
+#include "controls/lazy_grid.h"
+#include "widgets/navigator.h"
+#include "controls/toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+ServiceView::ServiceView(AppContext& context, const User& user, std::function<void()> addServiceAction, QWidget* parent)
+    : QWidget(parent), m_context(context), m_user(user), m_addService(std::move(addServiceAction)),
+      m_stack(new QStackedLayout), m_busy(new QWidget(this)), m_grid(new LazyGrid(4, 16, this)),
+      m_empty(new QWidget(this)), m_addButton(new QPushButton(QStringLiteral("Add Service"), m_empty)),
+      m_unreachableBox(new QWidget(this)), m_offlineBar(new QWidget(this)), m_offlineText(new QLabel(m_offlineBar))
+{
+    setObjectName(QStringLiteral("serviceView"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+    outer->addWidget(m_offlineBar);
+    outer->addLayout(m_stack, 1);
+
+    const auto retryButton = [this](QWidget* parent, const char* name) {
+        auto* button = new QPushButton(QStringLiteral("Retry"), parent);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFixedSize(140, 40);
+        button->setIcon(Icons::icon(u"refresh", Qt::white));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
+                                             " border: none; border-radius: 6px; }")
+                                  .arg(QColor::fromRgba(theme::primary).name()));
+        connect(button, &QPushButton::clicked, this, &ServiceView::retry);
+        return button;
+    };
+    m_offlineBar->setObjectName(QStringLiteral("catalogueOfflineBar"));
+    m_offlineBar->setAttribute(Qt::WA_StyledBackground);
+    m_offlineBar->setStyleSheet(QStringLiteral("QWidget#catalogueOfflineBar { background: #FFF3E0;"
+                                               " border: 1px solid #FFB74D; border-radius: 8px; }"
+                                               "QLabel { color: #5D4037; font-size: 14px; }"));
+    m_offlineText->setObjectName(QStringLiteral("catalogueOfflineNotice"));
+    m_offlineText->setWordWrap(true);
+    auto* offlineIcon = new QLabel(m_offlineBar);
+    offlineIcon->setPixmap(Icons::pixmap(u"cloud_off", 22, QColor(0x5D, 0x40, 0x37), 2.0));
+    auto* offlineLayout = new QHBoxLayout(m_offlineBar);
+    offlineLayout->setContentsMargins(12, 6, 8, 6);
+    offlineLayout->addWidget(offlineIcon);
+    offlineLayout->addWidget(m_offlineText, 1);
+    offlineLayout->addWidget(retryButton(m_offlineBar, "catalogueOfflineRetry"));
+    m_offlineBar->hide();
+
+    m_unreachableBox->setObjectName(QStringLiteral("catalogueUnreachable"));
+    auto* unreachableLayout = new QVBoxLayout(m_unreachableBox);
+    unreachableLayout->addStretch(1);
+    unreachableLayout->addWidget(new EmptyNotice(context.appState, QStringLiteral("The server cannot be reached"),
+                                                 QColor::fromRgba(theme::lightTile), m_unreachableBox),
+                                 0, Qt::AlignHCenter);
+    unreachableLayout->addSpacing(16);
+    unreachableLayout->addWidget(retryButton(m_unreachableBox, "catalogueRetryButton"), 0, Qt::AlignHCenter);
+    unreachableLayout->addStretch(1);
+
+    auto* busyLayout = new QVBoxLayout(m_busy);
+    busyLayout->addWidget(new BusyIndicator(context.appState, m_busy), 0, Qt::AlignCenter);
+
+    auto* emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->addStretch(1);
+    auto* notice = new EmptyNotice(context.appState, QStringLiteral("No Services available at the moment"),
+                                   QColor::fromRgba(theme::lightTile), m_empty);
+    emptyLayout->addWidget(notice, 0, Qt::AlignHCenter);
+    emptyLayout->addSpacing(16);
+    m_addButton->setObjectName(QStringLiteral("addServiceButton"));
+    m_addButton->setFixedSize(140, 40);
+    m_addButton->setIcon(Icons::icon(u"add", Qt::white));
+    m_addButton->setCursor(Qt::PointingHandCursor);
+    m_addButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
+                                              " border: none; border-radius: 6px; }")
+                                   .arg(QColor::fromRgba(theme::primary).name()));
+    emptyLayout->addWidget(m_addButton, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch(1);
+
+    m_grid->setFactory([this](int position) { return buildCard(position); });
+
+    m_stack->addWidget(m_busy);
+    m_stack->addWidget(m_grid);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_unreachableBox);
+
+    connect(m_addButton, &QPushButton::clicked, this, [this] {
+        Q_EMIT addServiceRequested();
+        if (m_addService)
+            m_addService();
+    });
+    updateShowing();
+    fetchServices();
+}
+
+void ServiceView::fetchServices()
+{
+    m_context.api.send(endpoints::fetchServices(m_user.shop), this, [this](const Answer& answer) {
+        const ListAnswer<Service> list = readList<Service>(answer, endpoints::keys::services);
+        switch (list.kind) {
+        case ListAnswer<Service>::Kind::Empty:
+            m_isLoading = false;
+            updateShowing();
+            break;
+        case ListAnswer<Service>::Kind::Records:
+            KeptAnswers(m_context.settings.dataDir)
+                .save(KeptAnswers::Kind::Catalogue, m_user.shop.value_or(QString()), answer.body.toUtf8());
+            // The server is back: its catalogue replaces the kept one.
+            if (m_offline) {
+                m_offline = false;
+                m_offlineBar->hide();
+                m_serviceCards.clear();
+                m_received = 0;
+                m_grid->reset(0);
+            }
+            createServiceWidget(list.records);
+            break;
+        case ListAnswer<Service>::Kind::Unusable:
+        case ListAnswer<Service>::Kind::Failed:
+            if (KeptAnswers::standsIn(answer))
+                showKept();
+            break;
+        }
+    });
+}
+
+void ServiceView::showKept()
+{
+    // Cards already showing (live or kept) stay.
+    if (!m_serviceCards.isEmpty())
+        return;
+    const std::optional<KeptAnswers::Saved> kept =
+        KeptAnswers(m_context.settings.dataDir).load(KeptAnswers::Kind::Catalogue, m_user.shop.value_or(QString()));
+    const ListAnswer<Service> list =
+        kept ? readList<Service>(kept->answer(), endpoints::keys::services)
+             : ListAnswer<Service>{};
+    if (!kept || list.kind != ListAnswer<Service>::Kind::Records) {
+        m_unreachable = true;
+        updateShowing();
+        return;
+    }
+    m_offline = true;
+    m_offlineText->setText(QStringLiteral("Offline: the server cannot be reached. This is the catalogue saved on %1.")
+                               .arg(QLocale().toString(kept->savedAt, QStringLiteral("d MMM yyyy 'at' HH:mm"))));
+    m_offlineBar->show();
+    createServiceWidget(list.records);
+}
+
+void ServiceView::retry()
+{
+    m_unreachable = false;
+    updateShowing();
+    fetchServices();
+}
+
+void ServiceView::createServiceWidget(const QList<std::shared_ptr<const Service>>& services)
+{
+    for (const std::shared_ptr<const Service>& service : services)
+        m_serviceCards.append({service, m_received++});
+    m_grid->append(int(services.size()));
+    updateShowing();
+}
+
+QWidget* ServiceView::buildCard(int position)
+{
+    if (position < 0 || position >= m_serviceCards.size())
+        return nullptr;
+    auto* card =
+        new CatalogueCard(m_context, m_serviceCards.at(position).service, m_user,
+                          [this](const std::shared_ptr<const Service>& service, QPointer<ConfirmDialog> dialog) {
+                              removeItem(service);
+                              deleteService(m_context.appState, service, dialog);
+                          });
+    m_context.navigator.followCard(card, m_user);
+    return card;
+}
+
+void ServiceView::removeItem(const std::shared_ptr<const Service>& service)
+{
+    for (int i = 0; i < m_serviceCards.size(); ++i) {
+        if (m_serviceCards.at(i).service != service)
+            continue;
+        Removed removed{m_serviceCards.takeAt(i), m_grid->take(i)};
+        // A second press of OK while the first answer is out removes nothing more.
+        m_removed.insert(service.get(), removed);
+        break;
+    }
+    updateShowing();
+}
+
+void ServiceView::restore(const std::shared_ptr<const Service>& service)
+{
+    const auto found = m_removed.constFind(service.get());
+    if (found == m_removed.constEnd())
+        return;
+    const Removed removed = *found;
+    m_removed.erase(found);
+    int position = 0;
+    while (position < m_serviceCards.size() && m_serviceCards.at(position).order < removed.entry.order)
+        ++position;
+    m_serviceCards.insert(position, removed.entry);
+    m_grid->insert(position, removed.card);
+    updateShowing();
+}
+
+void ServiceView::forget(const std::shared_ptr<const Service>& service)
+{
+    const Removed removed = m_removed.take(service.get());
+    if (removed.card)
+        removed.card->deleteLater();
+}
+
+void ServiceView::deleteService(AppState&, const std::shared_ptr<const Service>& service,
+                                QPointer<ConfirmDialog> dialog)
+{
+    Dialogs::sendWithLoading(m_context.api, this, endpoints::deleteService(service->shop, service->id), this,
+                             [this, service, dialog](const Answer& a) {
+                                 const CodeAnswer answer = readCheckedCode(a);
+                                 const bool deleted = answer.kind == CodeAnswer::Kind::Code && answer.code == 201;
+                                 if (deleted)
+                                     forget(service);
+                                 else
+                                     restore(service);
+                                 notifyAnswer(this, answer, changeNotices(), {{201, [dialog] {
+                                                                                   if (dialog)
+                                                                                       dialog->accept();
+                                                                               }}});
+                             });
+}
+
+ServiceView::Showing ServiceView::showing() const
+{
+    if (!m_serviceCards.isEmpty())
+        return Showing::Grid;
+    if (m_unreachable)
+        return Showing::Unreachable;
+    return m_isLoading ? Showing::Busy : Showing::Empty;
+}
+
+QList<std::shared_ptr<const Service>> ServiceView::shownServices() const
+{
+    QList<std::shared_ptr<const Service>> services;
+    for (const Entry& entry : m_serviceCards)
+        services.append(entry.service);
+    return services;
+}
+
+void ServiceView::updateShowing()
+{
+    switch (showing()) {
+    case Showing::Busy:
+        m_stack->setCurrentWidget(m_busy);
+        break;
+    case Showing::Grid:
+        m_stack->setCurrentWidget(m_grid);
+        break;
+    case Showing::Empty:
+        m_stack->setCurrentWidget(m_empty);
+        break;
+    case Showing::Unreachable:
+        m_stack->setCurrentWidget(m_unreachableBox);
+        break;
+    }
+}

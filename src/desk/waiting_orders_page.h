@@ -1,0 +1,65 @@
+#pragma once
+
+#include "api/order_journal.h"
+#include "models/user.h"
+#include "widgets/list_page.h"
+
+#include <QList>
+#include <QPointer>
+#include <memory>
+
+class ConfirmDialog;
+
+// Rows of the waiting-orders table: when the order was taken, the client's phone, the services,
+// the total, where it stands and the last error, then "Send now" and "Discard".
+class WaitingOrderRows : public TableRowSource
+{
+public:
+    enum Column
+    {
+        Time,
+        Phone,
+        Services,
+        Total,
+        State,
+        LastError,
+        Actions,
+        ColumnCount
+    };
+
+    WaitingOrderRows(AppContext& context, QList<QueuedOrder> orders, QWidget* page);
+
+    QList<TableColumn> columns() const override;
+    int rowCount() const override { return int(m_orders.size()); }
+    std::optional<TableRow> getRow(int index) const override;
+    bool isSelected(int) const override { return false; }
+    void select(int) override {}
+    QWidget* cellWidget(int index, int column, QWidget* parent) override;
+
+    static TableCell cell(const QueuedOrder& order, Column column);
+    // Asks before the order is forgotten; "OK" forgets it.
+    ConfirmDialog* showDiscardDialog(const QString& ref);
+
+private:
+    AppContext& m_context;
+    QList<QueuedOrder> m_orders;
+    QPointer<QWidget> m_page;
+};
+
+// The signed-in desk's orders that have not reached the server, or that it refused: opened over
+// the current page from the waiting-orders badge. Follows the outbox as it changes.
+class WaitingOrdersPage : public ListPage
+{
+    Q_OBJECT
+
+public:
+    WaitingOrdersPage(AppContext& context, const User& user, QWidget* parent = nullptr);
+
+    const QList<QueuedOrder>& orders() const { return m_orders; }
+
+protected:
+    void refetch() override;
+
+private:
+    QList<QueuedOrder> m_orders;
+};
