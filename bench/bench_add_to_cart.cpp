@@ -2,15 +2,15 @@
 // catalogue (50 services, every card in view built) and once with a bare one (a single service).
 // A change of the shared state should cost the same whatever else the window holds, so the two
 // should be close and both well under a 60 Hz frame (16.7 ms).
-#include "bench_support.h"
 #include "api/endpoints.h"
 #include "app_harness.h"
-#include "fake_server.h"
-#include "paint_counter.h"
-#include "models/service.h"
-#include "shell/cart_button.h"
+#include "bench_support.h"
 #include "controls/lazy_grid.h"
 #include "desk/service_view.h"
+#include "fake_server.h"
+#include "models/service.h"
+#include "paint_counter.h"
+#include "shell/cart_button.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -6,12 +6,12 @@
 #include "app/page_routes.h"
 #include "auth/preferences_store.h"
 #include "bench_support.h"
+#include "controls/lazy_grid.h"
+#include "desk/service_view.h"
 #include "models/service.h"
 #include "utils/app_state.h"
 #include "widgets/app_context.h"
-#include "controls/lazy_grid.h"
 #include "widgets/page_stack.h"
-#include "desk/service_view.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -37,8 +37,8 @@ const Services& servicesOf(int count)
 struct Fixture
 {
     Fixture()
-        : preferences(dir.filePath(QStringLiteral("prefs.ini"))), api(network, settings),
-          navigator(context), outbox(api, preferences, appState, dir.filePath(QStringLiteral("outbox.sqlite"))),
+        : preferences(dir.filePath(QStringLiteral("prefs.ini"))), api(network, settings), navigator(context),
+          outbox(api, preferences, appState, dir.filePath(QStringLiteral("outbox.sqlite"))),
           context{appState, preferences, api, pages, navigator, outbox, settings}
     {
         settings.apiBaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9/"));

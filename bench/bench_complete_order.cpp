@@ -4,14 +4,14 @@
 // queued at the press) and once with the server recording it (201). The slowest of 100 presses
 // should stay under a 60 Hz frame (16.7 ms) with the server away; with the server there the
 // round trip to it is part of the figure.
-#include "bench_support.h"
 #include "api/outbox.h"
 #include "app_harness.h"
+#include "bench_support.h"
+#include "controls/phone_input.h"
+#include "desk/add_clients.h"
+#include "desk/cart_page.h"
 #include "fake_server.h"
 #include "shell/home_page.h"
-#include "desk/cart_page.h"
-#include "desk/add_clients.h"
-#include "controls/phone_input.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -85,8 +85,8 @@ void BM_CompleteOrder(benchmark::State& state)
     server.script("trevanda/search_employees.php",
                   FakeServer::Reply::json(R"({"search":[{"id":"9","name":"Jane Wanjiru","email":"j@x.ke",)"
                                           R"("phone":"0722000000","date":"2024-01-01","shop":"7"}]})"));
-    server.script("trevanda/complete_order.php", serverThere ? FakeServer::Reply::text("201")
-                                                             : FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    server.script("trevanda/complete_order.php",
+                  serverThere ? FakeServer::Reply::text("201") : FakeServer::Reply::failing(FakeServer::Fault::Reset));
     AppHarness harness(server.baseUrl());
     harness.saveSession(QStringLiteral("Amina"), QStringLiteral("FrontOffice"), QStringLiteral("7"));
     harness.start();

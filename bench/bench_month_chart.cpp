@@ -5,10 +5,10 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "bench_support.h"
+#include "controls/bar_chart.h"
 #include "utils/app_state.h"
 #include "utils/daily_takings.h"
 #include "utils/theme.h"
-#include "controls/bar_chart.h"
 
 #include <QChartView>
 #include <QDateTime>

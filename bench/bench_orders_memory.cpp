@@ -4,10 +4,10 @@
 // memory is counted. Reported: the process's peak resident memory while the page loads and its
 // resident memory once the rows show, each also as a multiple of the answer's size.
 #include "app_harness.h"
+#include "reports/orders_page.h"
 #include "shell/collapsing_list_tile.h"
 #include "shell/collapsing_navigation_drawer.h"
 #include "shell/home_page.h"
-#include "reports/orders_page.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

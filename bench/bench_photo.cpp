@@ -3,9 +3,9 @@
 // at most twice the plain one. The preview, decoded in the same background task, is measured
 // apart.
 
+#include "admin/image_picker.h"
 #include "api/photo_limits.h"
 #include "bench_support.h"
-#include "admin/image_picker.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -6,11 +6,11 @@
 #include "app/page_routes.h"
 #include "auth/preferences_store.h"
 #include "bench_support.h"
+#include "controls/paged_table.h"
 #include "reports/orders_page.h"
 #include "utils/app_state.h"
 #include "widgets/app_context.h"
 #include "widgets/page_stack.h"
-#include "controls/paged_table.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
@@ -58,8 +58,8 @@ const Orders& ordersOf(int count)
 struct Fixture
 {
     Fixture()
-        : preferences(dir.filePath(QStringLiteral("prefs.ini"))), api(network, settings),
-          navigator(context), outbox(api, preferences, appState, dir.filePath(QStringLiteral("outbox.sqlite"))),
+        : preferences(dir.filePath(QStringLiteral("prefs.ini"))), api(network, settings), navigator(context),
+          outbox(api, preferences, appState, dir.filePath(QStringLiteral("outbox.sqlite"))),
           context{appState, preferences, api, pages, navigator, outbox, settings},
           table(appState, QStringLiteral("Amina's Orders"), {5, 10, 15, 20}, 10)
     {

@@ -4,8 +4,8 @@
 
 #include "api/answer_readers.h"
 #include "fuzz_check.h"
-#include "models/sales_data.h"
 #include "models/cash_sale.h"
+#include "models/sales_data.h"
 #include "models/service.h"
 #include "models/user.h"
 

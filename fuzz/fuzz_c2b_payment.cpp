@@ -2,9 +2,9 @@
 // has a transaction code of 6 to 20 capitals and digits, a positive amount, a valid time, and
 // texts cut to their lengths.
 
-#include "ledger.h"
 #include "fields.h"
 #include "fuzz_check.h"
+#include "ledger.h"
 
 #include <QRegularExpression>
 #include <cstddef>

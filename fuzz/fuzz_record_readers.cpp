@@ -3,19 +3,19 @@
 // writer and read again, by the text reader and by the document reader, to an equal record.
 
 #include "fuzz_check.h"
-#include "models/client.h"
-#include "models/payment.h"
 #include "models/agent.h"
+#include "models/agent_match.h"
+#include "models/cash_sale.h"
+#include "models/client.h"
 #include "models/order.h"
+#include "models/payment.h"
 #include "models/queue_line.h"
 #include "models/record_list.h"
 #include "models/sales_data.h"
-#include "models/cash_sale.h"
-#include "models/agent_match.h"
-#include "models/service.h"
-#include "models/store.h"
-#include "models/staff_user.h"
 #include "models/sales_group.h"
+#include "models/service.h"
+#include "models/staff_user.h"
+#include "models/store.h"
 #include "models/user.h"
 
 #include <QJsonDocument>

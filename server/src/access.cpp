@@ -1,8 +1,8 @@
 #include "access.h"
 
 #include "fields.h"
-#include "sessions.h"
 #include "server_context.h"
+#include "sessions.h"
 
 #include <QLoggingCategory>
 
@@ -112,8 +112,7 @@ ApiServer::Handler guardedHandler(const QString& path, ApiServer::Handler handle
     }
     if (*access == Access::Open)
         return handler;
-    return [required = rank(*access), handler = std::move(handler)](ServerContext& context,
-                                                                     const ApiRequest& request) {
+    return [required = rank(*access), handler = std::move(handler)](ServerContext& context, const ApiRequest& request) {
         const QByteArray token = sessions::bearerToken(request.authorization);
         if (token.isEmpty()) {
             if (context.options.acceptClaimedShops)
@@ -135,7 +134,7 @@ ApiServer::Handler guardedHandler(const QString& path, ApiServer::Handler handle
             return handler(context, ApiRequest{narrowed, request.query, request.body, request.publicBase, request.name,
                                                request.authorization, request.peer, &*caller});
         }
-        return handler(context, ApiRequest{request.form, request.query, request.body, request.publicBase,
-                                           request.name, request.authorization, request.peer, &*caller});
+        return handler(context, ApiRequest{request.form, request.query, request.body, request.publicBase, request.name,
+                                           request.authorization, request.peer, &*caller});
     };
 }

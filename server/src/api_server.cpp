@@ -3,9 +3,9 @@
 #include "capped_tcp_server.h"
 
 #include <QHttpServerRequest>
-#include <QMutex>
 #include <QHttpServerResponse>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTcpSocket>
 
@@ -102,8 +102,7 @@ void ApiServer::getNamed(const QString& prefix, Handler handler, Lane lane)
     if (m_gate)
         handler = m_gate(prefix, std::move(handler));
     // "<arg>" is the router's placeholder for the handler's first argument.
-    m_http.route(QRegularExpression::escape(u'/' + prefix) + QStringLiteral("<arg>"),
-                 QHttpServerRequest::Method::Get,
+    m_http.route(QRegularExpression::escape(u'/' + prefix) + QStringLiteral("<arg>"), QHttpServerRequest::Method::Get,
                  [this, lane, handler = std::move(handler)](const QString& name, const QHttpServerRequest& request,
                                                             QHttpServerResponder&& responder) {
                      dispatch(request, std::move(responder), handler, lane, name);
@@ -123,20 +122,19 @@ void ApiServer::add(const QString& path, QHttpServerRequest::Method method, Hand
                  });
 }
 
-void ApiServer::dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder,
-                         const Handler& handler, Lane lane, const QString& name)
+void ApiServer::dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder, const Handler& handler,
+                         Lane lane, const QString& name)
 {
     const bool isPost = request.method() == QHttpServerRequest::Method::Post;
-    auto incoming = std::make_shared<IncomingRequest>(IncomingRequest{
-        Form::parse(isPost ? request.body() : request.url().query(QUrl::FullyEncoded).toUtf8()), request.query(),
-        request.body(), publicBaseFor(request), name, request.value(QByteArrayLiteral("Authorization")),
-        request.remoteAddress()});
+    auto incoming = std::make_shared<IncomingRequest>(
+        IncomingRequest{Form::parse(isPost ? request.body() : request.url().query(QUrl::FullyEncoded).toUtf8()),
+                        request.query(), request.body(), publicBaseFor(request), name,
+                        request.value(QByteArrayLiteral("Authorization")), request.remoteAddress()});
     QTcpSocket* socket = responder.socket();
     std::shared_ptr<PendingAnswer> answer = enqueue(request, std::move(responder));
     const bool taken = m_executor(lane, [guard = m_guard, socket, answer, incoming, handler](ServerContext& context) {
-        Reply reply = handler(
-            context, ApiRequest{incoming->form, incoming->query, incoming->body, incoming->publicBase, incoming->name,
-                                incoming->authorization, incoming->peer});
+        Reply reply = handler(context, ApiRequest{incoming->form, incoming->query, incoming->body, incoming->publicBase,
+                                                  incoming->name, incoming->authorization, incoming->peer});
         // Back to the server's thread, unless the server is gone or going.
         QMutexLocker lock(&guard->mutex);
         ApiServer* server = guard->server;

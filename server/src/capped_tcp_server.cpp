@@ -66,8 +66,8 @@ void CappedTcpServer::incomingConnection(qintptr descriptor)
         // A client that does not trust the certificate, or does not speak TLS, ends here.
         connect(tls, &QSslSocket::errorOccurred, tls, [tls](QAbstractSocket::SocketError error) {
             if (!tls->isEncrypted() && error != QAbstractSocket::RemoteHostClosedError)
-                qCWarning(lcGuard).noquote() << "TLS handshake with" << tls->peerAddress().toString()
-                                             << "failed:" << tls->errorString();
+                qCWarning(lcGuard).noquote()
+                    << "TLS handshake with" << tls->peerAddress().toString() << "failed:" << tls->errorString();
         });
         tls->startServerEncryption();
     }

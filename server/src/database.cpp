@@ -51,8 +51,7 @@ std::shared_ptr<QMutex> writeLockFor(const QString& path)
 
 Database::Database(QSqlDatabase db, Dialect dialect, std::shared_ptr<QMutex> writeLock)
     : m_db(std::move(db)), m_dialect(dialect), m_writeLock(std::move(writeLock))
-{
-}
+{}
 
 Database::~Database()
 {

@@ -107,8 +107,9 @@ bool seedDemoCompany(ServerContext& context, QString& error)
                                 QStringLiteral("36.7829"), QStringLiteral("amani-owner")});
     if (!owner.created())
         return fail(QStringLiteral("company"));
-    const qint64 shop =
-        context.db.scalar(QStringLiteral("SELECT shop_id FROM users WHERE id = ?"), {owner.id}).value_or(0).toLongLong();
+    const qint64 shop = context.db.scalar(QStringLiteral("SELECT shop_id FROM users WHERE id = ?"), {owner.id})
+                            .value_or(0)
+                            .toLongLong();
     // The demo till: its payments belong to the demo company.
     if (!addShortCode(context, QString::fromLatin1(shortCode), shop))
         return fail(QStringLiteral("till number"));

@@ -54,13 +54,10 @@ std::optional<ProviderPayment> readProviderPayment(const QByteArray& json)
             names << part;
     }
     // The payer's number stays as the provider sent it: often masked or hashed.
-    return ProviderPayment{*code,
-                           providerText(body, QStringLiteral("TransactionType")),
-                           *amount,
+    return ProviderPayment{*code, providerText(body, QStringLiteral("TransactionType")), *amount,
                            providerText(body, QStringLiteral("MSISDN")),
                            // Empty, not null, without a name: the ledger keeps a name for every payment.
-                           names.isEmpty() ? QStringLiteral("") : names.join(u' '),
-                           paidAt,
+                           names.isEmpty() ? QStringLiteral("") : names.join(u' '), paidAt,
                            providerText(body, QStringLiteral("BusinessShortCode")),
                            providerText(body, QStringLiteral("BillRefNumber"))};
 }
@@ -72,9 +69,9 @@ namespace {
 std::optional<QVariant> shopOfPayment(ServerContext& context, const ProviderPayment& payment)
 {
     QVariant none(QMetaType::fromType<qint64>());
-    auto owners = context.db.exec(
-        QStringLiteral("SELECT shop_id FROM shop_short_codes WHERE short_code = ? ORDER BY shop_id"),
-        {payment.shortCode});
+    auto owners =
+        context.db.exec(QStringLiteral("SELECT shop_id FROM shop_short_codes WHERE short_code = ? ORDER BY shop_id"),
+                        {payment.shortCode});
     if (!owners)
         return std::nullopt;
     QList<qint64> shops;
@@ -174,4 +171,3 @@ std::optional<QStringList> listShortCodes(ServerContext& context)
         lines << QStringLiteral("%1 shop %2").arg(query->value(0).toString(), query->value(1).toString());
     return lines;
 }
-

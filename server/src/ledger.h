@@ -54,7 +54,7 @@ enum class Confirmation
 
 // Marks the shop's unused payment as confirmed for an order.
 Confirmation confirmPayment(ServerContext& context, qint64 shop, const QString& transId, std::optional<qint64> order,
-                    std::optional<qint64> confirmedBy, const QDateTime& when);
+                            std::optional<qint64> confirmedBy, const QDateTime& when);
 
 // A till or paybill number: 5 to 10 digits.
 std::optional<QString> shortCodeText(const QString& text);

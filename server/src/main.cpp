@@ -136,8 +136,7 @@ int shortCodes(const ParsedCommandLine& command)
         return 0;
     }
     if (!removeShortCode(server->context(), *code, command.shop)) {
-        std::fprintf(stderr, "tallowick-server: %s is not registered for shop %lld\n", qPrintable(*code),
-                     command.shop);
+        std::fprintf(stderr, "tallowick-server: %s is not registered for shop %lld\n", qPrintable(*code), command.shop);
         return 1;
     }
     std::printf("Payments to %s no longer belong to shop %lld\n", qPrintable(*code), command.shop);

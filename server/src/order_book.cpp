@@ -153,8 +153,9 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
             return OrderOutcome::Repeated;
         }
     }
-    const auto agent = context.db.scalar(
-        QStringLiteral("SELECT name FROM agents WHERE id = ? AND shop_id = ? AND archived = 0"), {order.agent, order.shop});
+    const auto agent =
+        context.db.scalar(QStringLiteral("SELECT name FROM agents WHERE id = ? AND shop_id = ? AND archived = 0"),
+                          {order.agent, order.shop});
     const auto store = context.db.scalar(QStringLiteral("SELECT name FROM stores WHERE shop_id = ? AND name = ?"),
                                          {order.shop, order.store});
     auto services = context.db.exec(
@@ -232,8 +233,8 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
         return OrderOutcome::Failed;
     if (!inserted->next()) {
         // Another server on the same database recorded this reference a moment ago.
-        const auto other = context.db.scalar(QStringLiteral("SELECT id FROM orders WHERE shop_id = ? AND ref = ?"),
-                                             {order.shop, ref});
+        const auto other =
+            context.db.scalar(QStringLiteral("SELECT id FROM orders WHERE shop_id = ? AND ref = ?"), {order.shop, ref});
         if (!other || !other->isValid())
             return OrderOutcome::Failed;
         if (id)

@@ -94,8 +94,7 @@ void PhotoStore::addRoutes(ApiServer& server)
         const Reply notFound = Reply::text(404, QByteArrayLiteral("Not Found"));
         if (!match.hasMatch())
             return notFound;
-        auto query = context.db.exec(
-            QStringLiteral("SELECT mime, data FROM photos WHERE id = ?"), {match.captured(1)});
+        auto query = context.db.exec(QStringLiteral("SELECT mime, data FROM photos WHERE id = ?"), {match.captured(1)});
         if (!query || !query->next())
             return notFound;
         // A photo never changes under its token: a new photo gets a new one.

@@ -188,7 +188,8 @@ void PlaceIndex::addRoutes(ApiServer& server, const ServerOptions& options) cons
             answer.insert(QStringLiteral("html_attributions"), QJsonArray());
         return Reply::json(answer);
     };
-    server.get(QStringLiteral("maps/api/place/autocomplete/json"), [this, key, denied](ServerContext&, const ApiRequest& request) {
+    server.get(QStringLiteral("maps/api/place/autocomplete/json"), [this, key, denied](ServerContext&,
+                                                                                       const ApiRequest& request) {
         if (!key.isEmpty() && request.form.value(QStringLiteral("key")) != key)
             return denied("predictions");
         const auto input = request.form.value(QStringLiteral("input"));
@@ -202,22 +203,23 @@ void PlaceIndex::addRoutes(ApiServer& server, const ServerOptions& options) cons
             {QStringLiteral("predictions"), predictions},
             {QStringLiteral("status"), predictions.isEmpty() ? QStringLiteral("ZERO_RESULTS") : QStringLiteral("OK")}});
     });
-    server.get(QStringLiteral("maps/api/place/details/json"), [this, key, denied](ServerContext&, const ApiRequest& request) {
-        if (!key.isEmpty() && request.form.value(QStringLiteral("key")) != key)
-            return denied(nullptr);
-        // "placeid" is the older spelling of "place_id"; both are accepted.
-        auto id = request.form.value(QStringLiteral("placeid"));
-        if (!id)
-            id = request.form.value(QStringLiteral("place_id"));
-        if (!id)
-            return Reply::json(QJsonObject{{QStringLiteral("html_attributions"), QJsonArray()},
-                                           {QStringLiteral("status"), QStringLiteral("INVALID_REQUEST")}});
-        const Place* place = find(*id);
-        if (!place)
-            return Reply::json(QJsonObject{{QStringLiteral("html_attributions"), QJsonArray()},
-                                           {QStringLiteral("status"), QStringLiteral("NOT_FOUND")}});
-        return Reply::json(QJsonObject{{QStringLiteral("html_attributions"), QJsonArray()},
-                                       {QStringLiteral("result"), details(*place)},
-                                       {QStringLiteral("status"), QStringLiteral("OK")}});
-    });
+    server.get(QStringLiteral("maps/api/place/details/json"),
+               [this, key, denied](ServerContext&, const ApiRequest& request) {
+                   if (!key.isEmpty() && request.form.value(QStringLiteral("key")) != key)
+                       return denied(nullptr);
+                   // "placeid" is the older spelling of "place_id"; both are accepted.
+                   auto id = request.form.value(QStringLiteral("placeid"));
+                   if (!id)
+                       id = request.form.value(QStringLiteral("place_id"));
+                   if (!id)
+                       return Reply::json(QJsonObject{{QStringLiteral("html_attributions"), QJsonArray()},
+                                                      {QStringLiteral("status"), QStringLiteral("INVALID_REQUEST")}});
+                   const Place* place = find(*id);
+                   if (!place)
+                       return Reply::json(QJsonObject{{QStringLiteral("html_attributions"), QJsonArray()},
+                                                      {QStringLiteral("status"), QStringLiteral("NOT_FOUND")}});
+                   return Reply::json(QJsonObject{{QStringLiteral("html_attributions"), QJsonArray()},
+                                                  {QStringLiteral("result"), details(*place)},
+                                                  {QStringLiteral("status"), QStringLiteral("OK")}});
+               });
 }

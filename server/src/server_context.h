@@ -32,14 +32,12 @@ struct ServerContext
     // start.
     const ServerContext* timeSource = nullptr;
 
-    QDateTime now() const
-    {
-        return timeSource ? timeSource->now() : clock ? clock() : QDateTime::currentDateTime();
-    }
+    QDateTime now() const { return timeSource ? timeSource->now() : clock ? clock() : QDateTime::currentDateTime(); }
     // The same as milliseconds since the epoch, without a time-zone conversion when unpinned.
     qint64 nowMs() const
     {
         return timeSource ? timeSource->nowMs()
-                          : clock ? clock().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+               : clock    ? clock().toMSecsSinceEpoch()
+                          : QDateTime::currentMSecsSinceEpoch();
     }
 };

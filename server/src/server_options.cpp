@@ -86,9 +86,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("accept-claimed-shops"),
         QStringLiteral("Serve requests without a sign-in token for the shop they name (a test bench for old clients "
                        "only: anyone who reaches the server can then act for any company)."));
-    const QCommandLineOption sessionDays(
-        QStringLiteral("session-idle-days"),
-        QStringLiteral("Days after which an unused sign-in token ends (default 30)."), QStringLiteral("days"));
+    const QCommandLineOption sessionDays(QStringLiteral("session-idle-days"),
+                                         QStringLiteral("Days after which an unused sign-in token ends (default 30)."),
+                                         QStringLiteral("days"));
     const QCommandLineOption seedDemo(QStringLiteral("seed-demo"),
                                       QStringLiteral("Fill an empty database with the demo company."));
     const QCommandLineOption seedVolume(
@@ -105,7 +105,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption iterations(QStringLiteral("pbkdf2-iterations"),
                                         QStringLiteral("PBKDF2 iterations for new password hashes (default 600000)."),
                                         QStringLiteral("count"));
-    parser.addOptions({db, listen, publicUrl, tlsCert, tlsKey, placesKey, c2bToken, openCallbacks, claimedShops, sessionDays, seedDemo, seedVolume, workers, iterations});
+    parser.addOptions({db, listen, publicUrl, tlsCert, tlsKey, placesKey, c2bToken, openCallbacks, claimedShops,
+                       sessionDays, seedDemo, seedVolume, workers, iterations});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();

@@ -36,7 +36,6 @@ void SessionCache::forgetUser(qint64 userId, const QByteArray& keptHash)
 {
     QMutexLocker lock(&m_mutex);
     ++m_revocations;
-    m_entries.removeIf([&](const auto& entry) {
-        return entry.value().caller.user == userId && entry.key() != keptHash;
-    });
+    m_entries.removeIf(
+        [&](const auto& entry) { return entry.value().caller.user == userId && entry.key() != keptHash; });
 }

@@ -34,9 +34,8 @@ std::optional<QString> open(ServerContext& context, qint64 userId)
 {
     quint32 words[8];
     QRandomGenerator::system()->fillRange(words);
-    const QByteArray token =
-        QByteArray(reinterpret_cast<const char*>(words), sizeof words)
-            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray token = QByteArray(reinterpret_cast<const char*>(words), sizeof words)
+                                 .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     const QString now = timestampText(context.now());
     if (!context.db.change(QStringLiteral("INSERT INTO sessions (token_hash, user_id, created_at, last_used_at) "
                                           "VALUES (?, ?, ?, ?)"),
@@ -66,11 +65,9 @@ std::optional<Caller> find(ServerContext& context, QByteArrayView token, bool& f
     }
     if (!query->next())
         return std::nullopt;
-    const QDateTime lastUsed =
-        QDateTime::fromString(query->value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime lastUsed = QDateTime::fromString(query->value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const bool archived = query->value(4).toInt() != 0;
-    if (archived || !lastUsed.isValid() ||
-        lastUsed.secsTo(now) > qint64(context.options.sessionIdleDays) * 24 * 3600) {
+    if (archived || !lastUsed.isValid() || lastUsed.secsTo(now) > qint64(context.options.sessionIdleDays) * 24 * 3600) {
         revoke(context, hash);
         return std::nullopt;
     }

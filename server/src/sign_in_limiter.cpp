@@ -7,8 +7,7 @@ constexpr qsizetype addressSweepSize = 4096;
 
 } // namespace
 
-SignInLimiter::Verdict SignInLimiter::verdict(const QString& account, const QHostAddress& address,
-                                              const QDateTime& now)
+SignInLimiter::Verdict SignInLimiter::verdict(const QString& account, const QHostAddress& address, const QDateTime& now)
 {
     QMutexLocker lock(&m_mutex);
     if (!account.isEmpty()) {

@@ -61,4 +61,3 @@ bool setStaffPassword(ServerContext& context, const QString& email, const QStrin
                                            {context.hasher.hash(password), user->toLongLong()});
     return changed && *changed == 1 && sessions::revokeUser(context, user->toLongLong());
 }
-

@@ -50,16 +50,16 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
             return nullptr;
         api.setTls(*tls);
     }
-    api.setExecutor([quick = server->m_quick.get(), slow = server->m_slow.get()](ApiServer::Lane lane,
-                                                                                ApiServer::Work work) {
-        switch (lane) {
-        case ApiServer::Lane::Quick:
-            return quick->run(std::move(work));
-        case ApiServer::Lane::Slow:
-            return slow->run(std::move(work));
-        }
-        return false;
-    });
+    api.setExecutor(
+        [quick = server->m_quick.get(), slow = server->m_slow.get()](ApiServer::Lane lane, ApiServer::Work work) {
+            switch (lane) {
+            case ApiServer::Lane::Quick:
+                return quick->run(std::move(work));
+            case ApiServer::Lane::Slow:
+                return slow->run(std::move(work));
+            }
+            return false;
+        });
     // Every route from here on goes through the access table.
     api.setGate(guardedHandler);
     addAccountRoutes(api);

@@ -19,8 +19,7 @@ QSslKey readKey(const QByteArray& pem)
 
 } // namespace
 
-std::optional<QSslConfiguration> serverTlsConfiguration(const QString& certFile, const QString& keyFile,
-                                                        QString& error)
+std::optional<QSslConfiguration> serverTlsConfiguration(const QString& certFile, const QString& keyFile, QString& error)
 {
     const QList<QSslCertificate> chain = QSslCertificate::fromPath(certFile, QSsl::Pem);
     if (chain.isEmpty() || chain.constFirst().isNull()) {

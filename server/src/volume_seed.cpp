@@ -134,8 +134,8 @@ bool seedVolume(ServerContext& context, int count, QString& error)
     }
     if (!newClients.flush())
         return fail(QStringLiteral("clients"));
-    const QList<qint64> clients = ids(
-        db, QStringLiteral("SELECT id FROM clients WHERE shop_id = ? AND phone LIKE '+25473%' ORDER BY id"), shop);
+    const QList<qint64> clients =
+        ids(db, QStringLiteral("SELECT id FROM clients WHERE shop_id = ? AND phone LIKE '+25473%' ORDER BY id"), shop);
 
     // Ids are chosen here so that the lines can name their orders; numbers follow the shop's own.
     qint64 nextId = db.scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM orders")).value_or(0).toLongLong();

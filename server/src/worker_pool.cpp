@@ -7,8 +7,7 @@
 
 WorkerPool::WorkerPool(int size, ServerContext& server, int maxQueued)
     : m_server(server), m_size(std::max(1, size)), m_maxQueued(std::max(1, maxQueued))
-{
-}
+{}
 
 WorkerPool::~WorkerPool()
 {
@@ -63,8 +62,8 @@ void WorkerPool::work(int)
     }
     PhotoStore photos(*db, m_server.options.maxPhotoBytes);
     ServerContext& server = m_server;
-    ServerContext context{*db, photos, server.places, server.hasher, server.options, {}, server.signIns,
-                          server.sessionCache, &server};
+    ServerContext context{*db, photos,         server.places,       server.hasher, server.options,
+                          {},  server.signIns, server.sessionCache, &server};
     {
         QMutexLocker lock(&m_mutex);
         ++m_openCount;

@@ -1,20 +1,20 @@
 #include "admin/add_agent_page.h"
 
+#include "admin/contact_fields.h"
+#include "admin/service_choice.h"
+#include "admin/service_form.h"
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/confirm_dialog.h"
+#include "controls/icons.h"
+#include "controls/snackbar.h"
+#include "controls/submit_hold.h"
 #include "models/service.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "controls/confirm_dialog.h"
-#include "admin/contact_fields.h"
 #include "widgets/dialogs.h"
-#include "controls/icons.h"
-#include "admin/service_choice.h"
-#include "admin/service_form.h"
-#include "controls/snackbar.h"
-#include "controls/submit_hold.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

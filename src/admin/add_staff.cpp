@@ -1,20 +1,20 @@
 #include "admin/add_staff.h"
 
+#include "admin/contact_fields.h"
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "utils/theme.h"
-#include "widgets/answer_notice.h"
 #include "controls/confirm_dialog.h"
-#include "admin/contact_fields.h"
-#include "widgets/dialogs.h"
 #include "controls/icons.h"
-#include "widgets/navigator.h"
 #include "controls/radio_style.h"
 #include "controls/shrink_text.h"
 #include "controls/submit_hold.h"
-#include "widgets/title_bar.h"
 #include "controls/toast.h"
+#include "utils/theme.h"
+#include "widgets/answer_notice.h"
+#include "widgets/dialogs.h"
+#include "widgets/navigator.h"
+#include "widgets/title_bar.h"
 
 #include <QButtonGroup>
 #include <QFrame>

@@ -1,16 +1,16 @@
 #include "admin/add_stores.h"
 
+#include "admin/store_form.h"
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/drop_shadow.h"
+#include "controls/submit_hold.h"
+#include "controls/toast.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/location_field.h"
-#include "admin/store_form.h"
-#include "controls/submit_hold.h"
-#include "controls/toast.h"
-#include "controls/drop_shadow.h"
 
 #include <QFrame>
 #include <QPropertyAnimation>

@@ -1,13 +1,13 @@
 #include "admin/agents_page.h"
 
 #include "api/endpoints.h"
+#include "controls/confirm_dialog.h"
+#include "controls/icons.h"
+#include "controls/slide_dialog.h"
 #include "utils/app_state.h"
 #include "utils/colors.h"
 #include "widgets/answer_notice.h"
-#include "controls/confirm_dialog.h"
-#include "controls/icons.h"
 #include "widgets/navigator.h"
-#include "controls/slide_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "admin/contact_fields.h"
 
 #include "api/field_rules.h"
-#include "utils/form_checks.h"
 #include "controls/phone_input.h"
 #include "controls/text_field.h"
+#include "utils/form_checks.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -1,17 +1,17 @@
 #include "admin/edit_store.h"
 
+#include "admin/store_form.h"
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/submit_hold.h"
+#include "controls/toast.h"
 #include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/location_field.h"
-#include "admin/store_form.h"
-#include "controls/submit_hold.h"
 #include "widgets/title_bar.h"
-#include "controls/toast.h"
 
 #include <QPushButton>
 #include <QScrollArea>

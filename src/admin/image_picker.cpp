@@ -1,9 +1,9 @@
 #include "admin/image_picker.h"
 
 #include "api/photo_limits.h"
-#include "utils/colors.h"
 #include "controls/icons.h"
 #include "controls/toast.h"
+#include "utils/colors.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

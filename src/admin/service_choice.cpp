@@ -3,9 +3,9 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/icons.h"
 #include "models/service.h"
 #include "utils/theme.h"
-#include "controls/icons.h"
 
 #include <QCheckBox>
 #include <QPushButton>

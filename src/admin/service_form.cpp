@@ -1,9 +1,9 @@
 #include "admin/service_form.h"
 
 #include "api/field_rules.h"
-#include "utils/form_checks.h"
 #include "controls/scroll_bar_style.h"
 #include "controls/text_field.h"
+#include "utils/form_checks.h"
 
 #include <QComboBox>
 #include <QGridLayout>

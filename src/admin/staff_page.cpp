@@ -1,13 +1,13 @@
 #include "admin/staff_page.h"
 
 #include "api/endpoints.h"
+#include "controls/confirm_dialog.h"
+#include "controls/shrink_text.h"
+#include "controls/table_area.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "controls/confirm_dialog.h"
 #include "widgets/navigator.h"
-#include "controls/shrink_text.h"
-#include "controls/table_area.h"
 
 #include <QLabel>
 #include <QPushButton>

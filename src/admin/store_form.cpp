@@ -1,13 +1,13 @@
 #include "admin/store_form.h"
 
 #include "api/field_rules.h"
-#include "utils/form_checks.h"
-#include "utils/theme.h"
 #include "controls/confirm_dialog.h"
 #include "controls/icons.h"
-#include "widgets/location_field.h"
 #include "controls/submit_hold.h"
 #include "controls/text_field.h"
+#include "utils/form_checks.h"
+#include "utils/theme.h"
+#include "widgets/location_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

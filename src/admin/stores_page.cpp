@@ -1,11 +1,11 @@
 #include "admin/stores_page.h"
 
+#include "admin/store_form.h"
 #include "api/endpoints.h"
+#include "controls/confirm_dialog.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/confirm_dialog.h"
 #include "widgets/navigator.h"
-#include "admin/store_form.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

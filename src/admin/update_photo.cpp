@@ -1,18 +1,18 @@
 #include "admin/update_photo.h"
 
-#include "api/api_client.h"
-#include "api/endpoints.h"
-#include "utils/app_state.h"
-#include "utils/theme.h"
-#include "controls/bottom_sheet.h"
-#include "controls/confirm_dialog.h"
-#include "widgets/dialogs.h"
-#include "controls/icons.h"
 #include "admin/image_picker.h"
 #include "admin/service_form.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
+#include "controls/bottom_sheet.h"
+#include "controls/confirm_dialog.h"
+#include "controls/icons.h"
 #include "controls/snackbar.h"
 #include "controls/submit_hold.h"
 #include "controls/toast.h"
+#include "utils/app_state.h"
+#include "utils/theme.h"
+#include "widgets/dialogs.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

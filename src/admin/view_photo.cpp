@@ -1,10 +1,10 @@
 #include "admin/view_photo.h"
 
-#include "controls/bottom_sheet.h"
-#include "widgets/navigator.h"
-#include "controls/network_image.h"
-#include "widgets/title_bar.h"
 #include "admin/update_photo.h"
+#include "controls/bottom_sheet.h"
+#include "controls/network_image.h"
+#include "widgets/navigator.h"
+#include "widgets/title_bar.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
 #include "api/api_client.h"
 
 #include <QNetworkAccessManager>
-#include <QSslError>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslError>
 #include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
@@ -291,8 +291,9 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
             answer.error = QStringLiteral("The answer is larger than %1 bytes").arg(m_settings.maxAnswerBytes);
         } else if (error == QNetworkReply::SslHandshakeFailedError) {
             const QString reasons = reply->property(certificateErrorsProperty).toString();
-            untrusted = QStringLiteral("The server %1 could not be verified, so nothing was sent to it: %2")
-                            .arg(serverName(reply->url()), reasons.isEmpty() ? redacted(reply->errorString()) : reasons);
+            untrusted =
+                QStringLiteral("The server %1 could not be verified, so nothing was sent to it: %2")
+                    .arg(serverName(reply->url()), reasons.isEmpty() ? redacted(reply->errorString()) : reasons);
             answer.failed = true;
             answer.error = untrusted;
         } else if (!status.isValid() || !isStatusError(error)) {

@@ -130,7 +130,7 @@ Request searchAgents(const Text& shop, const Text& name)
 }
 
 Request addAgent(const Text& name, const Text& email, const Text& phone, const QStringList& serviceNames,
-                    const Text& shop, const Text& location, const QList<qint64>& serviceIds)
+                 const Text& shop, const Text& location, const QList<qint64>& serviceIds)
 {
     return api(QStringLiteral("trevanda/add_employee.php"), {{"name", name},
                                                              {"email", email},

@@ -69,7 +69,7 @@ Request updateImage(const Text& id, const Text& image);
 Request fetchAgents(const Text& shop);
 Request searchAgents(const Text& shop, const Text& name);
 Request addAgent(const Text& name, const Text& email, const Text& phone, const QStringList& serviceNames,
-                    const Text& shop, const Text& location, const QList<qint64>& serviceIds);
+                 const Text& shop, const Text& location, const QList<qint64>& serviceIds);
 Request updateUserService(const Text& id, const Text& shop, const QList<qint64>& serviceIds);
 Request updateArchive(const Text& shop, const Text& id, bool archive);
 Request addStaff(const Text& shop, const Text& name, const Text& email, const Text& phone, Roles type);

@@ -7,8 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace {
@@ -33,8 +33,10 @@ QString kindName(KeptAnswers::Kind kind)
 // name, whatever the case.
 bool nameMatches(const QJsonValue& agent, const QString& typed)
 {
-    return agent.toObject().value(QStringLiteral("name")).toString().contains(typed.trimmed().left(100),
-                                                                              Qt::CaseInsensitive);
+    return agent.toObject()
+        .value(QStringLiteral("name"))
+        .toString()
+        .contains(typed.trimmed().left(100), Qt::CaseInsensitive);
 }
 
 QJsonArray searchArray(const QByteArray& body)
@@ -46,8 +48,7 @@ QJsonArray searchArray(const QByteArray& body)
 
 KeptAnswers::KeptAnswers(const QString& folder)
     : m_folder(folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : folder)
-{
-}
+{}
 
 QString KeptAnswers::fileFor(Kind kind, const QString& shop) const
 {
@@ -95,7 +96,8 @@ bool KeptAnswers::keepAgentMatches(const QString& shop, const QString& typed, co
     if (saved) {
         // An agent the server no longer finds for this text is gone (archived or renamed).
         for (const QJsonValue& agent : searchArray(saved->body)) {
-            if (!nameMatches(agent, typed) && !answeredIds.contains(agent.toObject().value(QStringLiteral("id")).toString()))
+            if (!nameMatches(agent, typed) &&
+                !answeredIds.contains(agent.toObject().value(QStringLiteral("id")).toString()))
                 kept.append(agent);
         }
     }

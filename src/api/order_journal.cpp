@@ -56,7 +56,8 @@ QString QueuedOrder::field(QStringView name) const
 }
 
 OrderJournal::OrderJournal(const QString& filePath)
-    : m_filePath(filePath), m_connection(QStringLiteral("tallowick-journal-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : m_filePath(filePath),
+      m_connection(QStringLiteral("tallowick-journal-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     // Created empty and owner-only before SQLite opens it, so that it is never readable by others.
@@ -73,7 +74,8 @@ OrderJournal::OrderJournal(const QString& filePath)
         m_error = db.lastError().text();
         return;
     }
-    m_open = exec(QStringLiteral("PRAGMA journal_mode=WAL"), {}) && exec(QStringLiteral("PRAGMA synchronous=FULL"), {}) &&
+    m_open = exec(QStringLiteral("PRAGMA journal_mode=WAL"), {}) &&
+             exec(QStringLiteral("PRAGMA synchronous=FULL"), {}) &&
              exec(QStringLiteral("CREATE TABLE IF NOT EXISTS orders ("
                                  " ref TEXT PRIMARY KEY,"
                                  " shop TEXT NOT NULL,"

@@ -6,8 +6,8 @@
 #include "utils/app_state.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcOutbox, "tallowick.outbox", QtInfoMsg)
@@ -91,7 +91,8 @@ Outbox::Outbox(ApiClient& api, PreferencesStore& preferences, AppState& appState
     : QObject(parent), m_api(api), m_preferences(preferences), m_appState(appState), m_journal(journalFile)
 {
     if (!m_journal.isOpen())
-        qCWarning(lcOutbox).noquote() << "The order journal" << journalFile << "could not be opened:" << m_journal.error()
+        qCWarning(lcOutbox).noquote() << "The order journal" << journalFile
+                                      << "could not be opened:" << m_journal.error()
                                       << "- orders are sent without being kept";
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &Outbox::retryDue);
@@ -176,14 +177,15 @@ bool Outbox::submit(QueuedOrder order, const QObject* context, Taken taken)
         Q_EMIT journaled(order.ref);
     m_sending.insert(order.ref);
     ++order.attempts;
-    m_api.send(orderRequest(order), this, [this, order, guard = QPointer<const QObject>(context),
-                                           guarded = context != nullptr, taken](const Answer& answer) {
-        m_sending.remove(order.ref);
-        Q_EMIT answerArrived(order.ref, answer.failed ? 0 : answer.status, answer.body);
-        // The screen's notice first; the journal follows in the same turn of the event loop.
-        const bool screenTook = (!guarded || guard) && taken(answer);
-        decideOrder(order, answer, !screenTook);
-    });
+    m_api.send(orderRequest(order), this,
+               [this, order, guard = QPointer<const QObject>(context), guarded = context != nullptr,
+                taken](const Answer& answer) {
+                   m_sending.remove(order.ref);
+                   Q_EMIT answerArrived(order.ref, answer.failed ? 0 : answer.status, answer.body);
+                   // The screen's notice first; the journal follows in the same turn of the event loop.
+                   const bool screenTook = (!guarded || guard) && taken(answer);
+                   decideOrder(order, answer, !screenTook);
+               });
     return kept;
 }
 
@@ -241,8 +243,8 @@ void Outbox::send(QueuedOrder order, bool fromQueue)
     ++order.attempts;
     const bool verify = order.step == QueuedOrder::Step::Verify;
     // The verification goes out under the order's user, as the desk's own verification does.
-    const Request request = verify ? endpoints::verifyPayment(order.shop, order.mpesaCode, order.userId, order.ref)
-                                   : orderRequest(order);
+    const Request request =
+        verify ? endpoints::verifyPayment(order.shop, order.mpesaCode, order.userId, order.ref) : orderRequest(order);
     m_api.send(request, this, [this, order, verify, fromQueue](const Answer& answer) {
         m_sending.remove(order.ref);
         if (fromQueue)

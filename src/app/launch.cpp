@@ -17,8 +17,7 @@ constexpr int waitForRequestMs = 16;
 Launch::Launch(PreferencesStore& preferences, AppState& appState, ApiClient& api, const AppSettings& settings,
                QObject* parent)
     : QObject(parent), m_preferences(preferences), m_appState(appState), m_api(api), m_settings(settings)
-{
-}
+{}
 
 Launch::~Launch() = default;
 

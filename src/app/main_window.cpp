@@ -4,13 +4,13 @@
 #include "api/outbox.h"
 #include "app/page_routes.h"
 #include "auth/preferences_store.h"
+#include "controls/logo.h"
+#include "controls/snackbar.h"
+#include "controls/toast.h"
 #include "shell/splash_screen.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/logo.h"
 #include "widgets/page_stack.h"
-#include "controls/snackbar.h"
-#include "controls/toast.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,9 +109,10 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
             [this](const QString& message) { showSnackbar(m_pages->top(), message, u"red"); });
     // An order sent from the queue that the server refused waits for a person's decision.
     connect(m_outbox.get(), &Outbox::refused, this, [this](const QueuedOrder& order) {
-        Toast::show(m_pages->top(),
-                    QStringLiteral("A waiting order was refused: %1. It is kept under Waiting Orders.").arg(order.lastError),
-                    palette::red, Toast::Length::Long);
+        Toast::show(
+            m_pages->top(),
+            QStringLiteral("A waiting order was refused: %1. It is kept under Waiting Orders.").arg(order.lastError),
+            palette::red, Toast::Length::Long);
     });
     auto* splash = new SplashScreen(m_context);
     m_pages->push(splash);

@@ -21,7 +21,7 @@ class MainWindow : public QWidget
 
 public:
     MainWindow(PreferencesStore& preferences, AppState& appState, ApiClient& api, const AppSettings& settings,
-          QWidget* parent = nullptr);
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     AppContext& context() { return m_context; }

@@ -1,37 +1,37 @@
 #include "app/page_routes.h"
 
-#include "auth/user_state.h"
-#include "models/service.h"
-#include "shell/create_account.h"
-#include "shell/login.h"
 #include "admin/add_agent_page.h"
 #include "admin/add_staff.h"
 #include "admin/add_stores.h"
 #include "admin/agents_page.h"
-#include "shell/change_password.h"
-#include "reports/clients_page.h"
 #include "admin/edit_agent_services.h"
 #include "admin/edit_store.h"
-#include "shell/home_page.h"
+#include "admin/service_form_page.h"
+#include "admin/staff_page.h"
+#include "admin/stores_page.h"
+#include "admin/view_photo.h"
+#include "auth/user_state.h"
+#include "controls/toast.h"
 #include "desk/cart_page.h"
+#include "desk/catalogue_card.h"
+#include "desk/search_service.h"
+#include "desk/service_view.h"
+#include "desk/waiting_orders_page.h"
+#include "models/service.h"
+#include "reports/clients_page.h"
 #include "reports/orders_page.h"
 #include "reports/payments_page.h"
 #include "reports/queue_page.h"
 #include "reports/sales_overview_page.h"
 #include "reports/sales_summary_page.h"
-#include "desk/search_service.h"
-#include "admin/service_form_page.h"
+#include "shell/change_password.h"
+#include "shell/create_account.h"
+#include "shell/home_page.h"
+#include "shell/login.h"
 #include "shell/settings_page.h"
-#include "shell/splash_screen.h"
 #include "shell/splash_home.h"
-#include "admin/staff_page.h"
-#include "admin/stores_page.h"
-#include "admin/view_photo.h"
-#include "desk/waiting_orders_page.h"
-#include "desk/catalogue_card.h"
+#include "shell/splash_screen.h"
 #include "widgets/page_stack.h"
-#include "desk/service_view.h"
-#include "controls/toast.h"
 
 void PageNavigator::place(QWidget* page, Placement placement)
 {
@@ -189,9 +189,8 @@ void PageNavigator::editService(const User& user, std::shared_ptr<const Service>
 
 void PageNavigator::followCard(CatalogueCardBase* card, const User& user)
 {
-    QObject::connect(
-        card, &CatalogueCardBase::photoRequested, card,
-        [this, user](const std::shared_ptr<const Service>& service) { servicePhoto(user, *service); });
+    QObject::connect(card, &CatalogueCardBase::photoRequested, card,
+                     [this, user](const std::shared_ptr<const Service>& service) { servicePhoto(user, *service); });
     QObject::connect(card, &CatalogueCardBase::editRequested, card,
                      [this, user](const std::shared_ptr<const Service>& service) { editService(user, service); });
 }

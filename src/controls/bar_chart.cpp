@@ -1,8 +1,8 @@
 #include "controls/bar_chart.h"
 
+#include "controls/empty_notice.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/empty_notice.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

@@ -1,8 +1,8 @@
 #include "controls/busy_indicator.h"
 
+#include "controls/logo.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/logo.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -45,7 +45,8 @@ BusyIndicator::BusyIndicator(const AppState& appState, QWidget* parent) : QWidge
     startSpinning();
 }
 
-BusyIndicator::BusyIndicator(const Colours& colours, QWidget* parent) : QWidget(parent), m_colours(colours), m_shadow(false)
+BusyIndicator::BusyIndicator(const Colours& colours, QWidget* parent)
+    : QWidget(parent), m_colours(colours), m_shadow(false)
 {
     setObjectName(QStringLiteral("busyIndicator"));
     startSpinning();

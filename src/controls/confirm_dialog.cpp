@@ -1,9 +1,9 @@
 #include "controls/confirm_dialog.h"
 
-#include "utils/theme.h"
 #include "controls/icons.h"
 #include "controls/slide_dialog.h"
 #include "controls/submit_hold.h"
+#include "utils/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "controls/empty_notice.h"
 
+#include "controls/logo.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/logo.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -28,7 +28,8 @@ int linesAt(const QString& text, const QFont& font, int width)
 }
 } // namespace
 
-EmptyNotice::EmptyNotice(const AppState& appState, const QString& text, std::optional<QColor> tileColour, QWidget* parent)
+EmptyNotice::EmptyNotice(const AppState& appState, const QString& text, std::optional<QColor> tileColour,
+                         QWidget* parent)
     : QWidget(parent), m_appState(appState), m_text(text), m_tileColour(tileColour), m_label(new QLabel(this))
 {
     setObjectName(QStringLiteral("emptyNotice"));
@@ -52,8 +53,9 @@ EmptyNotice::EmptyNotice(const AppState& appState, const QString& text, std::opt
 // never while painting.
 void EmptyNotice::colourText()
 {
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(
-        m_appState.darkMode() ? QStringLiteral("black") : QColor::fromRgba(theme::primary).name()));
+    m_label->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(m_appState.darkMode() ? QStringLiteral("black") : QColor::fromRgba(theme::primary).name()));
 }
 
 QString EmptyNotice::text() const

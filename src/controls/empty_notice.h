@@ -15,7 +15,7 @@ class EmptyNotice : public QWidget
 
 public:
     EmptyNotice(const AppState& appState, const QString& text, std::optional<QColor> tileColour = std::nullopt,
-             QWidget* parent = nullptr);
+                QWidget* parent = nullptr);
 
     QString text() const;
     // What the label shows: the text cut after its second line.

@@ -1,9 +1,9 @@
 #include "controls/paged_table.h"
 
-#include "utils/app_state.h"
-#include "utils/theme.h"
 #include "controls/icons.h"
 #include "controls/toast.h"
+#include "utils/app_state.h"
+#include "utils/theme.h"
 
 #include <QApplication>
 #include <QClipboard>

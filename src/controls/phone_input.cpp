@@ -1,8 +1,8 @@
 #include "controls/phone_input.h"
 
-#include "utils/phone_rules.h"
 #include "controls/bottom_sheet.h"
 #include "controls/icons.h"
+#include "utils/phone_rules.h"
 
 #include <QHBoxLayout>
 #include <QHash>

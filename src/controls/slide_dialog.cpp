@@ -1,8 +1,8 @@
 #include "controls/slide_dialog.h"
 
+#include "controls/icons.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/icons.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -87,7 +87,6 @@ void SlideDialog::open()
     show();
     m_entrance->start();
 }
-
 
 QEasingCurve SlideDialog::entranceCurve()
 {

@@ -17,7 +17,8 @@ QWidget* centred(QWidget* child)
 
 TableArea::TableArea(const AppState& appState, const QString& emptyText, std::optional<QColor> tileColour,
                      QWidget* content, QWidget* parent)
-    : QStackedWidget(parent), m_busy(new BusyIndicator(appState)), m_notice(new EmptyNotice(appState, emptyText, tileColour))
+    : QStackedWidget(parent), m_busy(new BusyIndicator(appState)),
+      m_notice(new EmptyNotice(appState, emptyText, tileColour))
 {
     setObjectName(QStringLiteral("tableArea"));
     addWidget(centred(m_busy));

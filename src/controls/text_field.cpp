@@ -1,7 +1,7 @@
 #include "controls/text_field.h"
 
-#include "utils/colors.h"
 #include "controls/icons.h"
+#include "utils/colors.h"
 
 #include <QAction>
 #include <QLabel>

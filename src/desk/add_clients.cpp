@@ -1,25 +1,24 @@
 #include "desk/add_clients.h"
 
-#include "api/kept_answers.h"
-
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "api/kept_answers.h"
 #include "api/outbox.h"
-#include "utils/app_state.h"
-#include "utils/cart_total.h"
-#include "utils/theme.h"
-#include "widgets/answer_notice.h"
 #include "controls/clock_time_picker.h"
-#include "widgets/dialogs.h"
 #include "controls/icons.h"
-#include "desk/mpesa_code_field.h"
 #include "controls/phone_input.h"
 #include "controls/radio_style.h"
 #include "controls/shrink_text.h"
 #include "controls/snackbar.h"
 #include "controls/text_field.h"
 #include "controls/toast.h"
+#include "desk/mpesa_code_field.h"
+#include "utils/app_state.h"
+#include "utils/cart_total.h"
+#include "utils/theme.h"
+#include "widgets/answer_notice.h"
+#include "widgets/dialogs.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -53,7 +52,7 @@ class AgentChoiceRow : public QWidget
 {
 public:
     AgentChoiceRow(std::shared_ptr<const AgentMatch> agent, QColor textColour, std::function<void()> chosen,
-             QWidget* parent)
+                   QWidget* parent)
         : QWidget(parent), m_agent(std::move(agent)), m_text(textColour), m_chosen(std::move(chosen))
     {
         setObjectName(QStringLiteral("agentMatch"));
@@ -540,10 +539,10 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
     order.ref = ref;
     order.shop = text(m_user.shop);
     order.userId = text(m_user.id);
-    order.fields = endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone,
-                                            appState.cart(), m_chosenAgentId, m_chosenStoreName, *total,
-                                            paymentMethodText(m_payMode), ref)
-                       .fields;
+    order.fields =
+        endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone, appState.cart(),
+                                 m_chosenAgentId, m_chosenStoreName, *total, paymentMethodText(m_payMode), ref)
+            .fields;
     order.mpesaCode = mpesaCode;
     // An order the server could never take is not kept to be sent again and again.
     if (firstAbsentField(order.fields) || !m_user.shop || !m_user.id) {
@@ -576,8 +575,9 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
     const AnswerNotices notices{
         .codes = {{201, AnswerNotice::toast(QStringLiteral("Success"), QStringLiteral("green"))},
                   {403, AnswerNotice::toast(QStringLiteral("Customer already exists"), QStringLiteral("blue"))},
-                  {500, AnswerNotice::toast(QStringLiteral("The order was not recorded: the server could not record it"),
-                                            palette::redAccent)}},
+                  {500,
+                   AnswerNotice::toast(QStringLiteral("The order was not recorded: the server could not record it"),
+                                       palette::redAccent)}},
         // No answer and a failing server (5xx) never get here: the outbox keeps that order.
         .otherStatus = AnswerNotice::toast(QStringLiteral("ERROR: "), palette::green, AnswerNotice::Adds::Status)
                            .followedBy(QStringLiteral(" occurred")),
@@ -601,8 +601,7 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
         });
 }
 
-void AddClients::recorded(AppState& appState, const std::optional<QString>& mpesaCode, const QString& ref,
-                          double total)
+void AddClients::recorded(AppState& appState, const std::optional<QString>& mpesaCode, const QString& ref, double total)
 {
     const DeskOrder desk{appState.cart(),
                          text(m_clientPhone),

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "desk/recorded_order_payment.h"
 #include "models/agent_match.h"
 #include "models/service.h"
 #include "models/store.h"
 #include "models/user.h"
 #include "widgets/app_context.h"
-#include "desk/recorded_order_payment.h"
 
 #include <QList>
 #include <QTime>

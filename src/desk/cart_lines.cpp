@@ -1,11 +1,11 @@
 #include "desk/cart_lines.h"
 
+#include "controls/icons.h"
+#include "controls/toast.h"
+#include "desk/service_checkout_card.h"
 #include "models/service.h"
 #include "utils/app_state.h"
 #include "utils/colors.h"
-#include "controls/icons.h"
-#include "desk/service_checkout_card.h"
-#include "controls/toast.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -1,22 +1,22 @@
 #include "desk/cart_page.h"
 
+#include "controls/bottom_sheet.h"
+#include "controls/drop_shadow.h"
+#include "controls/icons.h"
+#include "controls/lottie_player.h"
+#include "controls/scroll_bar_style.h"
+#include "controls/wave_text.h"
+#include "desk/add_clients.h"
+#include "desk/cart_lines.h"
+#include "desk/payment_sheet.h"
+#include "desk/recorded_order_payment.h"
 #include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "desk/add_clients.h"
-#include "controls/bottom_sheet.h"
-#include "desk/cart_lines.h"
-#include "widgets/receipt_dialog.h"
-#include "desk/recorded_order_payment.h"
-#include "controls/icons.h"
-#include "controls/lottie_player.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
-#include "desk/payment_sheet.h"
+#include "widgets/receipt_dialog.h"
 #include "widgets/title_bar.h"
-#include "controls/wave_text.h"
-#include "controls/scroll_bar_style.h"
-#include "controls/drop_shadow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -243,10 +243,9 @@ void CartPage::refreshPanels()
     } else {
         if (!m_orders) {
             m_orders = new CartLines(context(), m_linesPanel);
-            connect(m_orders, &CartLines::photoRequested, this,
-                    [this](const std::shared_ptr<const Service>& service) {
-                        this->context().navigator.servicePhoto(m_user, *service);
-                    });
+            connect(m_orders, &CartLines::photoRequested, this, [this](const std::shared_ptr<const Service>& service) {
+                this->context().navigator.servicePhoto(m_user, *service);
+            });
             m_linesLayout->addWidget(m_orders);
         }
         if (!m_form) {

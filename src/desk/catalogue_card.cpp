@@ -1,12 +1,12 @@
 #include "desk/catalogue_card.h"
 
-#include "models/number_text.h"
-#include "utils/app_state.h"
-#include "utils/theme.h"
 #include "controls/confirm_dialog.h"
 #include "controls/icons.h"
 #include "controls/network_image.h"
 #include "controls/toast.h"
+#include "models/number_text.h"
+#include "utils/app_state.h"
+#include "utils/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

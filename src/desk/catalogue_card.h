@@ -105,7 +105,7 @@ public:
         std::function<void(const std::shared_ptr<const Service>& service, QPointer<ConfirmDialog> dialog)>;
 
     CatalogueCard(AppContext& context, std::shared_ptr<const Service> service, const User& user,
-                DeleteAction deleteAction, QWidget* parent = nullptr);
+                  DeleteAction deleteAction, QWidget* parent = nullptr);
 
     ConfirmDialog* showDeleteDialog();
 

@@ -3,10 +3,10 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/text_field.h"
 #include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/text_field.h"
 
 #include <QLineEdit>
 #include <QPainter>

@@ -3,16 +3,16 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/bottom_sheet.h"
+#include "controls/icons.h"
+#include "controls/toast.h"
+#include "desk/instruction_line.h"
+#include "desk/mpesa_code_field.h"
 #include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "controls/bottom_sheet.h"
 #include "widgets/dialogs.h"
-#include "controls/icons.h"
-#include "desk/instruction_line.h"
-#include "desk/mpesa_code_field.h"
-#include "controls/toast.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -155,14 +155,14 @@ void PaymentSheet::confirmPayment()
     const QString code = *typed;
     AnswerNotices notices = codeCheckNotices(*total);
     notices.codes[201] = {};
-    notices.otherCode = notices.unreadable = AnswerNotice::longToast(
-        tr("The code could not be checked, so it was not confirmed"), QStringLiteral("red"));
+    notices.otherCode = notices.unreadable =
+        AnswerNotice::longToast(tr("The code could not be checked, so it was not confirmed"), QStringLiteral("red"));
     notices.noAnswer = noAnswerNotice();
-    Dialogs::sendWithLoading(m_context.api, this, endpoints::swalletCodes(code, m_shop, *total), this,
-                             [this, code, notices](const Answer& a) {
-                                 notifyAnswer(this, readCheckedCode(a), notices,
-                                              {{201, [this, code] { topIt(m_context.appState, code); }}});
-                             });
+    Dialogs::sendWithLoading(
+        m_context.api, this, endpoints::swalletCodes(code, m_shop, *total), this,
+        [this, code, notices](const Answer& a) {
+            notifyAnswer(this, readCheckedCode(a), notices, {{201, [this, code] { topIt(m_context.appState, code); }}});
+        });
 }
 
 void PaymentSheet::topIt(AppState& appState, const QString& code)
@@ -183,12 +183,12 @@ void PaymentSheet::topIt(AppState& appState, const QString& code)
         .change = false};
     Dialogs::sendWithLoading(m_context.api, this, endpoints::stopit(code, m_shop), this,
                              [this, notices, &appState, code](const Answer& a) {
-                                 notifyAnswer(this, readCheckedCode(a), notices,
-                                              {{201, [this, &appState, code] {
-                                                    // The cart keeps its lines; the code is now the
-                                                    // cart's, and its order is paid with it.
-                                                    appState.setConfirmedCode(code);
-                                                    Q_EMIT closeRequested();
-                                                }}});
+                                 notifyAnswer(this, readCheckedCode(a), notices, {{201, [this, &appState, code] {
+                                                                                       // The cart keeps its lines; the
+                                                                                       // code is now the cart's, and
+                                                                                       // its order is paid with it.
+                                                                                       appState.setConfirmedCode(code);
+                                                                                       Q_EMIT closeRequested();
+                                                                                   }}});
                              });
 }

@@ -3,14 +3,14 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "utils/app_state.h"
-#include "models/number_text.h"
-#include "utils/theme.h"
 #include "controls/confirm_dialog.h"
-#include "widgets/dialogs.h"
-#include "desk/mpesa_code_field.h"
 #include "controls/text_field.h"
 #include "controls/toast.h"
+#include "desk/mpesa_code_field.h"
+#include "models/number_text.h"
+#include "utils/app_state.h"
+#include "utils/theme.h"
+#include "widgets/dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -40,11 +40,9 @@ QString belowTotal(const QString& code, double total)
 
 } // namespace
 
-RecordedOrderPayment::RecordedOrderPayment(AppContext& context, const User& user, RecordedOrder order,
-                                           QWidget* screen)
+RecordedOrderPayment::RecordedOrderPayment(AppContext& context, const User& user, RecordedOrder order, QWidget* screen)
     : QObject(screen), m_context(context), m_user(user), m_order(std::move(order)), m_screen(screen)
-{
-}
+{}
 
 ConfirmDialog* RecordedOrderPayment::refusal() const
 {
@@ -80,8 +78,10 @@ void RecordedOrderPayment::verifyTransaction(const QString& mpesaCode)
                             notVerified(mpesaCode, QStringLiteral("the payment server's answer was not understood")));
                 break;
             case CodeAnswer::Kind::HttpStatus:
-                showRefusal(mpesaCode, notVerified(mpesaCode, QStringLiteral("the payment server failed (HTTP status %1)")
-                                                                  .arg(answer.status)));
+                showRefusal(
+                    mpesaCode,
+                    notVerified(mpesaCode,
+                                QStringLiteral("the payment server failed (HTTP status %1)").arg(answer.status)));
                 break;
             case CodeAnswer::Kind::Failed:
                 showRefusal(mpesaCode, notVerified(mpesaCode, QStringLiteral("the payment server did not answer")));

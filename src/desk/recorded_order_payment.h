@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/app_context.h"
 #include "models/user.h"
 #include "utils/receipt.h"
+#include "widgets/app_context.h"
 
 #include <QObject>
 #include <QPointer>

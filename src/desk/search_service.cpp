@@ -3,14 +3,14 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "utils/app_state.h"
-#include "utils/theme.h"
 #include "controls/icons.h"
 #include "controls/lazy_grid.h"
 #include "controls/lottie_player.h"
+#include "desk/service_search_card.h"
+#include "utils/app_state.h"
+#include "utils/theme.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
-#include "desk/service_search_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,8 +140,7 @@ void SearchService::search(const QString& query)
         if (generation != m_generation)
             return;
         const ListAnswer<Service> list = readList<Service>(answer, endpoints::keys::search);
-        if (list.kind == ListAnswer<Service>::Kind::Unusable ||
-            list.kind == ListAnswer<Service>::Kind::Failed)
+        if (list.kind == ListAnswer<Service>::Kind::Unusable || list.kind == ListAnswer<Service>::Kind::Failed)
             return;
         m_suggestions = list.records;
         m_grid->reset(int(m_suggestions.size()));

@@ -1,11 +1,11 @@
 #include "desk/service_checkout_card.h"
 
+#include "controls/icons.h"
+#include "controls/network_image.h"
 #include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/cart_total.h"
 #include "utils/theme.h"
-#include "controls/icons.h"
-#include "controls/network_image.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,18 +4,18 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "api/kept_answers.h"
-#include "utils/app_state.h"
-#include "utils/theme.h"
-#include "widgets/answer_notice.h"
 #include "controls/busy_indicator.h"
-#include "desk/catalogue_card.h"
 #include "controls/confirm_dialog.h"
-#include "widgets/dialogs.h"
 #include "controls/empty_notice.h"
 #include "controls/icons.h"
 #include "controls/lazy_grid.h"
-#include "widgets/navigator.h"
 #include "controls/toast.h"
+#include "desk/catalogue_card.h"
+#include "utils/app_state.h"
+#include "utils/theme.h"
+#include "widgets/answer_notice.h"
+#include "widgets/dialogs.h"
+#include "widgets/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,8 +149,7 @@ void ServiceView::showKept()
     const std::optional<KeptAnswers::Saved> kept =
         KeptAnswers(m_context.settings.dataDir).load(KeptAnswers::Kind::Catalogue, m_user.shop.value_or(QString()));
     const ListAnswer<Service> list =
-        kept ? readList<Service>(kept->answer(), endpoints::keys::services)
-             : ListAnswer<Service>{};
+        kept ? readList<Service>(kept->answer(), endpoints::keys::services) : ListAnswer<Service>{};
     if (!kept || list.kind != ListAnswer<Service>::Kind::Records) {
         m_unreachable = true;
         updateShowing();

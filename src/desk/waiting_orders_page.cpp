@@ -1,11 +1,11 @@
 #include "desk/waiting_orders_page.h"
 
 #include "api/outbox.h"
-#include "models/number_text.h"
-#include "utils/theme.h"
 #include "controls/confirm_dialog.h"
 #include "controls/icons.h"
 #include "controls/toast.h"
+#include "models/number_text.h"
+#include "utils/theme.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -29,15 +29,15 @@ QString stateText(const QueuedOrder& order)
 {
     if (order.state == QueuedOrder::State::NeedsAttention)
         return QStringLiteral("Needs attention");
-    return order.step == QueuedOrder::Step::Verify ? QStringLiteral("Recorded, code waiting") : QStringLiteral("Queued");
+    return order.step == QueuedOrder::Step::Verify ? QStringLiteral("Recorded, code waiting")
+                                                   : QStringLiteral("Queued");
 }
 
 } // namespace
 
 WaitingOrderRows::WaitingOrderRows(AppContext& context, QList<QueuedOrder> orders, QWidget* page)
     : m_context(context), m_orders(std::move(orders)), m_page(page)
-{
-}
+{}
 
 QList<TableColumn> WaitingOrderRows::columns() const
 {

@@ -6,9 +6,8 @@
 namespace {
 
 constexpr auto kClientsDataModelFields = std::tuple{
-    json::field(u"id", &Client::id),         json::field(u"phone", &Client::phone),
-    json::field(u"time", &Client::time),     json::field(u"date", &Client::date),
-    json::field(u"amount", &Client::amount), json::field(u"order", &Client::order),
+    json::field(u"id", &Client::id),     json::field(u"phone", &Client::phone),   json::field(u"time", &Client::time),
+    json::field(u"date", &Client::date), json::field(u"amount", &Client::amount), json::field(u"order", &Client::order),
     json::field(u"jobs", &Client::jobs),
 };
 

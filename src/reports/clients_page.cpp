@@ -3,18 +3,17 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/slide_dialog.h"
+#include "controls/table_area.h"
+#include "reports/order_card.h"
 #include "utils/app_state.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
-#include "reports/order_card.h"
-#include "controls/slide_dialog.h"
-#include "controls/table_area.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ClientRows::ClientRows(AppState& appState, QList<std::shared_ptr<const Client>> clients,
-                                       QWidget* page)
+ClientRows::ClientRows(AppState& appState, QList<std::shared_ptr<const Client>> clients, QWidget* page)
     : RecordRowSource(appState, std::move(clients), &AppState::selectedClient, &AppState::setSelectedClient),
       m_page(page)
 {}
@@ -79,11 +78,13 @@ SlideDialog* ClientRows::showServiceList(const std::shared_ptr<const Client>& cl
 }
 
 ClientsPage::ClientsPage(AppContext& context, const User& user, QWidget* parent)
-    : RecordListPage(context, user, {.objectName = QStringLiteral("clientsPage"),
+    : RecordListPage(context, user,
+                     {.objectName = QStringLiteral("clientsPage"),
                       .header = user.name.value_or(QString()) + QStringLiteral("'s Clients"),
                       .pageSizes = {5, 10, 20},
                       .emptyText = QStringLiteral("Your company doesn't have clients at the moment"),
-                      .exportName = QStringLiteral("clients.csv")}, parent)
+                      .exportName = QStringLiteral("clients.csv")},
+                     parent)
 {
     fetchClients();
 }

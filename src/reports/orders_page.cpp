@@ -1,14 +1,14 @@
 #include "reports/orders_page.h"
 
 #include "api/endpoints.h"
+#include "controls/slide_dialog.h"
+#include "controls/table_area.h"
 #include "utils/app_state.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/navigator.h"
 #include "widgets/receipt_dialog.h"
-#include "controls/slide_dialog.h"
-#include "controls/table_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,11 +3,11 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/table_area.h"
 #include "utils/app_state.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
 #include "widgets/page_stack.h"
-#include "controls/table_area.h"
 #include "widgets/title_bar.h"
 
 #include <QVBoxLayout>
@@ -55,12 +55,14 @@ TableCell PaymentRows::cell(const Payment& payment, Column column)
 }
 
 PaymentsPage::PaymentsPage(AppContext& context, const User& user, QWidget* parent)
-    : RecordListPage(context, user, {.objectName = QStringLiteral("paymentsPage"),
+    : RecordListPage(context, user,
+                     {.objectName = QStringLiteral("paymentsPage"),
                       .backTitle = QStringLiteral("M-Pesa Transactions"),
                       .header = user.name.value_or(QString()) + QStringLiteral("'s Mpesa Transactions (Verified)"),
                       .pageSizes = {5, 10, 20},
                       .emptyText = QStringLiteral("Your company does not have transactions at the moment."),
-                      .exportName = QStringLiteral("mpesa-transactions.csv")}, parent)
+                      .exportName = QStringLiteral("mpesa-transactions.csv")},
+                     parent)
 {
     fetchSales();
 }

@@ -30,7 +30,6 @@ public:
     QList<TableColumn> columns() const override;
 
     static TableCell cell(const Payment& payment, Column column);
-
 };
 
 // The shop's verified M-Pesa payments, opened over the home page.

@@ -3,11 +3,11 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/table_area.h"
 #include "utils/app_state.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
 #include "widgets/page_stack.h"
-#include "controls/table_area.h"
 #include "widgets/title_bar.h"
 
 #include <QVBoxLayout>
@@ -62,12 +62,14 @@ TableCell QueueRows::cell(const QueueLine& line, Column column)
 }
 
 QueuePage::QueuePage(AppContext& context, const User& user, QWidget* parent)
-    : RecordListPage(context, user, {.objectName = QStringLiteral("queuePage"),
+    : RecordListPage(context, user,
+                     {.objectName = QStringLiteral("queuePage"),
                       .backTitle = QStringLiteral("View Agents In Queue"),
                       .header = user.name.value_or(QString()) + QStringLiteral("'s Agents In Queue"),
                       .pageSizes = {5, 10, 20},
                       .emptyText = QStringLiteral("Your shop has not assigned any orders today"),
-                      .exportName = QStringLiteral("agents-queue.csv")}, parent)
+                      .exportName = QStringLiteral("agents-queue.csv")},
+                     parent)
 {
     fetchQueue();
 }

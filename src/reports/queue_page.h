@@ -34,7 +34,6 @@ public:
     static qint64 getTotalTime(const QList<queue_line::Order>& orders);
     // The orders' amounts added up; nothing when one cannot be read as a number.
     static std::optional<double> getSalesTotal(const QList<queue_line::Order>& orders);
-
 };
 
 // Each agent's queue of the day, opened over the home page.

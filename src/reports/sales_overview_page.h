@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/payment.h"
 #include "models/cash_sale.h"
+#include "models/payment.h"
 #include "models/user.h"
 #include "utils/daily_takings.h"
 #include "widgets/page.h"

@@ -3,15 +3,15 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/bar_chart.h"
+#include "controls/table_area.h"
+#include "controls/toast.h"
 #include "models/sales_data.h"
+#include "reports/sales_tile.h"
 #include "utils/app_state.h"
 #include "utils/daily_takings.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
-#include "controls/bar_chart.h"
-#include "reports/sales_tile.h"
-#include "controls/table_area.h"
-#include "controls/toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

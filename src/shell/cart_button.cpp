@@ -1,8 +1,8 @@
 #include "shell/cart_button.h"
 
+#include "controls/icons.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/icons.h"
 
 #include <QPainter>
 

@@ -3,17 +3,17 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/drop_shadow.h"
+#include "controls/icons.h"
+#include "controls/submit_hold.h"
+#include "controls/text_field.h"
+#include "controls/toast.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/dialogs.h"
-#include "controls/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
-#include "controls/submit_hold.h"
-#include "controls/text_field.h"
 #include "widgets/title_bar.h"
-#include "controls/toast.h"
-#include "controls/drop_shadow.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "shell/collapsing_list_tile.h"
 
-#include "utils/theme.h"
 #include "controls/icons.h"
+#include "utils/theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "shell/collapsing_navigation_drawer.h"
 
+#include "controls/icons.h"
 #include "shell/collapsing_list_tile.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/icons.h"
 
 #include <QFrame>
 #include <QPainter>

@@ -2,17 +2,17 @@
 
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "api/outbox.h"
 #include "auth/user_state.h"
+#include "controls/confirm_dialog.h"
+#include "controls/icons.h"
+#include "shell/cart_button.h"
 #include "shell/collapsing_list_tile.h"
 #include "shell/collapsing_navigation_drawer.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "api/outbox.h"
-#include "shell/cart_button.h"
-#include "controls/confirm_dialog.h"
-#include "controls/icons.h"
-#include "widgets/outbox_status.h"
 #include "widgets/navigator.h"
+#include "widgets/outbox_status.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -196,16 +196,17 @@ void HomePage::logOut()
     // Waiting orders stay in the journal for this shop and user; the desk is told how many.
     const int waiting = context().outbox.waiting();
     if (waiting > 0) {
-        auto* dialog = new ConfirmDialog(
-            window(), darkMode(),
-            waiting == 1 ? QStringLiteral("1 order is still waiting to be sent")
-                         : QStringLiteral("%1 orders are still waiting to be sent").arg(waiting),
-            ConfirmDialog::Entrance::SlideDown);
+        auto* dialog =
+            new ConfirmDialog(window(), darkMode(),
+                              waiting == 1 ? QStringLiteral("1 order is still waiting to be sent")
+                                           : QStringLiteral("%1 orders are still waiting to be sent").arg(waiting),
+                              ConfirmDialog::Entrance::SlideDown);
         dialog->setObjectName(QStringLiteral("logOutWaitingDialog"));
         auto* note = new QLabel(QStringLiteral("They stay on this computer and are sent once you sign in again."));
         note->setObjectName(QStringLiteral("logOutWaitingNote"));
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(darkMode() ? QStringLiteral("white") : QStringLiteral("black")));
+        note->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;")
+                                .arg(darkMode() ? QStringLiteral("white") : QStringLiteral("black")));
         dialog->setBody(note);
         dialog->setButtonTexts(QStringLiteral("Log out"), QStringLiteral("Stay"));
         connect(dialog, &ConfirmDialog::confirmed, this, [this, dialog] {

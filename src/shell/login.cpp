@@ -5,16 +5,16 @@
 #include "api/endpoints.h"
 #include "api/password_rules.h"
 #include "auth/user_state.h"
-#include "utils/theme.h"
-#include "widgets/answer_notice.h"
 #include "controls/brand_title.h"
-#include "widgets/dialogs.h"
 #include "controls/logo.h"
-#include "widgets/navigator.h"
-#include "widgets/page_stack.h"
 #include "controls/submit_hold.h"
 #include "controls/text_field.h"
 #include "controls/toast.h"
+#include "utils/theme.h"
+#include "widgets/answer_notice.h"
+#include "widgets/dialogs.h"
+#include "widgets/navigator.h"
+#include "widgets/page_stack.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "shell/settings_page.h"
 
 #include "auth/preferences_store.h"
+#include "controls/drop_shadow.h"
+#include "controls/icons.h"
+#include "controls/wave_text.h"
+#include "shell/settings_bar.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/icons.h"
 #include "widgets/navigator.h"
-#include "shell/settings_bar.h"
-#include "controls/wave_text.h"
-#include "controls/drop_shadow.h"
 
 #include <QFrame>
 #include <QLabel>

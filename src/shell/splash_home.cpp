@@ -1,7 +1,7 @@
 #include "shell/splash_home.h"
 
-#include "utils/theme.h"
 #include "controls/logo.h"
+#include "utils/theme.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 

@@ -2,8 +2,8 @@
 
 #include "api/api_client.h"
 #include "auth/user_state.h"
-#include "utils/theme.h"
 #include "controls/busy_indicator.h"
+#include "utils/theme.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 
@@ -29,8 +29,7 @@ void SplashScreen::route()
     if (user) {
         context().api.setToken(session.token());
         context().navigator.home(*user, Navigator::Placement::InsteadOfTop);
-    }
-    else {
+    } else {
         context().navigator.welcome();
     }
 }

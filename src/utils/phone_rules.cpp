@@ -28,7 +28,8 @@ const PhoneRules* load()
         library.unload();
     }
     if (problems.isEmpty())
-        problems.append(QStringLiteral("no module in %1").arg(PhoneRules::moduleCandidates().join(QStringLiteral(", "))));
+        problems.append(
+            QStringLiteral("no module in %1").arg(PhoneRules::moduleCandidates().join(QStringLiteral(", "))));
     qCWarning(lcPhone).noquote() << "phone numbers are taken as typed; the phone number rules did not load:"
                                  << problems.join(QStringLiteral("; "));
     return nullptr;

@@ -119,16 +119,16 @@ ReceiptResult orderReceipt(const Order& order, const ReceiptContext& context)
 {
     const std::optional<double> total = report_format::decimalValue(order.amount);
     if (!total)
-        return {std::nullopt, QStringLiteral("The order's total (%1) is not a number, so no receipt can be made")
-                                  .arg(order.amount ? QStringLiteral("\"%1\"").arg(*order.amount)
-                                                    : QStringLiteral("missing"))};
+        return {std::nullopt,
+                QStringLiteral("The order's total (%1) is not a number, so no receipt can be made")
+                    .arg(order.amount ? QStringLiteral("\"%1\"").arg(*order.amount) : QStringLiteral("missing"))};
     Receipt receipt = heading(context, text(order.store), order.order, QString(), text(order.date), text(order.phone),
                               text(order.agent));
     for (const order_record::Job& job : order.jobs) {
         const qint64 items = job.items && *job.items > 0 ? *job.items : 1;
         const double linePrice = double(job.price.value_or(0));
-        receipt.lines.append(
-            {report_format::serviceName(job.name), quantityText(items, linePrice / double(items)), amountText(linePrice)});
+        receipt.lines.append({report_format::serviceName(job.name), quantityText(items, linePrice / double(items)),
+                              amountText(linePrice)});
     }
     receipt.total = formatAmount(decimalText(*total), kesPrefix);
     addPayment(receipt, report_format::orderType(order), context);
@@ -160,7 +160,8 @@ ReceiptResult deskReceipt(const DeskOrder& order, const ReceiptContext& context)
             grouped.append({line.get(), price, 1});
     }
     for (const Grouped& g : grouped)
-        receipt.lines.append({text(g.service->name), quantityText(g.items, g.price), amountText(g.price * double(g.items))});
+        receipt.lines.append(
+            {text(g.service->name), quantityText(g.items, g.price), amountText(g.price * double(g.items))});
     receipt.total = formatAmount(decimalText(*total), kesPrefix);
     addPayment(receipt, order.payMode, context);
     return {std::move(receipt), QString()};

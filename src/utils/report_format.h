@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/payment.h"
-#include "models/order.h"
-#include "models/queue_line.h"
 #include "models/cash_sale.h"
+#include "models/order.h"
+#include "models/payment.h"
+#include "models/queue_line.h"
 #include "models/sales_group.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "widgets/dialogs.h"
 
-#include "utils/theme.h"
 #include "controls/busy_indicator.h"
+#include "utils/theme.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "widgets/list_page.h"
 
+#include "controls/table_area.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/table_area.h"
 #include "widgets/title_bar.h"
 
 #include <QVBoxLayout>

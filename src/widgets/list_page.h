@@ -2,10 +2,10 @@
 
 #include "api/answer_readers.h"
 #include "api/api_client.h"
+#include "controls/paged_table.h"
 #include "models/user.h"
 #include "utils/app_state.h"
 #include "widgets/page.h"
-#include "controls/paged_table.h"
 
 #include <QColor>
 #include <QList>

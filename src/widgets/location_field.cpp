@@ -2,10 +2,10 @@
 
 #include "api/api_client.h"
 #include "api/endpoints.h"
-#include "utils/theme.h"
 #include "controls/icons.h"
 #include "controls/text_field.h"
 #include "controls/toast.h"
+#include "utils/theme.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -54,8 +54,7 @@ public:
         }
         const int pin = 24;
         painter->drawPixmap(QRect(row.left() + 8, row.center().y() - pin / 2, pin, pin),
-                            Icons::pixmap(u"location_on", pin, m_pin,
-                                          painter->device()->devicePixelRatioF()));
+                            Icons::pixmap(u"location_on", pin, m_pin, painter->device()->devicePixelRatioF()));
         const QRect texts = row.adjusted(8 + pin + 12, 6, -8, -6);
         QFont mainFont = option.font;
         mainFont.setPixelSize(15);

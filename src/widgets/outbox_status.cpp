@@ -1,7 +1,7 @@
 #include "widgets/outbox_status.h"
 
-#include "utils/app_state.h"
 #include "controls/icons.h"
+#include "utils/app_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,7 +48,8 @@ void OutboxStatus::refresh()
     const bool away = m_appState.serverAway();
     const int waiting = m_appState.waitingOrders();
     m_indicator->setVisible(away);
-    m_badge->setText(waiting == 1 ? QStringLiteral("1 order waiting") : QStringLiteral("%1 orders waiting").arg(waiting));
+    m_badge->setText(waiting == 1 ? QStringLiteral("1 order waiting")
+                                  : QStringLiteral("%1 orders waiting").arg(waiting));
     m_badge->setVisible(waiting > 0);
     // Nothing to show takes no room in the bar, not even the bar's spacing.
     setVisible(away || waiting > 0);

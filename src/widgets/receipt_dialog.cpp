@@ -3,11 +3,11 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/toast.h"
 #include "utils/app_state.h"
 #include "utils/colors.h"
 #include "widgets/file_chooser.h"
 #include "widgets/receipt_document.h"
-#include "controls/toast.h"
 
 #include <QDir>
 #include <QFileInfo>

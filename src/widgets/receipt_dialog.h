@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controls/confirm_dialog.h"
 #include "models/user.h"
 #include "utils/receipt.h"
 #include "widgets/app_context.h"
-#include "controls/confirm_dialog.h"
 
 #include <optional>
 

@@ -147,8 +147,7 @@ bool NativePrinterChooser::choosePrinter(QWidget* parent, QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-ReceiptDocument::ReceiptDocument(Receipt receipt, ReceiptPaper paper) : m_receipt(std::move(receipt)), m_paper(paper)
-{}
+ReceiptDocument::ReceiptDocument(Receipt receipt, ReceiptPaper paper) : m_receipt(std::move(receipt)), m_paper(paper) {}
 
 QSizeF ReceiptDocument::pageSizeMm() const
 {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "api/wire.h"
+#include "controls/confirm_dialog.h"
+#include "controls/paged_table.h"
 #include "models/user.h"
 #include "utils/app_state.h"
 #include "widgets/answer_notice.h"
 #include "widgets/app_context.h"
-#include "controls/confirm_dialog.h"
 #include "widgets/navigator.h"
-#include "controls/paged_table.h"
 
 #include <QList>
 #include <QPointer>

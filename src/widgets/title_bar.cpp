@@ -1,8 +1,8 @@
 #include "widgets/title_bar.h"
 
+#include "controls/icons.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "controls/icons.h"
 #include "widgets/outbox_status.h"
 
 #include <QHBoxLayout>
@@ -17,9 +17,10 @@ TitleBar::TitleBar(const AppState& appState, const QString& title, bool centred,
     setObjectName(QStringLiteral("titleBar"));
     setFixedHeight(56);
     // The style's hover panel is nearly white, which hid the white icons: a faint white wash instead.
-    setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; padding: 6px; background: transparent; }"
-                                 "QToolButton:hover { background: rgba(255, 255, 255, 46); }"
-                                 "QToolButton:pressed { background: rgba(255, 255, 255, 82); }"));
+    setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 18px; padding: 6px; background: transparent; }"
+                       "QToolButton:hover { background: rgba(255, 255, 255, 46); }"
+                       "QToolButton:pressed { background: rgba(255, 255, 255, 82); }"));
     m_back->setObjectName(QStringLiteral("backButton"));
     m_back->setIcon(Icons::icon(u"arrow_back", Qt::white));
     m_back->setIconSize({24, 24});

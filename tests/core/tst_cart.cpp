@@ -1,11 +1,11 @@
-#include "models/client.h"
-#include "models/payment.h"
 #include "models/agent.h"
+#include "models/client.h"
 #include "models/order.h"
+#include "models/payment.h"
 #include "models/queue_line.h"
 #include "models/service.h"
-#include "models/store.h"
 #include "models/staff_user.h"
+#include "models/store.h"
 #include "utils/app_state.h"
 
 #include <QSignalSpy>

@@ -22,7 +22,8 @@ QStringList ids(const std::optional<KeptAnswers::Saved>& saved)
     QStringList found;
     if (!saved)
         return {QStringLiteral("(nothing kept)")};
-    for (const QJsonValue& agent : QJsonDocument::fromJson(saved->body).object().value(QStringLiteral("search")).toArray())
+    for (const QJsonValue& agent :
+         QJsonDocument::fromJson(saved->body).object().value(QStringLiteral("search")).toArray())
         found.append(agent.toObject().value(QStringLiteral("id")).toString());
     return found;
 }
@@ -71,19 +72,16 @@ void TestKeptAnswers::agentMatches_data()
     const QByteArray jane = search({{"9", "Jane Wanjiru"}});
     const QByteArray janes = search({{"9", "Jane Wanjiru"}, {"12", "Janet Ochieng"}});
     const QByteArray otieno = search({{"4", "Paul Otieno"}});
-    QTest::newRow("two searches add up") << QStringList{"Jan", "Paul"} << QList<QByteArray>{janes, otieno}
-                                         << "" << QStringList{"9", "12", "4"};
-    QTest::newRow("matched in any case, trimmed") << QStringList{"Jan"} << QList<QByteArray>{janes} << "  wANJ "
-                                                  << QStringList{"9"};
+    QTest::newRow("two searches add up") << QStringList{"Jan", "Paul"} << QList<QByteArray>{janes, otieno} << ""
+                                         << QStringList{"9", "12", "4"};
+    QTest::newRow("matched in any case, trimmed")
+        << QStringList{"Jan"} << QList<QByteArray>{janes} << "  wANJ " << QStringList{"9"};
     QTest::newRow("an agent no longer found is forgotten")
         << QStringList{"Jan", "Jan"} << QList<QByteArray>{janes, jane} << "jan" << QStringList{"9"};
     QTest::newRow("an empty answer forgets the matches")
-        << QStringList{"Jan", "Paul", "Jan"} << QList<QByteArray>{janes, otieno, search({})} << ""
-        << QStringList{"4"};
-    QTest::newRow("nothing matches") << QStringList{"Paul"} << QList<QByteArray>{otieno} << "Zawadi"
-                                     << QStringList{};
-    QTest::newRow("nothing kept") << QStringList{} << QList<QByteArray>{} << "Jan"
-                                  << QStringList{"(nothing kept)"};
+        << QStringList{"Jan", "Paul", "Jan"} << QList<QByteArray>{janes, otieno, search({})} << "" << QStringList{"4"};
+    QTest::newRow("nothing matches") << QStringList{"Paul"} << QList<QByteArray>{otieno} << "Zawadi" << QStringList{};
+    QTest::newRow("nothing kept") << QStringList{} << QList<QByteArray>{} << "Jan" << QStringList{"(nothing kept)"};
 }
 
 void TestKeptAnswers::agentMatches()

@@ -48,12 +48,18 @@ void TestReceipt::maskedPhone_data()
 {
     QTest::addColumn<QString>("phone");
     QTest::addColumn<QString>("masked");
-    QTest::newRow("international") << "+254712345678" << "+25471****678";
-    QTest::newRow("national") << "0712345678" << "071****678";
-    QTest::newRow("seven digits") << "1234567" << "****567";
-    QTest::newRow("short") << "12345" << "***45";
-    QTest::newRow("spaces around") << " +254712345678 " << "+25471****678";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("international") << "+254712345678"
+                                   << "+25471****678";
+    QTest::newRow("national") << "0712345678"
+                              << "071****678";
+    QTest::newRow("seven digits") << "1234567"
+                                  << "****567";
+    QTest::newRow("short") << "12345"
+                           << "***45";
+    QTest::newRow("spaces around") << " +254712345678 "
+                                   << "+25471****678";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestReceipt::maskedPhone()
@@ -89,8 +95,8 @@ void TestReceipt::orderReceiptLines()
     context.mpesaCode = QStringLiteral("TJK4M7QW2P");
     context.footer = QStringLiteral("Karibu tena");
     const QStringList lines = orderReceipt(order(knownOrder), context).receipt->textLines();
-    QCOMPARE(lines.mid(10), QStringList({"Total KES 2,750.0", "Payment M-Pesa", "M-Pesa code TJK4M7QW2P",
-                                         "Karibu tena"}));
+    QCOMPARE(lines.mid(10),
+             QStringList({"Total KES 2,750.0", "Payment M-Pesa", "M-Pesa code TJK4M7QW2P", "Karibu tena"}));
 }
 
 void TestReceipt::unreadableTotal_data()
@@ -137,20 +143,20 @@ void TestReceipt::deskReceiptGroupsRepeats()
     ReceiptContext context;
     context.company = QStringLiteral("Amani Beauty & Spa");
     QCOMPARE(deskReceipt(desk, context).receipt->textLines(), QStringList({
-                                                                 "Amani Beauty & Spa",
-                                                                 "Amani Kilimani",
-                                                                 "Reference d2f1c7a0",
-                                                                 "Date 2024-06-11 14:30",
-                                                                 "Client +25471****678",
-                                                                 "Agent Wanjiku Njeri",
-                                                                 "Haircut",
-                                                                 "2 \u00d7 750.0 1,500.0",
-                                                                 "Manicure",
-                                                                 "1 \u00d7 1,250.5 1,250.5",
-                                                                 "Total KES 2,750.5",
-                                                                 "Payment Before",
-                                                                 "Thank you",
-                                                             }));
+                                                                  "Amani Beauty & Spa",
+                                                                  "Amani Kilimani",
+                                                                  "Reference d2f1c7a0",
+                                                                  "Date 2024-06-11 14:30",
+                                                                  "Client +25471****678",
+                                                                  "Agent Wanjiku Njeri",
+                                                                  "Haircut",
+                                                                  "2 \u00d7 750.0 1,500.0",
+                                                                  "Manicure",
+                                                                  "1 \u00d7 1,250.5 1,250.5",
+                                                                  "Total KES 2,750.5",
+                                                                  "Payment Before",
+                                                                  "Thank you",
+                                                              }));
     desk.orderNumber = QStringLiteral("18");
     QCOMPARE(deskReceipt(desk, context).receipt->textLines().at(2), QStringLiteral("Order No. 18"));
 }

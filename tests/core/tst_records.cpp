@@ -1,16 +1,16 @@
-#include "models/client.h"
-#include "models/payment.h"
 #include "models/agent.h"
+#include "models/agent_match.h"
+#include "models/cash_sale.h"
+#include "models/client.h"
 #include "models/order.h"
+#include "models/payment.h"
 #include "models/queue_line.h"
 #include "models/record_list.h"
 #include "models/sales_data.h"
-#include "models/cash_sale.h"
-#include "models/agent_match.h"
-#include "models/service.h"
-#include "models/store.h"
-#include "models/staff_user.h"
 #include "models/sales_group.h"
+#include "models/service.h"
+#include "models/staff_user.h"
+#include "models/store.h"
 #include "models/user.h"
 
 #include <QJsonDocument>
@@ -444,7 +444,7 @@ void TestRecords::cartPayloadWritesServicesInOrder()
     wash.id = u"2"_s;
     wash.amount = u"250.5"_s;
     const QList<std::shared_ptr<const Service>> cart{std::make_shared<const Service>(cut),
-                                                          std::make_shared<const Service>(wash)};
+                                                     std::make_shared<const Service>(wash)};
     const QByteArray payload = servicesToJson(cart);
     QCOMPARE(payload, "[" + cut.toJson() + "," + wash.toJson() + "]");
 

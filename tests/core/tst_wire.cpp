@@ -187,8 +187,8 @@ void TestWire::numbersAndPayloadsOnTheWire()
     m_server->script(addAgent, FakeServer::Reply::text("201"));
 
     QVERIFY(!exchange(endpoints::addShop(u"Main"_qs, u"Nairobi"_qs, 1500, -1.286389, u"7"_qs)).failed);
-    QVERIFY(!exchange(endpoints::addAgent(u"Ann"_qs, u"a@b.c"_qs, u"+254712345678"_qs, {u"Cut"_qs, u"Wash"_qs},
-                                             u"7"_qs, u"Nairobi"_qs, {3, 5}))
+    QVERIFY(!exchange(endpoints::addAgent(u"Ann"_qs, u"a@b.c"_qs, u"+254712345678"_qs, {u"Cut"_qs, u"Wash"_qs}, u"7"_qs,
+                                          u"Nairobi"_qs, {3, 5}))
                  .failed);
     QVERIFY(!exchange(endpoints::updateUserService(u"9"_qs, u"7"_qs, {})).failed);
 
@@ -338,9 +338,8 @@ void TestWire::listReader()
     m_server->script(echoPath, FakeServer::Reply::json(body, status));
 
     // The same reading over the decoded text and over the bytes.
-    for (const ListAnswer<Service>& read :
-         {readList<Service>(exchange(echo({})), endpoints::keys::services),
-          readList<Service>(exchangeUtf8(echo({})), endpoints::keys::services)}) {
+    for (const ListAnswer<Service>& read : {readList<Service>(exchange(echo({})), endpoints::keys::services),
+                                            readList<Service>(exchangeUtf8(echo({})), endpoints::keys::services)}) {
         QCOMPARE(read.kind, kind);
         QStringList got;
         for (const auto& record : read.records)

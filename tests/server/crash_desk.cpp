@@ -87,12 +87,13 @@ int main(int argc, char** argv)
     QObject::connect(&outbox, &Outbox::refused, &outbox, [&](const QueuedOrder& order) {
         say("REFUSED " + QByteArray::number(indexOf.value(order.ref, -1)) + ' ' + order.lastError.toUtf8());
     });
-    QObject::connect(&outbox, &Outbox::answerArrived, &outbox, [&](const QString& ref, int status, const QString& body) {
-        say("ANSWERED " + QByteArray::number(indexOf.value(ref, -1)) + ' ' + QByteArray::number(status) + ' ' +
-            body.left(8).toUtf8().replace('\n', ' '));
-        if (pause == u"answer")
-            QThread::msleep(40);
-    });
+    QObject::connect(&outbox, &Outbox::answerArrived, &outbox,
+                     [&](const QString& ref, int status, const QString& body) {
+                         say("ANSWERED " + QByteArray::number(indexOf.value(ref, -1)) + ' ' +
+                             QByteArray::number(status) + ' ' + body.left(8).toUtf8().replace('\n', ' '));
+                         if (pause == u"answer")
+                             QThread::msleep(40);
+                     });
 
     int next = from;
     QTimer press;

@@ -136,8 +136,7 @@ public:
     Answer signIn(const QString& email, const QString& password)
     {
         return remember(
-            callAsIs(form(u"trevanda/login.php"_s, {field(u"email"_s, email), field(u"password"_s, password)})),
-            true);
+            callAsIs(form(u"trevanda/login.php"_s, {field(u"email"_s, email), field(u"password"_s, password)})), true);
     }
 
     // Keeps the token of a login or registration answer for its shop: always when replacing, else
@@ -204,8 +203,9 @@ public:
         const auto db = Database::open(url, error);
         if (!db)
             qFatal("cannot open %s: %s", qPrintable(url), qPrintable(error));
-        for (const char* table : {"shop_short_codes", "payments", "order_lines", "orders", "clients", "agent_services", "agents",
-                                  "services", "photos", "stores", "sessions", "users", "shops", "schema_version"})
+        for (const char* table :
+             {"shop_short_codes", "payments", "order_lines", "orders", "clients", "agent_services", "agents",
+              "services", "photos", "stores", "sessions", "users", "shops", "schema_version"})
             db->exec(u"DROP TABLE IF EXISTS "_s + QLatin1StringView(table) + u" CASCADE"_s);
     }
 

@@ -2,33 +2,33 @@
 // services, found on the agents list, its services changed, archived and restored; staff users
 // added, listed and archived; and the first sign-in of a staff user added without a password.
 
+#include "admin/add_agent_page.h"
+#include "admin/add_staff.h"
+#include "admin/agents_page.h"
+#include "admin/contact_fields.h"
+#include "admin/edit_agent_services.h"
+#include "admin/edit_store.h"
+#include "admin/service_choice.h"
+#include "admin/staff_page.h"
+#include "admin/store_form.h"
+#include "admin/stores_page.h"
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "app_harness.h"
-#include "end_to_end_support.h"
-#include "shell/collapsing_list_tile.h"
-#include "shell/collapsing_navigation_drawer.h"
-#include "staff_accounts.h"
-#include "admin/add_agent_page.h"
-#include "admin/add_staff.h"
-#include "admin/edit_agent_services.h"
-#include "admin/edit_store.h"
-#include "admin/stores_page.h"
-#include "shell/home_page.h"
-#include "admin/agents_page.h"
-#include "models/staff_user.h"
-#include "admin/staff_page.h"
-#include "server_fixture.h"
-#include "tallowick_server.h"
-#include "ui_test_support.h"
 #include "controls/confirm_dialog.h"
-#include "admin/contact_fields.h"
 #include "controls/phone_input.h"
-#include "admin/service_choice.h"
 #include "controls/slide_dialog.h"
-#include "admin/store_form.h"
 #include "controls/table_area.h"
 #include "controls/text_field.h"
+#include "end_to_end_support.h"
+#include "models/staff_user.h"
+#include "server_fixture.h"
+#include "shell/collapsing_list_tile.h"
+#include "shell/collapsing_navigation_drawer.h"
+#include "shell/home_page.h"
+#include "staff_accounts.h"
+#include "tallowick_server.h"
+#include "ui_test_support.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -143,9 +143,8 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
     QCOMPARE(dialogServices(source, list->table(), row), (QStringList{u"Haircut"_s, u"Facial"_s}));
 
     // Change its services through the edit icon.
-    QTest::mouseClick(
-        tableCellWidget(list->table(), row, AgentRows::UpdateServices)->findChild<QToolButton*>(),
-        Qt::LeftButton);
+    QTest::mouseClick(tableCellWidget(list->table(), row, AgentRows::UpdateServices)->findChild<QToolButton*>(),
+                      Qt::LeftButton);
     auto* edit = waitForTop<EditAgentServices>(harness, u"editAgentServices"_s);
     QVERIFY(edit);
     QTRY_COMPARE(edit->area()->state(), TableArea::State::Content);
@@ -170,8 +169,7 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
     // Archive it, then lift the archive; each success opens a fresh home page.
     for (const auto& [button, after] :
          {std::pair{u"Archive Agent"_s, u"Disable Archive"_s}, std::pair{u"Disable Archive"_s, u"Archive Agent"_s}}) {
-        auto* archive =
-            tableCellWidget(list->table(), row, AgentRows::ArchiveAction)->findChild<QPushButton*>();
+        auto* archive = tableCellWidget(list->table(), row, AgentRows::ArchiveAction)->findChild<QPushButton*>();
         QCOMPARE(archive->text(), button);
         QTest::mouseClick(archive, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(toastText(harness.app.get()), u"SUCCESS"_s, 5000);
@@ -184,9 +182,8 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
         QTRY_VERIFY(list->table()->model()->rowCount() > 0);
         list->table()->setRowsPerPage(20);
         row = rowOf(list->table(), AgentRows::Name, u"Neema Wairimu"_s);
-        QCOMPARE(
-            tableCellWidget(list->table(), row, AgentRows::ArchiveAction)->findChild<QPushButton*>()->text(),
-            after);
+        QCOMPARE(tableCellWidget(list->table(), row, AgentRows::ArchiveAction)->findChild<QPushButton*>()->text(),
+                 after);
     }
 }
 
@@ -227,9 +224,9 @@ void TestAdminEndToEnd::staffAddedListedArchived()
     list = waitForTop<StaffPage>(harness, u"staffPage"_s);
     QVERIFY(list);
     QTRY_VERIFY(list->table()->model()->rowCount() > 0);
-    QCOMPARE(tableCellText(list->table(), rowOf(list->table(), StaffRows::Name, u"Zawadi Achieng"_s),
-                           StaffRows::Archived),
-             u"Archive Enabled"_s);
+    QCOMPARE(
+        tableCellText(list->table(), rowOf(list->table(), StaffRows::Name, u"Zawadi Achieng"_s), StaffRows::Archived),
+        u"Archive Enabled"_s);
 }
 
 // A store renamed through its edit page: back on the stores list, the list shows the new name.
@@ -264,7 +261,7 @@ void TestAdminEndToEnd::firstSignInOfANewStaffUser()
     {
         AppHarness harness(m_fixture->server->baseUrl());
         harness.start();
-    HomePage* home = signInAsOwner(harness);
+        HomePage* home = signInAsOwner(harness);
         QVERIFY(home);
         openFromMenu(home, u"Add Staff"_s);
         auto* add = waitForTop<AddStaff>(harness, u"addStaff"_s);

@@ -21,18 +21,18 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QSet>
-#include <QTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <optional>
 
@@ -75,8 +75,8 @@ public:
 
     bool start(bool seed)
     {
-        QStringList arguments{u"--db"_s, m_database, u"--listen"_s, u"127.0.0.1:%1"_s.arg(m_port),
-                              u"--pbkdf2-iterations"_s, u"1000"_s};
+        QStringList arguments{
+            u"--db"_s, m_database, u"--listen"_s, u"127.0.0.1:%1"_s.arg(m_port), u"--pbkdf2-iterations"_s, u"1000"_s};
         if (seed)
             arguments << u"--seed-demo"_s;
         m_process = std::make_unique<QProcess>();
@@ -158,16 +158,14 @@ std::optional<SignedIn> signIn(QNetworkAccessManager& network, const QUrl& base,
     desk.token = sessionTokenFromJson(login.body.toUtf8());
     api.setToken(desk.token);
     const auto stores = readList<Store>(call(api, endpoints::fetchShops(user->shop)), endpoints::keys::shops);
-    const auto services =
-        readList<Service>(call(api, endpoints::fetchServices(user->shop)), endpoints::keys::services);
+    const auto services = readList<Service>(call(api, endpoints::fetchServices(user->shop)), endpoints::keys::services);
     const auto agents = readList<Agent>(call(api, endpoints::fetchAgents(user->shop)), endpoints::keys::agents);
     if (stores.records.isEmpty() || services.records.isEmpty() || agents.records.isEmpty())
         return std::nullopt;
     const auto& service = services.records.first();
-    desk.order = endpoints::completeOrder(
-        user->shop, u"10:00 AM"_s, agents.records.first()->name, u"+254700000000"_s, {service},
-        agents.records.first()->id, stores.records.first()->name, service->amount.value_or(u"0"_s).toDouble(),
-        u"PaymentMethod.After"_s, ref);
+    desk.order = endpoints::completeOrder(user->shop, u"10:00 AM"_s, agents.records.first()->name, u"+254700000000"_s,
+                                          {service}, agents.records.first()->id, stores.records.first()->name,
+                                          service->amount.value_or(u"0"_s).toDouble(), u"PaymentMethod.After"_s, ref);
     return desk;
 }
 

@@ -3,14 +3,14 @@
 
 #include "api/certificate_trust.h"
 #include "app_harness.h"
+#include "controls/network_image.h"
+#include "desk/catalogue_card.h"
+#include "desk/service_view.h"
 #include "end_to_end_support.h"
 #include "server_fixture.h"
 #include "server_options.h"
 #include "tallowick_server.h"
 #include "ui_test_support.h"
-#include "desk/catalogue_card.h"
-#include "controls/network_image.h"
-#include "desk/service_view.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -74,11 +74,13 @@ private Q_SLOTS:
         QVERIFY(makeAuthority(m_certificates, u"company-ca"_s));
         QVERIFY(makeAuthority(m_certificates, u"other-ca"_s));
         QVERIFY(makeServerCertificate(m_certificates, u"company-ca"_s));
-        m_fixture = std::make_unique<ServerFixture>([this](ServerOptions& options) {
-            options.seedDemo = true;
-            options.tlsCertFile = m_certificates.filePath(u"server.pem"_s);
-            options.tlsKeyFile = m_certificates.filePath(u"server.key"_s);
-        }, true);
+        m_fixture = std::make_unique<ServerFixture>(
+            [this](ServerOptions& options) {
+                options.seedDemo = true;
+                options.tlsCertFile = m_certificates.filePath(u"server.pem"_s);
+                options.tlsKeyFile = m_certificates.filePath(u"server.key"_s);
+            },
+            true);
         m_fixture->server->context().clock = {};
         m_systemTrust = QSslConfiguration::defaultConfiguration();
     }
@@ -167,9 +169,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("no certificate in the file")
             << u"server.key"_s << u"server.key"_s << u"no PEM certificate could be read from %1/server.key"_s;
-        QTest::newRow("missing key file")
-            << u"server.pem"_s << u"absent.key"_s
-            << u"cannot read the key file %1/absent.key: No such file or directory"_s;
+        QTest::newRow("missing key file") << u"server.pem"_s << u"absent.key"_s
+                                          << u"cannot read the key file %1/absent.key: No such file or directory"_s;
         QTest::newRow("a certificate for a key")
             << u"server.pem"_s << u"server.pem"_s
             << u"no unencrypted PEM private key (RSA or EC) could be read from %1/server.pem"_s;

@@ -82,8 +82,7 @@ private Q_SLOTS:
             {u"UPDATE orders SET agent_name = '', store_name = '', order_no = NULL, pay_mode = '' WHERE id = 1"_s,
              u"UPDATE order_lines SET name = '' WHERE id = 1"_s, u"UPDATE clients SET phone = '' WHERE id = 1"_s});
         row("large numbers",
-            {u"PRAGMA foreign_keys = OFF"_s,
-             u"UPDATE clients SET id = 9007199254740993 WHERE id = 1"_s,
+            {u"PRAGMA foreign_keys = OFF"_s, u"UPDATE clients SET id = 9007199254740993 WHERE id = 1"_s,
              u"UPDATE orders SET client_id = 9007199254740993 WHERE client_id = 1"_s,
              u"UPDATE orders SET amount_cents = 9007199254740993 WHERE id = 1"_s,
              u"UPDATE orders SET amount_cents = -12345 WHERE id = 2"_s,
@@ -109,8 +108,7 @@ private Q_SLOTS:
         row("lines sold in another order than their ids",
             {u"INSERT INTO order_lines (id, order_id, service_id, name, items, price_cents, minutes, commission) "
              "VALUES (10, 3, 20, 'Late', 1, 100, 5, 1), (7, 3, 21, 'Early', 1, 100, 5, 1)"_s});
-        row("same time, ids decide",
-            {u"UPDATE orders SET created_at = '2024-06-11 09:58:00' WHERE shop_id = 1"_s});
+        row("same time, ids decide", {u"UPDATE orders SET created_at = '2024-06-11 09:58:00' WHERE shop_id = 1"_s});
         row("order numbered zero",
             {u"INSERT INTO orders (id, shop_id, order_no, client_id, agent_id, agent_name, store_name, arrival, "
              "order_day, created_at, amount_cents, pay_mode, channel, approved) VALUES (0, 1, 'ORD00000', 1, 1, "
@@ -125,8 +123,8 @@ private Q_SLOTS:
         QFETCH(QStringList, changes);
         QFETCH(bool, empty);
         QString error;
-        const auto db = Database::open(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".sqlite"_s),
-                                       error);
+        const auto db =
+            Database::open(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".sqlite"_s), error);
         QVERIFY2(db && db->migrate(error), qPrintable(error));
         QVERIFY(db->sqliteHandle());
         for (const QString& statement : seed + changes)

@@ -1,24 +1,24 @@
 // A new company from registration to its stores, through the application's own screens (offscreen)
 // against the bundled server on an empty temporary database, with places from its offline lookup.
 
-#include "app_harness.h"
-#include "end_to_end_support.h"
-#include "shell/collapsing_list_tile.h"
-#include "shell/collapsing_navigation_drawer.h"
-#include "shell/create_account.h"
 #include "admin/add_stores.h"
 #include "admin/edit_store.h"
-#include "shell/home_page.h"
-#include "admin/stores_page.h"
-#include "server_fixture.h"
-#include "tallowick_server.h"
-#include "ui_test_support.h"
-#include "controls/confirm_dialog.h"
-#include "widgets/location_field.h"
 #include "admin/store_form.h"
+#include "admin/stores_page.h"
+#include "app_harness.h"
+#include "controls/confirm_dialog.h"
 #include "controls/table_area.h"
 #include "controls/text_field.h"
 #include "controls/toast.h"
+#include "end_to_end_support.h"
+#include "server_fixture.h"
+#include "shell/collapsing_list_tile.h"
+#include "shell/collapsing_navigation_drawer.h"
+#include "shell/create_account.h"
+#include "shell/home_page.h"
+#include "tallowick_server.h"
+#include "ui_test_support.h"
+#include "widgets/location_field.h"
 
 #include <QLabel>
 #include <QLineEdit>

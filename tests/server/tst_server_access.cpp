@@ -4,8 +4,6 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "ledger.h"
-#include "sessions.h"
-#include "staff_accounts.h"
 #include "models/agent.h"
 #include "models/order.h"
 #include "models/service.h"
@@ -13,6 +11,8 @@
 #include "models/store.h"
 #include "models/user.h"
 #include "server_fixture.h"
+#include "sessions.h"
+#include "staff_accounts.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -125,8 +125,7 @@ private Q_SLOTS:
         m_spareStore = idNamed(stores, u"Spare"_s);
         QCOMPARE(call(addStaff(m_shopA, u"Desk"_s, u"desk@acme.test"_s, u"+254700000010"_s, Roles::FrontOffice)).body,
                  u"201"_s);
-        QCOMPARE(call(addStaff(m_shopA, u"Spare"_s, u"spare@acme.test"_s, u"+254700000011"_s, Roles::FrontOffice))
-                     .body,
+        QCOMPARE(call(addStaff(m_shopA, u"Spare"_s, u"spare@acme.test"_s, u"+254700000011"_s, Roles::FrontOffice)).body,
                  u"201"_s);
         m_spareUser = idNamed(readList<StaffUser>(call(fetchStaffs(m_shopA)), keys::users).records, u"Spare"_s);
         // The desk user's first sign-in sets their password.
@@ -197,9 +196,11 @@ private Q_SLOTS:
         // there when the right token's row comes.
         const QList<Endpoint> table{
             {"login", login(u"a@acme.test"_s, u"secret-pass"_s), list, list, list},
-            {"create_shop", createShop(u"Acme"_s, u"a@acme.test"_s, u"+254700000001"_s, u"Kilimani"_s,
-                                       u"secret-pass"_s, -1.29, 36.78),
-             {200, u"403"_s}, {200, u"403"_s}, {200, u"403"_s}},
+            {"create_shop",
+             createShop(u"Acme"_s, u"a@acme.test"_s, u"+254700000001"_s, u"Kilimani"_s, u"secret-pass"_s, -1.29, 36.78),
+             {200, u"403"_s},
+             {200, u"403"_s},
+             {200, u"403"_s}},
             {"update_pass", updatePass(m_ownerA, u"secret-pass"_s, u"secret-pass"_s), done, failed, failed},
             {"fetch_services", fetchServices(shop), list, none, list},
             {"search_service", searchService(u"Cut"_s, shop), list, none, list},
@@ -210,13 +211,14 @@ private Q_SLOTS:
             {"complete_order",
              completeOrder(shop, u"10:05 AM"_s, u"Tom"_s, u"+254722333445"_s, {m_cutRecord}, m_tom, u"Main"_s, 800,
                            u"PaymentMethod.After"_s),
-             {200, u"403"_s}, failed, done},
+             {200, u"403"_s},
+             failed,
+             done},
             {"stopit", stopit(u"QAA2222222"_s, shop), {200, u"402"_s}, {200, u"405"_s}, done},
             {"swallet_codes", swalletCodes(u"QAA3333333"_s, shop, 500), done, failed, done},
             {"fetch_orders_desktop", fetchOrdersDesktop(shop), list, none, list},
             {"update_redo", updateRedo(shop, m_order, m_orderNo), done, failed, done},
-            {"order_by_ref", orderByRef(shop, m_orderRef), {200, u"{\"order\""_s}, none,
-             {200, u"{\"order\""_s}},
+            {"order_by_ref", orderByRef(shop, m_orderRef), {200, u"{\"order\""_s}, none, {200, u"{\"order\""_s}},
             {"fetch_agent_queue", fetchAgentQueue(shop), list, none, list},
             {"fetch_employees", fetchAgents(shop), list, none, forbidden},
             {"update_user_service", updateUserService(m_tom, shop, {m_cut.toLongLong()}), done, none, forbidden},
@@ -225,10 +227,13 @@ private Q_SLOTS:
             {"summary", summary(shop), list, none, forbidden},
             {"sales_overview", salesOverview(testNow.date(), shop), list, none, forbidden},
             {"fetch_verified", fetchVerified(shop), list, none, forbidden},
-            {"create_services", createServices(u"Nails"_s, shop, 0, 30, 500, png(), u"10"_s), done,
-             {500, u"500"_s}, forbidden},
-            {"update_services",
-             updateServices(m_cut, u"Cut"_s, shop, u"0"_s, u"50"_s, u"900"_s, u"10"_s), done, failed, forbidden},
+            {"create_services",
+             createServices(u"Nails"_s, shop, 0, 30, 500, png(), u"10"_s),
+             done,
+             {500, u"500"_s},
+             forbidden},
+            {"update_services", updateServices(m_cut, u"Cut"_s, shop, u"0"_s, u"50"_s, u"900"_s, u"10"_s), done, failed,
+             forbidden},
             {"update_photo", updateImage(m_cut, png()), done, failed, forbidden},
             {"delete_service", deleteService(shop, m_spareService), done, failed, forbidden},
             {"add_employee",
@@ -236,11 +241,10 @@ private Q_SLOTS:
                       {m_cut.toLongLong()}),
              done, failed, forbidden},
             {"add_shop", addShop(u"Annex"_s, u"Kilimani"_s, 36.78, -1.29, shop), done, failed, forbidden},
-            {"update_shop", updateShop(u"Main"_s, u"Karen"_s, u"36.7"_s, u"-1.3"_s, m_main), done, failed,
-             forbidden},
+            {"update_shop", updateShop(u"Main"_s, u"Karen"_s, u"36.7"_s, u"-1.3"_s, m_main), done, failed, forbidden},
             {"delete_store", deleteStore(m_spareStore), done, failed, forbidden},
-            {"add_staff", addStaff(shop, u"Eve"_s, u"eve@acme.test"_s, u"+254700000012"_s, Roles::Admin), done,
-             failed, forbidden},
+            {"add_staff", addStaff(shop, u"Eve"_s, u"eve@acme.test"_s, u"+254700000012"_s, Roles::Admin), done, failed,
+             forbidden},
             {"fetch_staffs", fetchStaffs(shop), list, none, forbidden},
             {"update_user", updateUser(shop, m_spareUser, true), done, failed, forbidden},
             {"fetch_clients", fetchClients(shop), list, none, forbidden},
@@ -248,11 +252,11 @@ private Q_SLOTS:
             {"logout", logOut(), done, done, done},
         };
         for (const Endpoint& endpoint : table) {
-            const bool isOpen = std::string_view(endpoint.name) == "login" ||
-                                std::string_view(endpoint.name) == "create_shop";
+            const bool isOpen =
+                std::string_view(endpoint.name) == "login" || std::string_view(endpoint.name) == "create_shop";
             const auto row = [&](const char* kind, const QString& token, const Expect& expect) {
-                QTest::addRow("%s: %s", endpoint.name, kind) << token << endpoint.request << expect.status
-                                                              << expect.body;
+                QTest::addRow("%s: %s", endpoint.name, kind)
+                    << token << endpoint.request << expect.status << expect.body;
             };
             row("no token", QString(), isOpen ? endpoint.right : unauthorized);
             row("another shop's token", m_tokenB, endpoint.otherShop);
@@ -297,10 +301,10 @@ private Q_SLOTS:
         QCOMPARE(callWith(elsewhere, fetchShops(shop)).status, 401);
         QCOMPARE(callWith(here, fetchShops(shop)).body, u"404"_s);
 
-        QCOMPARE(callWith(here, addStaff(shop, u"Clerk"_s, u"clerk@cedar.test"_s, u"+254700000021"_s,
-                                         Roles::FrontOffice))
-                     .body,
-                 u"201"_s);
+        QCOMPARE(
+            callWith(here, addStaff(shop, u"Clerk"_s, u"clerk@cedar.test"_s, u"+254700000021"_s, Roles::FrontOffice))
+                .body,
+            u"201"_s);
         const QString clerk = signIn(u"clerk@cedar.test"_s, u"clerk-pass"_s);
         QCOMPARE(callWith(clerk, fetchShops(shop)).body, u"404"_s);
         const QString clerkId =
@@ -367,8 +371,9 @@ private Q_SLOTS:
         ServerFixture fixture({}, true);
         QDateTime now = testNow;
         fixture.server->context().clock = [&now] { return now; };
-        QCOMPARE(fixture.call(endpoints::createShop(u"Acme Salon"_s, u"a@acme.test"_s, u"+254700000001"_s,
-                                                    u"Kilimani"_s, u"secret-pass"_s, -1.29, 36.78))
+        QCOMPARE(fixture
+                     .call(endpoints::createShop(u"Acme Salon"_s, u"a@acme.test"_s, u"+254700000001"_s, u"Kilimani"_s,
+                                                 u"secret-pass"_s, -1.29, 36.78))
                      .status,
                  200);
         for (const Request& failure : failures) {

@@ -7,8 +7,8 @@
 #include "ledger.h"
 #include "models/agent.h"
 #include "models/service.h"
-#include "models/store.h"
 #include "models/staff_user.h"
+#include "models/store.h"
 #include "models/user.h"
 #include "server_fixture.h"
 
@@ -291,7 +291,7 @@ private Q_SLOTS:
             const auto services = readList<Service>(call(fetchServices(shop)), keys::services).records;
             QCOMPARE(services.size(), 1);
             QCOMPARE(call(addAgent(u"Jane"_s, u"jane@x.test"_s, u"+254711000001"_s, {u"Cut"_s}, shop, u"K"_s,
-                                      {services[0]->id->toLongLong()}))
+                                   {services[0]->id->toLongLong()}))
                          .body,
                      u"201"_s);
             QCOMPARE(
@@ -358,8 +358,8 @@ private Q_SLOTS:
                                             QString::fromLatin1(formComponent(randomValue(random, u"x"_s, path))),
                                         QByteArray());
             } else {
-                answer = m_fixture->raw("POST", path, randomForm(random, path), "application/x-www-form-urlencoded",
-                                        tokenA);
+                answer =
+                    m_fixture->raw("POST", path, randomForm(random, path), "application/x-www-form-urlencoded", tokenA);
             }
             if (answer.failed && !mayBeCut)
                 ++unanswered;

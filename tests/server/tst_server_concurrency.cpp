@@ -50,10 +50,11 @@ QList<HttpAnswer> readAnswers(QTcpSocket& socket, int count)
 
 QByteArray formPost(const QString& path, const QByteArray& body, const QString& token = {})
 {
-    const QByteArray authorization = token.isEmpty() ? QByteArray() : "Authorization: Bearer " + token.toUtf8() + "\r\n";
+    const QByteArray authorization =
+        token.isEmpty() ? QByteArray() : "Authorization: Bearer " + token.toUtf8() + "\r\n";
     return "POST /" + path.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + authorization +
-           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
 }
 
 } // namespace
@@ -71,10 +72,10 @@ private Q_SLOTS:
     {
         m_fixture = std::make_unique<ServerFixture>(
             [](ServerOptions& options) { options.passwordIterations = slowIterations; }, true);
-        const auto owner = readRecord<User>(m_fixture->call(endpoints::createShop(u"Acme Salon"_s, u"a@acme.test"_s,
-                                                                                  u"+254700000001"_s, u"Kilimani"_s,
-                                                                                  u"secret-pass"_s, -1.29, 36.78)),
-                                            userFromJson);
+        const auto owner = readRecord<User>(
+            m_fixture->call(endpoints::createShop(u"Acme Salon"_s, u"a@acme.test"_s, u"+254700000001"_s, u"Kilimani"_s,
+                                                  u"secret-pass"_s, -1.29, 36.78)),
+            userFromJson);
         QVERIFY(owner.record);
         m_shop = owner.record->shop.value_or(QString());
         QCOMPARE(m_fixture

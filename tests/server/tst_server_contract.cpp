@@ -5,18 +5,18 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "ledger.h"
-#include "models/client.h"
-#include "models/payment.h"
 #include "models/agent.h"
+#include "models/agent_match.h"
+#include "models/cash_sale.h"
+#include "models/client.h"
 #include "models/order.h"
+#include "models/payment.h"
 #include "models/queue_line.h"
 #include "models/sales_data.h"
-#include "models/cash_sale.h"
-#include "models/agent_match.h"
-#include "models/service.h"
-#include "models/store.h"
-#include "models/staff_user.h"
 #include "models/sales_group.h"
+#include "models/service.h"
+#include "models/staff_user.h"
+#include "models/store.h"
 #include "models/user.h"
 #include "server_fixture.h"
 
@@ -152,16 +152,16 @@ private Q_SLOTS:
         const qint64 cut = serviceId(m_servicesA, u"Cut"_s).toLongLong();
         const qint64 wash = serviceId(m_servicesA, u"Wash"_s).toLongLong();
         const qint64 massage = serviceId(m_servicesB, u"Massage"_s).toLongLong();
-        QCOMPARE(call(endpoints::addAgent(u"Jane Doe"_s, u"jane@acme.test"_s, u"+254711000001"_s,
-                                             {u"Cut"_s, u"Wash"_s}, m_shopA, u"Kilimani"_s, {cut, wash}))
+        QCOMPARE(call(endpoints::addAgent(u"Jane Doe"_s, u"jane@acme.test"_s, u"+254711000001"_s, {u"Cut"_s, u"Wash"_s},
+                                          m_shopA, u"Kilimani"_s, {cut, wash}))
                      .body,
                  u"201"_s);
-        QCOMPARE(call(endpoints::addAgent(u"Tom Otieno"_s, u"tom@acme.test"_s, u"+254711000002"_s, {u"Cut"_s},
-                                             m_shopA, u"Kilimani"_s, {cut}))
+        QCOMPARE(call(endpoints::addAgent(u"Tom Otieno"_s, u"tom@acme.test"_s, u"+254711000002"_s, {u"Cut"_s}, m_shopA,
+                                          u"Kilimani"_s, {cut}))
                      .body,
                  u"201"_s);
         QCOMPARE(call(endpoints::addAgent(u"Ben Kiprop"_s, u"ben@bravo.test"_s, u"+254711000003"_s, {u"Massage"_s},
-                                             m_shopB, u"Westlands"_s, {massage}))
+                                          m_shopB, u"Westlands"_s, {massage}))
                      .body,
                  u"201"_s);
         m_agentsA = records<Agent>(endpoints::fetchAgents(m_shopA), endpoints::keys::agents);
@@ -271,10 +271,10 @@ private Q_SLOTS:
         row("create_services: no time", createServices(u"Nails"_s, m_shopA, 0, 0, 500, png, u"10"_s), 500, u"500"_s);
         row("create_services: more hours than the forms offer",
             createServices(u"Nails"_s, m_shopA, 8, 0, 500, png, u"10"_s), 500, u"500"_s);
-        row("create_services: price over the limit", createServices(u"Nails"_s, m_shopA, 0, 30, 1000000.5, png, u"10"_s),
-            500, u"500"_s);
-        row("update_services: no time",
-            updateServices(wash, u"Wash"_s, m_shopA, u"0"_s, u"0"_s, u"400.0"_s, u"5"_s), 200, u"500"_s);
+        row("create_services: price over the limit",
+            createServices(u"Nails"_s, m_shopA, 0, 30, 1000000.5, png, u"10"_s), 500, u"500"_s);
+        row("update_services: no time", updateServices(wash, u"Wash"_s, m_shopA, u"0"_s, u"0"_s, u"400.0"_s, u"5"_s),
+            200, u"500"_s);
         row("update_services: price far over the limit",
             updateServices(wash, u"Wash"_s, m_shopA, u"0"_s, u"30"_s, u"99999999999999.0"_s, u"5"_s), 200, u"500"_s);
         row("update_services: name too long",
@@ -297,7 +297,7 @@ private Q_SLOTS:
             u"403"_s);
         row("add_employee: another shop's service",
             addAgent(u"Mary"_s, u"mary@acme.test"_s, u"+254711000098"_s, {u"Massage"_s}, m_shopA, u"Kilimani"_s,
-                        {massage.toLongLong()}),
+                     {massage.toLongLong()}),
             200, u"500"_s);
         row("add_employee: missing json",
             form(u"trevanda/add_employee.php"_s, {field(u"name"_s, u"Mary"_s), field(u"email"_s, u"mary@acme.test"_s),
@@ -305,8 +305,8 @@ private Q_SLOTS:
                                                   field(u"shop"_s, m_shopA), field(u"location"_s, u"Kilimani"_s)}),
             200, u"500"_s);
         row("add_employee: no services chosen",
-            addAgent(u"Mary Wanjiku"_s, u"mary@acme.test"_s, u"+254711000098"_s, {}, m_shopA, u"Kilimani"_s, {}),
-            200, u"201"_s);
+            addAgent(u"Mary Wanjiku"_s, u"mary@acme.test"_s, u"+254711000098"_s, {}, m_shopA, u"Kilimani"_s, {}), 200,
+            u"201"_s);
         row("update_user_service: unknown agent", updateUserService(u"999999"_s, m_shopA, {cut.toLongLong()}), 200,
             u"404"_s);
         row("update_user_service: agent of another shop", updateUserService(ben, m_shopA, {cut.toLongLong()}), 200,
@@ -334,8 +334,8 @@ private Q_SLOTS:
             addStaff(u"999999"_s, u"Eve"_s, u"eve@acme.test"_s, u"+254700000020"_s, Roles::Admin), 200, u"500"_s);
         row("add_staff: name too long",
             addStaff(m_shopA, QString(200, u'e'), u"eve@acme.test"_s, u"+254700000020"_s, Roles::Admin), 200, u"500"_s);
-        row("add_staff: name of spaces", addStaff(m_shopA, u"  "_s, u"eve@acme.test"_s, u"+254700000020"_s, Roles::Admin),
-            200, u"500"_s);
+        row("add_staff: name of spaces",
+            addStaff(m_shopA, u"  "_s, u"eve@acme.test"_s, u"+254700000020"_s, Roles::Admin), 200, u"500"_s);
         row("create_shop: name too long",
             createShop(QString(200, u'c'), u"new@acme.test"_s, u"+254700000009"_s, u"Kilimani"_s, u"secret-pass"_s,
                        -1.2, 36.7),
@@ -440,16 +440,15 @@ private Q_SLOTS:
         row("services of another shop", fetchServices(m_shopB), u"Service"_s, keys::services, 2);
         row("services of no shop", fetchServices(u"999999"_s), u"Service"_s, keys::services, -1);
         row("service search", searchService(u"wash"_s, m_shopA), u"Service"_s, keys::search, 1);
-        row("service search, SQL in the text", searchService(u"' OR '1'='1"_s, m_shopA), u"Service"_s,
-            keys::search, -1);
-        row("service search, another shop's name", searchService(u"massage"_s, m_shopA), u"Service"_s,
-            keys::search, -1);
+        row("service search, SQL in the text", searchService(u"' OR '1'='1"_s, m_shopA), u"Service"_s, keys::search,
+            -1);
+        row("service search, another shop's name", searchService(u"massage"_s, m_shopA), u"Service"_s, keys::search,
+            -1);
         row("agents", fetchAgents(m_shopA), u"Agent"_s, keys::agents, 3);
         row("agents of another shop", fetchAgents(m_shopB), u"Agent"_s, keys::agents, 1);
         row("agent search", searchAgents(m_shopA, u"jAN"_s), u"AgentMatch"_s, keys::search, 1);
         row("agent search, empty text", searchAgents(m_shopA, u""_s), u"AgentMatch"_s, keys::search, 3);
-        row("agent search, another shop's agent", searchAgents(m_shopA, u"Ben"_s), u"AgentMatch"_s,
-            keys::search, -1);
+        row("agent search, another shop's agent", searchAgents(m_shopA, u"Ben"_s), u"AgentMatch"_s, keys::search, -1);
         row("staff", fetchStaffs(m_shopA), u"StaffUser"_s, keys::users, 3);
         row("stores", fetchShops(m_shopA), u"Store"_s, keys::shops, 1);
         row("stores of no shop", fetchShops(u"abc"_s), u"Store"_s, keys::shops, -1);
@@ -458,8 +457,7 @@ private Q_SLOTS:
         row("queue, none today", fetchAgentQueue(m_shopB), u"QueueLine"_s, keys::queue, -1);
         row("analysis, none today", summary(m_shopB), u"SalesGroup"_s, keys::analysis, -1);
         row("clients, none yet", fetchClients(m_shopB), u"Client"_s, keys::clients, -1);
-        row("cash sales, none that day", salesOverview(QDate(2024, 6, 11), m_shopB), u"CashSale"_s, keys::overview,
-            -1);
+        row("cash sales, none that day", salesOverview(QDate(2024, 6, 11), m_shopB), u"CashSale"_s, keys::overview, -1);
     }
 
     void lists()
@@ -471,16 +469,11 @@ private Q_SLOTS:
         const Answer answer = call(request);
         QCOMPARE(answer.status, 200);
         const QHash<QString, std::function<int(const Answer&, QStringView)>> readers{
-            {u"Service"_s, readCount<Service>},
-            {u"Agent"_s, readCount<Agent>},
-            {u"AgentMatch"_s, readCount<AgentMatch>},
-            {u"StaffUser"_s, readCount<StaffUser>},
-            {u"Store"_s, readCount<Store>},
-            {u"Payment"_s, readCount<Payment>},
-            {u"Order"_s, readCount<Order>},
-            {u"QueueLine"_s, readCount<QueueLine>},
-            {u"SalesGroup"_s, readCount<SalesGroup>},
-            {u"Client"_s, readCount<Client>},
+            {u"Service"_s, readCount<Service>},       {u"Agent"_s, readCount<Agent>},
+            {u"AgentMatch"_s, readCount<AgentMatch>}, {u"StaffUser"_s, readCount<StaffUser>},
+            {u"Store"_s, readCount<Store>},           {u"Payment"_s, readCount<Payment>},
+            {u"Order"_s, readCount<Order>},           {u"QueueLine"_s, readCount<QueueLine>},
+            {u"SalesGroup"_s, readCount<SalesGroup>}, {u"Client"_s, readCount<Client>},
             {u"CashSale"_s, readCount<CashSale>},
         };
         QVERIFY(readers.contains(type));
@@ -528,8 +521,7 @@ private Q_SLOTS:
         const QByteArray first = pngBytes(16, Qt::red);
         QCOMPARE(call(endpoints::createServices(u"Nails"_s, m_shopA, 0, 40, 600, base64(first), u"12.5"_s)).body,
                  u"201"_s);
-        auto nails =
-            named(records<Service>(endpoints::fetchServices(m_shopA), endpoints::keys::services), u"Nails"_s);
+        auto nails = named(records<Service>(endpoints::fetchServices(m_shopA), endpoints::keys::services), u"Nails"_s);
         QVERIFY(nails);
         QCOMPARE(nails->commision, u"12.5"_s);
         const QString firstUrl = nails->image.value_or(QString());
@@ -736,18 +728,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("owner");
         QTest::addColumn<QString>("payer");
         const QString hashed = u"f3b5c7a1e2d4968b0a1c3e5f7092b4d6e8fa1c3e5b7d9f0a2c4e6081a3c5e7f9"_s;
-        QTest::newRow("till, hashed payer") << u"QTL1000001"_s << u"5123456"_s << u""_s << hashed << u"1000"_s
-                                            << u"A"_s << u"WANJIKU"_s;
+        QTest::newRow("till, hashed payer")
+            << u"QTL1000001"_s << u"5123456"_s << u""_s << hashed << u"1000"_s << u"A"_s << u"WANJIKU"_s;
         QTest::newRow("till, masked payer, account typed anyway")
-            << u"QTL1000002"_s << u"5123456"_s << u"2"_s << u"2547 ***** 126"_s << u"1000.00"_s << u"A"_s << u"WANJIKU"_s;
+            << u"QTL1000002"_s << u"5123456"_s << u"2"_s << u"2547 ***** 126"_s << u"1000.00"_s << u"A"_s
+            << u"WANJIKU"_s;
         QTest::newRow("shared paybill, account names B")
             << u"QTL1000003"_s << u"174379"_s << u"B"_s << hashed << u"750.00"_s << u"B"_s << u"WANJIKU"_s;
-        QTest::newRow("shared paybill, no account") << u"QTL1000004"_s << u"174379"_s << u""_s << hashed
-                                                    << u"750"_s << u""_s << u"WANJIKU"_s;
+        QTest::newRow("shared paybill, no account")
+            << u"QTL1000004"_s << u"174379"_s << u""_s << hashed << u"750"_s << u""_s << u"WANJIKU"_s;
         QTest::newRow("unknown till, account names A")
             << u"QTL1000005"_s << u"7654321"_s << u"A"_s << hashed << u"750"_s << u""_s << u"WANJIKU"_s;
-        QTest::newRow("till, no payer's name") << u"QTL1000006"_s << u"5123456"_s << u""_s << hashed << u"900"_s
-                                               << u"A"_s << u""_s;
+        QTest::newRow("till, no payer's name")
+            << u"QTL1000006"_s << u"5123456"_s << u""_s << hashed << u"900"_s << u"A"_s << u""_s;
     }
 
     void providerPayments()
@@ -762,22 +755,26 @@ private Q_SLOTS:
         QFETCH(QString, payer);
         const auto shopNamed = [this](const QString& letter) { return letter == u"A" ? m_shopA : m_shopB; };
         const QString reference = billRef == u"A" || billRef == u"B" ? shopNamed(billRef) : billRef;
-        const QJsonObject confirmation{
-            {u"TransactionType"_s, u"Buy Goods"_s}, {u"TransID"_s, code},
-            {u"TransTime"_s, u"20240611101500"_s},  {u"TransAmount"_s, amount},
-            {u"BusinessShortCode"_s, shortCode},    {u"BillRefNumber"_s, reference},
-            {u"InvoiceNumber"_s, u""_s},            {u"OrgAccountBalance"_s, u""_s},
-            {u"ThirdPartyTransID"_s, u""_s},        {u"MSISDN"_s, msisdn},
-            {u"FirstName"_s, payer},                {u"MiddleName"_s, u""_s},
-            {u"LastName"_s, u""_s}};
+        const QJsonObject confirmation{{u"TransactionType"_s, u"Buy Goods"_s},
+                                       {u"TransID"_s, code},
+                                       {u"TransTime"_s, u"20240611101500"_s},
+                                       {u"TransAmount"_s, amount},
+                                       {u"BusinessShortCode"_s, shortCode},
+                                       {u"BillRefNumber"_s, reference},
+                                       {u"InvoiceNumber"_s, u""_s},
+                                       {u"OrgAccountBalance"_s, u""_s},
+                                       {u"ThirdPartyTransID"_s, u""_s},
+                                       {u"MSISDN"_s, msisdn},
+                                       {u"FirstName"_s, payer},
+                                       {u"MiddleName"_s, u""_s},
+                                       {u"LastName"_s, u""_s}};
         const RawAnswer answer = c2b(confirmation);
         QCOMPARE(answer.status, 200);
         QCOMPARE(QJsonDocument::fromJson(answer.body).object().value(u"ResultCode"_s).toInt(-1), 0);
 
         const double paid = amount.toDouble();
         for (const QString& letter : {u"A"_s, u"B"_s})
-            QCOMPARE(call(swalletCodes(code, shopNamed(letter), paid)).body,
-                     letter == owner ? u"201"_s : u"500"_s);
+            QCOMPARE(call(swalletCodes(code, shopNamed(letter), paid)).body, letter == owner ? u"201"_s : u"500"_s);
         if (owner.isEmpty())
             return;
         QCOMPARE(call(stopit(code, shopNamed(owner))).body, u"201"_s);

@@ -58,10 +58,10 @@ private:
     static std::optional<Company> setUp(ServerFixture& fixture, const QString& name, const QString& email)
     {
         Company company;
-        const auto owner = readRecord<User>(fixture.call(endpoints::createShop(name, email, u"+254700000001"_s,
-                                                                               u"Kilimani"_s, u"secret-pass"_s,
-                                                                               -1.2906, 36.7829)),
-                                            userFromJson);
+        const auto owner =
+            readRecord<User>(fixture.call(endpoints::createShop(name, email, u"+254700000001"_s, u"Kilimani"_s,
+                                                                u"secret-pass"_s, -1.2906, 36.7829)),
+                             userFromJson);
         if (!owner.record)
             return std::nullopt;
         company.shop = owner.record->shop.value_or(QString());
@@ -89,7 +89,8 @@ private:
                                           {u"Cut"_s}, company.shop, u"Kilimani"_s, {cut}))
                 .body != u"201"_s)
             return std::nullopt;
-        const auto agents = readList<Agent>(fixture.call(endpoints::fetchAgents(company.shop)), endpoints::keys::agents);
+        const auto agents =
+            readList<Agent>(fixture.call(endpoints::fetchAgents(company.shop)), endpoints::keys::agents);
         if (agents.records.size() != 1)
             return std::nullopt;
         company.agent = agents.records[0]->id.value_or(QString());
@@ -407,13 +408,15 @@ private Q_SLOTS:
     void orderByReference()
     {
         const QString ref = newRef();
-        QCOMPARE(call(order(m_acme, u"06:15 PM"_s, u"+254755000001"_s, {m_acme.cut, m_acme.cut, m_acme.wash}, ref)).body,
-                 u"201"_s);
-        const RecordAnswer<Order> found = readRecord<Order>(
-            call(endpoints::orderByRef(m_acme.shop, ref.toUpper())), [](const QByteArray& body) -> std::optional<Order> {
-                const QJsonObject object = QJsonDocument::fromJson(body).object();
-                return Order::fromJson(object.value(u"order"_s).toObject());
-            });
+        QCOMPARE(
+            call(order(m_acme, u"06:15 PM"_s, u"+254755000001"_s, {m_acme.cut, m_acme.cut, m_acme.wash}, ref)).body,
+            u"201"_s);
+        const RecordAnswer<Order> found =
+            readRecord<Order>(call(endpoints::orderByRef(m_acme.shop, ref.toUpper())),
+                              [](const QByteArray& body) -> std::optional<Order> {
+                                  const QJsonObject object = QJsonDocument::fromJson(body).object();
+                                  return Order::fromJson(object.value(u"order"_s).toObject());
+                              });
         QCOMPARE(found.kind, RecordAnswer<Order>::Kind::Record);
         const auto listed = readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop)), endpoints::keys::orders);
         const auto same = std::find_if(listed.records.begin(), listed.records.end(),
@@ -472,9 +475,12 @@ private Q_SLOTS:
         const auto company = setUp(local, u"Fault Line"_s, u"owner@fault.test"_s);
         QVERIFY(company);
         QVERIFY(addShortCode(local.server->context(), u"174379"_s, company->shop.toLongLong()));
-        const QJsonObject payment{{u"TransactionType"_s, u"Buy Goods"_s}, {u"TransID"_s, u"QFA0000001"_s},
-                                  {u"TransTime"_s, u"20240611101500"_s},  {u"TransAmount"_s, u"800.00"_s},
-                                  {u"BusinessShortCode"_s, u"174379"_s},  {u"MSISDN"_s, u"254722000111"_s},
+        const QJsonObject payment{{u"TransactionType"_s, u"Buy Goods"_s},
+                                  {u"TransID"_s, u"QFA0000001"_s},
+                                  {u"TransTime"_s, u"20240611101500"_s},
+                                  {u"TransAmount"_s, u"800.00"_s},
+                                  {u"BusinessShortCode"_s, u"174379"_s},
+                                  {u"MSISDN"_s, u"254722000111"_s},
                                   {u"FirstName"_s, u"AMINA"_s}};
         QCOMPARE(local.confirmPayment(payment).status, 200);
         const qint64 cut = company->cut->id.value_or(QString()).toLongLong();

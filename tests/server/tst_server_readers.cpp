@@ -2,8 +2,8 @@
 // the payment provider's confirmation body. Inputs that fuzzing turned up are cases here too.
 
 #include "api/wire.h"
-#include "ledger.h"
 #include "form.h"
+#include "ledger.h"
 #include "request_framer.h"
 
 #include <QtTest>

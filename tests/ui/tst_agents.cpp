@@ -1,21 +1,21 @@
 // Agents: enrolment, the agent services page, the agents list with its services dialog and
 // archive switch, all against the fake server.
 
-#include "auth/user_state.h"
 #include "admin/add_agent_page.h"
 #include "admin/agents_page.h"
-#include "admin/edit_agent_services.h"
-#include "shell/home_page.h"
-#include "ui_test_support.h"
-#include "utils/app_state.h"
 #include "admin/contact_fields.h"
-#include "controls/empty_notice.h"
-#include "widgets/page_stack.h"
-#include "controls/phone_input.h"
+#include "admin/edit_agent_services.h"
 #include "admin/service_choice.h"
+#include "auth/user_state.h"
+#include "controls/empty_notice.h"
+#include "controls/phone_input.h"
 #include "controls/slide_dialog.h"
 #include "controls/table_area.h"
 #include "controls/text_field.h"
+#include "shell/home_page.h"
+#include "ui_test_support.h"
+#include "utils/app_state.h"
+#include "widgets/page_stack.h"
 #include "widgets/title_bar.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
+#include "controls/bar_chart.h"
+#include "controls/table_area.h"
 #include "fake_server.h"
 #include "reports/sales_overview_page.h"
 #include "reports/sales_summary_page.h"
-#include "ui_test_support.h"
-#include "controls/bar_chart.h"
 #include "reports/sales_tile.h"
-#include "controls/table_area.h"
+#include "ui_test_support.h"
 
 #include <QChartView>
 #include <QPushButton>
@@ -68,8 +68,9 @@ const QByteArray marchOrders =
 const QByteArray marchPayments = list("payments", {payment("2024-03-18 10:05:00", 1200)});
 
 // The overview opened on 5 March 2024 over these answers for the takings.
-SalesOverviewPage* openOverview(Session& session, const FakeServer::Reply& orders = FakeServer::Reply::json(marchOrders),
-                            const FakeServer::Reply& payments = FakeServer::Reply::json(marchPayments))
+SalesOverviewPage* openOverview(Session& session,
+                                const FakeServer::Reply& orders = FakeServer::Reply::json(marchOrders),
+                                const FakeServer::Reply& payments = FakeServer::Reply::json(marchPayments))
 {
     session.server.script(ordersPath, orders);
     session.server.script(paymentsPath, payments);
@@ -83,8 +84,7 @@ SalesOverviewPage* openOverview(Session& session, const FakeServer::Reply& order
 SalesOverviewPage* overviewWithBars(Session& session)
 {
     SalesOverviewPage* page = openOverview(session);
-    return QTest::qWaitFor([page] { return page->takingsChart()->state() == BarChart::State::Bars; }) ? page
-                                                                                                      : nullptr;
+    return QTest::qWaitFor([page] { return page->takingsChart()->state() == BarChart::State::Bars; }) ? page : nullptr;
 }
 
 } // namespace

@@ -1,16 +1,16 @@
 #include "app/page_routes.h"
 #include "app_harness.h"
-#include "fake_server.h"
-#include "shell/home_page.h"
-#include "desk/search_service.h"
-#include "ui_test_support.h"
-#include "desk/catalogue_card.h"
 #include "controls/confirm_dialog.h"
 #include "controls/lazy_grid.h"
 #include "controls/network_image.h"
+#include "controls/toast.h"
+#include "desk/catalogue_card.h"
+#include "desk/search_service.h"
 #include "desk/service_search_card.h"
 #include "desk/service_view.h"
-#include "controls/toast.h"
+#include "fake_server.h"
+#include "shell/home_page.h"
+#include "ui_test_support.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

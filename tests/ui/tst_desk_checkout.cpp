@@ -1,22 +1,22 @@
 #include "app/page_routes.h"
 #include "app_harness.h"
-#include "fake_server.h"
-#include "shell/home_page.h"
-#include "desk/cart_page.h"
-#include "ui_test_support.h"
-#include "desk/add_clients.h"
 #include "controls/bottom_sheet.h"
-#include "shell/cart_button.h"
-#include "desk/cart_lines.h"
 #include "controls/clock_time_picker.h"
 #include "controls/confirm_dialog.h"
+#include "controls/phone_input.h"
+#include "controls/toast.h"
+#include "desk/add_clients.h"
+#include "desk/cart_lines.h"
+#include "desk/cart_page.h"
 #include "desk/mpesa_code_field.h"
 #include "desk/payment_sheet.h"
-#include "controls/phone_input.h"
-#include "widgets/receipt_dialog.h"
 #include "desk/recorded_order_payment.h"
 #include "desk/service_checkout_card.h"
-#include "controls/toast.h"
+#include "fake_server.h"
+#include "shell/cart_button.h"
+#include "shell/home_page.h"
+#include "ui_test_support.h"
+#include "widgets/receipt_dialog.h"
 
 #include <QAction>
 #include <QLabel>
@@ -33,10 +33,10 @@ Q_DECLARE_METATYPE(FakeServer::Reply)
 namespace {
 
 using uitest::argb;
+using uitest::sentNothingMore;
 using uitest::snackbarText;
 using uitest::toastColour;
 using uitest::toastText;
-using uitest::sentNothingMore;
 using Fields = QList<QPair<QString, QString>>;
 
 std::shared_ptr<const Service> service(const QString& name, const QString& amount)
@@ -192,7 +192,7 @@ AddClients* TestDeskCheckout::fillForm(CartPage* cart, const QString& code)
 void TestDeskCheckout::linesAndTotal()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
-                            {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
+                              {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
     QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500.0", "Shave | Ksh. 250.0"}));
     QCOMPARE(cart->totalText(), QStringLiteral("1,750.0"));
     QVERIFY(cart->receiptButton()->isEnabled());
@@ -202,8 +202,8 @@ void TestDeskCheckout::linesAndTotal()
 void TestDeskCheckout::removingALineKeepsEachCardOnItsLine()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
-                            {service(QStringLiteral("Alpha"), "100"), service(QStringLiteral("Beta"), "200"),
-                             service(QStringLiteral("Gamma"), "300")});
+                              {service(QStringLiteral("Alpha"), "100"), service(QStringLiteral("Beta"), "200"),
+                               service(QStringLiteral("Gamma"), "300")});
     QTest::mouseClick(cart->orders()->cards().first()->findChild<QToolButton*>(QStringLiteral("removeLineButton")),
                       Qt::LeftButton);
     QCOMPARE(cardTexts(cart->orders()), (QStringList{"Beta | Ksh. 200.0", "Gamma | Ksh. 300.0"}));
@@ -232,7 +232,7 @@ void TestDeskCheckout::removingTheOnlyLineEmptiesBothPanels()
 void TestDeskCheckout::binEmptiesTheCart()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
-                            {service(QStringLiteral("Alpha"), "100"), service(QStringLiteral("Beta"), "200")});
+                              {service(QStringLiteral("Alpha"), "100"), service(QStringLiteral("Beta"), "200")});
     QCOMPARE(m_home->findChild<CartButton*>()->count(), 2);
     QTest::mouseClick(cart->orders()->findChild<QToolButton*>(QStringLiteral("clearCartButton")), Qt::LeftButton);
     QVERIFY(m_harness->appState.cart().isEmpty());
@@ -245,7 +245,7 @@ void TestDeskCheckout::binEmptiesTheCart()
 void TestDeskCheckout::amountThatIsNotANumber()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
-                            {service(QStringLiteral("Alpha"), "100"), service(QStringLiteral("Odd"), "abc")});
+                              {service(QStringLiteral("Alpha"), "100"), service(QStringLiteral("Odd"), "abc")});
     QCOMPARE(cardTexts(cart->orders()), (QStringList{"Alpha | Ksh. 100.0", "Odd | Ksh. abc"}));
     QCOMPARE(cart->totalText(), QStringLiteral("unavailable"));
     QTest::mouseClick(cart->orders()->cards().last()->findChild<QToolButton*>(QStringLiteral("removeLineButton")),
@@ -481,7 +481,7 @@ void TestDeskCheckout::recordedOrderOffersItsReceipt()
     QFETCH(QStringList, paymentLines);
     QFETCH(QString, note);
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
-                            {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
+                              {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
     AddClients* form = fillForm(cart, code);
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
     m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
@@ -581,7 +581,7 @@ void TestDeskCheckout::refusedCodeAfterTheOrder()
     QFETCH(FakeServer::Reply, check);
     QFETCH(QString, message);
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
-                            {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "300")});
+                              {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "300")});
     AddClients* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
     m_server->script("pellarund/verify_payment.php", reply);
@@ -687,7 +687,7 @@ void TestDeskCheckout::refusedBeforeSending()
     QFETCH(QString, toast);
     QFETCH(QString, colour);
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
-                            {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Odd"), amount)});
+                              {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Odd"), amount)});
     QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500.0", "Odd | " + price}));
     QCOMPARE(cart->totalText(), total);
     AddClients* form = fillForm(cart, code);
@@ -780,7 +780,7 @@ void TestDeskCheckout::codeCheckAnswers()
     QFETCH(QString, toast);
     QFETCH(QString, colour);
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
-                            {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
+                              {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
     m_server->script("pellarund/swallet_codes.php", reply);
     PaymentSheet* pay = openSheet(cart);
     QTest::keyClicks(pay->codeField()->lineEdit(), QStringLiteral("ABC123XYZ9"));

@@ -1,10 +1,10 @@
 // What the desk's shared pieces leave readable: table columns, toasts, centred titles.
 
+#include "controls/paged_table.h"
+#include "controls/toast.h"
 #include "ui_test_support.h"
 #include "utils/app_state.h"
-#include "controls/paged_table.h"
 #include "widgets/title_bar.h"
-#include "controls/toast.h"
 
 #include <QHeaderView>
 #include <QLabel>

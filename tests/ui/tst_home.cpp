@@ -1,17 +1,17 @@
 #include "app_harness.h"
-#include "shell/collapsing_list_tile.h"
-#include "shell/collapsing_navigation_drawer.h"
+#include "controls/toast.h"
+#include "controls/toggle_switch.h"
 #include "fake_server.h"
 #include "models/order.h"
 #include "models/service.h"
+#include "shell/cart_button.h"
 #include "shell/change_password.h"
+#include "shell/collapsing_list_tile.h"
+#include "shell/collapsing_navigation_drawer.h"
 #include "shell/home_page.h"
+#include "shell/settings_bar.h"
 #include "shell/settings_page.h"
 #include "ui_test_support.h"
-#include "shell/cart_button.h"
-#include "shell/settings_bar.h"
-#include "controls/toast.h"
-#include "controls/toggle_switch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,8 +22,8 @@
 namespace {
 
 using uitest::noticeText;
-using uitest::toastText;
 using uitest::sentNothingMore;
+using uitest::toastText;
 using uitest::unconfirmedChange;
 
 // Counts the restyling events a widget receives.

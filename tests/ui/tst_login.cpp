@@ -1,8 +1,8 @@
 #include "app_harness.h"
+#include "controls/toast.h"
 #include "fake_server.h"
 #include "shell/login.h"
 #include "ui_test_support.h"
-#include "controls/toast.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,9 +11,9 @@
 
 namespace {
 
+using uitest::sentNothingMore;
 using uitest::toastColour;
 using uitest::toastText;
-using uitest::sentNothingMore;
 
 const QByteArray userAnswer = R"({"userdata":{"id":"9","name":"Otieno","email":"o@shop.ke","type":"Admin",
     "shop":"5","user":"","isArchived":false}})";

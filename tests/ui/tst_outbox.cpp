@@ -1,19 +1,19 @@
 #include "api/endpoints.h"
 #include "api/outbox.h"
 #include "auth/user_state.h"
-#include "shell/collapsing_navigation_drawer.h"
-#include "shell/home_page.h"
-#include "desk/cart_page.h"
-#include "desk/waiting_orders_page.h"
-#include "ui_test_support.h"
-#include "desk/add_clients.h"
 #include "controls/clock_time_picker.h"
 #include "controls/confirm_dialog.h"
 #include "controls/empty_notice.h"
-#include "widgets/outbox_status.h"
 #include "controls/phone_input.h"
-#include "desk/service_view.h"
 #include "controls/table_area.h"
+#include "desk/add_clients.h"
+#include "desk/cart_page.h"
+#include "desk/service_view.h"
+#include "desk/waiting_orders_page.h"
+#include "shell/collapsing_navigation_drawer.h"
+#include "shell/home_page.h"
+#include "ui_test_support.h"
+#include "widgets/outbox_status.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -315,8 +315,9 @@ void TestOutbox::refusalNeedsAttention()
     m_server->script(orderPath, FakeServer::Reply::text("403"));
     QTRY_COMPARE(outbox().nextRetryMs(), 1000);
     outbox().retryDue();
-    QTRY_COMPARE(toastText(m_harness->window()),
-                 QStringLiteral("A waiting order was refused: Customer already exists. It is kept under Waiting Orders."));
+    QTRY_COMPARE(
+        toastText(m_harness->window()),
+        QStringLiteral("A waiting order was refused: Customer already exists. It is kept under Waiting Orders."));
     QCOMPARE(toastColour(m_harness->window()), argb(palette::red));
     QCOMPARE(outbox().orders().size(), 1);
     QCOMPARE(int(outbox().orders().first().state), int(QueuedOrder::State::NeedsAttention));
@@ -489,11 +490,12 @@ void TestOutbox::keptCatalogueShownOffline()
     QCOMPARE(view->shownServices().size(), 2);
     QCOMPARE(view->shownServices().first()->name, std::optional<QString>(QStringLiteral("Haircut")));
     QVERIFY(view->offlineNotice()->isVisible());
-    QVERIFY2(QRegularExpression(QStringLiteral("^Offline: the server cannot be reached\\. This is the catalogue saved on "
-                                               "\\d{1,2} \\w{3} \\d{4} at \\d{2}:\\d{2}\\.$"))
-                 .match(view->offlineNotice()->text())
-                 .hasMatch(),
-             qPrintable(view->offlineNotice()->text()));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^Offline: the server cannot be reached\\. This is the catalogue saved on "
+                                          "\\d{1,2} \\w{3} \\d{4} at \\d{2}:\\d{2}\\.$"))
+            .match(view->offlineNotice()->text())
+            .hasMatch(),
+        qPrintable(view->offlineNotice()->text()));
     QVERIFY(homeStatus(*m_harness)->indicator()->isVisible());
 
     // Back: the server's own catalogue replaces the kept one.

@@ -1,7 +1,7 @@
 // The phone field when the phone-number module cannot be loaded: the digits go as typed, nothing
 // is marked invalid, and the reason is logged once.
-#include "utils/phone_rules.h"
 #include "controls/phone_input.h"
+#include "utils/phone_rules.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,9 +35,8 @@ void TestPhoneFallback::initTestCase()
     qputenv("TALLOWICK_PHONE_MODULE_DIR", QFile::encodeName(m_folder.path()));
     QCOMPARE(PhoneRules::moduleCandidates().constFirst(), broken.fileName());
 
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^phone numbers are taken as typed; .*") +
-                                            QRegularExpression::escape(broken.fileName())));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^phone numbers are taken as typed; .*") +
+                                                          QRegularExpression::escape(broken.fileName())));
     QCOMPARE(PhoneRules::instance(), nullptr);
     // Said once: later uses are quiet.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("phone")));

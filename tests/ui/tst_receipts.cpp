@@ -276,8 +276,7 @@ void TestReceipts::ordersRowOffersTheReceipt()
     session.server.script(ordersPath, FakeServer::Reply::json("{\"orders\":[" + knownOrder + "," + second + "]}"));
     auto* page = session.open(new OrdersPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 2);
-    QCOMPARE(page->table()->model()->headerData(OrderRows::ReceiptButton + 1, Qt::Horizontal).toString(),
-             u"Receipt"_s);
+    QCOMPARE(page->table()->model()->headerData(OrderRows::ReceiptButton + 1, Qt::Horizontal).toString(), u"Receipt"_s);
     auto* button = receiptButton(page, 1);
     QVERIFY(button);
     button->click();

@@ -2,10 +2,10 @@
 // every answer, and the way back to the login screen.
 
 #include "auth/user_state.h"
+#include "controls/phone_input.h"
 #include "shell/create_account.h"
 #include "shell/home_page.h"
 #include "ui_test_support.h"
-#include "controls/phone_input.h"
 
 #include <QLineEdit>
 #include <QPushButton>

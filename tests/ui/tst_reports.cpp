@@ -1,23 +1,23 @@
 #include "app_harness.h"
-#include "fake_server.h"
-#include "shell/home_page.h"
-#include "reports/orders_page.h"
-#include "reports/sales_overview_page.h"
-#include "reports/sales_summary_page.h"
-#include "reports/clients_page.h"
-#include "reports/queue_page.h"
-#include "reports/payments_page.h"
-#include "ui_test_support.h"
-#include "utils/report_format.h"
-#include "reports/cash_sales_card.h"
 #include "controls/date_picker.h"
-#include "widgets/dialogs.h"
-#include "reports/order_card.h"
-#include "reports/sales_tile.h"
+#include "controls/empty_notice.h"
 #include "controls/slide_dialog.h"
 #include "controls/table_area.h"
 #include "controls/toast.h"
-#include "controls/empty_notice.h"
+#include "fake_server.h"
+#include "reports/cash_sales_card.h"
+#include "reports/clients_page.h"
+#include "reports/order_card.h"
+#include "reports/orders_page.h"
+#include "reports/payments_page.h"
+#include "reports/queue_page.h"
+#include "reports/sales_overview_page.h"
+#include "reports/sales_summary_page.h"
+#include "reports/sales_tile.h"
+#include "shell/home_page.h"
+#include "ui_test_support.h"
+#include "utils/report_format.h"
+#include "widgets/dialogs.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -35,16 +35,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using uitest::answered;
 using uitest::loadingDialogOpen;
 using uitest::noticeColour;
 using uitest::noticeText;
-using uitest::unconfirmedChange;
+using uitest::sentNothingMore;
 using uitest::Session;
 using uitest::settle;
 using uitest::toastColour;
 using uitest::toastText;
-using uitest::answered;
-using uitest::sentNothingMore;
+using uitest::unconfirmedChange;
 
 const QString ordersPath = u"trevanda/android/fetch_orders_desktop.php"_s;
 const QString queuePath = u"trevanda/android/fetch_agent_queue.php"_s;
@@ -527,8 +527,7 @@ void TestReports::queueColumns()
     QCOMPARE(session.harness.top()->findChild<QLabel*>(u"titleBarText"_s)->text(), u"View Agents In Queue"_s);
     PagedTable* table = page->table();
     QTRY_COMPARE(table->model()->rowCount(), 3);
-    const QStringList idle = {cell(table, 0, QueueRows::Customers),
-                              cell(table, 0, QueueRows::ExpectedSales),
+    const QStringList idle = {cell(table, 0, QueueRows::Customers), cell(table, 0, QueueRows::ExpectedSales),
                               cell(table, 0, QueueRows::TotalServiceTime)};
     QCOMPARE(idle, (QStringList{u"0"_s, u"0"_s, u"0"_s}));
     QCOMPARE(cell(table, 1, QueueRows::Number), u"2"_s);
@@ -554,8 +553,7 @@ void TestReports::clientsOrdersDialog()
     QCOMPARE(cell(table, 0, ClientRows::Id), u"7"_s);
     QCOMPARE(cell(table, 0, ClientRows::AmountPaid), u"Ksh. 25,000"_s);
     auto button = [&](int row) {
-        return cellWidget(table, row, ClientRows::ServicesOffered)
-            ->findChild<QPushButton*>(u"viewOrdersButton"_s);
+        return cellWidget(table, row, ClientRows::ServicesOffered)->findChild<QPushButton*>(u"viewOrdersButton"_s);
     };
     QVERIFY(!button(1)->isEnabled());
     button(0)->click();

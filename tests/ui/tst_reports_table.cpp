@@ -1,6 +1,6 @@
+#include "controls/paged_table.h"
 #include "reports/payments_page.h"
 #include "utils/app_state.h"
-#include "controls/paged_table.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,18 +1,18 @@
 // The service editor against the fake server: adding a service, editing one, and changing a
 // service's photo from the photo page, with the file dialog answered by the test.
 
+#include "admin/image_picker.h"
+#include "admin/service_form.h"
+#include "admin/service_form_page.h"
+#include "admin/update_photo.h"
+#include "admin/view_photo.h"
 #include "api/photo_limits.h"
 #include "app/page_routes.h"
-#include "shell/home_page.h"
-#include "admin/service_form_page.h"
-#include "admin/view_photo.h"
-#include "ui_test_support.h"
 #include "controls/bottom_sheet.h"
-#include "admin/image_picker.h"
 #include "controls/network_image.h"
-#include "admin/service_form.h"
+#include "shell/home_page.h"
+#include "ui_test_support.h"
 #include "widgets/title_bar.h"
-#include "admin/update_photo.h"
 
 #include <QBuffer>
 #include <QComboBox>

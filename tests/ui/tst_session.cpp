@@ -4,12 +4,12 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "app_harness.h"
+#include "controls/text_field.h"
 #include "fake_server.h"
 #include "models/service.h"
 #include "shell/login.h"
 #include "ui_test_support.h"
 #include "widgets/navigator.h"
-#include "controls/text_field.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -26,7 +26,8 @@ const QByteArray services =
 
 QByteArray signedIn(const QByteArray& id, const QByteArray& token)
 {
-    const QByteArray user = R"({"id":")" + id + R"(","name":"Amina Salon","email":"amina@shop.ke","type":"SuperAdmin",)"
+    const QByteArray user = R"({"id":")" + id +
+                            R"(","name":"Amina Salon","email":"amina@shop.ke","type":"SuperAdmin",)"
                             R"("shop":"7","user":"","isArchived":false})";
     return token.isEmpty() ? R"({"userdata":)" + user + "}" : R"({"token":")" + token + R"(","userdata":)" + user + "}";
 }

@@ -1,11 +1,11 @@
 #include "app_harness.h"
+#include "controls/empty_notice.h"
+#include "controls/toast.h"
 #include "paint_counter.h"
 #include "utils/app_state.h"
 #include "utils/contrast.h"
 #include "utils/theme.h"
 #include "widgets/dialogs.h"
-#include "controls/toast.h"
-#include "controls/empty_notice.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>

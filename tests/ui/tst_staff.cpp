@@ -2,17 +2,17 @@
 // fake server.
 
 #include "admin/add_staff.h"
-#include "shell/home_page.h"
-#include "admin/staff_page.h"
-#include "ui_test_support.h"
-#include "controls/confirm_dialog.h"
 #include "admin/contact_fields.h"
-#include "widgets/page_stack.h"
+#include "admin/staff_page.h"
+#include "controls/confirm_dialog.h"
+#include "controls/empty_notice.h"
 #include "controls/phone_input.h"
 #include "controls/shrink_text.h"
 #include "controls/table_area.h"
 #include "controls/text_field.h"
-#include "controls/empty_notice.h"
+#include "shell/home_page.h"
+#include "ui_test_support.h"
+#include "widgets/page_stack.h"
 
 #include <QLineEdit>
 #include <QPushButton>

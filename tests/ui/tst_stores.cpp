@@ -1,18 +1,18 @@
 // The store pages against the fake server: adding a store, the stores table, editing and deleting.
 
-#include "shell/collapsing_list_tile.h"
-#include "shell/collapsing_navigation_drawer.h"
 #include "admin/add_stores.h"
 #include "admin/edit_store.h"
-#include "shell/home_page.h"
+#include "admin/store_form.h"
 #include "admin/stores_page.h"
+#include "controls/confirm_dialog.h"
+#include "controls/empty_notice.h"
+#include "controls/table_area.h"
+#include "shell/collapsing_list_tile.h"
+#include "shell/collapsing_navigation_drawer.h"
+#include "shell/home_page.h"
 #include "ui_test_support.h"
 #include "utils/app_state.h"
-#include "controls/confirm_dialog.h"
 #include "widgets/page_stack.h"
-#include "admin/store_form.h"
-#include "controls/table_area.h"
-#include "controls/empty_notice.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -175,7 +175,8 @@ void TestStores::enterRunsTheButton()
         Store{u"12"_s, 2, u"Amani Westlands"_s, u"2024-05-09"_s, u"Westlands"_s, u"-1.2676"_s, u"36.8108"_s});
     QWidget* page = edit ? static_cast<QWidget*>(session.open(new EditStore(session.context(), session.user, store)))
                          : session.open(new AddStores(session.context(), session.user));
-    StoreForm* form = edit ? static_cast<EditStore*>(page)->updateStore()->form() : static_cast<AddStores*>(page)->form();
+    StoreForm* form =
+        edit ? static_cast<EditStore*>(page)->updateStore()->form() : static_cast<AddStores*>(page)->form();
     session.server.script(autocompletePath, Reply::json(R"({"predictions":[]})"));
     session.server.script(addPath, Reply::text("201"));
     session.server.script(updatePath, Reply::text("201"));

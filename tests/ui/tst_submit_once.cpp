@@ -1,23 +1,23 @@
 // A form's submit button sends once per press: it is held from the press until the answer has been
 // handled, and the second press of a double click does not count, however quickly the answer came.
 
-#include "auth/user_state.h"
-#include "shell/create_account.h"
-#include "shell/login.h"
 #include "admin/add_agent_page.h"
 #include "admin/add_staff.h"
 #include "admin/add_stores.h"
+#include "admin/contact_fields.h"
 #include "admin/edit_agent_services.h"
 #include "admin/edit_store.h"
-#include "admin/service_form_page.h"
-#include "ui_test_support.h"
-#include "admin/contact_fields.h"
 #include "admin/image_picker.h"
-#include "controls/phone_input.h"
 #include "admin/service_choice.h"
 #include "admin/service_form.h"
+#include "admin/service_form_page.h"
 #include "admin/store_form.h"
+#include "auth/user_state.h"
+#include "controls/phone_input.h"
 #include "controls/table_area.h"
+#include "shell/create_account.h"
+#include "shell/login.h"
+#include "ui_test_support.h"
 
 #include <QBuffer>
 #include <QCheckBox>

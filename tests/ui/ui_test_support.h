@@ -4,15 +4,15 @@
 // what the notices show, whether the loading dialog is up.
 
 #include "app_harness.h"
+#include "controls/paged_table.h"
+#include "controls/text_field.h"
+#include "controls/toast.h"
 #include "fake_server.h"
 #include "models/user.h"
 #include "scripted_file_chooser.h"
 #include "utils/colors.h"
 #include "widgets/dialogs.h"
 #include "widgets/location_field.h"
-#include "controls/text_field.h"
-#include "controls/paged_table.h"
-#include "controls/toast.h"
 
 #include <QColor>
 #include <QLabel>

@@ -1,13 +1,12 @@
 #include "accounts.h"
 
+#include "api/field_rules.h"
 #include "api_server.h"
 #include "common.h"
 #include "database.h"
 #include "fields.h"
 #include "sessions.h"
 #include "staff_accounts.h"
-
-#include "api/field_rules.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,11 +1,10 @@
 #include "agents.h"
 
+#include "api/field_rules.h"
 #include "common.h"
 #include "database.h"
 #include "fields.h"
 #include "shop_records.h"
-
-#include "api/field_rules.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -129,8 +128,8 @@ Reply addAgentReply(ServerContext& context, const ApiRequest& request)
     const auto location = form.value(QStringLiteral("location"));
     const auto services = chosenServices(form.value(QStringLiteral("json")));
     // "service" repeats the chosen names; the ids in "json" are what counts.
-    if (!shop || !name || !email || !phone || !location || location->trimmed().size() > field_rules::locationLength || !services ||
-        !form.value(QStringLiteral("service")))
+    if (!shop || !name || !email || !phone || !location || location->trimmed().size() > field_rules::locationLength ||
+        !services || !form.value(QStringLiteral("service")))
         return Reply::code(500);
     switch (addAgent(context, {*shop, *name, *email, *phone, location->trimmed(), *services}).outcome) {
     case Addition::Outcome::Created:

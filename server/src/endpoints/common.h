@@ -6,7 +6,6 @@
 #include <QString>
 #include <optional>
 
-
 // The shop that a request names in its "shop" field, when it exists.
 std::optional<qint64> knownShop(ServerContext& context, const std::optional<QString>& field);
 

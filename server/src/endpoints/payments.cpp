@@ -80,11 +80,12 @@ Reply confirmCode(ServerContext& context, const ApiRequest& request)
 // none, the one the shop recorded last. Its id and total, or an empty list when there is none.
 std::optional<QList<qint64>> orderToPay(ServerContext& context, qint64 shop, const std::optional<QString>& ref)
 {
-    auto query = ref ? context.db.exec(QStringLiteral("SELECT id, amount_cents FROM orders WHERE shop_id = ? AND ref = ?"),
-                                       {shop, *ref})
-                     : context.db.exec(QStringLiteral("SELECT id, amount_cents FROM orders WHERE shop_id = ? "
-                                                      "ORDER BY created_at DESC, id DESC LIMIT 1"),
-                                       {shop});
+    auto query =
+        ref ? context.db.exec(QStringLiteral("SELECT id, amount_cents FROM orders WHERE shop_id = ? AND ref = ?"),
+                              {shop, *ref})
+            : context.db.exec(QStringLiteral("SELECT id, amount_cents FROM orders WHERE shop_id = ? "
+                                             "ORDER BY created_at DESC, id DESC LIMIT 1"),
+                              {shop});
     if (!query)
         return std::nullopt;
     if (!query->next())

@@ -1,12 +1,11 @@
 #include "services.h"
 
+#include "api/field_rules.h"
 #include "common.h"
 #include "database.h"
 #include "fields.h"
 #include "photos.h"
 #include "shop_records.h"
-
-#include "api/field_rules.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -109,7 +108,8 @@ Reply createServices(ServerContext& context, const ApiRequest& request)
     const auto minutes = fields::whole(form.value(QStringLiteral("minutes")), 0, field_rules::maximumMinutes);
     const auto amount = fields::cents(form.value(QStringLiteral("amount")));
     const auto image = form.value(QStringLiteral("image"));
-    const auto commission = fields::decimal(form.value(QStringLiteral("commission")), 0, field_rules::maximumCommission);
+    const auto commission =
+        fields::decimal(form.value(QStringLiteral("commission")), 0, field_rules::maximumCommission);
     // This endpoint's failures are read from the status, not the body.
     if (!shop || !name || !durationAcceptable(hours, minutes) || !priceAcceptable(amount) || !image || !commission)
         return Reply::serverError();
@@ -140,7 +140,8 @@ Reply updateServices(ServerContext& context, const ApiRequest& request)
     const auto hours = fields::whole(form.value(QStringLiteral("hour")), 0, field_rules::maximumHours);
     const auto minutes = fields::whole(form.value(QStringLiteral("minutes")), 0, field_rules::maximumMinutes);
     const auto amount = fields::cents(form.value(QStringLiteral("amount")));
-    const auto commission = fields::decimal(form.value(QStringLiteral("commission")), 0, field_rules::maximumCommission);
+    const auto commission =
+        fields::decimal(form.value(QStringLiteral("commission")), 0, field_rules::maximumCommission);
     if (!service || !shop || !name || !durationAcceptable(hours, minutes) || !priceAcceptable(amount) || !commission)
         return Reply::code(500);
     const auto taken = serviceNameTaken(context, *shop, *name, *service);
@@ -191,8 +192,7 @@ void addServiceRoutes(ApiServer& server)
     server.post(QStringLiteral("trevanda/search_service.php"), searchService);
     server.post(QStringLiteral("trevanda/delete_service.php"), deleteService);
     // These two decode a photo of up to several megabytes.
-    server.post(QStringLiteral("trevanda/create_services.php"), createServices,
-                ApiServer::Lane::Slow);
+    server.post(QStringLiteral("trevanda/create_services.php"), createServices, ApiServer::Lane::Slow);
     server.post(QStringLiteral("trevanda/update_services.php"), updateServices);
     server.post(QStringLiteral("trevanda/update.php"), updatePhoto, ApiServer::Lane::Slow);
 }

@@ -1,11 +1,10 @@
 #include "stores.h"
 
+#include "api/field_rules.h"
 #include "common.h"
 #include "database.h"
 #include "fields.h"
 #include "shop_records.h"
-
-#include "api/field_rules.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -94,10 +93,10 @@ Reply deleteStore(ServerContext& context, const ApiRequest& request)
     if (!store)
         return Reply::code(500);
     // A signed-in caller deletes only a store of their own shop.
-    const auto deleted =
-        request.caller ? context.db.change(QStringLiteral("DELETE FROM stores WHERE id = ? AND shop_id = ?"),
-                                           {*store, request.caller->shop})
-                       : context.db.change(QStringLiteral("DELETE FROM stores WHERE id = ?"), {*store});
+    const auto deleted = request.caller
+                             ? context.db.change(QStringLiteral("DELETE FROM stores WHERE id = ? AND shop_id = ?"),
+                                                 {*store, request.caller->shop})
+                             : context.db.change(QStringLiteral("DELETE FROM stores WHERE id = ?"), {*store});
     if (!deleted)
         return Reply::serverError();
     return Reply::code(*deleted == 1 ? 201 : 500);
