@@ -6,7 +6,7 @@
 #include "app_harness.h"
 #include "bench_support.h"
 #include "controls/lazy_grid.h"
-#include "desk/service_view.h"
+#include "desk/catalogue_page.h"
 #include "fake_server.h"
 #include "models/service.h"
 #include "paint_counter.h"
@@ -58,9 +58,9 @@ void BM_AddToCart(benchmark::State& state)
     AppHarness harness(server.baseUrl());
     harness.saveSession(QStringLiteral("Amina"), QStringLiteral("SuperAdmin"), QStringLiteral("7"));
     harness.start();
-    ServiceView* view = nullptr;
+    CataloguePage* view = nullptr;
     if (!waitFor([&] {
-            view = harness.app->findChild<ServiceView*>();
+            view = harness.app->findChild<CataloguePage*>();
             return view && view->grid()->builtCount() >= std::min(services, 8);
         })) {
         state.SkipWithError("the catalogue did not show");

@@ -3,11 +3,11 @@
 #include "api/api_client.h"
 #include "api/outbox.h"
 #include "app/main_window.h"
-#include "app/page_routes.h"
+#include "app/page_navigator.h"
 #include "auth/preferences_store.h"
 #include "bench_support.h"
 #include "controls/lazy_grid.h"
-#include "desk/service_view.h"
+#include "desk/catalogue_page.h"
 #include "models/service.h"
 #include "utils/app_state.h"
 #include "widgets/app_context.h"
@@ -67,7 +67,7 @@ void BM_FirstFrame(benchmark::State& state)
     Fixture fixture;
     int built = 0;
     for (auto _ : state) {
-        auto* view = new ServiceView(fixture.context, fixture.user);
+        auto* view = new CataloguePage(fixture.context, fixture.user);
         view->resize(1236, 692);
         view->createServiceWidget(services);
         const QPixmap frame = view->grab();

@@ -8,8 +8,8 @@
 #include "app_harness.h"
 #include "bench_support.h"
 #include "controls/phone_input.h"
-#include "desk/add_clients.h"
 #include "desk/cart_page.h"
+#include "desk/client_intake.h"
 #include "fake_server.h"
 #include "shell/home_page.h"
 
@@ -42,13 +42,13 @@ void drain()
 }
 
 // A fresh cart page with one service and the intake filled in, ready for the press.
-AddClients* fillIntake(AppHarness& harness)
+ClientIntake* fillIntake(AppHarness& harness)
 {
     harness.appState.addToCart(std::make_shared<const Service>(bench::sampleService(0)));
     auto* home = harness.window()->findChild<HomePage*>();
     auto* cart = new CartPage(harness.window()->context(), home->user());
     harness.window()->pages().push(cart);
-    AddClients* form = cart->form();
+    ClientIntake* form = cart->form();
     QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("712345678"));
     form->setArrivalTime(QTime(13, 7));
     // With the server away the connection pool may drop a request now and then: ask again.
@@ -113,7 +113,7 @@ void BM_CompleteOrder(benchmark::State& state)
         // A receipt offered after a recorded order would cover the next cart page.
         for (QWidget* dialog : harness.window()->findChildren<QWidget*>(QStringLiteral("receiptDialog")))
             dialog->deleteLater();
-        AddClients* form = fillIntake(harness);
+        ClientIntake* form = fillIntake(harness);
         if (!form) {
             state.SkipWithError("the intake could not be filled");
             return;

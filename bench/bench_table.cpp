@@ -3,7 +3,7 @@
 // once, outside the timed loops.
 #include "api/api_client.h"
 #include "api/outbox.h"
-#include "app/page_routes.h"
+#include "app/page_navigator.h"
 #include "auth/preferences_store.h"
 #include "bench_support.h"
 #include "controls/paged_table.h"

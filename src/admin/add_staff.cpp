@@ -12,7 +12,7 @@
 #include "controls/toast.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 #include "widgets/navigator.h"
 #include "widgets/title_bar.h"
 

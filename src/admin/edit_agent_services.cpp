@@ -14,7 +14,7 @@
 #include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 #include "widgets/navigator.h"
 #include "widgets/title_bar.h"
 

@@ -9,7 +9,7 @@
 #include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 #include "widgets/location_field.h"
 #include "widgets/title_bar.h"
 

@@ -12,7 +12,7 @@
 #include "controls/toast.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "api/api_client.h"
 #include "api/outbox.h"
-#include "app/page_routes.h"
+#include "app/page_navigator.h"
 #include "auth/preferences_store.h"
 #include "controls/logo.h"
 #include "controls/snackbar.h"

@@ -6,8 +6,8 @@
 #include "controls/lottie_player.h"
 #include "controls/scroll_bar_style.h"
 #include "controls/wave_text.h"
-#include "desk/add_clients.h"
 #include "desk/cart_lines.h"
+#include "desk/client_intake.h"
 #include "desk/payment_sheet.h"
 #include "desk/recorded_order_payment.h"
 #include "models/number_text.h"
@@ -205,7 +205,7 @@ CartLines* CartPage::orders() const
     return m_orders;
 }
 
-AddClients* CartPage::form() const
+ClientIntake* CartPage::form() const
 {
     return m_form;
 }
@@ -249,12 +249,12 @@ void CartPage::refreshPanels()
             m_linesLayout->addWidget(m_orders);
         }
         if (!m_form) {
-            m_form = new AddClients(context(), m_user);
+            m_form = new ClientIntake(context(), m_user);
             m_formLayout->addWidget(m_form);
-            connect(m_form, &AddClients::orderDone, this,
+            connect(m_form, &ClientIntake::orderDone, this,
                     [this](const DeskOrder& order) { finishOrder(order, std::nullopt); });
-            connect(m_form, &AddClients::orderRecorded, this, &CartPage::payRecordedOrder);
-            connect(m_form, &AddClients::orderQueued, this, &CartPage::showFreshHome);
+            connect(m_form, &ClientIntake::orderRecorded, this, &CartPage::payRecordedOrder);
+            connect(m_form, &ClientIntake::orderQueued, this, &CartPage::showFreshHome);
         }
         leftStack->setCurrentWidget(m_linesPanel);
         rightStack->setCurrentIndex(1);

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <optional>
 
-class AddClients;
+class ClientIntake;
 class RecordedOrderPayment;
 struct RecordedOrder;
 class AnimatedPanel;
@@ -36,7 +36,7 @@ public:
 
     QToolButton* receiptButton() const { return m_receipt; }
     CartLines* orders() const;
-    AddClients* form() const;
+    ClientIntake* form() const;
     // The verification of the order just recorded, while it runs.
     RecordedOrderPayment* payment() const;
     // The total as shown after "KES ", or the notice that it cannot be computed.
@@ -76,6 +76,6 @@ private:
     QWidget* m_waveBox;
     WaveText* m_wave;
     QVBoxLayout* m_formLayout;
-    QPointer<AddClients> m_form;
+    QPointer<ClientIntake> m_form;
     QPointer<RecordedOrderPayment> m_payment;
 };

@@ -12,7 +12,7 @@
 #include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

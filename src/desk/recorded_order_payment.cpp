@@ -10,7 +10,7 @@
 #include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

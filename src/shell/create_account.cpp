@@ -16,7 +16,7 @@
 #include "utils/form_checks.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 #include "widgets/location_field.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"

@@ -34,7 +34,7 @@ constexpr HostedItem dashboard{u"Dashboard", u"insert_chart", HomePage::Hosted::
 constexpr HostedItem addAgent{u"Add Agent", u"add", HomePage::Hosted::AddAgent};
 constexpr HostedItem addServices{u"Add Services", u"storefront", HomePage::Hosted::AddServices};
 constexpr HostedItem addStore{u"Add Store", u"house", HomePage::Hosted::AddStore};
-constexpr HostedItem viewClients{u"View Clients", u"people", HomePage::Hosted::ClientsPage};
+constexpr HostedItem viewClients{u"View Clients", u"people", HomePage::Hosted::Clients};
 constexpr HostedItem orders{u"Orders", u"attach_file", HomePage::Hosted::Orders};
 constexpr HostedItem salesSummary{u"Sales Summary", u"attach_money", HomePage::Hosted::SalesSummary};
 constexpr HostedItem settingsItem{u"Settings", u"settings", HomePage::Hosted::Settings};

@@ -14,7 +14,7 @@ struct Store;
 
 // The ways from one screen to another, named by where they lead. Pages and widgets ask the
 // navigator of their context for the screen they lead to; the application builds the screens
-// (app/page_routes.h), so that no page includes another page and no widget includes a page.
+// (app/page_navigator.h), so that no page includes another page and no widget includes a page.
 class Navigator
 {
 public:
@@ -33,7 +33,7 @@ public:
         AddAgent,
         AddServices,
         AddStore,
-        ClientsPage,
+        Clients,
         Orders,
         SalesSummary,
         Settings

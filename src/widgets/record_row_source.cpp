@@ -1,7 +1,7 @@
 #include "widgets/record_row_source.h"
 
 #include "api/api_client.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 
 void sendRowChange(AppContext& context, const User& user, const QPointer<QWidget>& page, const Request& request,
                    const AnswerNotices& notices, QPointer<ConfirmDialog> confirmation, Navigator::Placement home)

@@ -10,10 +10,10 @@
 #include "controls/lazy_grid.h"
 #include "controls/network_image.h"
 #include "controls/toast.h"
-#include "desk/add_clients.h"
 #include "desk/cart_page.h"
 #include "desk/catalogue_card.h"
-#include "desk/service_view.h"
+#include "desk/catalogue_page.h"
+#include "desk/client_intake.h"
 #include "end_to_end_support.h"
 #include "reports/orders_page.h"
 #include "reports/queue_page.h"
@@ -53,7 +53,7 @@ namespace {
 const QString typedPhone = u"798765432"_s;
 const QString clientPhone = u"+254798765432"_s;
 
-CatalogueCard* serviceCard(ServiceView* catalogue, const QString& name)
+CatalogueCard* serviceCard(CataloguePage* catalogue, const QString& name)
 {
     for (CatalogueCard* card : catalogue->findChildren<CatalogueCard*>())
         if (card->isVisible() && card->service()->name == name)
@@ -126,7 +126,7 @@ int shownRow(PagedTable* table, int sourceColumn, const QString& text)
 }
 
 // The card of a service further down the catalogue: the grid builds the cards it shows.
-CatalogueCard* scrolledCard(ServiceView* catalogue, const QString& name)
+CatalogueCard* scrolledCard(CataloguePage* catalogue, const QString& name)
 {
     QScrollBar* bar = catalogue->grid()->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -186,9 +186,9 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     QVERIFY(toastText(&app).startsWith(u"Welcome "_s));
 
     // Two services from the catalogue into the cart.
-    auto* catalogue = home->findChild<ServiceView*>();
+    auto* catalogue = home->findChild<CataloguePage*>();
     QVERIFY(catalogue);
-    QTRY_COMPARE(catalogue->showing(), ServiceView::Showing::Grid);
+    QTRY_COMPARE(catalogue->showing(), CataloguePage::Showing::Grid);
     QCOMPARE(catalogue->shownServices().size(), 8);
     for (const QString& name : {u"Haircut"_s, u"Braiding"_s}) {
         QTRY_VERIFY(serviceCard(catalogue, name));
@@ -204,7 +204,7 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     auto* cart = qobject_cast<CartPage*>(harness.top());
     QCOMPARE(cart->totalText(), u"3,300.0"_s);
     QTRY_VERIFY(cart->form());
-    AddClients* form = cart->form();
+    ClientIntake* form = cart->form();
 
     QTest::keyClicks(child<QLineEdit>(form, u"clientPhoneField"_s), typedPhone);
     QCOMPARE(form->clientPhone(), clientPhone);
@@ -239,9 +239,9 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     auto* fresh = qobject_cast<HomePage*>(harness.top());
     QVERIFY(harness.appState.cart().isEmpty());
     QCOMPARE(child<CartButton>(fresh, u"cartButton"_s)->count(), 0);
-    auto* freshCatalogue = fresh->findChild<ServiceView*>();
+    auto* freshCatalogue = fresh->findChild<CataloguePage*>();
     QVERIFY(freshCatalogue);
-    QTRY_COMPARE(freshCatalogue->showing(), ServiceView::Showing::Grid);
+    QTRY_COMPARE(freshCatalogue->showing(), CataloguePage::Showing::Grid);
 
     // The orders page lists it on its first page (newest first); the phone is in the record, not in
     // a column.
@@ -321,7 +321,7 @@ void TestEndToEnd::serviceFromAddToNewPhoto()
 
     // The catalogue shows it with its photo.
     QTest::mouseClick(child(home, u"drawerItem_Dashboard"_s), Qt::LeftButton);
-    auto* catalogue = qobject_cast<ServiceView*>(home->hostedPage());
+    auto* catalogue = qobject_cast<CataloguePage*>(home->hostedPage());
     QVERIFY(catalogue);
     QTRY_VERIFY(scrolledCard(catalogue, name));
     CatalogueCard* card = serviceCard(catalogue, name);
@@ -337,7 +337,7 @@ void TestEndToEnd::serviceFromAddToNewPhoto()
     QTest::mouseClick(child<QPushButton>(edit, u"updateServiceButton"_s), Qt::LeftButton);
     QTRY_VERIFY(harness.topName() == u"homePage" && harness.top() != home);
     home = qobject_cast<HomePage*>(harness.top());
-    catalogue = qobject_cast<ServiceView*>(home->hostedPage());
+    catalogue = qobject_cast<CataloguePage*>(home->hostedPage());
     QTRY_VERIFY(scrolledCard(catalogue, name));
     card = serviceCard(catalogue, name);
     QCOMPARE(card->service()->amount, u"3000"_s);
@@ -357,7 +357,7 @@ void TestEndToEnd::serviceFromAddToNewPhoto()
     QTest::mouseClick(child<QPushButton>(sheet, u"updatePhotoButton"_s), Qt::LeftButton);
     QTRY_VERIFY(harness.topName() == u"homePage" && harness.top() != home);
     home = qobject_cast<HomePage*>(harness.top());
-    catalogue = qobject_cast<ServiceView*>(home->hostedPage());
+    catalogue = qobject_cast<CataloguePage*>(home->hostedPage());
     QTRY_VERIFY(scrolledCard(catalogue, name));
     card = serviceCard(catalogue, name);
     QVERIFY(card->photo()->address() != firstAddress);
@@ -375,8 +375,8 @@ void TestEndToEnd::passwordChangedAtAnotherDesk()
     MainWindow& app = harness.start();
     auto* home = signInAsOwner(harness);
     QVERIFY(home);
-    auto* catalogue = home->findChild<ServiceView*>();
-    QTRY_COMPARE(catalogue->showing(), ServiceView::Showing::Grid);
+    auto* catalogue = home->findChild<CataloguePage*>();
+    QTRY_COMPARE(catalogue->showing(), CataloguePage::Showing::Grid);
     QTRY_VERIFY(serviceCard(catalogue, u"Haircut"_s));
     QTest::mouseClick(child<QPushButton>(serviceCard(catalogue, u"Haircut"_s), u"addToCartButton"_s), Qt::LeftButton);
     QCOMPARE(harness.appState.cart().size(), 1);

@@ -5,7 +5,7 @@
 #include "app_harness.h"
 #include "controls/network_image.h"
 #include "desk/catalogue_card.h"
-#include "desk/service_view.h"
+#include "desk/catalogue_page.h"
 #include "end_to_end_support.h"
 #include "server_fixture.h"
 #include "server_options.h"
@@ -98,9 +98,9 @@ private Q_SLOTS:
         harness.settings.requestTimeoutS = 30;
         harness.start();
         QVERIFY(signInAsOwner(harness));
-        auto* catalogue = harness.top()->findChild<ServiceView*>();
+        auto* catalogue = harness.top()->findChild<CataloguePage*>();
         QVERIFY(catalogue);
-        QTRY_COMPARE(catalogue->showing(), ServiceView::Showing::Grid);
+        QTRY_COMPARE(catalogue->showing(), CataloguePage::Showing::Grid);
         QTRY_VERIFY(!catalogue->findChildren<CatalogueCard*>().isEmpty());
         NetworkImage* photo = catalogue->findChildren<CatalogueCard*>().constFirst()->photo();
         QVERIFY(photo->address().startsWith(u"https://127.0.0.1:"_s));

@@ -1,7 +1,7 @@
 // A new company from registration to its stores, through the application's own screens (offscreen)
 // against the bundled server on an empty temporary database, with places from its offline lookup.
 
-#include "admin/add_stores.h"
+#include "admin/add_store_page.h"
 #include "admin/edit_store.h"
 #include "admin/store_form.h"
 #include "admin/stores_page.h"
@@ -109,7 +109,7 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     for (int i = 0; i < tiles.size(); ++i)
         if (tiles[i]->title() == u"Add Store")
             home->drawer()->select(i);
-    auto* add = qobject_cast<AddStores*>(home->hostedPage());
+    auto* add = qobject_cast<AddStorePage*>(home->hostedPage());
     QVERIFY(add);
     QTest::keyClicks(add->form()->nameField()->lineEdit(), u"Wanjiku Westlands"_s);
     QVERIFY(pickBundledPlace(add->form()->locationField(), u"Westl"_s, u"Westlands"_s));

@@ -1,13 +1,13 @@
-#include "app/page_routes.h"
+#include "app/page_navigator.h"
 #include "app_harness.h"
 #include "controls/confirm_dialog.h"
 #include "controls/lazy_grid.h"
 #include "controls/network_image.h"
 #include "controls/toast.h"
 #include "desk/catalogue_card.h"
+#include "desk/catalogue_page.h"
 #include "desk/search_service.h"
 #include "desk/service_search_card.h"
-#include "desk/service_view.h"
 #include "fake_server.h"
 #include "shell/home_page.h"
 #include "ui_test_support.h"
@@ -111,7 +111,7 @@ private Q_SLOTS:
     void searchWithoutMatchSaysSo();
 
 private:
-    ServiceView* startCatalogue(const QString& type, const QByteArray& services);
+    CataloguePage* startCatalogue(const QString& type, const QByteArray& services);
 
     std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<AppHarness> m_harness;
@@ -135,13 +135,13 @@ void TestDeskCatalogue::cleanup()
     m_server.reset();
 }
 
-ServiceView* TestDeskCatalogue::startCatalogue(const QString& type, const QByteArray& services)
+CataloguePage* TestDeskCatalogue::startCatalogue(const QString& type, const QByteArray& services)
 {
     m_server->script("trevanda/fetch_services.php", FakeServer::Reply::json(services));
     m_harness->saveSession(QStringLiteral("Amina"), type, QStringLiteral("7"));
     m_harness->start();
     [&] { QTRY_COMPARE_WITH_TIMEOUT(m_harness->topName(), QStringLiteral("homePage"), 2000); }();
-    auto* view = m_harness->top()->findChild<ServiceView*>();
+    auto* view = m_harness->top()->findChild<CataloguePage*>();
     if (view)
         [&] { QVERIFY(m_server->waitForRequest("trevanda/fetch_services.php")); }();
     return view;
@@ -178,11 +178,11 @@ void TestDeskCatalogue::launchAsksForTheCatalogueFirst()
     QTRY_VERIFY(launch.window() && launch.window()->isVisible());
     QCOMPARE(m_harness->topName(), firstPage);
 
-    if (auto* view = m_harness->top()->findChild<ServiceView*>()) {
+    if (auto* view = m_harness->top()->findChild<CataloguePage*>()) {
         // Without the server, and with no catalogue kept from an earlier start, the page says so.
-        const ServiceView::Showing expected = cards      ? ServiceView::Showing::Grid
-                                              : serverUp ? ServiceView::Showing::Busy
-                                                         : ServiceView::Showing::Unreachable;
+        const CataloguePage::Showing expected = cards      ? CataloguePage::Showing::Grid
+                                                : serverUp ? CataloguePage::Showing::Busy
+                                                           : CataloguePage::Showing::Unreachable;
         QTRY_COMPARE(int(view->showing()), int(expected));
         QCOMPARE(view->shownServices().size(), cards);
     }
@@ -197,11 +197,11 @@ void TestDeskCatalogue::catalogueAnswers_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("showing");
     QTest::addColumn<int>("cards");
-    QTest::newRow("404: notice") << QByteArray("404") << int(ServiceView::Showing::Empty) << 0;
-    QTest::newRow("empty list: busy") << QByteArray(R"({"services":[]})") << int(ServiceView::Showing::Busy) << 0;
-    QTest::newRow("two services") << servicesJson(u"services", 2) << int(ServiceView::Showing::Grid) << 2;
-    QTest::newRow("broken: busy") << QByteArray(R"({"services":[{"id":5}]})") << int(ServiceView::Showing::Busy) << 0;
-    QTest::newRow("404 and a line break: busy") << QByteArray("404\n") << int(ServiceView::Showing::Busy) << 0;
+    QTest::newRow("404: notice") << QByteArray("404") << int(CataloguePage::Showing::Empty) << 0;
+    QTest::newRow("empty list: busy") << QByteArray(R"({"services":[]})") << int(CataloguePage::Showing::Busy) << 0;
+    QTest::newRow("two services") << servicesJson(u"services", 2) << int(CataloguePage::Showing::Grid) << 2;
+    QTest::newRow("broken: busy") << QByteArray(R"({"services":[{"id":5}]})") << int(CataloguePage::Showing::Busy) << 0;
+    QTest::newRow("404 and a line break: busy") << QByteArray("404\n") << int(CataloguePage::Showing::Busy) << 0;
 }
 
 void TestDeskCatalogue::catalogueAnswers()
@@ -209,7 +209,7 @@ void TestDeskCatalogue::catalogueAnswers()
     QFETCH(QByteArray, body);
     QFETCH(int, showing);
     QFETCH(int, cards);
-    ServiceView* view = startCatalogue(QStringLiteral("FrontOffice"), body);
+    CataloguePage* view = startCatalogue(QStringLiteral("FrontOffice"), body);
     QVERIFY(view);
     QCOMPARE(m_server->requestsTo("trevanda/fetch_services.php").first().fields,
              (QList<QPair<QString, QString>>{{"shop", "7"}}));
@@ -218,7 +218,7 @@ void TestDeskCatalogue::catalogueAnswers()
     QCOMPARE(int(view->showing()), showing);
     QCOMPARE(view->shownServices().size(), cards);
     auto* add = view->findChild<QPushButton*>(QStringLiteral("addServiceButton"));
-    QCOMPARE(add->isVisible(), showing == int(ServiceView::Showing::Empty));
+    QCOMPARE(add->isVisible(), showing == int(CataloguePage::Showing::Empty));
 }
 
 void TestDeskCatalogue::cardTexts_data()
@@ -273,7 +273,7 @@ void TestDeskCatalogue::cardTexts()
 
 void TestDeskCatalogue::addToCartTwice()
 {
-    ServiceView* view = startCatalogue(QStringLiteral("FrontOffice"), servicesJson(u"services", 1));
+    CataloguePage* view = startCatalogue(QStringLiteral("FrontOffice"), servicesJson(u"services", 1));
     QTRY_VERIFY(view->grid()->widgetAt(0));
     auto* add = view->grid()->widgetAt(0)->findChild<QPushButton*>(QStringLiteral("addToCartButton"));
     QTest::mouseClick(add, Qt::LeftButton);
@@ -300,7 +300,7 @@ void TestDeskCatalogue::roleRules()
     QFETCH(QString, type);
     QFETCH(QStringList, catalogueMenu);
     QFETCH(bool, cataloguePhotoOpens);
-    ServiceView* view = startCatalogue(type, servicesJson(u"services", 1));
+    CataloguePage* view = startCatalogue(type, servicesJson(u"services", 1));
     QTRY_VERIFY(view->grid()->widgetAt(0));
     auto* card = qobject_cast<CatalogueCard*>(view->grid()->widgetAt(0));
     QCOMPARE(actionNames(card->menuButton()), catalogueMenu);
@@ -326,7 +326,7 @@ void TestDeskCatalogue::roleRules()
 
 namespace {
 
-ConfirmDialog* pressDelete(ServiceView* view, int position)
+ConfirmDialog* pressDelete(CataloguePage* view, int position)
 {
     auto* card = qobject_cast<CatalogueCard*>(view->grid()->widgetAt(position));
     if (!card)
@@ -350,7 +350,7 @@ bool confirm(ConfirmDialog* dialog)
 
 void TestDeskCatalogue::deletingTwoRemovesExactlyThose()
 {
-    ServiceView* view = startCatalogue(QStringLiteral("SuperAdmin"), servicesJson(u"services", 4));
+    CataloguePage* view = startCatalogue(QStringLiteral("SuperAdmin"), servicesJson(u"services", 4));
     QTRY_COMPARE(view->grid()->builtCount(), 4);
     m_server->script("trevanda/delete_service.php", FakeServer::Reply::text("201"));
 
@@ -395,7 +395,7 @@ void TestDeskCatalogue::deleteAnswers()
     QFETCH(QString, colour);
     QFETCH(bool, deleted);
     QFETCH(bool, dialogOpen);
-    ServiceView* view = startCatalogue(QStringLiteral("SuperAdmin"), servicesJson(u"services", 3));
+    CataloguePage* view = startCatalogue(QStringLiteral("SuperAdmin"), servicesJson(u"services", 3));
     QTRY_COMPARE(view->grid()->builtCount(), 3);
     m_server->script("trevanda/delete_service.php", reply);
     QWidget* middle = view->grid()->widgetAt(1);
@@ -420,8 +420,8 @@ void TestDeskCatalogue::deleteAnswers()
 void TestDeskCatalogue::cardsAndPhotosOnlyForVisibleRows()
 {
     const QString images = m_server->baseUrl().toString() + QStringLiteral("photos/lazy-");
-    ServiceView* view = startCatalogue(QStringLiteral("FrontOffice"), servicesJson(u"services", 1000, images));
-    QTRY_COMPARE(view->showing(), ServiceView::Showing::Grid);
+    CataloguePage* view = startCatalogue(QStringLiteral("FrontOffice"), servicesJson(u"services", 1000, images));
+    QTRY_COMPARE(view->showing(), CataloguePage::Showing::Grid);
     QCOMPARE(view->grid()->count(), 1000);
     const int columns = 4;
     const int rowsInView = view->grid()->viewport()->height() / view->grid()->cellSide() + 1;

@@ -1,13 +1,13 @@
-#include "app/page_routes.h"
+#include "app/page_navigator.h"
 #include "app_harness.h"
 #include "controls/bottom_sheet.h"
 #include "controls/clock_time_picker.h"
 #include "controls/confirm_dialog.h"
 #include "controls/phone_input.h"
 #include "controls/toast.h"
-#include "desk/add_clients.h"
 #include "desk/cart_lines.h"
 #include "desk/cart_page.h"
+#include "desk/client_intake.h"
 #include "desk/mpesa_code_field.h"
 #include "desk/payment_sheet.h"
 #include "desk/recorded_order_payment.h"
@@ -119,7 +119,7 @@ private Q_SLOTS:
 
 private:
     CartPage* openCart(const QString& type, const QList<std::shared_ptr<const Service>>& lines);
-    AddClients* fillForm(CartPage* cart, const QString& code = QString());
+    ClientIntake* fillForm(CartPage* cart, const QString& code = QString());
     PaymentSheet* openSheet(CartPage* cart);
     // Confirms code in the payment sheet, both the amount check and the confirmation answering 201.
     void confirmInSheet(CartPage* cart, const QString& code);
@@ -166,9 +166,9 @@ CartPage* TestDeskCheckout::openCart(const QString& type, const QList<std::share
     return cart;
 }
 
-AddClients* TestDeskCheckout::fillForm(CartPage* cart, const QString& code)
+ClientIntake* TestDeskCheckout::fillForm(CartPage* cart, const QString& code)
 {
-    AddClients* form = cart->form();
+    ClientIntake* form = cart->form();
     QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("712345678"));
 
     form->selectTime();
@@ -258,7 +258,7 @@ void TestDeskCheckout::orderRequestAsTheServerExpects()
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     QVERIFY(m_server->waitForRequest("trevanda/fetch_shops.php"));
     QCOMPARE(m_server->requestsTo("trevanda/fetch_shops.php").first().fields, (Fields{{"shop", "7"}}));
-    AddClients* form = fillForm(cart);
+    ClientIntake* form = fillForm(cart);
     QCOMPARE(m_server->requestsTo("trevanda/search_employees.php").last().fields,
              (Fields{{"shop", "7"}, {"name", "Ja"}}));
     QCOMPARE(form->storeTitle(), QStringLiteral("Westlands"));
@@ -308,7 +308,7 @@ void TestDeskCheckout::arrivalTimeText()
 void TestDeskCheckout::missingFieldsSendNothing()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
-    AddClients* form = cart->form();
+    ClientIntake* form = cart->form();
     // A cancelled picker leaves the time unset.
     form->selectTime();
     cart->window()->findChild<ClockTimePicker*>()->findChild<QPushButton*>(QStringLiteral("timePickerCancel"))->click();
@@ -334,7 +334,7 @@ void TestDeskCheckout::paymentChoicesByRole()
     QFETCH(QString, type);
     QFETCH(bool, redo);
     CartPage* cart = openCart(type, {service(QStringLiteral("Haircut"), "1500")});
-    AddClients* form = cart->form();
+    ClientIntake* form = cart->form();
     auto* after = form->findChild<QRadioButton*>(QStringLiteral("payAfterRadio"));
     auto* redoButton = form->findChild<QRadioButton*>(QStringLiteral("payRedoRadio"));
     QVERIFY(after && !after->isChecked());
@@ -383,7 +383,7 @@ void TestDeskCheckout::orderAnswers()
     QFETCH(QString, snackbar);
     QFETCH(bool, recorded);
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
-    AddClients* form = fillForm(cart);
+    ClientIntake* form = fillForm(cart);
     m_server->script("trevanda/complete_order.php", reply);
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
     QCOMPARE(toastText(cart), QStringLiteral("Pay After"));
@@ -422,7 +422,7 @@ ConfirmDialog* TestDeskCheckout::refusalDialog()
 void TestDeskCheckout::codeGivenVerifiesAfterTheOrder()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
-    AddClients* form = fillForm(cart, QStringLiteral("qwe123rty9"));
+    ClientIntake* form = fillForm(cart, QStringLiteral("qwe123rty9"));
     QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"))->text(), QStringLiteral("QWE123RTY9"));
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
     m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
@@ -482,7 +482,7 @@ void TestDeskCheckout::recordedOrderOffersItsReceipt()
     QFETCH(QString, note);
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                               {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
-    AddClients* form = fillForm(cart, code);
+    ClientIntake* form = fillForm(cart, code);
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
     m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
     m_server->script("trevanda/order_by_ref.php", orderByRef);
@@ -515,7 +515,7 @@ void TestDeskCheckout::recordedOrderOffersItsReceipt()
 void TestDeskCheckout::sameCartSentAgainKeepsItsRef()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
-    AddClients* form = fillForm(cart);
+    ClientIntake* form = fillForm(cart);
     auto* button = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
     const char* path = "trevanda/complete_order.php";
     // A refusal keeps the form (no answer hands the order to the outbox, which sends it again
@@ -582,7 +582,7 @@ void TestDeskCheckout::refusedCodeAfterTheOrder()
     QFETCH(QString, message);
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                               {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "300")});
-    AddClients* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
+    ClientIntake* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
     m_server->script("pellarund/verify_payment.php", reply);
     m_server->script("pellarund/swallet_codes.php", check);
@@ -614,7 +614,7 @@ void TestDeskCheckout::refusedCodeAfterTheOrder()
 void TestDeskCheckout::tryAnotherCodeOnlyVerifies()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
-    AddClients* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
+    ClientIntake* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
     m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("202"));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
@@ -690,7 +690,7 @@ void TestDeskCheckout::refusedBeforeSending()
                               {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Odd"), amount)});
     QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500.0", "Odd | " + price}));
     QCOMPARE(cart->totalText(), total);
-    AddClients* form = fillForm(cart, code);
+    ClientIntake* form = fillForm(cart, code);
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
     QCOMPARE(toastText(cart), toast);
     QCOMPARE(toastColour(cart), colour);
@@ -702,7 +702,7 @@ void TestDeskCheckout::refusedBeforeSending()
 void TestDeskCheckout::invalidPhoneIsNotSent()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
-    AddClients* form = fillForm(cart);
+    ClientIntake* form = fillForm(cart);
     QLineEdit* phone = form->phoneInput()->lineEdit();
     phone->clear();
     QTest::keyClicks(phone, QStringLiteral("12345"));
@@ -720,7 +720,7 @@ void TestDeskCheckout::invalidPhoneIsNotSent()
 void TestDeskCheckout::clearingAgentSearchKeepsTheAgent()
 {
     CartPage* cart = openCart(QStringLiteral("Admin"), {service(QStringLiteral("Haircut"), "1500")});
-    AddClients* form = fillForm(cart);
+    ClientIntake* form = fillForm(cart);
     auto* field = form->findChild<QLineEdit*>(QStringLiteral("agentSearchField"));
     QCOMPARE(field->text(), QStringLiteral("Jane Wanjiru"));
     const qsizetype searches = m_server->requestsTo("trevanda/search_employees.php").size();
@@ -905,7 +905,7 @@ void TestDeskCheckout::confirmedCodePaysTheOrder()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     confirmInSheet(cart, QStringLiteral("ABC123XYZ9"));
-    AddClients* form = fillForm(cart);
+    ClientIntake* form = fillForm(cart);
     auto* code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
     QCOMPARE(code->text(), QStringLiteral("ABC123XYZ9"));
     QVERIFY(code->isReadOnly());
@@ -932,7 +932,7 @@ void TestDeskCheckout::confirmedCodeBelongsToTheCart()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     confirmInSheet(cart, QStringLiteral("ABC123XYZ9"));
-    AddClients* form = cart->form();
+    ClientIntake* form = cart->form();
     auto* code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
     QCOMPARE(code->text(), QStringLiteral("ABC123XYZ9"));
 

@@ -8,7 +8,7 @@
 
 #include "admin/add_agent_page.h"
 #include "admin/add_staff.h"
-#include "admin/add_stores.h"
+#include "admin/add_store_page.h"
 #include "admin/agents_page.h"
 #include "admin/contact_fields.h"
 #include "admin/edit_agent_services.h"
@@ -21,7 +21,7 @@
 #include "admin/store_form.h"
 #include "admin/stores_page.h"
 #include "admin/view_photo.h"
-#include "app/page_routes.h"
+#include "app/page_navigator.h"
 #include "auth/user_state.h"
 #include "controls/bar_chart.h"
 #include "controls/bottom_sheet.h"
@@ -31,13 +31,13 @@
 #include "controls/paged_table.h"
 #include "controls/phone_input.h"
 #include "controls/table_area.h"
-#include "desk/add_clients.h"
 #include "desk/cart_page.h"
 #include "desk/catalogue_card.h"
+#include "desk/catalogue_page.h"
+#include "desk/client_intake.h"
 #include "desk/mpesa_code_field.h"
 #include "desk/payment_sheet.h"
 #include "desk/search_service.h"
-#include "desk/service_view.h"
 #include "models/record_list.h"
 #include "reports/clients_page.h"
 #include "reports/orders_page.h"
@@ -48,7 +48,7 @@
 #include "shell/change_password.h"
 #include "shell/create_account.h"
 #include "shell/home_page.h"
-#include "shell/login.h"
+#include "shell/login_page.h"
 #include "ui_test_support.h"
 
 #include <QAction>
@@ -385,8 +385,8 @@ Screen catalogue()
             // Without an answer, and with no catalogue kept from before, the page says so and
             // offers to try again; otherwise the busy indicator stays.
             const bool away = cell.seen.outcome == Outcome::NoAnswer || cell.seen.status >= 500;
-            QTRY_COMPARE(home->findChild<ServiceView*>()->showing(),
-                         away ? ServiceView::Showing::Unreachable : ServiceView::Showing::Busy);
+            QTRY_COMPARE(home->findChild<CataloguePage*>()->showing(),
+                         away ? CataloguePage::Showing::Unreachable : CataloguePage::Showing::Busy);
         };
     };
     return screen;
@@ -420,7 +420,7 @@ Screen deleteService()
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
         QPointer<HomePage> home = s.open(new HomePage(s.context(), s.user));
-        QPointer<ServiceView> view = home->findChild<ServiceView*>();
+        QPointer<CataloguePage> view = home->findChild<CataloguePage*>();
         QTRY_COMPARE(view->grid()->builtCount(), 2);
         cell.kept = [view] {
             QVERIFY(view);
@@ -431,7 +431,7 @@ Screen deleteService()
         };
     };
     screen.send = [](Cell& cell) {
-        auto* view = cell.session->harness.top()->findChild<ServiceView*>();
+        auto* view = cell.session->harness.top()->findChild<CataloguePage*>();
         auto* card = qobject_cast<CatalogueCard*>(view->grid()->widgetAt(1));
         QVERIFY(card);
         for (QAction* action : card->menuButton()->menu()->actions())
@@ -488,7 +488,7 @@ std::function<void(Cell&)> fillIntake(const QString& code)
     return [code](Cell& cell) {
         Session& s = *cell.session;
         QPointer<CartPage> cart = openCart(s);
-        AddClients* form = cart->form();
+        ClientIntake* form = cart->form();
         QTest::keyClicks(form->phoneInput()->lineEdit(), u"712345678"_s);
         form->selectTime();
         auto* picker = cart->window()->findChild<ClockTimePicker*>();
@@ -525,7 +525,7 @@ std::function<void(Cell&)> fillIntake(const QString& code)
             QVERIFY(cart);
             QCOMPARE(s.harness.top(), cart.data());
             QCOMPARE(s.harness.appState.cart().size(), 1);
-            AddClients* form = cart->form();
+            ClientIntake* form = cart->form();
             QCOMPARE(form->clientPhone(), u"+254712345678"_s);
             QCOMPARE(form->chosenAgentName(), u"Jane Wanjiru"_s);
             QCOMPARE(form->findChild<QLineEdit*>(u"orderMpesaCodeField"_s)->text(), code);
@@ -615,7 +615,7 @@ Screen agentSearch()
         cell.kept = [&s, cart] {
             QVERIFY(cart);
             QCOMPARE(s.harness.top(), cart.data());
-            AddClients* form = cart->form();
+            ClientIntake* form = cart->form();
             QCOMPARE(form->findChild<QLineEdit*>(u"agentSearchField"_s)->text(), u"Ja"_s);
             QVERIFY(form->agentMatches().isEmpty());
             QVERIFY(!form->findChild<QWidget*>(u"agentMatch"_s));
@@ -1149,7 +1149,7 @@ Screen addStore()
     screen.paths = {u"trevanda/add_shop.php"_s};
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<AddStores> page = s.open(new AddStores(s.context(), s.user));
+        QPointer<AddStorePage> page = s.open(new AddStorePage(s.context(), s.user));
         StoreForm* form = page->form();
         QTest::keyClicks(form->nameField()->lineEdit(), u"Amani CBD"_s);
         pickPlace(s.server, form->locationField(), u"Kili"_s, kilimani, "-1.2906", "36.7829");
@@ -1164,7 +1164,7 @@ Screen addStore()
         };
     };
     screen.send = [](Cell& cell) {
-        auto* page = qobject_cast<AddStores*>(cell.session->harness.top());
+        auto* page = qobject_cast<AddStorePage*>(cell.session->harness.top());
         QTest::mouseClick(page->form()->button(), Qt::LeftButton);
     };
     screen.notice = storeNotice();
@@ -1258,7 +1258,7 @@ Screen placeLookupSuggestions()
     screen.loadingDialog = false;
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<AddStores> page = s.open(new AddStores(s.context(), s.user));
+        QPointer<AddStorePage> page = s.open(new AddStorePage(s.context(), s.user));
         cell.kept = [&s, page] {
             QVERIFY(page);
             QCOMPARE(s.harness.top(), page.data());
@@ -1270,7 +1270,7 @@ Screen placeLookupSuggestions()
         };
     };
     screen.send = [](Cell& cell) {
-        auto* page = qobject_cast<AddStores*>(cell.session->harness.top());
+        auto* page = qobject_cast<AddStorePage*>(cell.session->harness.top());
         QTest::keyClicks(page->form()->locationField()->field()->lineEdit(), u"K"_s);
     };
     return screen;
@@ -1284,7 +1284,7 @@ Screen placeLookupDetails()
     screen.setup = {{autocompletePath, FakeServer::Reply::json(placePredictions({kilimani}))}};
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<AddStores> page = s.open(new AddStores(s.context(), s.user));
+        QPointer<AddStorePage> page = s.open(new AddStorePage(s.context(), s.user));
         LocationField* location = page->form()->locationField();
         QTest::keyClicks(location->field()->lineEdit(), u"K"_s);
         QTRY_VERIFY(location->suggestionPanel()->isVisible());
@@ -1297,7 +1297,7 @@ Screen placeLookupDetails()
         };
     };
     screen.send = [](Cell& cell) {
-        auto* page = qobject_cast<AddStores*>(cell.session->harness.top());
+        auto* page = qobject_cast<AddStorePage*>(cell.session->harness.top());
         clickSuggestion(page->form()->locationField(), 0);
     };
     return screen;

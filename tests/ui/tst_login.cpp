@@ -1,7 +1,7 @@
 #include "app_harness.h"
 #include "controls/toast.h"
 #include "fake_server.h"
-#include "shell/login.h"
+#include "shell/login_page.h"
 #include "ui_test_support.h"
 
 #include <QLabel>

@@ -6,9 +6,9 @@
 #include "controls/empty_notice.h"
 #include "controls/phone_input.h"
 #include "controls/table_area.h"
-#include "desk/add_clients.h"
 #include "desk/cart_page.h"
-#include "desk/service_view.h"
+#include "desk/catalogue_page.h"
+#include "desk/client_intake.h"
 #include "desk/waiting_orders_page.h"
 #include "shell/collapsing_navigation_drawer.h"
 #include "shell/home_page.h"
@@ -67,9 +67,9 @@ const QByteArray twoServices =
     R"("amount":"250","image":null,"isChecked":false,"commision":"5"}]})";
 
 // Of the home page on top.
-ServiceView* catalogue(AppHarness& harness)
+CataloguePage* catalogue(AppHarness& harness)
 {
-    return harness.top()->findChild<ServiceView*>();
+    return harness.top()->findChild<CataloguePage*>();
 }
 
 OutboxStatus* homeStatus(AppHarness& harness)
@@ -103,7 +103,7 @@ private Q_SLOTS:
 private:
     void start(const QString& shop = QStringLiteral("7"));
     // A fresh cart of one service with its intake filled in; null when a step did not come.
-    AddClients* fillIntake(const QString& phone, const QString& agentText);
+    ClientIntake* fillIntake(const QString& phone, const QString& agentText);
     // Fills the intake of a fresh cart and presses "Complete Order".
     void pressCompleteOrder(const QString& code = QString());
     // Presses "Complete Order" while the server is away: the order is queued.
@@ -135,7 +135,7 @@ void TestOutbox::start(const QString& shop)
     QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
 }
 
-AddClients* TestOutbox::fillIntake(const QString& phone, const QString& agentText)
+ClientIntake* TestOutbox::fillIntake(const QString& phone, const QString& agentText)
 {
     m_harness->appState.addToCart(haircut());
     auto* home = qobject_cast<HomePage*>(m_harness->top());
@@ -143,7 +143,7 @@ AddClients* TestOutbox::fillIntake(const QString& phone, const QString& agentTex
         return nullptr;
     auto* cart = new CartPage(m_harness->window()->context(), home->user());
     m_harness->window()->pages().push(cart);
-    AddClients* form = cart->form();
+    ClientIntake* form = cart->form();
     QTest::keyClicks(form->phoneInput()->lineEdit(), phone);
     form->setArrivalTime(QTime(13, 7));
     if (!QTest::qWaitFor([form] { return form->findChild<QPushButton*>(QStringLiteral("storeLine")) != nullptr; }))
@@ -159,7 +159,7 @@ AddClients* TestOutbox::fillIntake(const QString& phone, const QString& agentTex
 
 void TestOutbox::pressCompleteOrder(const QString& code)
 {
-    AddClients* form = fillIntake(QStringLiteral("712345678"), QStringLiteral("Ja"));
+    ClientIntake* form = fillIntake(QStringLiteral("712345678"), QStringLiteral("Ja"));
     QVERIFY(form);
     if (!code.isEmpty())
         QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField")), code);
@@ -208,7 +208,7 @@ void TestOutbox::nextClientServedWhileTheServerIsAway()
     const int searchesBefore = int(m_server->requestsTo(QStringLiteral("trevanda/search_employees.php")).size());
 
     // Matched as the server matches: any case, anywhere in the name.
-    AddClients* form = fillIntake(QStringLiteral("798765432"), QStringLiteral("wAnJ"));
+    ClientIntake* form = fillIntake(QStringLiteral("798765432"), QStringLiteral("wAnJ"));
     QVERIFY(form);
     QCOMPARE(form->chosenStoreName(), QStringLiteral("Westlands"));
     QCOMPARE(form->chosenAgentId(), QStringLiteral("9"));
@@ -477,16 +477,16 @@ void TestOutbox::keptCatalogueShownOffline()
 {
     m_server->script("trevanda/fetch_services.php", FakeServer::Reply::json(twoServices));
     start();
-    QTRY_COMPARE(catalogue(*m_harness)->showing(), ServiceView::Showing::Grid);
+    QTRY_COMPARE(catalogue(*m_harness)->showing(), CataloguePage::Showing::Grid);
     QVERIFY(!catalogue(*m_harness)->offline());
     m_harness->app.reset();
     m_harness->api.reset();
 
     m_server->script("trevanda/fetch_services.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
     start();
-    ServiceView* view = catalogue(*m_harness);
+    CataloguePage* view = catalogue(*m_harness);
     QTRY_VERIFY(view->offline());
-    QCOMPARE(view->showing(), ServiceView::Showing::Grid);
+    QCOMPARE(view->showing(), CataloguePage::Showing::Grid);
     QCOMPARE(view->shownServices().size(), 2);
     QCOMPARE(view->shownServices().first()->name, std::optional<QString>(QStringLiteral("Haircut")));
     QVERIFY(view->offlineNotice()->isVisible());
@@ -512,8 +512,8 @@ void TestOutbox::retryWithoutAKeptCatalogue()
 {
     m_server->script("trevanda/fetch_services.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
     start();
-    ServiceView* view = catalogue(*m_harness);
-    QTRY_COMPARE(view->showing(), ServiceView::Showing::Unreachable);
+    CataloguePage* view = catalogue(*m_harness);
+    QTRY_COMPARE(view->showing(), CataloguePage::Showing::Unreachable);
     auto* retry = view->findChild<QPushButton*>("catalogueRetryButton");
     QVERIFY(retry->isVisible());
     bool said = false;
@@ -523,7 +523,7 @@ void TestOutbox::retryWithoutAKeptCatalogue()
 
     m_server->script("trevanda/fetch_services.php", FakeServer::Reply::json(twoServices));
     retry->click();
-    QTRY_COMPARE(view->showing(), ServiceView::Showing::Grid);
+    QTRY_COMPARE(view->showing(), CataloguePage::Showing::Grid);
     QCOMPARE(view->shownServices().size(), 2);
 }
 

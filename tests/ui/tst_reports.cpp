@@ -17,7 +17,7 @@
 #include "shell/home_page.h"
 #include "ui_test_support.h"
 #include "utils/report_format.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "admin/update_photo.h"
 #include "admin/view_photo.h"
 #include "api/photo_limits.h"
-#include "app/page_routes.h"
+#include "app/page_navigator.h"
 #include "controls/bottom_sheet.h"
 #include "controls/network_image.h"
 #include "shell/home_page.h"

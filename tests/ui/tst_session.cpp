@@ -7,7 +7,7 @@
 #include "controls/text_field.h"
 #include "fake_server.h"
 #include "models/service.h"
-#include "shell/login.h"
+#include "shell/login_page.h"
 #include "ui_test_support.h"
 #include "widgets/navigator.h"
 

@@ -5,7 +5,7 @@
 #include "utils/app_state.h"
 #include "utils/contrast.h"
 #include "utils/theme.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>

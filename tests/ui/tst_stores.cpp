@@ -1,6 +1,6 @@
 // The store pages against the fake server: adding a store, the stores table, editing and deleting.
 
-#include "admin/add_stores.h"
+#include "admin/add_store_page.h"
 #include "admin/edit_store.h"
 #include "admin/store_form.h"
 #include "admin/stores_page.h"
@@ -99,7 +99,7 @@ void TestStores::drawerAndMenuOpenTheStorePages()
         if (tiles[i]->title() == u"Add Store")
             home->drawer()->select(i);
     QCOMPARE(home->current(), HomePage::Hosted::AddStore);
-    QVERIFY(qobject_cast<AddStores*>(home->hostedPage()));
+    QVERIFY(qobject_cast<AddStorePage*>(home->hostedPage()));
 
     for (QAction* action : home->overflowMenu()->actions())
         if (action->text() == u"View Stores")
@@ -135,7 +135,7 @@ void TestStores::addStoreRefusesIncompleteDetails()
     QFETCH(bool, pick);
     QFETCH(QString, text);
     Session session;
-    auto* page = session.open(new AddStores(session.context(), session.user));
+    auto* page = session.open(new AddStorePage(session.context(), session.user));
     StoreForm* form = page->form();
     session.server.script(autocompletePath, Reply::json(placePredictions({{"Kilimani", "Nairobi", "p1"}})));
     Reply hanging = Reply::failing(FakeServer::Fault::Hang);
@@ -174,9 +174,9 @@ void TestStores::enterRunsTheButton()
     const auto store = std::make_shared<const Store>(
         Store{u"12"_s, 2, u"Amani Westlands"_s, u"2024-05-09"_s, u"Westlands"_s, u"-1.2676"_s, u"36.8108"_s});
     QWidget* page = edit ? static_cast<QWidget*>(session.open(new EditStore(session.context(), session.user, store)))
-                         : session.open(new AddStores(session.context(), session.user));
+                         : session.open(new AddStorePage(session.context(), session.user));
     StoreForm* form =
-        edit ? static_cast<EditStore*>(page)->updateStore()->form() : static_cast<AddStores*>(page)->form();
+        edit ? static_cast<EditStore*>(page)->updateStore()->form() : static_cast<AddStorePage*>(page)->form();
     session.server.script(autocompletePath, Reply::json(R"({"predictions":[]})"));
     session.server.script(addPath, Reply::text("201"));
     session.server.script(updatePath, Reply::text("201"));
@@ -254,7 +254,7 @@ void TestStores::addStoreAnswers()
     QFETCH(QString, snackbar);
     QFETCH(bool, cleared);
     Session session;
-    auto* page = session.open(new AddStores(session.context(), session.user));
+    auto* page = session.open(new AddStorePage(session.context(), session.user));
     StoreForm* form = page->form();
     typeName(form, u"Amani CBD"_s);
     pickPlace(session.server, form->locationField(), u"Kili"_s, {"Kilimani", "Nairobi", "p1"}, "-1.2906", "36.7829");

@@ -3,7 +3,7 @@
 
 #include "admin/add_agent_page.h"
 #include "admin/add_staff.h"
-#include "admin/add_stores.h"
+#include "admin/add_store_page.h"
 #include "admin/contact_fields.h"
 #include "admin/edit_agent_services.h"
 #include "admin/edit_store.h"
@@ -16,7 +16,7 @@
 #include "controls/phone_input.h"
 #include "controls/table_area.h"
 #include "shell/create_account.h"
-#include "shell/login.h"
+#include "shell/login_page.h"
 #include "ui_test_support.h"
 
 #include <QBuffer>
@@ -116,7 +116,7 @@ QPushButton* TestSubmitOnce::ready(const QString& form, const Reply& reply, QWid
         screen = page;
     } else if (form == u"add store") {
         path = u"trevanda/add_shop.php"_s;
-        auto* page = s.open(new AddStores(s.context(), s.user));
+        auto* page = s.open(new AddStorePage(s.context(), s.user));
         QTest::keyClicks(page->form()->nameField()->lineEdit(), u"Amani CBD"_s);
         pickPlace(s.server, page->form()->locationField(), u"Kil"_s, {"Kilimani", "Nairobi", "p1"}, "-1.2906",
                   "36.7829");

@@ -11,7 +11,7 @@
 #include "models/user.h"
 #include "scripted_file_chooser.h"
 #include "utils/colors.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 #include "widgets/location_field.h"
 
 #include <QColor>

@@ -9,12 +9,12 @@ class QPropertyAnimation;
 class StoreForm;
 
 // A new store of the company, hosted in the home page's body: the store form on a raised card.
-class AddStores : public Page
+class AddStorePage : public Page
 {
     Q_OBJECT
 
 public:
-    AddStores(AppContext& context, const User& user, QWidget* parent = nullptr);
+    AddStorePage(AppContext& context, const User& user, QWidget* parent = nullptr);
 
     StoreForm* form() const { return m_form; }
     QFrame* card() const { return m_card; }

@@ -46,12 +46,12 @@ QString arrivalTimeText(QTime time);
 // cart, whatever becomes of the code, and reports orderDone(), or orderRecorded() when a code is
 // still to be linked to the order; its page moves on. An order left to the outbox empties it too
 // (orderQueued()).
-class AddClients : public QWidget
+class ClientIntake : public QWidget
 {
     Q_OBJECT
 
 public:
-    AddClients(AppContext& context, const User& user, QWidget* parent = nullptr);
+    ClientIntake(AppContext& context, const User& user, QWidget* parent = nullptr);
 
     void fetchShops();
     void createShopWidgets(const QList<std::shared_ptr<const Store>>& stores);
@@ -66,7 +66,7 @@ public:
     // The button's action: checks the form and sends the order.
     void completeOrder();
     // mpesaCode: given, the recorded order is handed on to be paid with it.
-    void createClient(AppState& appState, const std::optional<QString>& mpesaCode);
+    void recordOrder(AppState& appState, const std::optional<QString>& mpesaCode);
     void clearTextFields();
     void collapse();
 

@@ -1,4 +1,4 @@
-#include "desk/add_clients.h"
+#include "desk/client_intake.h"
 
 #include "api/answer_readers.h"
 #include "api/api_client.h"
@@ -18,7 +18,7 @@
 #include "utils/cart_total.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -223,7 +223,7 @@ private:
     QColor m_text = Qt::white;
 };
 
-AddClients::AddClients(AppContext& context, const User& user, QWidget* parent)
+ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* parent)
     : QWidget(parent), m_context(context), m_user(user), m_pickedTime(QTime::currentTime()),
       m_heading(new QLabel(QStringLiteral("Attach Client"), this)),
       m_phone(new PhoneInput(QStringLiteral("Phone Number"), QStringLiteral("712345678"), QStringLiteral("KE"), this)),
@@ -245,7 +245,7 @@ AddClients::AddClients(AppContext& context, const User& user, QWidget* parent)
       m_paidNote(new QLabel(QStringLiteral("Paid: this code was confirmed for the cart"), this)),
       m_complete(new QPushButton(QStringLiteral("Complete Order"), this))
 {
-    setObjectName(QStringLiteral("addClients"));
+    setObjectName(QStringLiteral("clientIntake"));
     m_heading->setObjectName(QStringLiteral("attachClientHeading"));
     m_arrival->setObjectName(QStringLiteral("arrivalTimeText"));
     m_arrival->setAlignment(Qt::AlignCenter);
@@ -336,17 +336,17 @@ AddClients::AddClients(AppContext& context, const User& user, QWidget* parent)
     layout->addStretch(1);
 
     connect(m_phone, &PhoneInput::changed, this, [this](const QString& number) { m_clientPhone = number; });
-    connect(agentEdit, &QLineEdit::textEdited, this, &AddClients::search);
+    connect(agentEdit, &QLineEdit::textEdited, this, &ClientIntake::search);
     connect(clearAgent, &QAction::triggered, this, [agentEdit] {
         agentEdit->clear();
         agentEdit->clearFocus();
     });
     connect(m_payGroup, &QButtonGroup::idClicked, this, [this](int id) { m_payMode = PaymentMethod(id); });
-    connect(m_complete, &QPushButton::clicked, this, &AddClients::completeOrder);
+    connect(m_complete, &QPushButton::clicked, this, &ClientIntake::completeOrder);
     // The code stays confirmed on the payments server; only this cart stops using it.
     connect(m_removeCode, &QAction::triggered, this, [this] { m_context.appState.setConfirmedCode(std::nullopt); });
-    connect(&context.appState, &AppState::changed, this, &AddClients::showConfirmedCode);
-    connect(&context.appState, &AppState::darkModeChanged, this, &AddClients::applyTheme);
+    connect(&context.appState, &AppState::changed, this, &ClientIntake::showConfirmedCode);
+    connect(&context.appState, &AppState::darkModeChanged, this, &ClientIntake::applyTheme);
 
     m_storeChooser->setTitle(m_storeTitle);
     showConfirmedCode();
@@ -355,7 +355,7 @@ AddClients::AddClients(AppContext& context, const User& user, QWidget* parent)
     fetchShops();
 }
 
-bool AddClients::eventFilter(QObject* watched, QEvent* event)
+bool ClientIntake::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_timeRow && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -366,7 +366,7 @@ bool AddClients::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void AddClients::fetchShops()
+void ClientIntake::fetchShops()
 {
     m_context.api.send(endpoints::fetchShops(m_user.shop), this, [this](const Answer& answer) {
         KeptAnswers kept(m_context.settings.dataDir);
@@ -384,7 +384,7 @@ void AddClients::fetchShops()
     });
 }
 
-void AddClients::createShopWidgets(const QList<std::shared_ptr<const Store>>& stores)
+void ClientIntake::createShopWidgets(const QList<std::shared_ptr<const Store>>& stores)
 {
     m_stores = stores;
     QStringList names;
@@ -393,12 +393,12 @@ void AddClients::createShopWidgets(const QList<std::shared_ptr<const Store>>& st
     m_storeChooser->setStores(names);
 }
 
-void AddClients::collapse()
+void ClientIntake::collapse()
 {
     m_storeChooser->setExpanded(false);
 }
 
-void AddClients::search(const QString& name)
+void ClientIntake::search(const QString& name)
 {
     m_context.api.send(endpoints::searchAgents(m_user.shop, name), this, [this, name](const Answer& answer) {
         KeptAnswers kept(m_context.settings.dataDir);
@@ -418,7 +418,7 @@ void AddClients::search(const QString& name)
     });
 }
 
-void AddClients::showMatches()
+void ClientIntake::showMatches()
 {
     auto* layout = static_cast<QVBoxLayout*>(m_matches->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -443,7 +443,7 @@ void AddClients::showMatches()
     m_matchesBox->setVisible(!m_agentMatches.isEmpty());
 }
 
-void AddClients::chooseAgent(const std::shared_ptr<const AgentMatch>& agent)
+void ClientIntake::chooseAgent(const std::shared_ptr<const AgentMatch>& agent)
 {
     QLineEdit* edit = m_agentField->lineEdit();
     // Putting the name into the field must not start another search.
@@ -453,28 +453,28 @@ void AddClients::chooseAgent(const std::shared_ptr<const AgentMatch>& agent)
     m_chosenAgentName = agent->name;
     m_agentMatches.clear();
     // The row that was tapped is still delivering its click.
-    QTimer::singleShot(0, this, &AddClients::showMatches);
+    QTimer::singleShot(0, this, &ClientIntake::showMatches);
 }
 
-void AddClients::selectTime()
+void ClientIntake::selectTime()
 {
     ClockTimePicker::pick(this, m_pickedTime, m_context.appState.darkMode(),
                           [this](QTime time) { setArrivalTime(time); });
 }
 
-void AddClients::setArrivalTime(QTime time)
+void ClientIntake::setArrivalTime(QTime time)
 {
     m_pickedTime = time;
     m_arrivalTime = arrivalTimeText(time);
     m_arrival->setText(*m_arrivalTime);
 }
 
-std::optional<double> AddClients::getTotalAmount(const QList<std::shared_ptr<const Service>>& cart) const
+std::optional<double> ClientIntake::getTotalAmount(const QList<std::shared_ptr<const Service>>& cart) const
 {
     return cartTotal(cart);
 }
 
-void AddClients::showConfirmedCode()
+void ClientIntake::showConfirmedCode()
 {
     const std::optional<QString>& confirmed = m_context.appState.confirmedCode();
     QLineEdit* edit = m_codeField->lineEdit();
@@ -490,7 +490,7 @@ void AddClients::showConfirmedCode()
     m_paidNote->setVisible(m_showingConfirmedCode);
 }
 
-bool AddClients::readCode(std::optional<QString>& code)
+bool ClientIntake::readCode(std::optional<QString>& code)
 {
     if (const std::optional<QString>& confirmed = m_context.appState.confirmedCode()) {
         code = confirmed;
@@ -505,7 +505,7 @@ bool AddClients::readCode(std::optional<QString>& code)
     return true;
 }
 
-void AddClients::completeOrder()
+void ClientIntake::completeOrder()
 {
     if (!m_clientPhone || !m_arrivalTime || !m_chosenAgentName || !m_chosenAgentId || !m_chosenStoreName) {
         Toast::show(this, QStringLiteral("Please fill in all the required fields"), palette::redAccent);
@@ -525,10 +525,10 @@ void AddClients::completeOrder()
     if (!readCode(code))
         return;
     Toast::show(this, QStringLiteral("Pay After"), palette::white);
-    createClient(m_context.appState, code);
+    recordOrder(m_context.appState, code);
 }
 
-void AddClients::createClient(AppState& appState, const std::optional<QString>& mpesaCode)
+void ClientIntake::recordOrder(AppState& appState, const std::optional<QString>& mpesaCode)
 {
     const std::optional<double> total = getTotalAmount(appState.cart());
     if (!total)
@@ -601,7 +601,8 @@ void AddClients::createClient(AppState& appState, const std::optional<QString>& 
         });
 }
 
-void AddClients::recorded(AppState& appState, const std::optional<QString>& mpesaCode, const QString& ref, double total)
+void ClientIntake::recorded(AppState& appState, const std::optional<QString>& mpesaCode, const QString& ref,
+                            double total)
 {
     const DeskOrder desk{appState.cart(),
                          text(m_clientPhone),
@@ -621,7 +622,7 @@ void AddClients::recorded(AppState& appState, const std::optional<QString>& mpes
         Q_EMIT orderDone(desk);
 }
 
-void AddClients::leaveToOutbox()
+void ClientIntake::leaveToOutbox()
 {
     Toast::show(this,
                 QStringLiteral("The server cannot be reached: the order is saved and will be sent when the "
@@ -633,7 +634,7 @@ void AddClients::leaveToOutbox()
     Q_EMIT orderQueued();
 }
 
-void AddClients::clearTextFields()
+void ClientIntake::clearTextFields()
 {
     m_phone->clear();
     m_clientPhone.reset();
@@ -642,7 +643,7 @@ void AddClients::clearTextFields()
     m_arrival->clear();
 }
 
-void AddClients::resizeEvent(QResizeEvent* event)
+void ClientIntake::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const QWidget* top = window();
@@ -651,7 +652,7 @@ void AddClients::resizeEvent(QResizeEvent* event)
     m_matchesBox->setFixedHeight(qMax(80, top->height() * 20 / 100));
 }
 
-void AddClients::applyTheme()
+void ClientIntake::applyTheme()
 {
     const bool dark = m_context.appState.darkMode();
     const QColor textColour = dark ? QColor(Qt::white) : QColor(Qt::black);

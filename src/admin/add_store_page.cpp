@@ -1,4 +1,4 @@
-#include "admin/add_stores.h"
+#include "admin/add_store_page.h"
 
 #include "admin/store_form.h"
 #include "api/answer_readers.h"
@@ -9,7 +9,7 @@
 #include "controls/toast.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 #include "widgets/location_field.h"
 
 #include <QFrame>
@@ -18,12 +18,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-AddStores::AddStores(AppContext& context, const User& user, QWidget* parent)
+AddStorePage::AddStorePage(AppContext& context, const User& user, QWidget* parent)
     : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_card(new QFrame(this)),
       m_form(new StoreForm(context, QStringLiteral("Add Store"))),
       m_cardAnimation(new QPropertyAnimation(m_card, "geometry", this))
 {
-    setObjectName(QStringLiteral("addStores"));
+    setObjectName(QStringLiteral("addStorePage"));
     m_card->setObjectName(QStringLiteral("addStoreCard"));
     m_form->button()->setObjectName(QStringLiteral("addStoreButton"));
     m_shadow = DropShadow::attach(m_card, 12, 4, QColor(0, 0, 0, 90), 0);
@@ -41,10 +41,10 @@ AddStores::AddStores(AppContext& context, const User& user, QWidget* parent)
     layout->addWidget(scroll);
 
     m_cardAnimation->setDuration(1100);
-    connect(m_form, &StoreForm::submitted, this, &AddStores::submit);
+    connect(m_form, &StoreForm::submitted, this, &AddStorePage::submit);
 }
 
-void AddStores::submit()
+void AddStorePage::submit()
 {
     if (const std::optional<QString> problem = m_form->problem(true)) {
         Toast::show(this, *problem, palette::red);
@@ -53,7 +53,7 @@ void AddStores::submit()
     createStore();
 }
 
-void AddStores::createStore()
+void AddStorePage::createStore()
 {
     const LocationField* location = m_form->locationField();
     submit::hold(m_form->button());
@@ -70,14 +70,14 @@ void AddStores::createStore()
     });
 }
 
-QRect AddStores::cardGeometry() const
+QRect AddStorePage::cardGeometry() const
 {
     const QSize window = this->window()->size();
     const QSize card(qMin(width(), int(window.width() * 0.85)), qMin(height(), int(window.height() * 0.8)));
     return {QPoint((width() - card.width()) / 2, (height() - card.height()) / 2), card};
 }
 
-void AddStores::resizeEvent(QResizeEvent*)
+void AddStorePage::resizeEvent(QResizeEvent*)
 {
     const QSize window = this->window()->size();
     m_form->setHeadingSize(int(window.height() * 0.05), int(window.height() * 0.04));
@@ -95,7 +95,7 @@ void AddStores::resizeEvent(QResizeEvent*)
     applyTheme();
 }
 
-void AddStores::applyTheme()
+void AddStorePage::applyTheme()
 {
     const bool dark = darkMode();
     if (m_styledDark == dark)

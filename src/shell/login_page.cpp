@@ -1,4 +1,4 @@
-#include "shell/login.h"
+#include "shell/login_page.h"
 
 #include "api/answer_readers.h"
 #include "api/api_client.h"
@@ -12,7 +12,7 @@
 #include "controls/toast.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 

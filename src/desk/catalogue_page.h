@@ -24,7 +24,7 @@ class QPushButton;
 // Every catalogue the server gives is kept on disk for the shop. When the server does not answer,
 // the kept one shows under a notice saying it is offline and when it was saved; without one, the
 // page says the server cannot be reached and offers "Retry".
-class ServiceView : public QWidget
+class CataloguePage : public QWidget
 {
     Q_OBJECT
 
@@ -39,8 +39,8 @@ public:
     };
 
     // addServiceAction: the home page's, which makes "Add Services" the hosted page.
-    ServiceView(AppContext& context, const User& user, std::function<void()> addServiceAction = {},
-                QWidget* parent = nullptr);
+    CataloguePage(AppContext& context, const User& user, std::function<void()> addServiceAction = {},
+                  QWidget* parent = nullptr);
 
     void fetchServices();
     // One card entry per service, after those already shown; cards are built as they scroll into view.

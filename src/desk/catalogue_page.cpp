@@ -1,4 +1,4 @@
-#include "desk/service_view.h"
+#include "desk/catalogue_page.h"
 
 #include "api/answer_readers.h"
 #include "api/api_client.h"
@@ -14,7 +14,7 @@
 #include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 #include "widgets/navigator.h"
 
 #include <QHBoxLayout>
@@ -24,13 +24,14 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-ServiceView::ServiceView(AppContext& context, const User& user, std::function<void()> addServiceAction, QWidget* parent)
+CataloguePage::CataloguePage(AppContext& context, const User& user, std::function<void()> addServiceAction,
+                             QWidget* parent)
     : QWidget(parent), m_context(context), m_user(user), m_addService(std::move(addServiceAction)),
       m_stack(new QStackedLayout), m_busy(new QWidget(this)), m_grid(new LazyGrid(4, 16, this)),
       m_empty(new QWidget(this)), m_addButton(new QPushButton(QStringLiteral("Add Service"), m_empty)),
       m_unreachableBox(new QWidget(this)), m_offlineBar(new QWidget(this)), m_offlineText(new QLabel(m_offlineBar))
 {
-    setObjectName(QStringLiteral("serviceView"));
+    setObjectName(QStringLiteral("cataloguePage"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(8);
@@ -46,7 +47,7 @@ ServiceView::ServiceView(AppContext& context, const User& user, std::function<vo
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
                                              " border: none; border-radius: 6px; }")
                                   .arg(QColor::fromRgba(theme::primary).name()));
-        connect(button, &QPushButton::clicked, this, &ServiceView::retry);
+        connect(button, &QPushButton::clicked, this, &CataloguePage::retry);
         return button;
     };
     m_offlineBar->setObjectName(QStringLiteral("catalogueOfflineBar"));
@@ -110,7 +111,7 @@ ServiceView::ServiceView(AppContext& context, const User& user, std::function<vo
     fetchServices();
 }
 
-void ServiceView::fetchServices()
+void CataloguePage::fetchServices()
 {
     m_context.api.send(endpoints::fetchServices(m_user.shop), this, [this](const Answer& answer) {
         const ListAnswer<Service> list = readList<Service>(answer, endpoints::keys::services);
@@ -141,7 +142,7 @@ void ServiceView::fetchServices()
     });
 }
 
-void ServiceView::showKept()
+void CataloguePage::showKept()
 {
     // Cards already showing (live or kept) stay.
     if (!m_serviceCards.isEmpty())
@@ -162,14 +163,14 @@ void ServiceView::showKept()
     createServiceWidget(list.records);
 }
 
-void ServiceView::retry()
+void CataloguePage::retry()
 {
     m_unreachable = false;
     updateShowing();
     fetchServices();
 }
 
-void ServiceView::createServiceWidget(const QList<std::shared_ptr<const Service>>& services)
+void CataloguePage::createServiceWidget(const QList<std::shared_ptr<const Service>>& services)
 {
     for (const std::shared_ptr<const Service>& service : services)
         m_serviceCards.append({service, m_received++});
@@ -177,7 +178,7 @@ void ServiceView::createServiceWidget(const QList<std::shared_ptr<const Service>
     updateShowing();
 }
 
-QWidget* ServiceView::buildCard(int position)
+QWidget* CataloguePage::buildCard(int position)
 {
     if (position < 0 || position >= m_serviceCards.size())
         return nullptr;
@@ -191,7 +192,7 @@ QWidget* ServiceView::buildCard(int position)
     return card;
 }
 
-void ServiceView::removeItem(const std::shared_ptr<const Service>& service)
+void CataloguePage::removeItem(const std::shared_ptr<const Service>& service)
 {
     for (int i = 0; i < m_serviceCards.size(); ++i) {
         if (m_serviceCards.at(i).service != service)
@@ -204,7 +205,7 @@ void ServiceView::removeItem(const std::shared_ptr<const Service>& service)
     updateShowing();
 }
 
-void ServiceView::restore(const std::shared_ptr<const Service>& service)
+void CataloguePage::restore(const std::shared_ptr<const Service>& service)
 {
     const auto found = m_removed.constFind(service.get());
     if (found == m_removed.constEnd())
@@ -219,15 +220,15 @@ void ServiceView::restore(const std::shared_ptr<const Service>& service)
     updateShowing();
 }
 
-void ServiceView::forget(const std::shared_ptr<const Service>& service)
+void CataloguePage::forget(const std::shared_ptr<const Service>& service)
 {
     const Removed removed = m_removed.take(service.get());
     if (removed.card)
         removed.card->deleteLater();
 }
 
-void ServiceView::deleteService(AppState&, const std::shared_ptr<const Service>& service,
-                                QPointer<ConfirmDialog> dialog)
+void CataloguePage::deleteService(AppState&, const std::shared_ptr<const Service>& service,
+                                  QPointer<ConfirmDialog> dialog)
 {
     Dialogs::sendWithLoading(m_context.api, this, endpoints::deleteService(service->shop, service->id), this,
                              [this, service, dialog](const Answer& a) {
@@ -244,7 +245,7 @@ void ServiceView::deleteService(AppState&, const std::shared_ptr<const Service>&
                              });
 }
 
-ServiceView::Showing ServiceView::showing() const
+CataloguePage::Showing CataloguePage::showing() const
 {
     if (!m_serviceCards.isEmpty())
         return Showing::Grid;
@@ -253,7 +254,7 @@ ServiceView::Showing ServiceView::showing() const
     return m_isLoading ? Showing::Busy : Showing::Empty;
 }
 
-QList<std::shared_ptr<const Service>> ServiceView::shownServices() const
+QList<std::shared_ptr<const Service>> CataloguePage::shownServices() const
 {
     QList<std::shared_ptr<const Service>> services;
     for (const Entry& entry : m_serviceCards)
@@ -261,7 +262,7 @@ QList<std::shared_ptr<const Service>> ServiceView::shownServices() const
     return services;
 }
 
-void ServiceView::updateShowing()
+void CataloguePage::updateShowing()
 {
     switch (showing()) {
     case Showing::Busy:

@@ -1,8 +1,8 @@
-#include "app/page_routes.h"
+#include "app/page_navigator.h"
 
 #include "admin/add_agent_page.h"
 #include "admin/add_staff.h"
-#include "admin/add_stores.h"
+#include "admin/add_store_page.h"
 #include "admin/agents_page.h"
 #include "admin/edit_agent_services.h"
 #include "admin/edit_store.h"
@@ -14,8 +14,8 @@
 #include "controls/toast.h"
 #include "desk/cart_page.h"
 #include "desk/catalogue_card.h"
+#include "desk/catalogue_page.h"
 #include "desk/search_service.h"
-#include "desk/service_view.h"
 #include "desk/waiting_orders_page.h"
 #include "models/service.h"
 #include "reports/clients_page.h"
@@ -27,7 +27,7 @@
 #include "shell/change_password.h"
 #include "shell/create_account.h"
 #include "shell/home_page.h"
-#include "shell/login.h"
+#include "shell/login_page.h"
 #include "shell/settings_page.h"
 #include "shell/splash_home.h"
 #include "shell/splash_screen.h"
@@ -88,14 +88,14 @@ QWidget* PageNavigator::hosted(Hosted page, const User& user, std::function<void
 {
     switch (page) {
     case Hosted::Dashboard:
-        return new ServiceView(m_context, user, std::move(addService));
+        return new CataloguePage(m_context, user, std::move(addService));
     case Hosted::AddAgent:
         return new AddAgentPage(m_context, user);
     case Hosted::AddServices:
         return new ServiceFormPage(m_context, user);
     case Hosted::AddStore:
-        return new AddStores(m_context, user);
-    case Hosted::ClientsPage:
+        return new AddStorePage(m_context, user);
+    case Hosted::Clients:
         return new ClientsPage(m_context, user);
     case Hosted::Orders:
         return new OrdersPage(m_context, user);
@@ -104,7 +104,7 @@ QWidget* PageNavigator::hosted(Hosted page, const User& user, std::function<void
     case Hosted::Settings:
         return new SettingsPage(m_context, user);
     }
-    return new ServiceView(m_context, user, std::move(addService));
+    return new CataloguePage(m_context, user, std::move(addService));
 }
 
 void PageNavigator::open(Screen screen, const User& user, Placement placement)

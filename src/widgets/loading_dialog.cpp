@@ -1,4 +1,4 @@
-#include "widgets/dialogs.h"
+#include "widgets/loading_dialog.h"
 
 #include "controls/busy_indicator.h"
 #include "utils/theme.h"
