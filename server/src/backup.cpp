@@ -106,6 +106,22 @@ private:
     QString m_error;
 };
 
+// Writes the file's pages to the disk a slice at a time before the final fsync: a copy of several
+// hundred megabytes flushed at once would hold up, for a second or more, every commit the running
+// server makes on the same disk.
+void flushGradually(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    constexpr off_t slice = 8 * 1024 * 1024;
+    const off_t size = ::lseek(descriptor, 0, SEEK_END);
+    for (off_t offset = 0; offset < size; offset += slice)
+        ::sync_file_range(descriptor, offset, slice,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    ::close(descriptor);
+}
+
 bool syncPath(const QString& path, int flags)
 {
     const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
@@ -171,6 +187,8 @@ std::optional<Contents> copyInto(sqlite3* source, const QString& path, QString& 
         error = QStringLiteral("cannot open %1: %2").arg(path, destination.error());
         return std::nullopt;
     }
+    // The copy is made durable once, gradually, before it is renamed (finishCopy).
+    destination.column("PRAGMA synchronous = OFF");
     sqlite3_backup* copy = sqlite3_backup_init(destination.handle(), "main", source, "main");
     if (!copy) {
         error = QStringLiteral("cannot start the copy: %1").arg(destination.error());
@@ -186,7 +204,8 @@ std::optional<Contents> copyInto(sqlite3* source, const QString& path, QString& 
     } while (step == SQLITE_OK || step == SQLITE_BUSY || step == SQLITE_LOCKED);
     const int finished = sqlite3_backup_finish(copy);
     if (step != SQLITE_DONE || finished != SQLITE_OK) {
-        error = QStringLiteral("the copy failed: %1").arg(QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : finished)));
+        error = QStringLiteral("the copy failed: %1")
+                    .arg(QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : finished)));
         return std::nullopt;
     }
     // The pages came with the source's write-ahead-log mode; a copy is a single file.
@@ -194,6 +213,7 @@ std::optional<Contents> copyInto(sqlite3* source, const QString& path, QString& 
         error = QStringLiteral("cannot make the copy a single file: %1").arg(destination.error());
         return std::nullopt;
     }
+    flushGradually(path);
     QString why;
     const auto contents = readContents(destination, why);
     if (!contents)
@@ -204,8 +224,8 @@ std::optional<Contents> copyInto(sqlite3* source, const QString& path, QString& 
 std::optional<Copy> finishCopy(TemporaryFile& temporary, const QString& target, const Contents& contents,
                                QString& error)
 {
-    if (!syncPath(temporary.path(), O_RDONLY) || ::rename(QFile::encodeName(temporary.path()).constData(),
-                                                          QFile::encodeName(target).constData()) != 0) {
+    if (!syncPath(temporary.path(), O_RDONLY) ||
+        ::rename(QFile::encodeName(temporary.path()).constData(), QFile::encodeName(target).constData()) != 0) {
         error = QStringLiteral("cannot write %1: %2").arg(target, systemError());
         return std::nullopt;
     }
@@ -322,7 +342,8 @@ std::optional<Restored> restoreDatabase(const QString& file, const QString& data
         // The log may hold committed changes of a server that stopped without closing: it goes
         // with its database. The shared-memory index is rebuilt from them when opened.
         if (QFileInfo::exists(kept) || !moveIfThere(database + QStringLiteral("-wal"), kept + QStringLiteral("-wal")) ||
-            !moveIfThere(database + QStringLiteral("-journal"), kept + QStringLiteral("-journal")) || !moveIfThere(database, kept)) {
+            !moveIfThere(database + QStringLiteral("-journal"), kept + QStringLiteral("-journal")) ||
+            !moveIfThere(database, kept)) {
             error = QStringLiteral("cannot move the present database aside to %1: %2").arg(kept, systemError());
             return std::nullopt;
         }

@@ -126,7 +126,8 @@ std::optional<backup::Copy> makeCopy(const ServerOptions& options, const QString
 
 QString copyText(const backup::Copy& copy)
 {
-    return QStringLiteral("%1: %2, %3").arg(copy.path, backup::sizeText(copy.bytes), backup::contentsText(copy.contents));
+    return QStringLiteral("%1: %2, %3")
+        .arg(copy.path, backup::sizeText(copy.bytes), backup::contentsText(copy.contents));
 }
 
 const QRegularExpression& copyName()
@@ -188,7 +189,8 @@ int restore(const ServerOptions& options, const QString& file)
         printError(QStringLiteral("nothing restored: %1").arg(error));
         return 1;
     }
-    std::printf("Restored %s into %s: %s\n", qPrintable(file), qPrintable(QFileInfo(options.database).absoluteFilePath()),
+    std::printf("Restored %s into %s: %s\n", qPrintable(file),
+                qPrintable(QFileInfo(options.database).absoluteFilePath()),
                 qPrintable(backup::contentsText(restored->contents)));
     if (!restored->keptPath.isEmpty())
         std::printf("The database it replaced is kept as %s\n", qPrintable(restored->keptPath));

@@ -19,7 +19,8 @@ std::unique_ptr<UseLock> UseLock::take(const QString& databasePath, Mode mode, Q
     // restore run with sudo) must not keep the service's user from taking it.
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (descriptor < 0) {
-        error = QStringLiteral("cannot open the lock file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        error =
+            QStringLiteral("cannot open the lock file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return nullptr;
     }
     const int operation = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
@@ -31,10 +32,11 @@ std::unique_ptr<UseLock> UseLock::take(const QString& databasePath, Mode mode, Q
         const int cause = errno;
         ::close(descriptor);
         if (cause == EWOULDBLOCK)
-            error = mode == Mode::Shared
-                        ? QStringLiteral("a restore of %1 is under way; start the server once it is done").arg(databasePath)
-                        : QStringLiteral("a server is using %1; stop it first (systemctl stop tallowick-server)")
-                              .arg(databasePath);
+            error =
+                mode == Mode::Shared
+                    ? QStringLiteral("a restore of %1 is under way; start the server once it is done").arg(databasePath)
+                    : QStringLiteral("a server is using %1; stop it first (systemctl stop tallowick-server)")
+                          .arg(databasePath);
         else
             error = QStringLiteral("cannot lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(cause)));
         return nullptr;
