@@ -47,8 +47,6 @@ struct Running
             qFatal("cannot start the server: %s", qPrintable(error));
         server->context().clock = [] { return testNow; };
     }
-    QString database() const { return server ? server->context().options.database : dir.filePath(u"tallowick.sqlite"_s); }
-
     QTemporaryDir dir;
     std::unique_ptr<TallowickServer> server;
 };
@@ -125,8 +123,8 @@ protected:
         const qint64 agent =
             db->scalar(u"SELECT id FROM agents WHERE shop_id = 1 ORDER BY id LIMIT 1"_s).value_or(0).toLongLong();
         QList<qint64> services;
-        if (auto query = db->exec(u"SELECT service_id FROM agent_services WHERE agent_id = ? ORDER BY service_id"_s,
-                                  {agent}))
+        if (auto query =
+                db->exec(u"SELECT service_id FROM agent_services WHERE agent_id = ? ORDER BY service_id"_s, {agent}))
             while (query->next() && services.size() < 3)
                 services << query->value(0).toLongLong();
         for (int n = 0; !m_stop; ++n) {
@@ -191,11 +189,10 @@ class TestServerBackup : public QObject
 private Q_SLOTS:
     void backupWhileDesksRecord()
     {
-        Running fixture(
-            [](ServerOptions& options) {
-                options.seedDemo = true;
-                options.seedVolume = 5000;
-            });
+        Running fixture([](ServerOptions& options) {
+            options.seedDemo = true;
+            options.seedVolume = 5000;
+        });
         const QString database = fixture.server->context().options.database;
         std::atomic<bool> stop{false};
         std::vector<std::unique_ptr<Desk>> desks;
@@ -401,15 +398,16 @@ private Q_SLOTS:
         QStringList report;
         const QDateTime night(QDate(2024, 6, 15), QTime(2, 5));
         QCOMPARE(backup_commands::scheduledBackup(broken, night, report), ScheduledOutcome::Failed);
-        QCOMPARE(report, QStringList{u"error: the scheduled backup failed: cannot create the folder "_s +
-                                     broken.backupFolder});
+        QCOMPARE(report,
+                 QStringList{u"error: the scheduled backup failed: cannot create the folder "_s + broken.backupFolder});
         QCOMPARE(backup_commands::lastFailure(options),
                  u"at 2024-06-15 02:05:00: cannot create the folder "_s + broken.backupFolder);
 
         report.clear();
         QCOMPARE(backup_commands::scheduledBackup(options, night.addSecs(3600), report), ScheduledOutcome::Made);
         QCOMPARE(report.value(0), u"error: the previous scheduled backup failed: at 2024-06-15 02:05:00: cannot create "
-                                  u"the folder "_s + broken.backupFolder);
+                                  u"the folder "_s +
+                                      broken.backupFolder);
         QVERIFY(!backup_commands::lastFailure(options));
         QCOMPARE(QDir(options.backupFolder).entryList(QDir::Files).size(), 3);
     }
@@ -430,8 +428,8 @@ private Q_SLOTS:
         const CommandResult made = runCommand({u"backup"_s, file, u"--db"_s, database});
         QCOMPARE(made.status, 0);
         QVERIFY2(made.out.startsWith(u"Backed up to "_s + file + u": "_s), qPrintable(made.out));
-        QVERIFY2(made.out.contains(u"%1 orders, %2 payments, 3 users (schema version %3)"_s.arg(orders, payments).arg(
-                     Database::newestSchemaVersion())),
+        QVERIFY2(made.out.contains(u"%1 orders, %2 payments, 3 users (schema version %3)"_s.arg(orders, payments)
+                                       .arg(Database::newestSchemaVersion())),
                  qPrintable(made.out));
         QVERIFY2(made.out.contains(u"The copy passed the integrity check; only its owner can read it."_s),
                  qPrintable(made.out));
@@ -476,14 +474,16 @@ private Q_SLOTS:
             startCommand({u"--db"_s, database, u"--listen"_s, u"127.0.0.1:0"_s, u"--pbkdf2-iterations"_s, u"1000"_s}));
         QString out;
         QString err;
-        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(server->readAllStandardOutput())).contains(u"Listening on"_s),
-                                 20000);
-        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(server->readAllStandardError())).contains(u"backup"_s), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (out += QString::fromUtf8(server->readAllStandardOutput())).contains(u"Listening on"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(server->readAllStandardError())).contains(u"backup"_s),
+                                 5000);
         server->terminate();
         server->waitForFinished(10000);
-        QVERIFY2(err.contains(u"error the last scheduled backup failed at 2024-06-11 02:03:00: cannot create the folder "
-                              u"/var/backups/tallowick-server - see: journalctl -u tallowick-server-backup"_s),
-                 qPrintable(err));
+        QVERIFY2(
+            err.contains(u"error the last scheduled backup failed at 2024-06-11 02:03:00: cannot create the folder "
+                         u"/var/backups/tallowick-server - see: journalctl -u tallowick-server-backup"_s),
+            qPrintable(err));
     }
 };
 

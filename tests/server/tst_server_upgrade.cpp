@@ -68,8 +68,9 @@ const char* const ordersSql =
     "CASE WHEN pay_mode = 'Redo' THEN 0 ELSE amount_cents END, pay_mode, channel, approved FROM orders ORDER BY id";
 const char* const linesSql = "SELECT * FROM order_lines ORDER BY id";
 const char* const paymentsSql = "SELECT * FROM payments ORDER BY id";
-const char* const usersSql = "SELECT id, shop_id, name, email, phone, role, commission, archived, created_at FROM users "
-                             "ORDER BY id";
+const char* const usersSql =
+    "SELECT id, shop_id, name, email, phone, role, commission, archived, created_at FROM users "
+    "ORDER BY id";
 const char* const othersSql =
     "SELECT 'shop', id, name, email FROM shops UNION ALL SELECT 'store', id, shop_id, name FROM stores UNION ALL "
     "SELECT 'service', id, name, amount_cents FROM services UNION ALL SELECT 'agent', id, name, email FROM agents "
@@ -148,7 +149,8 @@ private Q_SLOTS:
         // The migrated database serves: the owner signs in and reads the shop's orders, numbers kept.
         QVERIFY(setStaffPassword(fixture.server->context(), u"owner@amani.example"_s, u"amani-owner-pass"_s));
         QCOMPARE(fixture.signIn(u"owner@amani.example"_s, u"amani-owner-pass"_s).status, 200);
-        const auto answer = readList<Order>(fixture.call(endpoints::fetchOrdersDesktop(u"1"_s)), endpoints::keys::orders);
+        const auto answer =
+            readList<Order>(fixture.call(endpoints::fetchOrdersDesktop(u"1"_s)), endpoints::keys::orders);
         QStringList numbers;
         for (const auto& order : answer.records)
             numbers << order->order.value_or(QString());
