@@ -302,6 +302,11 @@ std::optional<Restored> restoreDatabase(const QString& file, const QString& data
                                         QString& error)
 {
     const QString database = QFileInfo(databasePath).absoluteFilePath();
+    // A new machine may have no database yet, nor its folder.
+    if (!QDir().mkpath(QFileInfo(database).absolutePath())) {
+        error = QStringLiteral("cannot create the folder %1").arg(QFileInfo(database).absolutePath());
+        return std::nullopt;
+    }
     const auto lock = UseLock::take(database, UseLock::Mode::Exclusive, error);
     if (!lock)
         return std::nullopt;

@@ -173,7 +173,10 @@ int backup(const ServerOptions& options, const QString& file)
         return 1;
     }
     std::printf("Backed up to %s\n", qPrintable(copyText(*copy)));
-    std::printf("The copy passed the integrity check; only its owner can read it.\n");
+    if (isPostgres(options.database))
+        std::printf("pg_dump made the copy (custom format, for pg_restore); only its owner can read it.\n");
+    else
+        std::printf("The copy passed the integrity check; only its owner can read it.\n");
     return 0;
 }
 

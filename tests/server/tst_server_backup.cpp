@@ -294,6 +294,13 @@ private Q_SLOTS:
         QCOMPARE(rows(database, usersSql), users);
         QCOMPARE(rows(database, paymentsSql), payments);
         QCOMPARE(rows(database, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
+
+        // A new machine: no database, not even its folder.
+        const QString elsewhere = dir.filePath(u"new-machine/data/tallowick.sqlite"_s);
+        const auto onNewMachine = backup::restoreDatabase(copyPath, elsewhere, testNow, error);
+        QVERIFY2(onNewMachine, qPrintable(error));
+        QVERIFY(onNewMachine->keptPath.isEmpty());
+        QCOMPARE(rows(elsewhere, ordersSql), orders);
     }
 
     void restoreRefuses_data()

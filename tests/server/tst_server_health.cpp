@@ -17,7 +17,7 @@ class TestServerHealth : public QObject
 private Q_SLOTS:
     void health()
     {
-        ServerFixture fixture({}, true);
+        ServerFixture fixture;
         const QString database = fixture.server->context().options.database;
         const RawAnswer healthy = fixture.raw("GET", u"healthz"_s, {});
         QCOMPARE(healthy.status, 200);
