@@ -179,8 +179,9 @@ std::optional<Contents> readContents(const Connection& db, QString& error)
     return contents;
 }
 
-// Copies source whole into the empty file at path and checks the result there.
-std::optional<Contents> copyInto(sqlite3* source, const QString& path, QString& error)
+// Copies source whole into the empty file at path and checks the result there; a check that fails
+// is told after unsound.
+std::optional<Contents> copyInto(sqlite3* source, const QString& path, QString& error, const QString& unsound)
 {
     const Connection destination(path, SQLITE_OPEN_READWRITE);
     if (!destination.handle()) {
@@ -217,7 +218,7 @@ std::optional<Contents> copyInto(sqlite3* source, const QString& path, QString& 
     QString why;
     const auto contents = readContents(destination, why);
     if (!contents)
-        error = QStringLiteral("the copy is not sound: %1").arg(why);
+        error = unsound + why;
     return contents;
 }
 
@@ -268,7 +269,7 @@ std::optional<Copy> copyDatabase(sqlite3* source, const QString& target, QString
         error = QStringLiteral("cannot write beside %1: %2").arg(absolute, temporary.error());
         return std::nullopt;
     }
-    const auto contents = copyInto(source, temporary.path(), error);
+    const auto contents = copyInto(source, temporary.path(), error, QStringLiteral("the copy is not sound: "));
     if (!contents)
         return std::nullopt;
     return finishCopy(temporary, absolute, *contents, error);
@@ -321,6 +322,7 @@ std::optional<Restored> restoreDatabase(const QString& file, const QString& data
         error = QStringLiteral("cannot write beside %1: %2").arg(database, temporary.error());
         return std::nullopt;
     }
+    std::optional<Contents> contents;
     {
         const Connection source(file, SQLITE_OPEN_READONLY);
         if (!source.handle()) {
@@ -328,15 +330,14 @@ std::optional<Restored> restoreDatabase(const QString& file, const QString& data
             return std::nullopt;
         }
         QString why;
-        if (!copyInto(source.handle(), temporary.path(), why)) {
+        contents = copyInto(source.handle(), temporary.path(), why, {});
+        if (!contents) {
             error = QStringLiteral("%1 cannot be restored: %2").arg(file, why);
             return std::nullopt;
         }
     }
-    QString why;
-    const auto contents = checkDatabaseFile(temporary.path(), why);
-    if (!contents) {
-        error = QStringLiteral("%1 cannot be restored: %2").arg(file, why);
+    if (!syncPath(temporary.path(), O_RDONLY)) {
+        error = QStringLiteral("cannot write beside %1: %2").arg(database, systemError());
         return std::nullopt;
     }
     takeOwnerOf(temporary.path(), database);
