@@ -281,6 +281,15 @@ std::optional<Copy> copyDatabaseFile(const QString& sourcePath, const QString& t
         error = QStringLiteral("there is no database at %1").arg(sourcePath);
         return std::nullopt;
     }
+    // Renaming the copy over the database, its log or its lock would pull them from under the
+    // servers that use them.
+    const QString database = QFileInfo(sourcePath).canonicalFilePath();
+    const QString into =
+        QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath() + u'/' + QFileInfo(target).fileName();
+    if (into == database || into.startsWith(database + u'-') || into == database + QStringLiteral(".lock")) {
+        error = QStringLiteral("%1 is the database itself or one of its files; name another file").arg(target);
+        return std::nullopt;
+    }
     const Connection source(sourcePath, SQLITE_OPEN_READONLY);
     if (!source.handle()) {
         error = QStringLiteral("cannot open %1: %2").arg(sourcePath, source.error());

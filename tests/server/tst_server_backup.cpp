@@ -442,6 +442,14 @@ private Q_SLOTS:
         QVERIFY2(made.out.contains(u"The copy passed the integrity check; only its owner can read it."_s),
                  qPrintable(made.out));
         QCOMPARE(modeOf(file), 0600);
+        // Never over the database it copies.
+        for (const QString& itself : {database, database + u"-wal"_s}) {
+            const CommandResult over = runCommand({u"backup"_s, itself, u"--db"_s, database});
+            QCOMPARE(over.status, 1);
+            QVERIFY2(over.err.contains(u"is the database itself or one of its files; name another file"_s),
+                     qPrintable(over.err));
+        }
+        QCOMPARE(rows(database, u"PRAGMA integrity_check"_s), QStringList{u"ok"_s});
 
         const CommandResult refused = runCommand({u"restore"_s, file, u"--db"_s, database});
         QCOMPARE(refused.status, 1);
