@@ -95,7 +95,7 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Registered first, so the palette is settled before any page restyles on the same change.
     connect(&appState, &AppState::darkModeChanged, this, &MainWindow::applyTheme);
-    appState.setDarkMode(preferences.flag(QStringLiteral("dark")).value_or(true));
+    appState.setDarkMode(preferences.darkMode().value_or(true));
     applyTheme();
     // Routed before the window first shows: with a saved session, the home page and the requests
     // of its first page come before any frame is drawn.

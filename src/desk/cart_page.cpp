@@ -328,7 +328,7 @@ void CartPage::placePanels(bool animate)
 void CartPage::applyTheme()
 {
     const bool dark = darkMode();
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor text = QColor::fromRgba(theme::textColor(dark));
     const QColor panel = dark ? QColor::fromRgba(darkPanelColour) : QColor(Qt::white);
     m_left->setColour(panel);
     m_right->setColour(panel);

@@ -192,7 +192,7 @@ void SalesSummaryPage::applyTheme()
     m_chart->setFixedWidth(width);
     m_topGap->setFixedHeight(qRound(window.height() * 0.003));
     m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px;")
-                               .arg(dark ? QStringLiteral("white") : QStringLiteral("black"))
+                               .arg(theme::textColorName(dark))
                                .arg(std::max(12, qRound(window.width() * 0.023))));
     fitChart();
     m_panel->setBox(QSize(width, m_panelHeight), QColor::fromRgba(dark ? theme::darkTitleBox : palette::silver));

@@ -116,10 +116,10 @@ void ChangePassword::applyTheme()
             .arg(int(width() * 0.03))
             .arg(QColor::fromRgba(dark ? theme::darkTile : palette::silver).name())
             .arg(qMin(25, m_update->height() / 2))
-            .arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+            .arg(theme::textColorName(dark)));
     m_badge->setStyleSheet(QStringLiteral("background-color: white; border-radius: 36px; border: %1;")
                                .arg(dark ? QStringLiteral("none") : QStringLiteral("1px solid #DDDDDD")));
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor text = QColor::fromRgba(theme::textColor(dark));
     const QColor accent = dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
     m_password->setColours(text, accent);
     m_confirm->setColours(text, accent);

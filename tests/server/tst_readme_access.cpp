@@ -85,7 +85,7 @@ private Q_SLOTS:
             ++matched[entry];
             if (readme.value(entry) != roleName(endpoint.access))
                 faults << u"%1: the README says %2, the server %3"_s.arg(path, readme.value(entry),
-                                                                          roleName(endpoint.access));
+                                                                         roleName(endpoint.access));
         }
         for (auto it = readme.cbegin(); it != readme.cend(); ++it) {
             if (!matched.contains(it.key()))
