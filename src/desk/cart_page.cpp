@@ -303,7 +303,7 @@ void CartPage::resizeEvent(QResizeEvent* event)
 {
     Page::resizeEvent(event);
     placePanels(isVisible());
-    applyTheme();
+    styleTotal();
 }
 
 void CartPage::placePanels(bool animate)
@@ -335,12 +335,18 @@ void CartPage::applyTheme()
     m_headingIcon->setPixmap(Icons::pixmap(u"shopping_cart", 28, text, devicePixelRatioF()));
     m_heading->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: bold;").arg(text.name()));
     m_emptyText->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(text.name()));
-    const int totalSize = qMax(14, width() * 3 / 100);
-    m_totalPrefix->setStyleSheet(
-        QStringLiteral("color: %1; font-size: %2px; font-weight: 600;").arg(text.name()).arg(totalSize));
-    m_total->setStyleSheet(
-        QStringLiteral("color: %1; font-size: %2px; font-weight: normal;").arg(text.name()).arg(totalSize));
+    styleTotal();
     m_waveBox->setStyleSheet(QStringLiteral("QWidget#cartEmptyWaveBox { background: %1; border-radius: 10px; }")
                                  .arg(dark ? QStringLiteral("#0A3844") : QStringLiteral("#EEEEEE")));
     m_wave->setColour(text);
+}
+
+// The total's text follows both the mode and the page's width.
+void CartPage::styleTotal()
+{
+    const QString text = QColor::fromRgba(theme::textColor(darkMode())).name();
+    const int totalSize = qMax(14, width() * 3 / 100);
+    m_totalPrefix->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px; font-weight: 600;").arg(text).arg(totalSize));
+    m_total->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: normal;").arg(text).arg(totalSize));
 }
