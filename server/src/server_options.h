@@ -41,7 +41,7 @@ struct ServerOptions
     // Threads for quick requests, and for slow ones (0: one per processor, 2 to 8).
     int quickWorkers = 4;
     int slowWorkers = 0;
-    qint64 maxBodyBytes = 8 * 1024 * 1024;
+    qint64 maxBodyBytes = qint64{8} * 1024 * 1024;
     qint64 maxPhotoBytes = photo::maxBytes;
 };
 
