@@ -4,6 +4,7 @@
 // memory is counted. Reported: the process's peak resident memory while the page loads and its
 // resident memory once the rows show, each also as a multiple of the answer's size.
 #include "app_harness.h"
+#include "bench_support.h"
 #include "reports/orders_page.h"
 #include "shell/collapsing_list_tile.h"
 #include "shell/collapsing_navigation_drawer.h"
@@ -275,8 +276,7 @@ int main(int argc, char** argv)
 {
     // Before any thread exists.
     g_server = startServer();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::prepareEnvironment();
     int status = 0;
     {
         QApplication application(argc, argv);

@@ -28,11 +28,22 @@ inline Service sampleService(int i)
     return service;
 }
 
-// Runs the registered benchmarks; `prepare` runs once the application exists.
-inline int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& prepare = {})
+// Offscreen unless QT_QPA_PLATFORM says otherwise, and with the build's phone-number module: the
+// benchmarks live in a folder of their own, as the tests do, so they are told where it is.
+inline void prepareEnvironment()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef TALLOWICK_BENCH_PHONE_MODULE_DIR
+    if (qEnvironmentVariableIsEmpty("TALLOWICK_PHONE_MODULE_DIR"))
+        qputenv("TALLOWICK_PHONE_MODULE_DIR", TALLOWICK_BENCH_PHONE_MODULE_DIR);
+#endif
+}
+
+// Runs the registered benchmarks; `prepare` runs once the application exists.
+inline int runWidgetBenchmarks(int argc, char** argv, const std::function<void()>& prepare = {})
+{
+    prepareEnvironment();
     QApplication application(argc, argv);
     if (prepare)
         prepare();

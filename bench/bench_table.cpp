@@ -1,21 +1,13 @@
 // The orders table with 100 and with 100,000 orders: showing the first page and flipping pages
 // should cost the same, since the table builds only the rows of its page. Records are decoded
 // once, outside the timed loops.
-#include "api/api_client.h"
-#include "api/outbox.h"
-#include "app/page_navigator.h"
-#include "auth/preferences_store.h"
+#include "bench_context.h"
 #include "bench_support.h"
 #include "controls/paged_table.h"
 #include "reports/orders_page.h"
-#include "utils/app_state.h"
-#include "widgets/app_context.h"
-#include "widgets/page_stack.h"
 
 #include <QApplication>
-#include <QNetworkAccessManager>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -54,25 +46,18 @@ const Orders& ordersOf(int count)
     return count == 100 ? small : large;
 }
 
-// The application's shared objects, without a window or a server.
-struct Fixture
+// A table of ten rows a page in a window's width, over the application's shared objects.
+struct Fixture : bench::ContextFixture
 {
-    Fixture()
-        : preferences(dir.filePath(QStringLiteral("prefs.ini"))), api(network, settings), navigator(context),
-          outbox(api, preferences, appState, dir.filePath(QStringLiteral("outbox.sqlite"))),
-          context{appState, preferences, api, pages, navigator, outbox, settings},
-          table(appState, QStringLiteral("Amina's Orders"), {5, 10, 15, 20}, 10)
+    Fixture() : table(appState, QStringLiteral("Amina's Orders"), {5, 10, 15, 20}, 10)
     {
-        user.name = QStringLiteral("Amina");
-        user.type = QStringLiteral("SuperAdmin");
-        user.shop = QStringLiteral("7");
         table.resize(1366, 700);
         table.show();
     }
 
     std::unique_ptr<OrderRows> source(const Orders& orders)
     {
-        return std::make_unique<OrderRows>(context, &table, orders, user);
+        return std::make_unique<OrderRows>(context, orders, user, &table);
     }
 
     // Lets the view lay out the page's button cells, drops the last page's, and paints.
@@ -83,17 +68,6 @@ struct Fixture
         table.view()->viewport()->repaint();
     }
 
-    QTemporaryDir dir;
-    AppSettings settings;
-    AppState appState;
-    PreferencesStore preferences;
-    QNetworkAccessManager network;
-    ApiClient api;
-    PageStack pages;
-    PageNavigator navigator;
-    Outbox outbox;
-    AppContext context;
-    User user;
     PagedTable table;
 };
 

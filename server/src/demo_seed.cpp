@@ -183,7 +183,7 @@ bool seedDemoCompany(ServerContext& context, QString& error)
             const QTime arrival(8 + random.bounded(10), random.bounded(4) * 15);
             QDateTime createdAt(day, arrival.addSecs(-5 * 60));
             if (createdAt > clock)
-                createdAt = clock.addSecs(-60 * (count - i));
+                createdAt = clock.addSecs(qint64(-60) * (count - i));
             const QString mode = daysBack == 2 && i == 0   ? QStringLiteral("Redo")
                                  : daysBack == 0 && i == 1 ? QStringLiteral("Redo")
                                  : random.bounded(4) == 0  ? QStringLiteral("Before")

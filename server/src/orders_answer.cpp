@@ -14,6 +14,37 @@ Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
 
 namespace {
 
+// The orders of a shop, newest first, each order's lines in the rows that follow it (an order
+// without lines has one row, its line columns null). Both paths read these rows.
+constexpr char joinedOrders[] =
+    "SELECT o.id, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, o.order_day, "
+    "o.created_at, o.amount_cents, o.pay_mode, o.approved, l.id, l.service_id, l.name, l.items, l.price_cents, "
+    "l.minutes, l.commission FROM orders o JOIN clients c ON c.id = o.client_id "
+    "LEFT JOIN order_lines l ON l.order_id = o.id WHERE o.shop_id = ? ORDER BY o.created_at DESC, o.id DESC, l.id";
+
+enum Column : int
+{
+    OrderId,
+    OrderNo,
+    ClientId,
+    ClientPhone,
+    AgentName,
+    StoreName,
+    Arrival,
+    Day,
+    CreatedAt,
+    AmountCents,
+    PayMode,
+    Approved,
+    LineId,
+    ServiceId,
+    LineName,
+    Items,
+    PriceCents,
+    Minutes,
+    Commission
+};
+
 // One order of the orders answer, its keys in QJsonObject order.
 void appendOrderRecord(QByteArray& out, const OrderRow& order, const QDateTime& now)
 {
@@ -65,37 +96,6 @@ void appendOrderRecord(QByteArray& out, const OrderRow& order, const QDateTime& 
 }
 
 // -- Through the SQLite library -------------------------------------------------------------
-
-// Each order's lines in the rows that follow it; an order without lines has one row, its line
-// columns null.
-constexpr char joinedOrders[] =
-    "SELECT o.id, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, o.order_day, "
-    "o.created_at, o.amount_cents, o.pay_mode, o.approved, l.id, l.service_id, l.name, l.items, l.price_cents, "
-    "l.minutes, l.commission FROM orders o JOIN clients c ON c.id = o.client_id "
-    "LEFT JOIN order_lines l ON l.order_id = o.id WHERE o.shop_id = ? ORDER BY o.created_at DESC, o.id DESC, l.id";
-
-enum Column : int
-{
-    OrderId,
-    OrderNo,
-    ClientId,
-    ClientPhone,
-    AgentName,
-    StoreName,
-    Arrival,
-    Day,
-    CreatedAt,
-    AmountCents,
-    PayMode,
-    Approved,
-    LineId,
-    ServiceId,
-    LineName,
-    Items,
-    PriceCents,
-    Minutes,
-    Commission
-};
 
 // Well-formed UTF-8 that SQLite hands to Qt SQL unchanged, so that Qt reads back these very
 // characters (SQLite makes U+FFFE and U+FFFF into U+FFFD on the way).
@@ -460,20 +460,8 @@ std::optional<QByteArray> sqliteAnswer(sqlite3* handle, qint64 shop, const QDate
 
 std::optional<QByteArray> ordersAnswerQtSql(Database& db, qint64 shop, const QDateTime& now)
 {
-    // Each order comes as a row of its own followed by its lines, so that no order's text is read
-    // more than once.
-    auto query = db.stream(
-        QStringLiteral("SELECT o.id, 0, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, "
-                       "o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved, "
-                       "CAST(NULL AS BIGINT), CAST(NULL AS TEXT), CAST(NULL AS INTEGER), CAST(NULL AS BIGINT), "
-                       "CAST(NULL AS INTEGER), CAST(NULL AS DOUBLE PRECISION), o.created_at, CAST(0 AS BIGINT) "
-                       "FROM orders o JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ? "
-                       "UNION ALL "
-                       "SELECT o.id, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                       "l.service_id, l.name, l.items, l.price_cents, l.minutes, l.commission, o.created_at, l.id "
-                       "FROM order_lines l JOIN orders o ON o.id = l.order_id WHERE o.shop_id = ? "
-                       "ORDER BY 20 DESC, 1 DESC, 2, 21"),
-        {shop, shop});
+    // The rows and columns the SQLite path reads; an order's own columns are read on its first row.
+    auto query = db.stream(QString::fromLatin1(joinedOrders), {shop});
     if (!query)
         return std::nullopt;
     QByteArray out = QByteArrayLiteral("{\"orders\":[");
@@ -488,27 +476,27 @@ std::optional<QByteArray> ordersAnswerQtSql(Database& db, qint64 shop, const QDa
         any = true;
     };
     while (query->next()) {
-        const qint64 id = query->value(0).toLongLong();
-        if (query->value(1).toInt() == 0) {
+        const qint64 id = query->value(OrderId).toLongLong();
+        if (id != order.id) {
             finish();
             order = OrderRow();
             order.id = id;
-            order.orderNo = query->value(2).toString();
-            order.clientId = query->value(3).toLongLong();
-            order.clientPhone = query->value(4).toString();
-            order.agentName = query->value(5).toString();
-            order.storeName = query->value(6).toString();
-            order.arrival = query->value(7).toString();
-            order.day = query->value(8).toString();
-            order.createdAt = query->value(9).toString();
-            order.amountCents = query->value(10).toLongLong();
-            order.payMode = query->value(11).toString();
-            order.approved = query->value(12).toInt() != 0;
-        } else if (id == order.id) {
-            order.lines.append(OrderLine{query->value(13).toLongLong(), query->value(14).toString(),
-                                         query->value(15).toInt(), query->value(16).toLongLong(),
-                                         query->value(17).toInt(), query->value(18).toDouble()});
+            order.orderNo = query->value(OrderNo).toString();
+            order.clientId = query->value(ClientId).toLongLong();
+            order.clientPhone = query->value(ClientPhone).toString();
+            order.agentName = query->value(AgentName).toString();
+            order.storeName = query->value(StoreName).toString();
+            order.arrival = query->value(Arrival).toString();
+            order.day = query->value(Day).toString();
+            order.createdAt = query->value(CreatedAt).toString();
+            order.amountCents = query->value(AmountCents).toLongLong();
+            order.payMode = query->value(PayMode).toString();
+            order.approved = query->value(Approved).toInt() != 0;
         }
+        if (!query->isNull(LineId))
+            order.lines.append(OrderLine{query->value(ServiceId).toLongLong(), query->value(LineName).toString(),
+                                         query->value(Items).toInt(), query->value(PriceCents).toLongLong(),
+                                         query->value(Minutes).toInt(), query->value(Commission).toDouble()});
     }
     finish();
     if (!any)

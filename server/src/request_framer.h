@@ -17,7 +17,7 @@ public:
         const char* reason;
     };
 
-    static constexpr qsizetype maxHeadBytes = 32 * 1024;
+    static constexpr qsizetype maxHeadBytes = qsizetype{32} * 1024;
 
     explicit RequestFramer(qint64 maxBodyBytes) : m_maxBodyBytes(maxBodyBytes) {}
 

@@ -46,7 +46,7 @@ struct ServerOptions
     QString backupFolder;
     int backupKeep = 14;
     int backupHour = 2;
-    qint64 maxBodyBytes = 8 * 1024 * 1024;
+    qint64 maxBodyBytes = qint64{8} * 1024 * 1024;
     qint64 maxPhotoBytes = photo::maxBytes;
 };
 

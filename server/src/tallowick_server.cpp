@@ -28,8 +28,14 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
         return nullptr;
     server->m_photos = std::make_unique<PhotoStore>(*server->m_db, options.maxPhotoBytes);
     server->m_places = PlaceIndex::bundled();
-    server->m_context.reset(new ServerContext{
-        *server->m_db, *server->m_photos, server->m_places, PasswordHasher(options.passwordIterations), options, {}});
+    // An aggregate, which make_unique cannot build with braces.
+    server->m_context.reset(new ServerContext{// NOLINT(modernize-make-unique)
+                                              *server->m_db,
+                                              *server->m_photos,
+                                              server->m_places,
+                                              PasswordHasher(options.passwordIterations),
+                                              options,
+                                              {}});
     if (options.seedDemo && !seedDemoCompany(*server->m_context, error))
         return nullptr;
     if (options.seedVolume > 0 && !seedVolume(*server->m_context, options.seedVolume, error))

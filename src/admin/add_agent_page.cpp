@@ -119,7 +119,7 @@ void AddAgentPage::resizeEvent(QResizeEvent* event)
 void AddAgentPage::applyTheme()
 {
     const bool dark = darkMode();
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor text = QColor::fromRgba(theme::textColor(dark));
     const QColor accent = dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
     m_card->setColour(QColor::fromRgba(dark ? theme::darkCard : theme::lightTile));
     m_icon->setPixmap(Icons::pixmap(u"add", 28, accent, devicePixelRatioF()));

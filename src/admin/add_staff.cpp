@@ -156,7 +156,7 @@ void AddStaff::resizeEvent(QResizeEvent* event)
 void AddStaff::applyTheme()
 {
     const bool dark = darkMode();
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor text = QColor::fromRgba(theme::textColor(dark));
     const QColor accent = dark ? QColor::fromRgba(theme::selectedColor) : QColor::fromRgba(theme::primary);
     m_panel->setStyleSheet(QStringLiteral("QFrame#addStaffPanel { background: %1; border-radius: 16px; }")
                                .arg(QColor::fromRgba(dark ? theme::darkPanel : theme::lightTile).name()));

@@ -4,6 +4,7 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/card_glide.h"
 #include "controls/drop_shadow.h"
 #include "controls/submit_hold.h"
 #include "controls/toast.h"
@@ -13,15 +14,13 @@
 #include "widgets/location_field.h"
 
 #include <QFrame>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 AddStorePage::AddStorePage(AppContext& context, const User& user, QWidget* parent)
     : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_card(new QFrame(this)),
-      m_form(new StoreForm(context, QStringLiteral("Add Store"))),
-      m_cardAnimation(new QPropertyAnimation(m_card, "geometry", this))
+      m_form(new StoreForm(context, QStringLiteral("Add Store"))), m_cardAnimation(new CardGlide(m_card, this))
 {
     setObjectName(QStringLiteral("addStorePage"));
     m_card->setObjectName(QStringLiteral("addStoreCard"));
@@ -40,7 +39,6 @@ AddStorePage::AddStorePage(AppContext& context, const User& user, QWidget* paren
     layout->setContentsMargins(32, 24, 32, 24);
     layout->addWidget(scroll);
 
-    m_cardAnimation->setDuration(1100);
     connect(m_form, &StoreForm::submitted, this, &AddStorePage::submit);
 }
 
@@ -82,15 +80,9 @@ void AddStorePage::resizeEvent(QResizeEvent*)
     const QSize window = this->window()->size();
     m_form->setHeadingSize(int(window.height() * 0.05), int(window.height() * 0.04));
     // The card follows a resize in a 1.1 s move; the first placement is immediate.
-    if (!m_cardPlaced || !isVisible()) {
-        m_cardPlaced = isVisible();
-        m_card->setGeometry(cardGeometry());
-    } else {
-        m_cardAnimation->stop();
-        m_cardAnimation->setStartValue(m_card->geometry());
-        m_cardAnimation->setEndValue(cardGeometry());
-        m_cardAnimation->start();
-    }
+    const bool glide = m_cardPlaced && isVisible();
+    m_cardPlaced = isVisible();
+    m_cardAnimation->moveTo(cardGeometry(), glide);
     m_styledDark.reset();
     applyTheme();
 }

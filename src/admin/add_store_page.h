@@ -3,9 +3,9 @@
 #include "models/user.h"
 #include "widgets/page.h"
 
+class CardGlide;
 class DropShadow;
 class QFrame;
-class QPropertyAnimation;
 class StoreForm;
 
 // A new store of the company, hosted in the home page's body: the store form on a raised card.
@@ -34,7 +34,7 @@ private:
     QFrame* m_card;
     DropShadow* m_shadow = nullptr;
     StoreForm* m_form;
-    QPropertyAnimation* m_cardAnimation;
+    CardGlide* m_cardAnimation;
     std::optional<bool> m_styledDark;
     bool m_cardPlaced = false;
 };

@@ -6,6 +6,7 @@
 #include "controls/slide_dialog.h"
 #include "utils/app_state.h"
 #include "utils/colors.h"
+#include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/navigator.h"
 
@@ -117,8 +118,8 @@ SlideDialog* AgentRows::showServiceList(const Pointer& agent)
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(8);
-    const QString textStyle = QStringLiteral("color: %1; font-size: 14px;")
-                                  .arg(m_appState.darkMode() ? QStringLiteral("white") : QStringLiteral("black"));
+    const QString textStyle =
+        QStringLiteral("color: %1; font-size: 14px;").arg(theme::textColorName(m_appState.darkMode()));
     auto* dialog = new SlideDialog(m_appState, m_page, name + QStringLiteral("' Services"), content);
     if (agent->jobs.isEmpty()) {
         auto* text = new QLabel(

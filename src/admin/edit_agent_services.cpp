@@ -130,7 +130,7 @@ void EditAgentServices::resizeEvent(QResizeEvent* event)
 void EditAgentServices::applyTheme()
 {
     const bool dark = darkMode();
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor text = QColor::fromRgba(theme::textColor(dark));
     m_panel->setStyleSheet(QStringLiteral("QFrame#agentServicesPanel { background: %1; border-radius: 16px; }")
                                .arg(QColor::fromRgba(dark ? theme::darkPanel : theme::lightTile).name()));
     m_icon->setPixmap(Icons::pixmap(u"store", 28, text, devicePixelRatioF()));

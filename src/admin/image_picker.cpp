@@ -108,7 +108,7 @@ QString photoProblemText(PhotoFile::Problem problem)
     case PhotoFile::Problem::Unreadable:
         return QStringLiteral("The file could not be read");
     case PhotoFile::Problem::TooLarge:
-        return QStringLiteral("The image is larger than %1 MiB").arg(photo::maxBytes / (1024 * 1024));
+        return QStringLiteral("The image is larger than %1 MiB").arg(photo::maxBytes / (qint64{1024} * 1024));
     case PhotoFile::Problem::NotAnImage:
         return QStringLiteral("The file is not a JPEG, PNG, BMP or GIF image");
     }

@@ -194,7 +194,7 @@ void ServiceFormPage::applyTheme()
     if (m_styledDark == dark)
         return;
     m_styledDark = dark;
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor text = QColor::fromRgba(theme::textColor(dark));
     const QColor accent = dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
     m_card->setColour(QColor::fromRgba(dark ? theme::darkCard : theme::lightTile));
     if (m_heading) {

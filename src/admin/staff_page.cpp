@@ -93,7 +93,7 @@ ConfirmDialog* StaffRows::confirmArchive(const Pointer& staff)
     QFont font = text->font();
     font.setPointSize(16);
     text->setFont(font);
-    text->setColour(m_appState.darkMode() ? QColor(Qt::white) : QColor(Qt::black));
+    text->setColour(QColor::fromRgba(theme::textColor(m_appState.darkMode())));
     dialog->setBody(text);
     QPointer<ConfirmDialog> confirmation(dialog);
     QObject::connect(dialog, &ConfirmDialog::confirmed, dialog,
@@ -144,8 +144,8 @@ void StaffPage::applyTheme()
     if (!m_note)
         return;
     const bool dark = darkMode();
-    m_note->setStyleSheet(QStringLiteral("QLabel#firstSignInNote { color: %1; background: %2; border-radius: 8px;"
-                                         " padding: 10px 14px; margin: 12px 16px 0 16px; font-size: 14px; }")
-                              .arg(dark ? QStringLiteral("white") : QStringLiteral("black"),
-                                   QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightTile).name()));
+    m_note->setStyleSheet(
+        QStringLiteral("QLabel#firstSignInNote { color: %1; background: %2; border-radius: 8px;"
+                       " padding: 10px 14px; margin: 12px 16px 0 16px; font-size: 14px; }")
+            .arg(theme::textColorName(dark), QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightTile).name()));
 }

@@ -104,7 +104,7 @@ void StoreForm::applyTheme(bool darkMode)
         return;
     m_styled = true;
     m_dark = darkMode;
-    const QColor text = darkMode ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor text = QColor::fromRgba(theme::textColor(darkMode));
     const QColor accent = darkMode ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
     m_name->setColours(text, accent);
     m_location->setColours(darkMode, text, accent);
@@ -116,8 +116,7 @@ void StoreForm::drawHeading()
     // White on the dark page, where the brand colour hardly shows.
     const QColor plus = m_dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
     m_plus->setPixmap(Icons::pixmap(u"add", m_iconSize, plus, devicePixelRatioF()));
-    m_heading->setStyleSheet(
-        QStringLiteral("color: %1;").arg(m_dark ? QStringLiteral("white") : QStringLiteral("black")));
+    m_heading->setStyleSheet(QStringLiteral("color: %1;").arg(theme::textColorName(m_dark)));
 }
 
 AnswerNotices storeNotices()

@@ -115,7 +115,7 @@ void UpdatePhoto::applyTheme()
     if (m_styledDark == dark)
         return;
     m_styledDark = dark;
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor text = QColor::fromRgba(theme::textColor(dark));
     const QColor accent = dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
     m_close->setIcon(Icons::icon(u"close", text));
     m_picker->setColours(text, accent);

@@ -8,7 +8,7 @@
 namespace photo {
 
 // Largest photo file, before base64.
-inline constexpr qint64 maxBytes = 5 * 1024 * 1024;
+inline constexpr qint64 maxBytes = qint64{5} * 1024 * 1024;
 
 // Formats as QImageReader names them.
 inline bool acceptedFormat(QByteArrayView format)

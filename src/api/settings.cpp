@@ -88,7 +88,8 @@ AppSettings resolveSettings(const QCommandLineParser& parser, const QProcessEnvi
     result.requestTimeoutS = ok && timeout > 0 ? timeout : 30;
     const qint64 maxAnswerMb = value(settings[6], QStringLiteral("64")).toLongLong(&ok);
     // Up to 1 TiB, so that the byte count cannot overflow.
-    result.maxAnswerBytes = (ok && maxAnswerMb > 0 && maxAnswerMb <= 1024 * 1024 ? maxAnswerMb : 64) * 1024 * 1024;
+    result.maxAnswerBytes =
+        (ok && maxAnswerMb > 0 && maxAnswerMb <= qint64{1024} * 1024 ? maxAnswerMb : 64) * 1024 * 1024;
 
     result.receiptFooter = value(settings[7], defaultReceiptFooter.toString());
     const QString paper = value(settings[8], receiptPaperText(ReceiptPaper::Roll80mm));

@@ -19,7 +19,7 @@ struct AppSettings
     QString mpesaTillNumber;
     int requestTimeoutS = 30;
     // An answer body above this size fails the request instead of being read into memory.
-    qint64 maxAnswerBytes = 64 * 1024 * 1024;
+    qint64 maxAnswerBytes = qint64{64} * 1024 * 1024;
     // The closing line of every receipt.
     QString receiptFooter = defaultReceiptFooter.toString();
     ReceiptPaper receiptPaper = ReceiptPaper::Roll80mm;

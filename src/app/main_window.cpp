@@ -7,7 +7,6 @@
 #include "controls/logo.h"
 #include "controls/snackbar.h"
 #include "controls/toast.h"
-#include "shell/splash_screen.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/page_stack.h"
@@ -95,10 +94,8 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // Registered first, so the palette is settled before any page restyles on the same change.
     connect(&appState, &AppState::darkModeChanged, this, &MainWindow::applyTheme);
-    appState.setDarkMode(preferences.flag(QStringLiteral("dark")).value_or(true));
+    appState.setDarkMode(preferences.darkMode().value_or(true));
     applyTheme();
-    // Routed before the window first shows: with a saved session, the home page and the requests
-    // of its first page come before any frame is drawn.
     // The server's refusals of the signed-in session, whichever page sent the request.
     connect(&api, &ApiClient::sessionEnded, this, [this] { m_navigator->sessionEnded(); });
     connect(&api, &ApiClient::forbidden, this, [this] {
@@ -114,9 +111,9 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
             QStringLiteral("A waiting order was refused: %1. It is kept under Waiting Orders.").arg(order.lastError),
             palette::red, Toast::Length::Long);
     });
-    auto* splash = new SplashScreen(m_context);
-    m_pages->push(splash);
-    splash->route();
+    // Routed before the window first shows: with a saved session, the home page and the requests
+    // of its first page come before any frame is drawn.
+    m_navigator->start();
     // The icon is the logo the first page's busy badge decodes anyway; made from the decoded
     // picture, it costs no second decoding and no search through the image plug-ins.
     QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(Logo::original())); });

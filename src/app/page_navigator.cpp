@@ -50,7 +50,11 @@ void PageNavigator::place(QWidget* page, Placement placement)
 
 void PageNavigator::start()
 {
-    place(new SplashScreen(m_context), Placement::Alone);
+    auto* splash = new SplashScreen(m_context);
+    place(splash, Placement::Alone);
+    // Routed at once: at launch with a saved session, the home page and the requests of its first
+    // page come before the window draws its first frame.
+    splash->route();
 }
 
 void PageNavigator::welcome()

@@ -29,10 +29,15 @@ public:
     void setFlag(const QString& key, const std::optional<bool>& value);
     void remove(const QString& key);
 
+    // The dark-mode choice (key "dark"); absent until the user first chooses.
+    std::optional<bool> darkMode() const { return flag(darkModeKey()); }
+    void setDarkMode(bool dark) { setFlag(darkModeKey(), dark); }
+
     // Writes what is pending to disk now instead of at the next turn of the event loop.
     void flush();
 
 private:
+    static QString darkModeKey() { return QStringLiteral("dark"); }
     void scheduleFlush();
 
     QSettings m_settings;

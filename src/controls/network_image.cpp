@@ -18,7 +18,7 @@ namespace {
 
 // Photos are shown on cards a few hundred pixels wide; larger ones are scaled while decoding.
 constexpr int maxDecodedSide = 800;
-constexpr qint64 diskCacheBytes = 64 * 1024 * 1024;
+constexpr qint64 diskCacheBytes = qint64{64} * 1024 * 1024;
 constexpr int memoryCacheKb = 64 * 1024;
 
 QImage decode(const QByteArray& data)

@@ -25,7 +25,7 @@ SlideDialog::SlideDialog(const AppState& appState, QWidget* screen, const QStrin
 
     const bool dark = appState.darkMode();
     const QString background = QColor::fromRgba(dark ? theme::darkCard : theme::lightPage).name();
-    const QString text = dark ? QStringLiteral("white") : QStringLiteral("black");
+    const QString text = theme::textColorName(dark);
     m_box->setObjectName(QStringLiteral("dialogBox"));
     m_box->setAttribute(Qt::WA_StyledBackground);
     m_box->setStyleSheet(QStringLiteral("QWidget#dialogBox { background: %1; border-radius: 16px; }"
@@ -37,7 +37,7 @@ SlideDialog::SlideDialog(const AppState& appState, QWidget* screen, const QStrin
     titleFont.setPixelSize(22);
     m_title->setFont(titleFont);
     m_close->setObjectName(QStringLiteral("dialogCloseButton"));
-    m_close->setIcon(Icons::icon(u"close", dark ? QColor(Qt::white) : QColor(Qt::black)));
+    m_close->setIcon(Icons::icon(u"close", QColor::fromRgba(theme::textColor(dark))));
     m_close->setIconSize({24, 24});
     m_close->setAutoRaise(true);
     m_close->setToolTip(tr("Close"));

@@ -5,7 +5,6 @@
 
 #include <QVBoxLayout>
 
-namespace {
 QWidget* centred(QWidget* child)
 {
     auto* holder = new QWidget;
@@ -13,7 +12,6 @@ QWidget* centred(QWidget* child)
     layout->addWidget(child, 0, Qt::AlignCenter);
     return holder;
 }
-} // namespace
 
 TableArea::TableArea(const AppState& appState, const QString& emptyText, std::optional<QColor> tileColour,
                      QWidget* content, QWidget* parent)

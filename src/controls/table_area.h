@@ -36,3 +36,6 @@ private:
     BusyIndicator* m_busy;
     EmptyNotice* m_notice;
 };
+
+// A holder that keeps child in its middle, as the busy and empty states of a stack stand.
+QWidget* centred(QWidget* child);

@@ -303,7 +303,7 @@ void CartPage::resizeEvent(QResizeEvent* event)
 {
     Page::resizeEvent(event);
     placePanels(isVisible());
-    applyTheme();
+    styleTotal();
 }
 
 void CartPage::placePanels(bool animate)
@@ -328,19 +328,25 @@ void CartPage::placePanels(bool animate)
 void CartPage::applyTheme()
 {
     const bool dark = darkMode();
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor text = QColor::fromRgba(theme::textColor(dark));
     const QColor panel = dark ? QColor::fromRgba(darkPanelColour) : QColor(Qt::white);
     m_left->setColour(panel);
     m_right->setColour(panel);
     m_headingIcon->setPixmap(Icons::pixmap(u"shopping_cart", 28, text, devicePixelRatioF()));
     m_heading->setStyleSheet(QStringLiteral("color: %1; font-size: 22px; font-weight: bold;").arg(text.name()));
     m_emptyText->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(text.name()));
-    const int totalSize = qMax(14, width() * 3 / 100);
-    m_totalPrefix->setStyleSheet(
-        QStringLiteral("color: %1; font-size: %2px; font-weight: 600;").arg(text.name()).arg(totalSize));
-    m_total->setStyleSheet(
-        QStringLiteral("color: %1; font-size: %2px; font-weight: normal;").arg(text.name()).arg(totalSize));
+    styleTotal();
     m_waveBox->setStyleSheet(QStringLiteral("QWidget#cartEmptyWaveBox { background: %1; border-radius: 10px; }")
                                  .arg(dark ? QStringLiteral("#0A3844") : QStringLiteral("#EEEEEE")));
     m_wave->setColour(text);
+}
+
+// The total's text follows both the mode and the page's width.
+void CartPage::styleTotal()
+{
+    const QString text = QColor::fromRgba(theme::textColor(darkMode())).name();
+    const int totalSize = qMax(14, width() * 3 / 100);
+    m_totalPrefix->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2px; font-weight: 600;").arg(text).arg(totalSize));
+    m_total->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: normal;").arg(text).arg(totalSize));
 }

@@ -54,6 +54,7 @@ private:
     // Opens the fresh home page and offers the order's receipt; the code when it was verified.
     void finishOrder(const DeskOrder& order, const std::optional<QString>& mpesaCode);
     void placePanels(bool animate);
+    void styleTotal();
 
     User m_user;
     TitleBar* m_bar;

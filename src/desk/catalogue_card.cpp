@@ -5,6 +5,7 @@
 #include "controls/network_image.h"
 #include "controls/toast.h"
 #include "models/number_text.h"
+#include "models/optional_text.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
 
@@ -24,17 +25,12 @@ namespace {
 constexpr int cardRadius = 14;
 constexpr int lineHeight = 18;
 
-QString text(const std::optional<QString>& value)
-{
-    return value.value_or(QString());
-}
-
 // "hour"/"minute" for a count that reads as 0 or 1, the plural otherwise.
 QString counted(const std::optional<QString>& value, QStringView one, QStringView many)
 {
     bool whole = false;
-    const qlonglong count = text(value).trimmed().toLongLong(&whole);
-    return text(value) + ((whole && (count == 0 || count == 1)) ? one : many).toString();
+    const qlonglong count = textOrEmpty(value).trimmed().toLongLong(&whole);
+    return textOrEmpty(value) + ((whole && (count == 0 || count == 1)) ? one : many).toString();
 }
 
 } // namespace
@@ -43,17 +39,17 @@ namespace serviceText {
 
 QString name(const Service& service)
 {
-    return QStringLiteral("Service: ") + text(service.name);
+    return QStringLiteral("Service: ") + textOrEmpty(service.name);
 }
 
 QString date(const Service& service)
 {
-    return QStringLiteral("Date Added: ") + text(service.date);
+    return QStringLiteral("Date Added: ") + textOrEmpty(service.date);
 }
 
 QString price(const Service& service)
 {
-    return QStringLiteral("KSh. ") + text(service.amount);
+    return QStringLiteral("KSh. ") + textOrEmpty(service.amount);
 }
 
 QString estimatedTime(const Service& service)
@@ -65,8 +61,8 @@ QString estimatedTime(const Service& service)
 QString commissionRate(const Service& service)
 {
     bool number = false;
-    const double rate = text(service.commision).trimmed().toDouble(&number);
-    return QStringLiteral("Commission Rate: ") + (number ? decimalText(rate) : text(service.commision)) +
+    const double rate = textOrEmpty(service.commision).trimmed().toDouble(&number);
+    return QStringLiteral("Commission Rate: ") + (number ? decimalText(rate) : textOrEmpty(service.commision)) +
            QStringLiteral("%");
 }
 
@@ -108,7 +104,7 @@ CatalogueCardBase::CatalogueCardBase(AppContext& context, std::shared_ptr<const 
 {
     const Service& s = *m_service;
     m_photo->setObjectName(QStringLiteral("servicePhoto"));
-    m_photo->setAddress(text(s.image));
+    m_photo->setAddress(textOrEmpty(s.image));
     // The whole photo, fitted inside its round badge.
     m_photo->setFit(NetworkImage::Fit::Contain);
     m_photo->setCornerRadius(-1);
@@ -152,7 +148,7 @@ CatalogueCardBase::CatalogueCardBase(AppContext& context, std::shared_ptr<const 
 void CatalogueCardBase::addToCart()
 {
     m_context.appState.addToCart(m_service);
-    Toast::show(this, text(m_service->name) + QStringLiteral(" added to cart"), palette::green);
+    Toast::show(this, textOrEmpty(m_service->name) + QStringLiteral(" added to cart"), palette::green);
 }
 
 void CatalogueCardBase::openPhoto()

@@ -14,6 +14,7 @@
 #include "controls/text_field.h"
 #include "controls/toast.h"
 #include "desk/mpesa_code_field.h"
+#include "models/optional_text.h"
 #include "utils/app_state.h"
 #include "utils/cart_total.h"
 #include "utils/theme.h"
@@ -41,11 +42,6 @@ namespace {
 // How long the desk waits for the server to answer an order before leaving it to the outbox.
 constexpr int answerPatienceMs = 3000;
 
-QString text(const std::optional<QString>& value)
-{
-    return value.value_or(QString());
-}
-
 // One found agent: a person icon and the name on one line, faded out where too long; the phone
 // below it.
 class AgentChoiceRow : public QWidget
@@ -58,10 +54,10 @@ public:
         setObjectName(QStringLiteral("agentMatch"));
         setFixedHeight(52);
         setCursor(Qt::PointingHandCursor);
-        setToolTip(text(m_agent->name));
+        setToolTip(textOrEmpty(m_agent->name));
     }
 
-    QString name() const { return text(m_agent->name); }
+    QString name() const { return textOrEmpty(m_agent->name); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -79,7 +75,7 @@ protected:
         QFont bold = font();
         bold.setBold(true);
         p.setFont(bold);
-        const QString name = text(m_agent->name);
+        const QString name = textOrEmpty(m_agent->name);
         if (QFontMetrics(bold).horizontalAdvance(name) > nameBox.width()) {
             QLinearGradient fade(nameBox.right() - 40, 0, nameBox.right(), 0);
             QColor clear = m_text;
@@ -96,7 +92,7 @@ protected:
         faint.setAlpha(170);
         p.setPen(faint);
         p.drawText(QRect(nameBox.left(), 26, nameBox.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   text(m_agent->phone));
+                   textOrEmpty(m_agent->phone));
     }
 
     void enterEvent(QEnterEvent*) override { update(); }
@@ -288,7 +284,7 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
     m_payGroup->addButton(m_after, int(PaymentMethod::After));
     auto* radios = new QHBoxLayout;
     radios->addWidget(m_after);
-    const QString role = text(user.type);
+    const QString role = textOrEmpty(user.type);
     if (role == roles::superAdmin || role == roles::admin) {
         m_redo = new QRadioButton(QStringLiteral("Redo"), this);
         m_redo->setObjectName(QStringLiteral("payRedoRadio"));
@@ -389,7 +385,7 @@ void ClientIntake::createShopWidgets(const QList<std::shared_ptr<const Store>>& 
     m_stores = stores;
     QStringList names;
     for (const std::shared_ptr<const Store>& store : stores)
-        names.append(text(store->name));
+        names.append(textOrEmpty(store->name));
     m_storeChooser->setStores(names);
 }
 
@@ -427,7 +423,7 @@ void ClientIntake::showMatches()
         delete item;
     }
     const bool dark = m_context.appState.darkMode();
-    const QColor textColour = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor textColour = QColor::fromRgba(theme::textColor(dark));
     for (int i = 0; i < m_agentMatches.size(); ++i) {
         if (i > 0) {
             auto* line = new QFrame(m_matches);
@@ -448,7 +444,7 @@ void ClientIntake::chooseAgent(const std::shared_ptr<const AgentMatch>& agent)
     QLineEdit* edit = m_agentField->lineEdit();
     // Putting the name into the field must not start another search.
     const QSignalBlocker blocker(edit);
-    edit->setText(text(agent->name));
+    edit->setText(textOrEmpty(agent->name));
     m_chosenAgentId = agent->id;
     m_chosenAgentName = agent->name;
     m_agentMatches.clear();
@@ -537,8 +533,8 @@ void ClientIntake::recordOrder(AppState& appState, const std::optional<QString>&
     const QString ref = appState.orderRef();
     QueuedOrder order;
     order.ref = ref;
-    order.shop = text(m_user.shop);
-    order.userId = text(m_user.id);
+    order.shop = textOrEmpty(m_user.shop);
+    order.userId = textOrEmpty(m_user.id);
     order.fields =
         endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone, appState.cart(),
                                  m_chosenAgentId, m_chosenStoreName, *total, paymentMethodText(m_payMode), ref)
@@ -605,9 +601,9 @@ void ClientIntake::recorded(AppState& appState, const std::optional<QString>& mp
                             double total)
 {
     const DeskOrder desk{appState.cart(),
-                         text(m_clientPhone),
-                         text(m_chosenAgentName),
-                         text(m_chosenStoreName),
+                         textOrEmpty(m_clientPhone),
+                         textOrEmpty(m_chosenAgentName),
+                         textOrEmpty(m_chosenStoreName),
                          paymentMethodText(m_payMode).section(u'.', 1),
                          QDateTime::currentDateTime(),
                          ref,
@@ -655,7 +651,7 @@ void ClientIntake::resizeEvent(QResizeEvent* event)
 void ClientIntake::applyTheme()
 {
     const bool dark = m_context.appState.darkMode();
-    const QColor textColour = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor textColour = QColor::fromRgba(theme::textColor(dark));
     const QColor accent = dark ? QColor(0x4A, 0xC8, 0xEA) : QColor::fromRgba(theme::primary);
     const QString colour = textColour.name();
     m_heading->setStyleSheet(QStringLiteral("color: %1; font-size: 18px; font-weight: bold;").arg(colour));

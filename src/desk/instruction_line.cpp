@@ -26,6 +26,6 @@ void InstructionLine::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(theme::primary));
     p.drawEllipse(QRectF(0, height() / 2.0 - 4, 8, 8));
-    p.setPen(m_appState.darkMode() ? Qt::white : Qt::black);
+    p.setPen(QColor::fromRgba(theme::textColor(m_appState.darkMode())));
     p.drawText(rect().adjusted(28, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }

@@ -100,7 +100,7 @@ AnswerNotices codeCheckNotices(double total)
 void MpesaCodeField::applyTheme()
 {
     const bool dark = m_context.appState.darkMode();
-    m_field->setColours(dark ? QColor(Qt::white) : QColor(Qt::black), QColor::fromRgba(theme::primary));
+    m_field->setColours(QColor::fromRgba(theme::textColor(dark)), QColor::fromRgba(theme::primary));
     update();
 }
 

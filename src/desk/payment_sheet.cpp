@@ -126,9 +126,6 @@ void PaymentSheet::applyTheme()
 {
     const bool dark = m_context.appState.darkMode();
     m_close->setIcon(Icons::icon(u"close", dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary)));
-    const int windowWidth = window() ? window()->width() : width();
-    m_codeField->setFixedWidth(qMax(260, windowWidth / 2));
-    m_confirm->setFixedWidth(qMax(200, windowWidth * 45 / 100));
 }
 
 void PaymentSheet::resizeEvent(QResizeEvent* event)
@@ -136,7 +133,9 @@ void PaymentSheet::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_close->move(width() - m_close->width() - 10, 10);
     m_close->raise();
-    applyTheme();
+    const int windowWidth = window() ? window()->width() : width();
+    m_codeField->setFixedWidth(qMax(260, windowWidth / 2));
+    m_confirm->setFixedWidth(qMax(200, windowWidth * 45 / 100));
 }
 
 void PaymentSheet::confirmPayment()

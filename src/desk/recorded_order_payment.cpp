@@ -125,7 +125,7 @@ void RecordedOrderPayment::showRefusal(const QString& mpesaCode, const QString& 
         edit->setMaxLength(mpesaCode::length);
         edit->setValidator(new UpperCaseTextFormatter(edit));
         const bool dark = m_context.appState.darkMode();
-        const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+        const QColor text = QColor::fromRgba(theme::textColor(dark));
         m_message->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(text.name()));
         m_codeField->setColours(text, dark ? QColor(0x4A, 0xC8, 0xEA) : QColor::fromRgba(theme::primary));
         auto* layout = new QVBoxLayout(body);

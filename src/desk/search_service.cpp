@@ -87,7 +87,7 @@ QWidget* SearchService::buildLeading()
     m_backTurn->setDuration(300);
     m_backTurn->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_backTurn, &QVariantAnimation::valueChanged, this, [this](const QVariant& angle) {
-        const QColor colour = darkMode() ? QColor(Qt::white) : QColor(Qt::black);
+        const QColor colour = QColor::fromRgba(theme::textColor(darkMode()));
         const QPixmap arrow = Icons::pixmap(u"arrow_back", 24, colour, 2.0);
         m_back->setIcon(QIcon(arrow.transformed(QTransform().rotate(angle.toReal()), Qt::SmoothTransformation)));
     });
@@ -181,7 +181,7 @@ void SearchService::showPart(Showing showing)
 void SearchService::applyTheme()
 {
     const bool dark = darkMode();
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor text = QColor::fromRgba(theme::textColor(dark));
     m_bar->setStyleSheet(QStringLiteral("QWidget#searchBar { background: %1; border-bottom: 1px solid %2; }")
                              .arg(QColor::fromRgba(dark ? theme::darkPage : theme::lightPage).name(),
                                   dark ? QStringLiteral("#0A3844") : QStringLiteral("#E0E0E0")));

@@ -3,6 +3,7 @@
 #include "controls/icons.h"
 #include "controls/network_image.h"
 #include "models/number_text.h"
+#include "models/optional_text.h"
 #include "utils/app_state.h"
 #include "utils/cart_total.h"
 #include "utils/theme.h"
@@ -17,10 +18,6 @@
 namespace {
 constexpr Argb lightCard = 0xFFBDBDBD;
 
-QString text(const std::optional<QString>& value)
-{
-    return value.value_or(QString());
-}
 } // namespace
 
 ServiceCheckoutCard::ServiceCheckoutCard(AppContext& context, int position, RemoveAction remove, QWidget* parent)
@@ -93,9 +90,9 @@ void ServiceCheckoutCard::refresh()
 {
     getPrice();
     const std::shared_ptr<const Service> line = service();
-    m_name->setText(line ? text(line->name) : QString());
+    m_name->setText(line ? textOrEmpty(line->name) : QString());
     m_price->setText(priceText());
-    m_photo->setAddress(line ? text(line->image) : QString());
+    m_photo->setAddress(line ? textOrEmpty(line->image) : QString());
 }
 
 QString ServiceCheckoutCard::nameText() const
@@ -109,13 +106,13 @@ QString ServiceCheckoutCard::priceText() const
     if (m_linePrice)
         return formatAmount(decimalText(*m_linePrice), kshPrefix);
     const std::shared_ptr<const Service> line = service();
-    return kshPrefix.toString() + (line ? text(line->amount) : QString());
+    return kshPrefix.toString() + (line ? textOrEmpty(line->amount) : QString());
 }
 
 void ServiceCheckoutCard::applyTheme()
 {
     const bool dark = m_context.appState.darkMode();
-    const QString colour = dark ? QStringLiteral("white") : QStringLiteral("black");
+    const QString colour = theme::textColorName(dark);
     m_name->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colour));
     m_price->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: bold;").arg(colour));
     m_photo->setBackgroundColour(dark ? QColor::fromRgba(theme::darkPanel) : QColor(0xE0, 0xE0, 0xE0));

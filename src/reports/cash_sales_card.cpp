@@ -44,7 +44,7 @@ QStringList CashSalesCard::lines() const
 void CashSalesCard::applyTheme()
 {
     const bool dark = m_appState.darkMode();
-    const QString ink = dark ? QStringLiteral("white") : QStringLiteral("black");
+    const QString ink = theme::textColorName(dark);
     const QString value = dark ? QStringLiteral("rgba(255,255,255,222)") : QStringLiteral("rgba(0,0,0,222)");
     const Line lines[] = {
         {m_sale.order.value_or(QString()), {}},

@@ -8,6 +8,7 @@
 #include "controls/date_picker.h"
 #include "controls/lottie_player.h"
 #include "controls/scroll_bar_style.h"
+#include "controls/table_area.h"
 #include "models/number_text.h"
 #include "reports/cash_sales_card.h"
 #include "utils/app_state.h"
@@ -68,14 +69,6 @@ protected:
 private:
     const AppState& m_appState;
 };
-
-QWidget* centred(QWidget* child)
-{
-    auto* holder = new QWidget;
-    auto* layout = new QVBoxLayout(holder);
-    layout->addWidget(child, 0, Qt::AlignCenter);
-    return holder;
-}
 
 } // namespace
 
@@ -381,7 +374,7 @@ void SalesOverviewPage::applyTheme()
     m_dateButton->setText(dateFormat());
     m_emptySalesText->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; font-size: 18px;"
                                                    " font-weight: bold; }")
-                                        .arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+                                        .arg(theme::textColorName(dark)));
     m_dateButton->setStyleSheet(
         QStringLiteral("QPushButton { color: white; font-weight: bold; background: %1; border: none;"
                        " border-radius: 4px; padding: 8px 20px; }")

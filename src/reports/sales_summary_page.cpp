@@ -158,7 +158,7 @@ void SalesSummaryPage::showSummary()
         m_chart->setBars(names, {{tr("Commission"), QColor::fromRgba(theme::primary),
                                   QColor::fromRgba(theme::selectedColor), owed}});
     m_agents = int(agents.size());
-    applyTheme();
+    fitToWindow();
 }
 
 // The chart takes 30 px per agent, but never so much that the panel below it has to shrink under
@@ -178,22 +178,43 @@ void SalesSummaryPage::fitChart()
 void SalesSummaryPage::resizeEvent(QResizeEvent* event)
 {
     Page::resizeEvent(event);
-    applyTheme();
+    fitToWindow();
+}
+
+// The tiles, the chart and the panel follow the window's size.
+void SalesSummaryPage::fitToWindow()
+{
+    const QSize window = this->window()->size();
+    for (SalesTile* tile : {m_today, m_total, m_commission})
+        tile->fitTo(window);
+    // The two upper tiles are 19 % of the window wide each: the panel widens to hold them.
+    m_panelWidth = std::max(qRound(window.width() * 0.3), 2 * qRound(window.width() * 0.19) + 3 * tileGap);
+    m_chart->setFixedWidth(m_panelWidth);
+    m_topGap->setFixedHeight(qRound(window.height() * 0.003));
+    styleTitle();
+    fitChart();
+    styleBox();
 }
 
 void SalesSummaryPage::applyTheme()
 {
-    const QSize window = this->window()->size();
-    const bool dark = darkMode();
-    for (SalesTile* tile : {m_today, m_total, m_commission})
-        tile->fitTo(window);
-    // The two upper tiles are 19 % of the window wide each: the panel widens to hold them.
-    const int width = std::max(qRound(window.width() * 0.3), 2 * qRound(window.width() * 0.19) + 3 * tileGap);
-    m_chart->setFixedWidth(width);
-    m_topGap->setFixedHeight(qRound(window.height() * 0.003));
+    styleTitle();
+    styleBox();
+}
+
+// The title's colour is the mode's, its size the window's.
+void SalesSummaryPage::styleTitle()
+{
     m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px;")
-                               .arg(dark ? QStringLiteral("white") : QStringLiteral("black"))
-                               .arg(std::max(12, qRound(window.width() * 0.023))));
-    fitChart();
-    m_panel->setBox(QSize(width, m_panelHeight), QColor::fromRgba(dark ? theme::darkTitleBox : palette::silver));
+                               .arg(theme::textColorName(darkMode()))
+                               .arg(std::max(12, qRound(this->window()->width() * 0.023))));
+}
+
+void SalesSummaryPage::styleBox()
+{
+    // Not fitted yet: the first fit places the box at its size, in the mode's colour.
+    if (m_panelWidth == 0)
+        return;
+    m_panel->setBox(QSize(m_panelWidth, m_panelHeight),
+                    QColor::fromRgba(darkMode() ? theme::darkTitleBox : palette::silver));
 }

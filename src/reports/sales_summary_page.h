@@ -44,6 +44,9 @@ protected:
 private:
     void showSummary();
     void fitChart();
+    void fitToWindow();
+    void styleTitle();
+    void styleBox();
 
     User m_user;
     QList<std::shared_ptr<const Payment>> m_payments;
@@ -60,5 +63,6 @@ private:
     TableArea* m_area;
     BarChart* m_chart;
     int m_agents = 0;
+    int m_panelWidth = 0;
     int m_panelHeight = 0;
 };

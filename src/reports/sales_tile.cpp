@@ -111,7 +111,7 @@ void SalesTile::applyTheme()
     setBox(QSize(qRound(m_window.width() * 0.19), qRound(m_window.height() * 0.23)),
            QColor::fromRgba(dark ? theme::darkTitleBox : palette::silver));
     m_caption->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 16px; font-weight: 600;")
-                                 .arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
+                                 .arg(theme::textColorName(dark)));
     m_amount->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 0 16px;"
                                            " font-size: 20px; font-weight: bold;")
                                 .arg(QColor::fromRgba(theme::primary).name()));

@@ -100,14 +100,27 @@ void ChangePassword::resizeEvent(QResizeEvent* event)
     m_card->setGeometry((window.width() - card.width()) / 2, 56 + (window.height() - 56 - card.height()) / 2,
                         card.width(), card.height());
     m_update->setFixedSize(qMax(170, int(window.height() * 0.38)), qMax(34, int(window.width() * 0.04)));
+    m_shadow->setRadius(int(width() * 0.03));
     Page::resizeEvent(event);
-    applyTheme();
+    styleCard();
 }
 
 void ChangePassword::applyTheme()
 {
     const bool dark = darkMode();
-    m_shadow->setRadius(int(width() * 0.03));
+    styleCard();
+    m_badge->setStyleSheet(QStringLiteral("background-color: white; border-radius: 36px; border: %1;")
+                               .arg(dark ? QStringLiteral("none") : QStringLiteral("1px solid #DDDDDD")));
+    const QColor text = QColor::fromRgba(theme::textColor(dark));
+    const QColor accent = dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
+    m_password->setColours(text, accent);
+    m_confirm->setColours(text, accent);
+}
+
+// The card's colours and its rounded corners, which follow the page's size.
+void ChangePassword::styleCard()
+{
+    const bool dark = darkMode();
     m_card->setStyleSheet(
         QStringLiteral("QFrame#changePasswordCard { background-color: %1; border-radius: %2px; }"
                        "QPushButton#updatePasswordButton { background-color: %3; border-radius: %4px; color: %5; "
@@ -116,11 +129,5 @@ void ChangePassword::applyTheme()
             .arg(int(width() * 0.03))
             .arg(QColor::fromRgba(dark ? theme::darkTile : palette::silver).name())
             .arg(qMin(25, m_update->height() / 2))
-            .arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
-    m_badge->setStyleSheet(QStringLiteral("background-color: white; border-radius: 36px; border: %1;")
-                               .arg(dark ? QStringLiteral("none") : QStringLiteral("1px solid #DDDDDD")));
-    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
-    const QColor accent = dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
-    m_password->setColours(text, accent);
-    m_confirm->setColours(text, accent);
+            .arg(theme::textColorName(dark)));
 }

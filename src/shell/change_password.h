@@ -25,6 +25,8 @@ protected:
     void applyTheme() override;
 
 private:
+    void styleCard();
+
     User m_user;
     QFrame* m_card;
     DropShadow* m_shadow = nullptr;

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -52,6 +53,17 @@ constexpr MenuItem viewQueue{Navigator::Screen::Queue, u"View Queue"};
 constexpr MenuItem addStaff{Navigator::Screen::AddStaff, u"Add Staff"};
 constexpr MenuItem viewAllStaffs{Navigator::Screen::Staff, u"View All Staffs"};
 constexpr MenuItem viewTransactions{Navigator::Screen::Payments, u"View Transactions"};
+
+// The drawer's tiles of the chosen pages, each hosting its page when pressed.
+QList<DrawerItem> drawerItemsOf(const QList<HostedItem>& chosen, const std::function<void(HomePage::Hosted)>& host)
+{
+    QList<DrawerItem> items;
+    for (const HostedItem& item : chosen) {
+        const HomePage::Hosted page = item.page;
+        items.append({QString::fromUtf16(item.title), QString::fromUtf16(item.icon), [host, page] { host(page); }});
+    }
+    return items;
+}
 
 constexpr int bodySideInset = 65;
 constexpr int bodyVerticalInset = 10;
@@ -119,13 +131,8 @@ HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
 
 QList<DrawerItem> HomePage::createAdminNav()
 {
-    QList<DrawerItem> items;
-    for (const HostedItem& item :
-         {dashboard, addAgent, addServices, addStore, viewClients, orders, salesSummary, settingsItem}) {
-        const Hosted page = item.page;
-        items.append({QString::fromUtf16(item.title), QString::fromUtf16(item.icon), [this, page] { host(page); }});
-    }
-    return items;
+    return drawerItemsOf({dashboard, addAgent, addServices, addStore, viewClients, orders, salesSummary, settingsItem},
+                         [this](Hosted page) { host(page); });
 }
 
 QList<DrawerItem> HomePage::drawerItems()
@@ -138,12 +145,7 @@ QList<DrawerItem> HomePage::drawerItems()
         chosen = {dashboard, orders, salesSummary, settingsItem};
     else
         chosen = {dashboard, orders, settingsItem};
-    QList<DrawerItem> items;
-    for (const HostedItem& item : chosen) {
-        const Hosted page = item.page;
-        items.append({QString::fromUtf16(item.title), QString::fromUtf16(item.icon), [this, page] { host(page); }});
-    }
-    return items;
+    return drawerItemsOf(chosen, [this](Hosted page) { host(page); });
 }
 
 void HomePage::buildMenu()
@@ -205,8 +207,7 @@ void HomePage::logOut()
         auto* note = new QLabel(QStringLiteral("They stay on this computer and are sent once you sign in again."));
         note->setObjectName(QStringLiteral("logOutWaitingNote"));
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;")
-                                .arg(darkMode() ? QStringLiteral("white") : QStringLiteral("black")));
+        note->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(theme::textColorName(darkMode())));
         dialog->setBody(note);
         dialog->setButtonTexts(QStringLiteral("Log out"), QStringLiteral("Stay"));
         connect(dialog, &ConfirmDialog::confirmed, this, [this, dialog] {

@@ -1,6 +1,7 @@
 #include "shell/settings_page.h"
 
 #include "auth/preferences_store.h"
+#include "controls/card_glide.h"
 #include "controls/drop_shadow.h"
 #include "controls/icons.h"
 #include "controls/wave_text.h"
@@ -11,7 +12,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,7 +22,7 @@ SettingsPage::SettingsPage(AppContext& context, const User& user, QWidget* paren
       m_darkMode(new SettingsBar(
           QStringLiteral("Dark Mode"), getDark(), [this] { toggleDarkMode(); }, m_card)),
       m_changePassword(new QPushButton(QStringLiteral("Change Password"), m_card)),
-      m_cardAnimation(new QPropertyAnimation(m_card, "geometry", this))
+      m_cardAnimation(new CardGlide(m_card, this))
 {
     setObjectName(QStringLiteral("settings"));
     m_card->setObjectName(QStringLiteral("settingsCard"));
@@ -53,7 +53,6 @@ SettingsPage::SettingsPage(AppContext& context, const User& user, QWidget* paren
     layout->addWidget(m_changePassword, 0, Qt::AlignHCenter);
     layout->addStretch(2);
 
-    m_cardAnimation->setDuration(1100);
     connect(m_changePassword, &QPushButton::clicked, this, &SettingsPage::openChangePassword);
 }
 
@@ -67,7 +66,7 @@ void SettingsPage::toggleDarkMode()
 {
     AppState& state = context().appState;
     const bool dark = !state.darkMode();
-    context().preferences.setFlag(QStringLiteral("dark"), dark);
+    context().preferences.setDarkMode(dark);
     state.toggleDarkMode();
 }
 
@@ -96,15 +95,7 @@ void SettingsPage::resizeEvent(QResizeEvent*)
     // laying out the home page's body) puts the card in place at once.
     const bool windowResized = m_placedForWindow.isValid() && m_placedForWindow != window;
     m_placedForWindow = window;
-    if (!windowResized || !isVisible()) {
-        m_cardAnimation->stop();
-        m_card->setGeometry(cardGeometry());
-    } else {
-        m_cardAnimation->stop();
-        m_cardAnimation->setStartValue(m_card->geometry());
-        m_cardAnimation->setEndValue(cardGeometry());
-        m_cardAnimation->start();
-    }
+    m_cardAnimation->moveTo(cardGeometry(), windowResized && isVisible());
     applyTheme();
 }
 
@@ -125,9 +116,9 @@ void SettingsPage::applyTheme()
                               .arg(qMin(int(windowWidth * 0.05), 22))
                               .arg(tileColour)
                               .arg(qMin(25, m_changePassword->height() / 2))
-                              .arg(dark ? QStringLiteral("white") : QStringLiteral("black")));
-    m_title->setColour(dark ? Qt::white : Qt::black);
-    m_darkMode->setColours(QColor(tileColour), dark ? Qt::white : Qt::black);
+                              .arg(theme::textColorName(dark)));
+    m_title->setColour(QColor::fromRgba(theme::textColor(dark)));
+    m_darkMode->setColours(QColor(tileColour), QColor::fromRgba(theme::textColor(dark)));
     m_gear->setPixmap(Icons::pixmap(u"settings", qMax(16, int(window()->height() * 0.10)),
                                     dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary), devicePixelRatioF()));
 }

@@ -3,11 +3,11 @@
 #include "models/user.h"
 #include "widgets/page.h"
 
+class CardGlide;
 class DropShadow;
 class QFrame;
 class QLabel;
 class QPushButton;
-class QPropertyAnimation;
 class SettingsBar;
 class WaveText;
 
@@ -40,7 +40,7 @@ private:
     WaveText* m_title;
     SettingsBar* m_darkMode;
     QPushButton* m_changePassword;
-    QPropertyAnimation* m_cardAnimation;
+    CardGlide* m_cardAnimation;
     // The window's size when the card was last placed; invalid before the first placement.
     QSize m_placedForWindow;
 };

@@ -7,7 +7,6 @@
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 SplashScreen::SplashScreen(AppContext& context, QWidget* parent)
@@ -16,7 +15,6 @@ SplashScreen::SplashScreen(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("splashScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new BusyIndicator(context.appState, this), 0, Qt::AlignCenter);
-    QTimer::singleShot(0, this, &SplashScreen::route);
 }
 
 void SplashScreen::route()

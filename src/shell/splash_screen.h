@@ -11,7 +11,7 @@ class SplashScreen : public Page
 public:
     explicit SplashScreen(AppContext& context, QWidget* parent = nullptr);
 
-    // Replaces this screen, when it is the top one, by the next. Also scheduled by the constructor,
-    // for whoever pushes it; calling it at once saves a frame of it.
+    // Replaces this screen, when it is the top one, by the next; the navigator's start() calls it
+    // once the screen is placed.
     void route();
 };

@@ -1,6 +1,7 @@
 #include "utils/receipt.h"
 
 #include "models/number_text.h"
+#include "models/optional_text.h"
 #include "utils/cart_total.h"
 #include "utils/report_format.h"
 
@@ -16,11 +17,6 @@ QString amountText(double value)
 QString quantityText(qint64 items, double unitPrice)
 {
     return QStringLiteral("%1 \u00d7 %2").arg(items).arg(amountText(unitPrice));
-}
-
-QString text(const std::optional<QString>& value)
-{
-    return value.value_or(QString());
 }
 
 Receipt heading(const ReceiptContext& context, const QString& store, const std::optional<QString>& orderNumber,
@@ -122,8 +118,8 @@ ReceiptResult orderReceipt(const Order& order, const ReceiptContext& context)
         return {std::nullopt,
                 QStringLiteral("The order's total (%1) is not a number, so no receipt can be made")
                     .arg(order.amount ? QStringLiteral("\"%1\"").arg(*order.amount) : QStringLiteral("missing"))};
-    Receipt receipt = heading(context, text(order.store), order.order, QString(), text(order.date), text(order.phone),
-                              text(order.agent));
+    Receipt receipt = heading(context, textOrEmpty(order.store), order.order, QString(), textOrEmpty(order.date),
+                              textOrEmpty(order.phone), textOrEmpty(order.agent));
     for (const order_record::Job& job : order.jobs) {
         const qint64 items = job.items && *job.items > 0 ? *job.items : 1;
         const double linePrice = double(job.price.value_or(0));
@@ -161,7 +157,7 @@ ReceiptResult deskReceipt(const DeskOrder& order, const ReceiptContext& context)
     }
     for (const Grouped& g : grouped)
         receipt.lines.append(
-            {text(g.service->name), quantityText(g.items, g.price), amountText(g.price * double(g.items))});
+            {textOrEmpty(g.service->name), quantityText(g.items, g.price), amountText(g.price * double(g.items))});
     receipt.total = formatAmount(decimalText(*total), kesPrefix);
     addPayment(receipt, order.payMode, context);
     return {std::move(receipt), QString()};

@@ -246,7 +246,7 @@ void LocationField::setColours(bool darkMode, const QColor& text, const QColor& 
     m_field->setColours(text, accent);
     auto* delegate = static_cast<PlaceRowDelegate*>(m_panel->itemDelegate());
     // The pins take the field's accent: the brand colour would vanish on the dark tile.
-    delegate->setColours(darkMode ? QColor(Qt::white) : QColor(Qt::black),
+    delegate->setColours(QColor::fromRgba(theme::textColor(darkMode)),
                          darkMode ? QColor(255, 255, 255, 180) : QColor(0x61, 0x61, 0x61), accent);
     m_panel->setStyleSheet(
         QStringLiteral("QListWidget#placeSuggestions { background: %1; border: none; border-radius: 25px;"

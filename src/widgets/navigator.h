@@ -93,8 +93,9 @@ public:
     // Makes the card's photo and edit requests open those pages over the current page.
     virtual void followCard(CatalogueCardBase* card, const User& user) = 0;
 
-protected:
-    Navigator() = default;
     Navigator(const Navigator&) = delete;
     Navigator& operator=(const Navigator&) = delete;
+
+protected:
+    Navigator() = default;
 };

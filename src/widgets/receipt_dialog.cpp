@@ -6,6 +6,7 @@
 #include "controls/toast.h"
 #include "utils/app_state.h"
 #include "utils/colors.h"
+#include "utils/theme.h"
 #include "widgets/file_chooser.h"
 #include "widgets/receipt_document.h"
 
@@ -119,7 +120,7 @@ ReceiptDialog::ReceiptDialog(AppContext& context, QWidget* window, const QString
     m_note->setObjectName(QStringLiteral("receiptNote"));
     m_note->setWordWrap(true);
     const bool dark = context.appState.darkMode();
-    m_note->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(dark ? u"white" : u"black"));
+    m_note->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(theme::textColorName(dark)));
     m_note->hide();
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -78,8 +78,8 @@ public:
         }
         options.port = 0;
         options.passwordIterations = 1000;
-        options.maxBodyBytes = 2 * 1024 * 1024;
-        options.maxPhotoBytes = 256 * 1024;
+        options.maxBodyBytes = qint64{2} * 1024 * 1024;
+        options.maxPhotoBytes = qint64{256} * 1024;
         options.c2bToken = fixtureCallbackToken;
         if (adjust)
             adjust(options);

@@ -412,7 +412,7 @@ void TestCrashOrders::serverKilledInsideTheOrderTransaction()
     auto writing = [&db] {
         QSqlQuery begin(db);
         if (begin.exec(u"BEGIN IMMEDIATE"_s)) {
-            QSqlQuery(u"ROLLBACK"_s, db);
+            QSqlQuery rollback(u"ROLLBACK"_s, db);
             return false;
         }
         return true;

@@ -547,7 +547,7 @@ private Q_SLOTS:
         QBuffer buffer(&big);
         buffer.open(QIODevice::WriteOnly);
         noise.save(&buffer, "PNG");
-        QVERIFY(big.size() > 256 * 1024);
+        QVERIFY(big.size() > qsizetype{256} * 1024);
         const Answer tooBig = call(endpoints::createServices(u"Huge"_s, m_shopA, 0, 40, 600, base64(big), u"10"_s));
         QCOMPARE(tooBig.status, 500);
         QCOMPARE(call(endpoints::updateImage(nails->id, base64(big))).body, u"500"_s);
@@ -946,7 +946,7 @@ private Q_SLOTS:
 
     void bodyWithinCapIsServed()
     {
-        const QByteArray padding = "&pad=" + QByteArray(1024 * 1024, 'x');
+        const QByteArray padding = "&pad=" + QByteArray(qsizetype{1024} * 1024, 'x');
         const RawAnswer answer =
             m_fixture->raw("POST", u"trevanda/login.php"_s, "email=who%40acme.test&password=x" + padding);
         QCOMPARE(answer.body, QByteArray("404"));

@@ -225,7 +225,7 @@ private Q_SLOTS:
         }
         for (Desk& desk : line)
             desk.next();
-        ServerFixture::wait([&] { return answers.size() == desks * ordersPerDesk; }, 90000);
+        ServerFixture::wait([&] { return answers.size() == qsizetype(desks) * ordersPerDesk; }, 90000);
         QCOMPARE(int(answers.size()), desks * ordersPerDesk);
         int recorded = 0;
         for (const Answer& answer : std::as_const(answers))

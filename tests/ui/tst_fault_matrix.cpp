@@ -138,7 +138,7 @@ FakeServer::Reply replyFor(Fault fault)
     case Fault::Timeout:
         return FakeServer::Reply::failing(FakeServer::Fault::Hang);
     case Fault::HugeBody:
-        return FakeServer::Reply::text(QByteArray(20 * 1024 * 1024, 'x'));
+        return FakeServer::Reply::text(QByteArray(qsizetype{20} * 1024 * 1024, 'x'));
     case Fault::NotUtf8:
         return FakeServer::Reply::text("\xff\xfe\x80\xc3\x28 201");
     }

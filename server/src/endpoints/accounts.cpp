@@ -206,13 +206,11 @@ Reply addStaff(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
     const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
-    const auto name = fields::text(form.value(QStringLiteral("name")), field_rules::personNameLength);
-    const auto email = fields::email(form.value(QStringLiteral("email")));
-    const auto phone = fields::phone(form.value(QStringLiteral("phone")));
+    const PersonFields contact = readPersonFields(form);
     const auto role = roleFromForm(form.value(QStringLiteral("type")));
-    if (!shop || !name || !email || !phone || !role)
+    if (!shop || !contact.complete() || !role)
         return Reply::code(500);
-    switch (addStaffUser(context, {*shop, *name, *email, *phone, *role, std::nullopt})) {
+    switch (addStaffUser(context, {*shop, *contact.name, *contact.email, *contact.phone, *role, std::nullopt})) {
     case StaffOutcome::Created:
         return Reply::code(201);
     case StaffOutcome::EmailTaken:

@@ -118,20 +118,19 @@ Reply searchAgents(ServerContext& context, const ApiRequest& request)
     return Reply::list(QStringLiteral("search"), found);
 }
 
-Reply addAgentReply(ServerContext& context, const ApiRequest& request)
+Reply addNewAgent(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
     const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
-    const auto name = fields::text(form.value(QStringLiteral("name")), field_rules::personNameLength);
-    const auto email = fields::email(form.value(QStringLiteral("email")));
-    const auto phone = fields::phone(form.value(QStringLiteral("phone")));
+    const PersonFields contact = readPersonFields(form);
     const auto location = form.value(QStringLiteral("location"));
     const auto services = chosenServices(form.value(QStringLiteral("json")));
     // "service" repeats the chosen names; the ids in "json" are what counts.
-    if (!shop || !name || !email || !phone || !location || location->trimmed().size() > field_rules::locationLength ||
+    if (!shop || !contact.complete() || !location || location->trimmed().size() > field_rules::locationLength ||
         !services || !form.value(QStringLiteral("service")))
         return Reply::code(500);
-    switch (addAgent(context, {*shop, *name, *email, *phone, location->trimmed(), *services}).outcome) {
+    switch (addAgent(context, {*shop, *contact.name, *contact.email, *contact.phone, location->trimmed(), *services})
+                .outcome) {
     case Addition::Outcome::Created:
         return Reply::code(201);
     case Addition::Outcome::Duplicate:
@@ -192,7 +191,7 @@ void addAgentRoutes(ApiServer& server)
 {
     server.post(QStringLiteral("trevanda/fetch_employees.php"), fetchAgents);
     server.post(QStringLiteral("trevanda/search_employees.php"), searchAgents);
-    server.post(QStringLiteral("trevanda/add_employee.php"), addAgentReply);
+    server.post(QStringLiteral("trevanda/add_employee.php"), addNewAgent);
     server.post(QStringLiteral("trevanda/update_user_service.php"), updateAgentServices);
     server.post(QStringLiteral("trevanda/update_archive.php"), updateAgentArchive);
 }

@@ -1,5 +1,6 @@
 #include "common.h"
 
+#include "api/field_rules.h"
 #include "database.h"
 #include "fields.h"
 
@@ -29,4 +30,10 @@ std::optional<Reply> shopOrFailure(const ApiRequest& request, qint64& shop)
         return Reply::code(404);
     shop = *id;
     return std::nullopt;
+}
+
+PersonFields readPersonFields(const Form& form)
+{
+    return {fields::text(form.value(QStringLiteral("name")), field_rules::personNameLength),
+            fields::email(form.value(QStringLiteral("email"))), fields::phone(form.value(QStringLiteral("phone")))};
 }

@@ -17,3 +17,15 @@ std::optional<Reply> shopOrFailure(const ApiRequest& request, qint64& shop);
 // Whether the request may act on a record of this shop: always when it carries no signed-in
 // caller (a server accepting claimed shops), else only for the caller's own shop.
 bool reachesShop(const ApiRequest& request, qint64 shop);
+
+// The person a form names (a staff user, an agent): "name", "email" and "phone", each read as its
+// field must hold it; complete() when all three hold.
+struct PersonFields
+{
+    std::optional<QString> name;
+    std::optional<QString> email;
+    std::optional<QString> phone;
+
+    bool complete() const { return name && email && phone; }
+};
+PersonFields readPersonFields(const Form& form);

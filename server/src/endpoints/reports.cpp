@@ -93,6 +93,8 @@ Reply fetchSummary(ServerContext& context, const ApiRequest& request)
     QList<qint64> agentOrder;
     QHash<qint64, QJsonArray> summaries;
     QHash<qint64, QString> names;
+    // Backwards by iterators: clang 14 cannot build std::views::reverse over libstdc++ 12.
+    // NOLINTNEXTLINE(modernize-loop-convert)
     for (auto it = orders->crbegin(); it != orders->crend(); ++it) {
         if (!it->isSale())
             continue;
@@ -128,6 +130,8 @@ Reply salesOverview(ServerContext& context, const ApiRequest& request)
     if (!orders)
         return Reply::serverError();
     QJsonArray overview;
+    // Backwards by iterators: clang 14 cannot build std::views::reverse over libstdc++ 12.
+    // NOLINTNEXTLINE(modernize-loop-convert)
     for (auto it = orders->crbegin(); it != orders->crend(); ++it) {
         if (!it->isSale())
             continue;

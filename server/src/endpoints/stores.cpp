@@ -11,7 +11,30 @@
 
 namespace {
 
-Reply fetchShops(ServerContext& context, const ApiRequest& request)
+// A store as the add and update forms give it: "name", "location", "lat" and "lng".
+struct StoreFields
+{
+    std::optional<QString> name;
+    std::optional<QString> location;
+    std::optional<double> lat;
+    std::optional<double> lng;
+
+    bool complete() const { return name && location && lat && lng; }
+};
+
+StoreFields readStoreFields(const Form& form)
+{
+    StoreFields store;
+    store.name = fields::text(form.value(QStringLiteral("name")), field_rules::storeNameLength);
+    store.location = fields::text(form.value(QStringLiteral("location")), field_rules::locationLength);
+    store.lng = fields::decimal(form.value(QStringLiteral("lng")), -180, 180);
+    store.lat = fields::decimal(form.value(QStringLiteral("lat")), -90, 90);
+    return store;
+}
+
+// The handlers of the store endpoints (the wire calls a store a "shop" in their paths); the
+// records' writes are shop_records.h's.
+Reply listStores(ServerContext& context, const ApiRequest& request)
 {
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
@@ -35,17 +58,15 @@ Reply fetchShops(ServerContext& context, const ApiRequest& request)
     return Reply::list(QStringLiteral("shops"), stores);
 }
 
-Reply addShop(ServerContext& context, const ApiRequest& request)
+Reply addNewStore(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
-    const auto name = fields::text(form.value(QStringLiteral("name")), field_rules::storeNameLength);
-    const auto location = fields::text(form.value(QStringLiteral("location")), field_rules::locationLength);
-    const auto lng = fields::decimal(form.value(QStringLiteral("lng")), -180, 180);
-    const auto lat = fields::decimal(form.value(QStringLiteral("lat")), -90, 90);
+    const StoreFields given = readStoreFields(form);
     const auto shop = knownShop(context, form.value(QStringLiteral("shop")));
-    if (!name || !location || !lng || !lat || !shop)
+    if (!given.complete() || !shop)
         return Reply::code(500);
-    switch (addStore(context, {*shop, *name, *location, numberText(*lat), numberText(*lng)}).outcome) {
+    switch (addStore(context, {*shop, *given.name, *given.location, numberText(*given.lat), numberText(*given.lng)})
+                .outcome) {
     case Addition::Outcome::Created:
         return Reply::code(201);
     case Addition::Outcome::Duplicate:
@@ -58,29 +79,26 @@ Reply addShop(ServerContext& context, const ApiRequest& request)
 }
 
 // The request names only the store; a rename must stay unique within the store's own shop.
-Reply updateShop(ServerContext& context, const ApiRequest& request)
+Reply updateStore(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
-    const auto name = fields::text(form.value(QStringLiteral("name")), field_rules::storeNameLength);
-    const auto location = fields::text(form.value(QStringLiteral("location")), field_rules::locationLength);
-    const auto lng = fields::decimal(form.value(QStringLiteral("lng")), -180, 180);
-    const auto lat = fields::decimal(form.value(QStringLiteral("lat")), -90, 90);
+    const StoreFields given = readStoreFields(form);
     const auto store = fields::id(form.value(QStringLiteral("id")));
-    if (!name || !location || !lng || !lat || !store)
+    if (!given.complete() || !store)
         return Reply::code(500);
     const auto shop = context.db.scalar(QStringLiteral("SELECT shop_id FROM stores WHERE id = ?"), {*store});
     if (!shop)
         return Reply::serverError();
     if (!shop->isValid() || !reachesShop(request, shop->toLongLong()))
         return Reply::code(500);
-    const auto taken = storeNameTaken(context, shop->toLongLong(), *name, *store);
+    const auto taken = storeNameTaken(context, shop->toLongLong(), *given.name, *store);
     if (!taken)
         return Reply::serverError();
     if (*taken)
         return Reply::code(500);
     const auto changed =
         context.db.change(QStringLiteral("UPDATE stores SET name = ?, location = ?, lat = ?, lng = ? WHERE id = ?"),
-                          {*name, *location, numberText(*lat), numberText(*lng), *store});
+                          {*given.name, *given.location, numberText(*given.lat), numberText(*given.lng), *store});
     if (!changed)
         return Reply::serverError();
     return Reply::code(*changed == 1 ? 201 : 500);
@@ -106,8 +124,8 @@ Reply deleteStore(ServerContext& context, const ApiRequest& request)
 
 void addStoreRoutes(ApiServer& server)
 {
-    server.post(QStringLiteral("trevanda/fetch_shops.php"), fetchShops);
-    server.post(QStringLiteral("trevanda/add_shop.php"), addShop);
-    server.post(QStringLiteral("trevanda/update_shop.php"), updateShop);
+    server.post(QStringLiteral("trevanda/fetch_shops.php"), listStores);
+    server.post(QStringLiteral("trevanda/add_shop.php"), addNewStore);
+    server.post(QStringLiteral("trevanda/update_shop.php"), updateStore);
     server.post(QStringLiteral("trevanda/delete_store.php"), deleteStore);
 }
