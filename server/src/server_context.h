@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invitations.h"
 #include "password_hasher.h"
 #include "server_options.h"
 #include "session_cache.h"
@@ -27,6 +28,8 @@ struct ServerContext
     // Shared by every thread of the server.
     std::shared_ptr<SignInLimiter> signIns = std::make_shared<SignInLimiter>();
     std::shared_ptr<SessionCache> sessionCache = std::make_shared<SessionCache>();
+    std::shared_ptr<RegistrationLimiter> registrations = std::make_shared<RegistrationLimiter>();
+    std::shared_ptr<PendingInvitations> invitations = std::make_shared<PendingInvitations>();
 
     // A worker thread's context reads the time of the server's own, which tests pin after the
     // start.

@@ -42,6 +42,24 @@ struct ServerOptions
     int quickWorkers = 4;
     int slowWorkers = 0;
     qint64 maxBodyBytes = 8 * 1024 * 1024;
+    // What one connection may take of the server, and all of them together.
+    struct ConnectionLimits
+    {
+        // From the first byte of a head to its end.
+        int headTimeoutMs = 10000;
+        // Without a byte of a body that has not come whole.
+        int bodyStallTimeoutMs = 10000;
+        // Without a request, once every answer is written.
+        int idleTimeoutMs = 60000;
+        int tlsHandshakeTimeoutMs = 10000;
+        // The bodies announced by the requests being read or answered, over every connection:
+        // past it, a new body is refused with 503.
+        qint64 maxBufferedBytes = 64 * 1024 * 1024;
+        // Past either, the oldest idle connection is closed for a new one, or the new one is
+        // refused with 503. The total is lowered to fit the process's file descriptors.
+        int maxConnections = 1024;
+        int maxConnectionsPerAddress = 64;
+    } connections;
     qint64 maxPhotoBytes = photo::maxBytes;
 };
 
