@@ -38,6 +38,8 @@ struct ServerOptions
     // When above 0, the first shop is filled with orders until it holds this many.
     int seedVolume = 0;
     int passwordIterations = 600000;
+    // Companies one address may register in an hour.
+    int registrationsPerHour = 5;
     // Threads for quick requests, and for slow ones (0: one per processor, 2 to 8).
     int quickWorkers = 4;
     int slowWorkers = 0;

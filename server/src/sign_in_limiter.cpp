@@ -73,7 +73,7 @@ void SignInLimiter::sweep(QHash<QString, Times>& table, const QDateTime& now)
     }
 }
 
-bool RegistrationLimiter::allow(const QHostAddress& address, const QDateTime& now)
+bool RegistrationLimiter::allow(const QHostAddress& address, const QDateTime& now, int perHour)
 {
     QMutexLocker lock(&m_mutex);
     if (m_addresses.size() > sweepSize) {
@@ -84,7 +84,7 @@ bool RegistrationLimiter::allow(const QHostAddress& address, const QDateTime& no
     }
     std::deque<QDateTime>& times = m_addresses[peerKey(address)];
     forgetOlderThan(times, now, windowSeconds);
-    if (qsizetype(times.size()) >= perAddress)
+    if (qsizetype(times.size()) >= perHour)
         return false;
     times.push_back(now);
     return true;

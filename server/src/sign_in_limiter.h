@@ -68,11 +68,11 @@ private:
 class RegistrationLimiter
 {
 public:
-    static constexpr int perAddress = 5;
     static constexpr qint64 windowSeconds = 3600;
 
-    // True, and counted, when the address may register one more company now.
-    bool allow(const QHostAddress& address, const QDateTime& now);
+    // True, and counted, when the address has registered fewer than perHour companies in the
+    // last hour.
+    bool allow(const QHostAddress& address, const QDateTime& now, int perHour);
 
 private:
     QMutex m_mutex;

@@ -81,6 +81,8 @@ public:
         options.maxBodyBytes = 2 * 1024 * 1024;
         options.maxPhotoBytes = 256 * 1024;
         options.c2bToken = fixtureCallbackToken;
+        // Tests register many companies from one address; the limit has a test of its own.
+        options.registrationsPerHour = 1000;
         if (adjust)
             adjust(options);
         QString error;

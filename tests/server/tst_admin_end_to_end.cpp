@@ -259,6 +259,7 @@ void TestAdminEndToEnd::storeRenamedShowsOnItsList()
 
 void TestAdminEndToEnd::firstSignInOfANewStaffUser()
 {
+    QString code;
     {
         AppHarness harness(m_fixture->server->baseUrl());
         harness.start();
@@ -269,14 +270,26 @@ void TestAdminEndToEnd::firstSignInOfANewStaffUser()
         QVERIFY(add);
         fillContact(add->contact(), u"Baraka Mutua"_s, u"baraka@amani.example"_s, u"712000302"_s);
         QTest::mouseClick(child<QPushButton>(add, u"addUserButton"_s), Qt::LeftButton);
-        QVERIFY(waitForTop<StaffPage>(harness, u"staffPage"_s));
+        auto* staff = waitForTop<StaffPage>(harness, u"staffPage"_s);
+        QVERIFY(staff);
+        // The administrator reads the code off the list, once.
+        QTRY_COMPARE_WITH_TIMEOUT(staff->invitationCodes().size(), 1, 5000);
+        code = staff->invitationCodes().constFirst();
+        QCOMPARE(code.size(), 14);
+        QVERIFY(staff->note()->text().contains(u"the invitation code below"_s));
     }
-    // The new user, on another desk, chooses a password at the first sign-in (the rules below
-    // pin the rest).
+    // The new user, on another desk, gives the code and chooses a password at the first sign-in
+    // (the rules below pin the rest). Without the code, the sign-in is refused as a wrong password.
     {
         AppHarness desk(m_fixture->server->baseUrl());
         desk.start();
         QVERIFY(signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(desk.app.get()), u"Invalid email or password"_s, 10000);
+    }
+    {
+        AppHarness desk(m_fixture->server->baseUrl());
+        desk.start();
+        QVERIFY(signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s, code));
         auto* home = waitForTop<HomePage>(desk, u"homePage"_s);
         QVERIFY(home);
         QCOMPARE(home->user().type, u"FrontOffice"_s);

@@ -9,6 +9,7 @@
 #include "models/user.h"
 #include "server_fixture.h"
 
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 #include <vector>
@@ -71,18 +72,18 @@ class ServerAttacks : public QObject
                             QString& agent)
     {
         using namespace endpoints;
-        const auto user = readRecord<User>(fixture.call(createShop(u"Acme Salon"_s, u"owner@acme.test"_s,
-                                                                   u"+254700000001"_s, u"Kilimani"_s,
-                                                                   u"secret-pass"_s, -1.29, 36.78)),
-                                           userFromJson);
+        const auto user =
+            readRecord<User>(fixture.call(createShop(u"Acme Salon"_s, u"owner@acme.test"_s, u"+254700000001"_s,
+                                                     u"Kilimani"_s, u"secret-pass"_s, -1.29, 36.78)),
+                             userFromJson);
         QVERIFY(user.record);
         shop = user.record->shop.value_or(QString());
         QCOMPARE(fixture.call(addShop(u"Main"_s, u"Kilimani"_s, 36.78, -1.29, shop)).body, u"201"_s);
-        QCOMPARE(fixture
-                     .call(createServices(u"Cut"_s, shop, 0, 45, 800, QString::fromLatin1(pngBytes().toBase64()),
-                                          u"10"_s))
-                     .body,
-                 u"201"_s);
+        QCOMPARE(
+            fixture
+                .call(createServices(u"Cut"_s, shop, 0, 45, 800, QString::fromLatin1(pngBytes().toBase64()), u"10"_s))
+                .body,
+            u"201"_s);
         const auto listed = readList<Service>(fixture.call(fetchServices(shop)), keys::services).records;
         QCOMPARE(listed.size(), 1);
         services = listed;
@@ -104,12 +105,27 @@ class ServerAttacks : public QObject
         using namespace endpoints;
         QVERIFY(readRecord<User>(fixture.signIn(u"owner@acme.test"_s, u"secret-pass"_s), userFromJson).record);
         QCOMPARE(fixture
-                     .call(completeOrder(shop, u"09:05 AM"_s, u"Jane"_s, client,
-                                         services, agent,
-                                         u"Main"_s, 800, u"PaymentMethod.After"_s))
+                     .call(completeOrder(shop, u"09:05 AM"_s, u"Jane"_s, client, services, agent, u"Main"_s, 800,
+                                         u"PaymentMethod.After"_s))
                      .body,
                  u"201"_s);
     }
+
+    // Posts a form from the given loopback address on a connection of its own, which the request
+    // asks to close; the answer's status line and body.
+    std::unique_ptr<QTcpSocket> postFrom(const ServerFixture& fixture, const QString& source, const QString& path,
+                                         const QByteArray& body)
+    {
+        auto socket = connectFrom(fixture, source);
+        if (socket)
+            socket->write("POST /" + path.toUtf8() +
+                          " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                          "Connection: close\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        return socket;
+    }
+
+    static QByteArray bodyOf(const QByteArray& answer) { return answer.mid(answer.indexOf("\r\n\r\n") + 4); }
 
 private Q_SLOTS:
     // A head that must come whole in its time, a body that must keep moving, and a connection
@@ -123,8 +139,8 @@ private Q_SLOTS:
         QTest::newRow("silent") << QByteArray() << false << QByteArray();
         QTest::newRow("half a head") << "GET /trevanda/login.php HTTP/1.1\r\nHost: x\r\n"_ba << false
                                      << "HTTP/1.1 408"_ba;
-        QTest::newRow("head one byte at a time") << "GET /trevanda/login.php HTTP/1.1\r\nX-Slow: "_ba << true
-                                                 << "HTTP/1.1 408"_ba;
+        QTest::newRow("head one byte at a time")
+            << "GET /trevanda/login.php HTTP/1.1\r\nX-Slow: "_ba << true << "HTTP/1.1 408"_ba;
         QTest::newRow("half a body") << "POST /trevanda/login.php HTTP/1.1\r\nContent-Length: 100\r\n\r\nemail="_ba
                                      << false << "HTTP/1.1 408"_ba;
         QTest::newRow("kept alive after its answer")
@@ -254,6 +270,62 @@ private Q_SLOTS:
         const QByteArray refused = readUntilClosed(*newcomer);
         QVERIFY2(refused.startsWith("HTTP/1.1 503"), refused.left(60).constData());
         deskIsServed(fixture, shop, services, agent, u"+254722000002"_s);
+    }
+
+    // Guesses sent together are each counted before any password is checked: of twelve at once
+    // from one address, five are checked and seven refused without a check. A stranger's guesses
+    // from elsewhere do not keep the owner out at their own desk.
+    void guessesCountBeforeTheirCheck()
+    {
+        ServerFixture fixture({}, true);
+        QString shop;
+        QList<std::shared_ptr<const Service>> services;
+        QString agent;
+        openCompany(fixture, shop, services, agent);
+        if (QTest::currentTestFailed())
+            return;
+        static int refusals = 0;
+        refusals = 0;
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.startsWith(u"sign-in refused"_s))
+                    ++refusals;
+            });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+        std::vector<std::unique_ptr<QTcpSocket>> guesses;
+        for (int i = 0; i < 12; ++i) {
+            guesses.push_back(postFrom(fixture, u"127.0.0.2"_s, u"trevanda/login.php"_s,
+                                       "email=owner%40acme.test&password=guess-" + QByteArray::number(i)));
+            QVERIFY(guesses.back());
+        }
+        for (const auto& guess : guesses) {
+            const QByteArray answer = readUntilClosed(*guess, 10000);
+            QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(60).constData());
+            QCOMPARE(bodyOf(answer), QByteArray("500"));
+        }
+        QCOMPARE(refusals, 12 - 5);
+        deskIsServed(fixture, shop, services, agent, u"+254722000003"_s);
+    }
+
+    // One address registers five companies an hour; the sixth is refused with 429 before any
+    // password is hashed. Another address still registers.
+    void registrationsPerAddress()
+    {
+        ServerFixture fixture([](ServerOptions& options) { options.registrationsPerHour = 5; }, true);
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            const auto socket = postFrom(fixture, u"127.0.0.2"_s, u"trevanda/create_shop.php"_s,
+                                         "name=Salon+" + n + "&email=s" + n + "%40x.test&phone=%2B25470000000" + n +
+                                             "&location=Kilimani&password=secret-pass&latitude=-1.29&longitude=36.78");
+            QVERIFY(socket);
+            const QByteArray answer = readUntilClosed(*socket, 10000);
+            QVERIFY2(answer.startsWith(i < 5 ? "HTTP/1.1 200" : "HTTP/1.1 429"), answer.left(60).constData());
+        }
+        const auto other =
+            readRecord<User>(fixture.call(endpoints::createShop(u"Elsewhere"_s, u"e@x.test"_s, u"+254700000099"_s,
+                                                                u"Kilimani"_s, u"secret-pass"_s, -1.29, 36.78)),
+                             userFromJson);
+        QVERIFY(other.record);
     }
 };
 

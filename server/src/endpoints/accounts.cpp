@@ -210,7 +210,7 @@ Reply createShop(ServerContext& context, const ApiRequest& request)
     if (!name || !email || !phone || !location || !password || !passwordAcceptable(*password) || !lat || !lng)
         return Reply::code(500);
     // Each registration hashes a password: one address registers a few companies an hour.
-    if (!context.registrations->allow(request.peer, context.now())) {
+    if (!context.registrations->allow(request.peer, context.now(), context.options.registrationsPerHour)) {
         qCWarning(lcSignIn).noquote() << "registration refused from" << request.peer.toString()
                                       << "(too many in an hour)";
         return Reply::text(429, QByteArrayLiteral("429"));
