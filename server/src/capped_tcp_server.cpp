@@ -17,6 +17,9 @@ namespace {
 // A connection being closed that has not gone within this time is cut.
 constexpr qint64 closingGraceMs = 2000;
 
+// A head that takes longer than this is a slow client's: a desk sends its head at once.
+constexpr qint64 slowHeadMs = 1000;
+
 // Descriptors kept for everything but connections: the database, its journal, logs, the
 // listening socket, the worker threads' connections.
 constexpr rlim_t descriptorsKeptBack = 64;
@@ -102,6 +105,14 @@ public:
     {
         return m_closingSinceMs < 0 && !handshaking() && m_framer.pendingHeadBytes() == 0 && m_framer.bodyLeft() == 0 &&
                m_held.empty();
+    }
+
+    // A head that has been coming for a while, with nothing owed: a slow client, which a desk may
+    // push out when the server is full.
+    bool slowHead(qint64 now) const
+    {
+        return m_closingSinceMs < 0 && m_framer.pendingHeadBytes() > 0 && m_held.empty() &&
+               now - m_headStartedMs > slowHeadMs;
     }
 
     // Closes the connection when one of its times has run out.
@@ -231,8 +242,7 @@ void CappedTcpServer::incomingConnection(qintptr descriptor)
     }
     const QString key = peerKey(socket->peerAddress());
     const bool addressFull = m_perAddress.value(key) >= m_limits.maxConnectionsPerAddress;
-    if ((addressFull && !closeOldestIdle(key)) ||
-        (int(m_connections.size()) >= m_maxConnections && !closeOldestIdle(QString()))) {
+    if ((addressFull && !makeRoom(key)) || (int(m_connections.size()) >= m_maxConnections && !makeRoom(QString()))) {
         refuse(socket);
         return;
     }
@@ -274,13 +284,31 @@ void CappedTcpServer::refuse(QTcpSocket* socket)
     });
 }
 
-bool CappedTcpServer::closeOldestIdle(const QString& key)
+bool CappedTcpServer::makeRoom(const QString& key)
 {
-    for (Connection* connection : m_connections) {
-        if ((key.isEmpty() || connection->key() == key) && connection->idle()) {
-            connection->cut();
-            return true;
+    const qint64 now = m_clock.elapsed();
+    const auto closeOneOf = [this, now](const QString& holder) {
+        for (const bool idleOnly : {true, false}) {
+            for (Connection* connection : m_connections) {
+                if (connection->key() == holder && (idleOnly ? connection->idle() : connection->slowHead(now))) {
+                    connection->cut();
+                    return true;
+                }
+            }
         }
+        return false;
+    };
+    if (!key.isEmpty())
+        return closeOneOf(key);
+    // The server is full: the address that holds the most connections gives one up, so that a
+    // desk with a connection or two is never the one pushed out by a crowd from elsewhere.
+    QList<std::pair<int, QString>> holders;
+    for (auto it = m_perAddress.cbegin(); it != m_perAddress.cend(); ++it)
+        holders.append({it.value(), it.key()});
+    std::sort(holders.begin(), holders.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& holder : holders) {
+        if (closeOneOf(holder.second))
+            return true;
     }
     return false;
 }

@@ -22,7 +22,9 @@ class QTcpSocket;
 // - a head must come whole within its time, a body must keep moving, a connection without a
 //   request is closed after a while, and so is a TLS handshake that does not finish;
 // - connections are capped per client address (an IPv6 /64 counts as one) and in all: past a cap
-//   the oldest idle connection makes room, and without one the new connection is answered 503.
+//   the oldest idle connection makes room (else the oldest whose head has been trickling in for
+//   over a second), taken from the address that holds the most, and without one the new
+//   connection is answered 503.
 // The HTTP server reads the same sockets after this guard has looked at the new bytes. With TLS
 // settings, every connection is a TLS one: the guard and the HTTP server see the decrypted bytes.
 class CappedTcpServer : public QTcpServer
@@ -54,8 +56,10 @@ private:
     friend class Connection;
 
     void sweep();
-    // Closes the oldest idle connection, of this address when one is given; false without one.
-    bool closeOldestIdle(const QString& key);
+    // Closes the oldest idle connection of this address, or else its oldest one whose head has
+    // been coming for over a second; without an address, one of the address that holds the most
+    // connections (or the next). False when there is none to close.
+    bool makeRoom(const QString& key);
     void refuse(QTcpSocket* socket);
     bool reserve(qint64 bytes);
     void release(qint64 bytes) { m_buffered -= bytes; }

@@ -327,6 +327,26 @@ private Q_SLOTS:
                              userFromJson);
         QVERIFY(other.record);
     }
+
+    // A database file made before the first start, with its log and shared memory, is readable by
+    // its owner only once the server has started on it.
+    void databaseFilesAreOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"made-before.sqlite"_s);
+        for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s}) {
+            QFile file(path + suffix);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        ServerFixture fixture([&path](ServerOptions& options) { options.database = path; }, true);
+        for (const QString& suffix : {QString(), u"-wal"_s, u"-shm"_s}) {
+            QVERIFY2(QFileInfo::exists(path + suffix), qPrintable(suffix));
+            QCOMPARE(QFile::permissions(path + suffix) & ~(QFile::ReadUser | QFile::WriteUser),
+                     QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(ServerAttacks)
