@@ -52,7 +52,7 @@ public:
         : QObject(socket), m_server(server), m_socket(socket), m_key(std::move(key)),
           m_framer(server->m_maxBodyBytes,
                    [this](qint64 bytes) {
-                       if (!m_server || !m_server->reserve(bytes))
+                       if (!m_server || !m_server->reserve(m_key, bytes))
                            return false;
                        m_held.push_back(bytes);
                        return true;
@@ -87,7 +87,7 @@ public:
     {
         if (!m_held.empty()) {
             if (m_server)
-                m_server->release(m_held.front());
+                m_server->release(m_key, m_held.front());
             m_held.pop_front();
         }
         if (m_server)
@@ -107,12 +107,15 @@ public:
                m_held.empty();
     }
 
-    // A head that has been coming for a while, with nothing owed: a slow client, which a desk may
-    // push out when the server is full.
+    // A head (or a TLS handshake) that has been coming for a while, with nothing owed: a slow
+    // client, which a desk may push out when the server is full.
     bool slowHead(qint64 now) const
     {
-        return m_closingSinceMs < 0 && m_framer.pendingHeadBytes() > 0 && m_held.empty() &&
-               now - m_headStartedMs > slowHeadMs;
+        if (m_closingSinceMs >= 0 || !m_held.empty())
+            return false;
+        if (handshaking())
+            return now - m_acceptedMs > slowHeadMs;
+        return m_framer.pendingHeadBytes() > 0 && now - m_headStartedMs > slowHeadMs;
     }
 
     // Closes the connection when one of its times has run out.
@@ -152,7 +155,7 @@ public:
         if (!m_server)
             return;
         for (const qint64 bytes : m_held)
-            m_server->release(bytes);
+            m_server->release(m_key, bytes);
         m_held.clear();
         m_server->forget(this);
         m_server = nullptr;
@@ -313,14 +316,33 @@ bool CappedTcpServer::makeRoom(const QString& key)
     return false;
 }
 
-bool CappedTcpServer::reserve(qint64 bytes)
+bool CappedTcpServer::reserve(const QString& key, qint64 bytes)
 {
-    if (bytes > 0 && m_buffered + bytes > m_limits.maxBufferedBytes) {
-        qCWarning(lcGuard) << "refused a body of" << bytes << "bytes: the server holds" << m_buffered << "already";
+    if (bytes == 0)
+        return true;
+    // One address holds at most a quarter of the bound, and always room for one body at the cap.
+    const qint64 share = std::max(m_limits.maxBufferedBytes / 4, m_maxBodyBytes);
+    qint64& byAddress = m_bufferedByAddress[key];
+    if (m_buffered + bytes > m_limits.maxBufferedBytes || byAddress + bytes > share) {
+        qCWarning(lcGuard) << "refused a body of" << bytes << "bytes: the server holds" << m_buffered
+                           << "already, this address" << byAddress;
+        if (byAddress == 0)
+            m_bufferedByAddress.remove(key);
         return false;
     }
     m_buffered += bytes;
+    byAddress += bytes;
     return true;
+}
+
+void CappedTcpServer::release(const QString& key, qint64 bytes)
+{
+    if (bytes == 0)
+        return;
+    m_buffered -= bytes;
+    const auto found = m_bufferedByAddress.find(key);
+    if (found != m_bufferedByAddress.end() && (*found -= bytes) <= 0)
+        m_bufferedByAddress.erase(found);
 }
 
 void CappedTcpServer::forget(Connection* connection)

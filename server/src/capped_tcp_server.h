@@ -17,8 +17,9 @@ class QTcpSocket;
 // - each connection's requests are followed as bytes arrive (RequestFramer): an oversized or
 //   ambiguous request is answered 413, 431, 411 or 400 before the HTTP layer buffers it, and the
 //   connection closed;
-// - the bodies announced by the requests being read or answered are counted over all connections:
-//   past the limit a new one is answered 503;
+// - the bodies announced by the requests being read or answered are counted over all connections,
+//   and per address (a quarter of the limit, or one body at the cap): past either a new one is
+//   answered 503;
 // - a head must come whole within its time, a body must keep moving, a connection without a
 //   request is closed after a while, and so is a TLS handshake that does not finish;
 // - connections are capped per client address (an IPv6 /64 counts as one) and in all: past a cap
@@ -61,8 +62,8 @@ private:
     // connections (or the next). False when there is none to close.
     bool makeRoom(const QString& key);
     void refuse(QTcpSocket* socket);
-    bool reserve(qint64 bytes);
-    void release(qint64 bytes) { m_buffered -= bytes; }
+    bool reserve(const QString& key, qint64 bytes);
+    void release(const QString& key, qint64 bytes);
     void forget(Connection* connection);
 
     qint64 m_maxBodyBytes;
@@ -74,6 +75,7 @@ private:
     QHash<QTcpSocket*, Connection*> m_bySocket;
     QHash<QString, int> m_perAddress;
     qint64 m_buffered = 0;
+    QHash<QString, qint64> m_bufferedByAddress;
     int m_refusedSinceSweep = 0;
     QElapsedTimer m_clock;
     QTimer m_sweep;

@@ -54,8 +54,9 @@ struct ServerOptions
         // Without a request, once every answer is written.
         int idleTimeoutMs = 60000;
         int tlsHandshakeTimeoutMs = 10000;
-        // The bodies announced by the requests being read or answered, over every connection:
-        // past it, a new body is refused with 503.
+        // The bodies announced by the requests being read or answered, over every connection
+        // (one address gets a quarter, or one body at the cap when that is more): past it, a new
+        // body is refused with 503.
         qint64 maxBufferedBytes = 64 * 1024 * 1024;
         // Past either, the oldest idle connection is closed for a new one, or the new one is
         // refused with 503. The total is lowered to fit the process's file descriptors.

@@ -222,6 +222,31 @@ private Q_SLOTS:
         QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(60).constData());
     }
 
+    // One address gets a share of the bound: its second large body is refused while another
+    // address's still fits.
+    void oneAddressGetsAShare()
+    {
+        ServerFixture fixture(
+            [](ServerOptions& options) {
+                options.connections.maxBufferedBytes = 4 * 1024 * 1024;
+                options.maxBodyBytes = 1024 * 1024;
+            },
+            true);
+        const QByteArray head = "POST /trevanda/login.php HTTP/1.1\r\nContent-Length: 700000\r\n\r\n";
+        const auto first = connectFrom(fixture, u"127.0.0.2"_s);
+        const auto second = connectFrom(fixture, u"127.0.0.2"_s);
+        const auto elsewhere = connectFrom(fixture, u"127.0.0.3"_s);
+        QVERIFY(first && second && elsewhere && isOpen(*first) && isOpen(*second) && isOpen(*elsewhere));
+        first->write(head + "email=");
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.server->bufferedBodyBytes(), qint64(700000), 5000);
+        second->write(head + "email=");
+        const QByteArray refused = readUntilClosed(*second);
+        QVERIFY2(refused.startsWith("HTTP/1.1 503"), refused.left(60).constData());
+        elsewhere->write(head + "email=");
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.server->bufferedBodyBytes(), qint64(1400000), 5000);
+        QVERIFY(isOpen(*elsewhere));
+    }
+
     // Many idle connections from one address: the oldest make room for the newest, the address
     // keeps no more than its share, and a desk elsewhere signs in and records an order. When every
     // connection of the address is busy, a new one is answered 503.
