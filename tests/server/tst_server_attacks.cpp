@@ -8,6 +8,7 @@
 #include "models/service.h"
 #include "models/user.h"
 #include "server_fixture.h"
+#include "sign_in_limiter.h"
 
 #include <QScopeGuard>
 #include <QTcpSocket>
@@ -330,6 +331,42 @@ private Q_SLOTS:
         }
         QCOMPARE(refusals, 12 - 5);
         deskIsServed(fixture, shop, services, agent, u"+254722000003"_s);
+    }
+
+    // Guesses at one account from many addresses only slow it, and only for addresses that never
+    // signed in to it; an IPv6 address counts by its /64.
+    void guessingFromEverywhere()
+    {
+        SignInLimiter limiter;
+        const QString account = u"owner@acme.test"_s;
+        const QHostAddress desk(u"10.0.0.1"_s);
+        QCOMPARE(limiter.attempt(account, desk, testNow).verdict, SignInLimiter::Verdict::Check);
+        limiter.succeeded(account, desk);
+        for (int address = 0; address < 7; ++address) {
+            for (int guess = 0; guess < 5; ++guess)
+                QCOMPARE(limiter.attempt(account, QHostAddress(u"10.0.1.%1"_s.arg(address)), testNow).verdict,
+                         SignInLimiter::Verdict::Check);
+            QCOMPARE(limiter.attempt(account, QHostAddress(u"10.0.1.%1"_s.arg(address)), testNow).verdict,
+                     SignInLimiter::Verdict::PairCooling);
+        }
+        const SignInLimiter::Attempt stranger = limiter.attempt(account, QHostAddress(u"10.0.9.9"_s), testNow);
+        QCOMPARE(stranger.verdict, SignInLimiter::Verdict::Check);
+        QCOMPARE(stranger.delayMs, SignInLimiter::slowAnswerMs);
+        const SignInLimiter::Attempt owner = limiter.attempt(account, desk, testNow);
+        QCOMPARE(owner.verdict, SignInLimiter::Verdict::Check);
+        QCOMPARE(owner.delayMs, 0);
+
+        for (int guess = 0; guess < 5; ++guess)
+            QCOMPARE(
+                limiter.attempt(u"v6@acme.test"_s, QHostAddress(u"2001:db8::%1"_s.arg(guess + 1)), testNow).verdict,
+                SignInLimiter::Verdict::Check);
+        QCOMPARE(limiter.attempt(u"v6@acme.test"_s, QHostAddress(u"2001:db8::ffff"_s), testNow).verdict,
+                 SignInLimiter::Verdict::PairCooling);
+        QCOMPARE(limiter.attempt(u"v6@acme.test"_s, QHostAddress(u"2001:db8:0:1::1"_s), testNow).verdict,
+                 SignInLimiter::Verdict::Check);
+        // A minute on, the pair may try again.
+        QCOMPARE(limiter.attempt(u"v6@acme.test"_s, QHostAddress(u"2001:db8::ffff"_s), testNow.addSecs(60)).verdict,
+                 SignInLimiter::Verdict::Check);
     }
 
     // One address registers five companies an hour; the sixth is refused with 429 before any
