@@ -18,6 +18,8 @@ constexpr EndpointAccess table[] = {
     {"maps/api/place/details/json", Access::Open},
     {"photos/", Access::Open},
     {"pellarund/c2b_confirmation.php", Access::Open},
+    // For a monitor: the version and whether the database answers, nothing else.
+    {"healthz", Access::Open},
     // Any signed-in user: their own password and session, the catalogue, the desk and its
     // payments, the orders and the queue.
     {"trevanda/logout.php", Access::FrontOffice},

@@ -10,7 +10,7 @@
 enum class Access
 {
     // No sign-in: registration, sign-in, the place lookup (its own key), photos, payment
-    // callbacks (their URL token).
+    // callbacks (their URL token), the health check.
     Open,
     FrontOffice,
     Admin,

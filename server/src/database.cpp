@@ -1,6 +1,8 @@
 #include "database.h"
 
+#include "backup.h"
 #include "migrations.h"
+#include "use_lock.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,18 @@ QString statementHead(const QString& sql)
 }
 
 constexpr int migrationLockKey = 7224611;
+
+// Says why a database of a newer server stays closed and what to do.
+QString newerSchemaText(const QString& name, int stored)
+{
+    return QStringLiteral("%1 has schema version %2, made by a newer tallowick-server than this one (%3, which knows "
+                          "versions up to %4); it was left untouched. Install that newer server again, or restore a "
+                          "backup made by this one (tallowick-server restore FILE).")
+        .arg(name)
+        .arg(stored)
+        .arg(QStringLiteral(TALLOWICK_VERSION))
+        .arg(Database::newestSchemaVersion());
+}
 
 // One lock per SQLite file for all the connections of this process.
 std::shared_ptr<QMutex> writeLockFor(const QString& path)
@@ -102,6 +116,9 @@ std::unique_ptr<Database> Database::open(const QString& spec, QString& error)
         error = QStringLiteral("cannot create the folder %1").arg(file.absolutePath());
         return nullptr;
     }
+    auto useLock = UseLock::take(file.absoluteFilePath(), UseLock::Mode::Shared, error);
+    if (!useLock)
+        return nullptr;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file.absoluteFilePath());
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -123,6 +140,18 @@ std::unique_ptr<Database> Database::open(const QString& spec, QString& error)
     const QString canonical = QFileInfo(file.absoluteFilePath()).canonicalFilePath();
     std::unique_ptr<Database> result(
         new Database(db, Dialect::Sqlite, writeLockFor(canonical.isEmpty() ? file.absoluteFilePath() : canonical)));
+    result->m_useLock = std::move(useLock);
+    // Before anything writes to it (the journal mode is written into the file): a database of a
+    // newer server is not touched.
+    const std::optional<int> stored = result->storedSchemaVersion();
+    if (!stored) {
+        error = QStringLiteral("cannot read %1 (is it a SQLite database?)").arg(file.absoluteFilePath());
+        return nullptr;
+    }
+    if (*stored > newestSchemaVersion()) {
+        error = newerSchemaText(file.absoluteFilePath(), *stored);
+        return nullptr;
+    }
     if (!result->exec(QStringLiteral("PRAGMA foreign_keys = ON")) ||
         !result->exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
         error = QStringLiteral("cannot prepare %1").arg(file.absoluteFilePath());
@@ -285,6 +314,55 @@ int Database::schemaVersion()
     return version && version->isValid() ? version->toInt() : 0;
 }
 
+std::optional<int> Database::storedSchemaVersion()
+{
+    const auto tables =
+        m_dialect == Dialect::Sqlite
+            ? scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'"))
+            : scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_name = 'schema_version' "
+                                 "AND table_schema = current_schema()"));
+    if (!tables)
+        return std::nullopt;
+    if (tables->toInt() == 0)
+        return 0;
+    const auto version = scalar(QStringLiteral("SELECT version FROM schema_version"));
+    if (!version)
+        return std::nullopt;
+    return version->isValid() ? version->toInt() : 0;
+}
+
+int Database::newestSchemaVersion()
+{
+    return int(schemaMigrations().size());
+}
+
+QString Database::preMigrationCopyPath(const QString& databasePath, int version, const QDateTime& at)
+{
+    return QStringLiteral("%1.before-upgrade-v%2-%3")
+        .arg(QFileInfo(databasePath).absoluteFilePath())
+        .arg(version)
+        .arg(at.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+bool Database::copyBeforeMigration(int version, QString& error)
+{
+    const QString path = preMigrationCopyPath(m_db.databaseName(), version, QDateTime::currentDateTime());
+    QString why;
+    const auto copy = backup::copyDatabase(sqliteHandle(), path, why);
+    if (!copy) {
+        error = QStringLiteral("the database was not migrated from schema version %1, since it could not be copied "
+                               "first: %2")
+                    .arg(version)
+                    .arg(why);
+        return false;
+    }
+    qCInfo(lcDatabase).noquote() << "migrating the database from schema version" << version << "to"
+                                 << newestSchemaVersion() << "- a copy of it as it was:" << copy->path;
+    return true;
+}
+
 bool Database::migrate(QString& error)
 {
     // Several servers may start at once on one PostgreSQL database: one migrates, the others wait.
@@ -296,33 +374,52 @@ bool Database::migrate(QString& error)
         if (m_dialect == Dialect::Postgres)
             exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {migrationLockKey});
     };
+    const auto fail = [&](const QString& text) {
+        error = text;
+        unlock();
+        return false;
+    };
 
-    if (!exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"))) {
-        error = QStringLiteral("cannot create the schema version table");
-        unlock();
-        return false;
-    }
     const QList<QStringList>& migrations = schemaMigrations();
-    int version = schemaVersion();
-    if (version > migrations.size()) {
-        error = QStringLiteral("the database has schema version %1, newer than this server knows (%2)")
-                    .arg(version)
-                    .arg(migrations.size());
+    const std::optional<int> stored = storedSchemaVersion();
+    if (!stored)
+        return fail(QStringLiteral("cannot read the schema version"));
+    if (*stored > migrations.size())
+        return fail(newerSchemaText(QStringLiteral("the database"), *stored));
+    if (*stored == migrations.size()) {
+        unlock();
+        return true;
+    }
+    if (*stored > 0 && m_dialect == Dialect::Sqlite && !copyBeforeMigration(*stored, error)) {
         unlock();
         return false;
     }
-    for (; version < migrations.size(); ++version) {
+    if (*stored > 0 && m_dialect == Dialect::Postgres)
+        qCInfo(lcDatabase).noquote() << "migrating the database from schema version" << *stored << "to"
+                                     << migrations.size() << "(keep pg_dump backups: no copy is made here)";
+
+    for (;;) {
+        // The version is read inside the transaction: another server on the same SQLite file may
+        // have migrated while this one waited for the write lock.
         Transaction transaction(*this);
-        bool ok = transaction.isOpen();
+        if (!transaction.isOpen())
+            return fail(QStringLiteral("cannot begin the migration"));
+        if (!exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")))
+            return fail(QStringLiteral("cannot create the schema version table"));
+        const int version = schemaVersion();
+        if (version > migrations.size())
+            return fail(newerSchemaText(QStringLiteral("the database"), version));
+        if (version == migrations.size())
+            break;
+        bool ok = true;
         for (const QString& statement : migrations.at(version))
             ok = ok && exec(dialectSql(statement)).has_value();
         ok = ok && exec(QStringLiteral("DELETE FROM schema_version")).has_value();
         ok = ok && exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"), {version + 1}).has_value();
-        if (!ok || !transaction.commit()) {
-            error = QStringLiteral("migration to schema version %1 failed").arg(version + 1);
-            unlock();
-            return false;
-        }
+        if (!ok || !transaction.commit())
+            return fail(QStringLiteral("migration to schema version %1 failed; the database stays at version %2")
+                            .arg(version + 1)
+                            .arg(version));
     }
     unlock();
     return true;

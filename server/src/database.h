@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -9,6 +10,7 @@
 #include <optional>
 
 struct sqlite3;
+class UseLock;
 
 // One connection to the server's database, SQLite or PostgreSQL. Every statement goes through
 // exec() with its values bound, never spliced into the text. Failures are logged with the
@@ -31,9 +33,15 @@ public:
     // The SQLite connection under this one, for readers that go around Qt SQL; null on PostgreSQL.
     // It belongs to this object and to its thread.
     sqlite3* sqliteHandle() const;
-    // Brings the schema to the newest version; safe when several servers start on one database.
+    // Brings the schema to the newest version, each version's change in a transaction of its own;
+    // safe when several servers start on one database. On SQLite a database that has data is
+    // first copied beside itself (see preMigrationCopyPath), and a failed copy stops the migration.
     bool migrate(QString& error);
     int schemaVersion();
+    // The newest schema version this server knows.
+    static int newestSchemaVersion();
+    // Where migrate() keeps the copy of a SQLite database of this version made at this moment.
+    static QString preMigrationCopyPath(const QString& databasePath, int version, const QDateTime& at);
 
     // The query positioned before its first row, or nothing when the statement failed. On SQLite
     // its rows are already read, so that an unfinished query never stands in the way of a write.
@@ -58,6 +66,9 @@ public:
 private:
     Database(QSqlDatabase db, Dialect dialect, std::shared_ptr<QMutex> writeLock = nullptr);
     void endWrite();
+    // 0 for a database without a schema yet; nothing when it cannot be read.
+    std::optional<int> storedSchemaVersion();
+    bool copyBeforeMigration(int version, QString& error);
     void warnAboutOpenReads() const;
     QString dialectSql(QString sql) const;
     std::optional<QSqlQuery> run(const QString& sql, const QVariantList& values, bool forwardOnly);
@@ -68,6 +79,8 @@ private:
     // Shared by the connections of this process to one SQLite file; null on PostgreSQL.
     std::shared_ptr<QMutex> m_writeLock;
     bool m_writing = false;
+    // Held shared while this SQLite connection is open, so that no restore replaces the file.
+    std::unique_ptr<UseLock> m_useLock;
 };
 
 // Rolls back unless committed.

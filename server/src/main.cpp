@@ -1,3 +1,4 @@
+#include "backup_commands.h"
 #include "database.h"
 #include "ledger.h"
 #include "server_options.h"
@@ -200,6 +201,12 @@ int main(int argc, char* argv[])
     }
     if (command.command == u"set-password")
         return setPassword(command.options, command.email);
+    if (command.command == u"backup")
+        return backup_commands::backup(command.options, command.file);
+    if (command.command == u"restore")
+        return backup_commands::restore(command.options, command.file);
+    if (command.command == u"scheduled-backup")
+        return backup_commands::scheduledBackupCommand(command.options);
     if (command.command != u"serve")
         return shortCodes(command);
 
@@ -213,6 +220,9 @@ int main(int argc, char* argv[])
     quitOnSignals(app);
     reportCallbackGuard(command.options);
     reportClaimedShops(command.options);
+    if (const auto failure = backup_commands::lastFailure(command.options))
+        qCritical().noquote() << "the last scheduled backup failed" << *failure
+                              << "- see: journalctl -u tallowick-server-backup";
     // Scripts read the address from this line when the port was chosen by the system.
     std::printf("Listening on %s\n", qPrintable(server->baseUrl().toString()));
     std::fflush(stdout);

@@ -28,12 +28,14 @@ struct ServerContext
     // Shared by every thread of the server.
     std::shared_ptr<SignInLimiter> signIns = std::make_shared<SignInLimiter>();
     std::shared_ptr<SessionCache> sessionCache = std::make_shared<SessionCache>();
-    std::shared_ptr<RegistrationLimiter> registrations = std::make_shared<RegistrationLimiter>();
-    std::shared_ptr<PendingInvitations> invitations = std::make_shared<PendingInvitations>();
 
     // A worker thread's context reads the time of the server's own, which tests pin after the
     // start.
     const ServerContext* timeSource = nullptr;
+
+    // Shared by every thread of the server too.
+    std::shared_ptr<RegistrationLimiter> registrations = std::make_shared<RegistrationLimiter>();
+    std::shared_ptr<PendingInvitations> invitations = std::make_shared<PendingInvitations>();
 
     QDateTime now() const { return timeSource ? timeSource->now() : clock ? clock() : QDateTime::currentDateTime(); }
     // The same as milliseconds since the epoch, without a time-zone conversion when unpinned.

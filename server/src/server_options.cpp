@@ -44,13 +44,17 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                        "                                                shops share: the payer's account reference\n"
                        "                                                picks the shop)\n"
                        "  tallowick-server remove-short-code CODE SHOP  undo add-short-code\n"
-                       "  tallowick-server list-short-codes             the registered numbers"));
+                       "  tallowick-server list-short-codes             the registered numbers\n"
+                       "  tallowick-server backup FILE                  a copy of the database while servers run\n"
+                       "  tallowick-server restore FILE                 put a copy back (the servers stopped); the\n"
+                       "                                                replaced database is kept beside it\n"
+                       "  tallowick-server scheduled-backup             the day's copy in the backup folder, if due"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("Optional: set-password EMAIL, add-short-code CODE SHOP, remove-short-code CODE SHOP, "
-                       "list-short-codes"));
+                       "list-short-codes, backup FILE, restore FILE, scheduled-backup"));
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("SQLite file, or postgresql://user@host:port/dbname (the password "
                                                "from PGPASSWORD or ~/.pgpass). Default: %1")
@@ -105,8 +109,21 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption iterations(QStringLiteral("pbkdf2-iterations"),
                                         QStringLiteral("PBKDF2 iterations for new password hashes (default 600000)."),
                                         QStringLiteral("count"));
+    const QCommandLineOption backupDir(
+        QStringLiteral("backup-dir"),
+        QStringLiteral("Folder of scheduled-backup's copies (or TALLOWICK_SERVER_BACKUP_DIR)."),
+        QStringLiteral("path"));
+    const QCommandLineOption backupKeep(
+        QStringLiteral("backup-keep"),
+        QStringLiteral("Copies scheduled-backup keeps, the newest (or TALLOWICK_SERVER_BACKUP_KEEP; default 14)."),
+        QStringLiteral("count"));
+    const QCommandLineOption backupHour(
+        QStringLiteral("backup-hour"),
+        QStringLiteral("Hour of the day (0-23) from which scheduled-backup makes the day's copy (or "
+                       "TALLOWICK_SERVER_BACKUP_HOUR; default 2)."),
+        QStringLiteral("hour"));
     parser.addOptions({db, listen, publicUrl, tlsCert, tlsKey, placesKey, c2bToken, openCallbacks, claimedShops,
-                       sessionDays, seedDemo, seedVolume, workers, iterations});
+                       sessionDays, seedDemo, seedVolume, workers, iterations, backupDir, backupKeep, backupHour});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -190,6 +207,28 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         }
     }
 
+    options.backupFolder = parser.isSet(backupDir) ? parser.value(backupDir)
+                                                   : environment.value(QStringLiteral("TALLOWICK_SERVER_BACKUP_DIR"));
+    const auto number = [&](const QCommandLineOption& option, const char* variable, int low, int high, int& value) {
+        const QString text =
+            parser.isSet(option) ? parser.value(option) : environment.value(QLatin1StringView(variable));
+        if (text.isEmpty())
+            return true;
+        bool ok = false;
+        value = text.toInt(&ok);
+        if (!ok || value < low || value > high) {
+            result.error = QStringLiteral("--%1 (%2) expects a whole number from %3 to %4")
+                               .arg(option.names().first(), QLatin1StringView(variable))
+                               .arg(low)
+                               .arg(high);
+            return false;
+        }
+        return true;
+    };
+    if (!number(backupKeep, "TALLOWICK_SERVER_BACKUP_KEEP", 1, 1000, options.backupKeep) ||
+        !number(backupHour, "TALLOWICK_SERVER_BACKUP_HOUR", 0, 23, options.backupHour))
+        return result;
+
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return result;
@@ -204,10 +243,13 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
             result.error = QStringLiteral("%1 expects a till or paybill number and a shop id").arg(command);
             return result;
         }
-    } else if (command == u"list-short-codes" && positional.size() == 1) {
+    } else if ((command == u"backup" || command == u"restore") && positional.size() == 2) {
+        result.file = positional.at(1);
+    } else if ((command == u"list-short-codes" || command == u"scheduled-backup") && positional.size() == 1) {
     } else {
         result.error = QStringLiteral("unknown command; expected: set-password EMAIL, add-short-code CODE SHOP, "
-                                      "remove-short-code CODE SHOP or list-short-codes");
+                                      "remove-short-code CODE SHOP, list-short-codes, backup FILE, restore FILE or "
+                                      "scheduled-backup");
         return result;
     }
     result.command = command;

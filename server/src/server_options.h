@@ -43,6 +43,11 @@ struct ServerOptions
     // Threads for quick requests, and for slow ones (0: one per processor, 2 to 8).
     int quickWorkers = 4;
     int slowWorkers = 0;
+    // The scheduled backup: its folder, how many copies it keeps, and the hour of the day after
+    // which each day's copy is made.
+    QString backupFolder;
+    int backupKeep = 14;
+    int backupHour = 2;
     qint64 maxBodyBytes = 8 * 1024 * 1024;
     // What one connection may take of the server, and all of them together.
     struct ConnectionLimits
@@ -69,9 +74,12 @@ struct ServerOptions
 struct ParsedCommandLine
 {
     ServerOptions options;
-    // "serve", "set-password", "add-short-code", "remove-short-code" or "list-short-codes".
+    // "serve", "set-password", "add-short-code", "remove-short-code", "list-short-codes",
+    // "backup", "restore" or "scheduled-backup".
     QString command = QStringLiteral("serve");
     QString email;
+    // The copy that backup writes and restore reads.
+    QString file;
     // The till or paybill number and the shop of the short-code commands.
     QString shortCode;
     qint64 shop = 0;

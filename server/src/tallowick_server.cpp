@@ -7,6 +7,7 @@
 #include "demo_seed.h"
 #include "endpoints/accounts.h"
 #include "endpoints/agents.h"
+#include "endpoints/health.h"
 #include "endpoints/orders.h"
 #include "endpoints/payments.h"
 #include "endpoints/reports.h"
@@ -72,6 +73,7 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
     addOrderRoutes(api);
     addReportRoutes(api);
     addPaymentRoutes(api);
+    addHealthRoutes(api);
     PhotoStore::addRoutes(api);
     server->m_places.addRoutes(api, options);
     return server;

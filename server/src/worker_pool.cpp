@@ -64,9 +64,17 @@ void WorkerPool::work(int)
     }
     PhotoStore photos(*db, m_server.options.maxPhotoBytes);
     ServerContext& server = m_server;
-    ServerContext context{*db,    photos,         server.places,       server.hasher,        server.options,
-                          {},     server.signIns, server.sessionCache, server.registrations, server.invitations,
-                          &server};
+    ServerContext context{*db,
+                          photos,
+                          server.places,
+                          server.hasher,
+                          server.options,
+                          {},
+                          server.signIns,
+                          server.sessionCache,
+                          &server,
+                          server.registrations,
+                          server.invitations};
     {
         QMutexLocker lock(&m_mutex);
         ++m_openCount;

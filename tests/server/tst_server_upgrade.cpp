@@ -1,0 +1,211 @@
+// Upgrades: a database made by each earlier schema version (kept as SQL in schemas/) is migrated
+// with every order, payment and user intact and a copy of it kept first; a failed migration
+// leaves the database as it was; a database of a newer server is refused and left untouched.
+
+#include "api/answer_readers.h"
+#include "api/endpoints.h"
+#include "backup.h"
+#include "database.h"
+#include "models/order.h"
+#include "server_fixture.h"
+#include "staff_accounts.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs SQL text on a SQLite file of its own connection.
+bool runSql(const QString& path, const QByteArray& sql)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// The database schema version N of the server made, at path.
+bool makeFixture(int version, const QString& path)
+{
+    QFile script(QStringLiteral(TALLOWICK_SCHEMA_FIXTURES "/schema-v%1.sql").arg(version));
+    return script.open(QIODevice::ReadOnly) && runSql(path, script.readAll());
+}
+
+// Every row of the query as one line of text, in order.
+QStringList rows(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QStringList result;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                QStringList columns;
+                for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                    columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
+                result << columns.join(u'|');
+            }
+        } else {
+            result << u"cannot read: "_s + QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// What must survive an upgrade. A redo is worth nothing from schema version 2 on (it repeats a
+// service already paid for), which the migration to 2 applied to the older ones.
+const char* const ordersSql =
+    "SELECT id, shop_id, order_no, client_id, agent_id, agent_name, store_name, arrival, order_day, created_at, "
+    "CASE WHEN pay_mode = 'Redo' THEN 0 ELSE amount_cents END, pay_mode, channel, approved FROM orders ORDER BY id";
+const char* const linesSql = "SELECT * FROM order_lines ORDER BY id";
+const char* const paymentsSql = "SELECT * FROM payments ORDER BY id";
+const char* const usersSql =
+    "SELECT id, shop_id, name, email, phone, role, commission, archived, created_at FROM users "
+    "ORDER BY id";
+const char* const othersSql =
+    "SELECT 'shop', id, name, email FROM shops UNION ALL SELECT 'store', id, shop_id, name FROM stores UNION ALL "
+    "SELECT 'service', id, name, amount_cents FROM services UNION ALL SELECT 'agent', id, name, email FROM agents "
+    "UNION ALL SELECT 'client', id, shop_id, phone FROM clients UNION ALL SELECT 'photo', id, mime, hex(data) FROM "
+    "photos ORDER BY 1, 2";
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList copiesBefore(const QString& database)
+{
+    const QFileInfo info(database);
+    return QDir(info.absolutePath()).entryList({info.fileName() + u".before-upgrade-v*"_s}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestServerUpgrade : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fromEachVersion_data()
+    {
+        QTest::addColumn<int>("version");
+        for (int version = 1; version < Database::newestSchemaVersion(); ++version)
+            QTest::addRow("schema version %d", version) << version;
+    }
+
+    void fromEachVersion()
+    {
+        QFETCH(int, version);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"tallowick.sqlite"_s);
+        QVERIFY(makeFixture(version, path));
+        QCOMPARE(rows(path, "SELECT version FROM schema_version"), QStringList{QString::number(version)});
+        const QStringList orders = rows(path, ordersSql);
+        const QStringList lines = rows(path, linesSql);
+        const QStringList payments = rows(path, paymentsSql);
+        const QStringList users = rows(path, usersSql);
+        const QStringList others = rows(path, othersSql);
+        QCOMPARE(orders.size(), 4);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(payments.size(), 3);
+        QCOMPARE(users.size(), 4);
+
+        ServerFixture fixture([&path](ServerOptions& options) { options.database = path; }, true);
+        QCOMPARE(fixture.server->database().schemaVersion(), Database::newestSchemaVersion());
+        QCOMPARE(rows(path, ordersSql), orders);
+        QCOMPARE(rows(path, linesSql), lines);
+        QCOMPARE(rows(path, paymentsSql), payments);
+        QCOMPARE(rows(path, usersSql), users);
+        QCOMPARE(rows(path, othersSql), others);
+        // The orders that had no reference still have none; the one that had keeps it.
+        if (version >= 3)
+            QCOMPARE(rows(path, "SELECT id FROM orders WHERE ref IS NOT NULL"), QStringList{u"2"_s});
+
+        // The copy made before migrating is the database as it was.
+        const QStringList copies = copiesBefore(path);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.first().startsWith(u"tallowick.sqlite.before-upgrade-v%1-"_s.arg(version)),
+                 qPrintable(copies.first()));
+        QString error;
+        const auto kept = backup::checkDatabaseFile(dir.filePath(copies.first()), error);
+        QVERIFY2(kept, qPrintable(error));
+        QCOMPARE(kept->schemaVersion, version);
+        QCOMPARE(kept->orders, 4);
+        QCOMPARE(kept->payments, 3);
+        QCOMPARE(kept->users, 4);
+
+        // The migrated database serves: the owner signs in and reads the shop's orders, numbers kept.
+        QVERIFY(setStaffPassword(fixture.server->context(), u"owner@amani.example"_s, u"amani-owner-pass"_s));
+        QCOMPARE(fixture.signIn(u"owner@amani.example"_s, u"amani-owner-pass"_s).status, 200);
+        const auto answer =
+            readList<Order>(fixture.call(endpoints::fetchOrdersDesktop(u"1"_s)), endpoints::keys::orders);
+        QStringList numbers;
+        for (const auto& order : answer.records)
+            numbers << order->order.value_or(QString());
+        numbers.sort();
+        QCOMPARE(numbers, (QStringList{u"ORD00001"_s, u"ORD00002"_s, u"ORD00004"_s}));
+    }
+
+    // The orders of a shop need distinct numbers from schema version 4 on: a database where two
+    // share one cannot be migrated, and stays at version 3 with nothing of version 4 in it.
+    void failedMigrationChangesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"tallowick.sqlite"_s);
+        QVERIFY(makeFixture(3, path));
+        QVERIFY(runSql(path, "UPDATE orders SET order_no = 'ORD00001' WHERE id = 2"));
+        const QStringList orders = rows(path, ordersSql);
+
+        ServerOptions options;
+        options.database = path;
+        options.port = 0;
+        QString error;
+        QVERIFY(!TallowickServer::create(options, error));
+        QVERIFY2(error.contains(u"migration to schema version 4 failed; the database stays at version 3"_s),
+                 qPrintable(error));
+        QCOMPARE(rows(path, "SELECT version FROM schema_version"), QStringList{u"3"_s});
+        QCOMPARE(rows(path, "SELECT COUNT(*) FROM pragma_table_info('shops') WHERE name = 'orders_numbered'"),
+                 QStringList{u"0"_s});
+        QCOMPARE(rows(path, ordersSql), orders);
+        QCOMPARE(copiesBefore(path).size(), 1);
+    }
+
+    // A database from a newer server is neither migrated nor written to: not even its journal
+    // mode changes, and no write-ahead log appears beside it.
+    void newerSchemaRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"tallowick.sqlite"_s);
+        QVERIFY(makeFixture(4, path));
+        const int newer = Database::newestSchemaVersion() + 1;
+        QVERIFY(runSql(path, "UPDATE schema_version SET version = " + QByteArray::number(newer)));
+        const QByteArray before = fileHash(path);
+
+        ServerOptions options;
+        options.database = path;
+        options.port = 0;
+        QString error;
+        QVERIFY(!TallowickServer::create(options, error));
+        QVERIFY2(error.contains(u"has schema version %1, made by a newer tallowick-server than this one"_s.arg(newer)),
+                 qPrintable(error));
+        QVERIFY2(error.contains(u"it was left untouched"_s), qPrintable(error));
+        QCOMPARE(fileHash(path), before);
+        QVERIFY(!QFile::exists(path + u"-wal"_s));
+        QVERIFY(copiesBefore(path).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerUpgrade)
+#include "tst_server_upgrade.moc"
