@@ -1,6 +1,7 @@
 #include "api_server.h"
 
 #include "capped_tcp_server.h"
+#include "server_context.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -8,6 +9,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcHttp, "tallowick.http")
 
@@ -40,7 +42,22 @@ struct ApiServer::PendingAnswer
     const char* method;
     QString path;
     std::optional<Reply> reply;
+    // The client asked for the connection to close after this answer.
+    bool closeAfter = false;
 };
+
+namespace {
+
+bool asksToClose(const QHttpServerRequest& request)
+{
+    for (const QByteArray& option : request.value(QByteArrayLiteral("Connection")).split(',')) {
+        if (option.trimmed().compare("close", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 // Shared with the work under way on other threads. The server clears it as it goes, under the lock,
 // so that an answer is posted either before the server starts going (and the posted call is then
@@ -67,8 +84,8 @@ struct ApiServer::IncomingRequest
 };
 
 ApiServer::ApiServer(ServerContext& context, qint64 maxBodyBytes, QUrl publicUrl, QObject* parent)
-    : QObject(parent), m_tcp(new CappedTcpServer(maxBodyBytes, this)), m_publicUrl(std::move(publicUrl)),
-      m_executor([&context](Lane, const Work& work) {
+    : QObject(parent), m_tcp(new CappedTcpServer(maxBodyBytes, context.options.connections, this)),
+      m_publicUrl(std::move(publicUrl)), m_executor([&context](Lane, const Work& work) {
           work(context);
           return true;
       }),
@@ -143,6 +160,13 @@ void ApiServer::dispatch(const QHttpServerRequest& request, QHttpServerResponder
         QMetaObject::invokeMethod(
             server,
             [server, socket, answer, reply = std::move(reply)]() mutable {
+                if (reply.delayMs > 0) {
+                    const int delay = reply.delayMs;
+                    QTimer::singleShot(delay, server, [server, socket, answer, reply = std::move(reply)]() mutable {
+                        server->deliver(socket, answer, std::move(reply));
+                    });
+                    return;
+                }
                 server->deliver(socket, answer, std::move(reply));
             },
             Qt::AutoConnection);
@@ -157,8 +181,8 @@ std::shared_ptr<ApiServer::PendingAnswer> ApiServer::enqueue(const QHttpServerRe
                                                              QHttpServerResponder&& responder)
 {
     QTcpSocket* socket = responder.socket();
-    auto answer = std::make_shared<PendingAnswer>(
-        PendingAnswer{std::move(responder), methodName(request.method()), request.url().path(), std::nullopt});
+    auto answer = std::make_shared<PendingAnswer>(PendingAnswer{
+        std::move(responder), methodName(request.method()), request.url().path(), std::nullopt, asksToClose(request)});
     auto found = m_pending.find(socket);
     if (found == m_pending.end()) {
         found = m_pending.insert(socket, {});
@@ -186,7 +210,9 @@ void ApiServer::flush(QTcpSocket* socket)
         queue.pop_front();
         const Reply& reply = *answer->reply;
         qCInfo(lcHttp).noquote() << answer->method << answer->path << reply.status;
-        if (!socket->isOpen())
+        m_tcp->answered(socket);
+        // A connection closing (as its client asked, or by the guard) takes no more answers.
+        if (socket->state() != QAbstractSocket::ConnectedState)
             continue;
         QHttpServerResponder& responder = answer->responder;
         responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
@@ -195,7 +221,15 @@ void ApiServer::flush(QTcpSocket* socket)
         responder.writeHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
         responder.writeHeader(QByteArrayLiteral("Content-Type"), reply.contentType);
         responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(reply.body.size()));
+        if (answer->closeAfter)
+            responder.writeHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
         responder.writeBody(reply.body);
+        if (answer->closeAfter) {
+            // Whatever the client sent after it goes unanswered, as it asked.
+            queue.clear();
+            socket->disconnectFromHost();
+            return;
+        }
     }
 }
 

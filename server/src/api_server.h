@@ -66,7 +66,10 @@ public:
     enum class Lane
     {
         Quick,
-        Slow
+        Slow,
+        // Slow work that waits behind every other slow request: registrations, so that a flood
+        // of them never holds up a sign-in.
+        SlowLast
     };
     // Work to run, given the context of the thread that runs it.
     using Work = std::function<void(ServerContext&)>;
@@ -91,6 +94,7 @@ public:
     // Applies to the routes added after it.
     void setGate(Gate gate) { m_gate = std::move(gate); }
     QHttpServer& http() { return m_http; }
+    const CappedTcpServer& connections() const { return *m_tcp; }
 
     // From now on, every connection speaks TLS with these settings, and addresses are https.
     void setTls(const QSslConfiguration& configuration);

@@ -119,7 +119,6 @@ std::unique_ptr<Database> Database::open(const QString& spec, QString& error)
     auto useLock = UseLock::take(file.absoluteFilePath(), UseLock::Mode::Shared, error);
     if (!useLock)
         return nullptr;
-    const bool existed = file.exists();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file.absoluteFilePath());
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -129,9 +128,15 @@ std::unique_ptr<Database> Database::open(const QString& spec, QString& error)
         QSqlDatabase::removeDatabase(name);
         return nullptr;
     }
-    // Password hashes live here: owner only.
-    if (!existed)
-        QFile::setPermissions(file.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner);
+    // Password hashes live here: owner only, also for a file made before the first start, and for
+    // its write-ahead log and shared memory, which SQLite makes with the file's own mode.
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString path = file.absoluteFilePath() + suffix;
+        if (QFileInfo::exists(path) && !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner)) {
+            error = QStringLiteral("cannot make %1 readable by its owner only").arg(path);
+            return nullptr;
+        }
+    }
     const QString canonical = QFileInfo(file.absoluteFilePath()).canonicalFilePath();
     std::unique_ptr<Database> result(
         new Database(db, Dialect::Sqlite, writeLockFor(canonical.isEmpty() ? file.absoluteFilePath() : canonical)));

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -144,6 +145,18 @@ int shortCodes(const ParsedCommandLine& command)
     return 0;
 }
 
+// Each connection takes a file descriptor; the soft limit that processes start with (often 1024)
+// is raised to the hard one, so that the connection caps, not the descriptors, run out first.
+void raiseDescriptorLimit()
+{
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max)
+        return;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+        std::perror("tallowick-server: cannot raise the open-file limit");
+}
+
 // Says how payment callbacks are guarded, so that an open callback never goes unnoticed.
 void reportCallbackGuard(const ServerOptions& options)
 {
@@ -197,6 +210,7 @@ int main(int argc, char* argv[])
     if (command.command != u"serve")
         return shortCodes(command);
 
+    raiseDescriptorLimit();
     QString error;
     auto server = TallowickServer::create(command.options, error);
     if (!server || !server->listen(error)) {

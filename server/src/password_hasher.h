@@ -16,6 +16,7 @@ public:
     bool verify(const QString& password, const QString& stored) const;
     // True for a hash made with fewer iterations than this hasher uses.
     bool needsRehash(const QString& stored) const;
+    int iterations() const { return m_iterations; }
 
     static constexpr int minimumPasswordLength = password_rules::minimumLength;
     static constexpr int maximumPasswordLength = password_rules::maximumLength;

@@ -13,6 +13,9 @@ struct Reply
     QByteArray body;
     // Empty means "no-store".
     QByteArray cacheControl = {};
+    // How long the answer waits before it goes out (a guess at a password, once its account is
+    // being guessed at from many places); the connection waits, no thread does.
+    int delayMs = 0;
 
     static Reply code(int code);
     // A failure of the server itself: status 500 with the body "500".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invitations.h"
 #include "password_hasher.h"
 #include "server_options.h"
 #include "session_cache.h"
@@ -31,6 +32,10 @@ struct ServerContext
     // A worker thread's context reads the time of the server's own, which tests pin after the
     // start.
     const ServerContext* timeSource = nullptr;
+
+    // Shared by every thread of the server too.
+    std::shared_ptr<RegistrationLimiter> registrations = std::make_shared<RegistrationLimiter>();
+    std::shared_ptr<PendingInvitations> invitations = std::make_shared<PendingInvitations>();
 
     QDateTime now() const { return timeSource ? timeSource->now() : clock ? clock() : QDateTime::currentDateTime(); }
     // The same as milliseconds since the epoch, without a time-zone conversion when unpinned.

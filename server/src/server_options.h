@@ -38,6 +38,8 @@ struct ServerOptions
     // When above 0, the first shop is filled with orders until it holds this many.
     int seedVolume = 0;
     int passwordIterations = 600000;
+    // Companies one address may register in an hour.
+    int registrationsPerHour = 5;
     // Threads for quick requests, and for slow ones (0: one per processor, 2 to 8).
     int quickWorkers = 4;
     int slowWorkers = 0;
@@ -47,6 +49,25 @@ struct ServerOptions
     int backupKeep = 14;
     int backupHour = 2;
     qint64 maxBodyBytes = qint64{8} * 1024 * 1024;
+    // What one connection may take of the server, and all of them together.
+    struct ConnectionLimits
+    {
+        // From the first byte of a head to its end.
+        int headTimeoutMs = 10000;
+        // Without a byte of a body that has not come whole.
+        int bodyStallTimeoutMs = 10000;
+        // Without a request, once every answer is written.
+        int idleTimeoutMs = 60000;
+        int tlsHandshakeTimeoutMs = 10000;
+        // The bodies announced by the requests being read or answered, over every connection
+        // (one address gets a quarter, or one body at the cap when that is more): past it, a new
+        // body is refused with 503.
+        qint64 maxBufferedBytes = qint64{64} * 1024 * 1024;
+        // Past either, the oldest idle connection is closed for a new one, or the new one is
+        // refused with 503. The total is lowered to fit the process's file descriptors.
+        int maxConnections = 1024;
+        int maxConnectionsPerAddress = 64;
+    } connections;
     qint64 maxPhotoBytes = photo::maxBytes;
 };
 

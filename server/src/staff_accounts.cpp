@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "fields.h"
+#include "invitations.h"
 #include "sessions.h"
 
 Addition createCompany(ServerContext& context, const NewCompany& company)
@@ -29,7 +30,7 @@ Addition createCompany(ServerContext& context, const NewCompany& company)
     return {Addition::Outcome::Created, *user};
 }
 
-StaffOutcome addStaffUser(ServerContext& context, const NewStaff& staff)
+StaffOutcome addStaffUser(ServerContext& context, const NewStaff& staff, QString* invitation, qint64* userId)
 {
     const auto emailOwner = context.db.scalar(QStringLiteral("SELECT id FROM users WHERE email = ?"), {staff.email});
     if (!emailOwner)
@@ -42,13 +43,24 @@ StaffOutcome addStaffUser(ServerContext& context, const NewStaff& staff)
         return StaffOutcome::Failed;
     if (phoneOwner->isValid())
         return StaffOutcome::PhoneTaken;
-    const QVariant hash =
-        staff.password ? QVariant(context.hasher.hash(*staff.password)) : QVariant(QMetaType::fromType<QString>());
+    QString stored;
+    if (staff.password) {
+        stored = context.hasher.hash(*staff.password);
+    } else {
+        const QString code = invitations::makeCode();
+        stored = invitations::storedForm(context.hasher.hash(code));
+        if (invitation)
+            *invitation = code;
+    }
     const auto user = context.db.insert(
         QStringLiteral("INSERT INTO users (shop_id, name, email, phone, role, password_hash, commission, created_at) "
                        "VALUES (?, ?, ?, ?, ?, ?, '0', ?) RETURNING id"),
-        {staff.shop, staff.name, staff.email, staff.phone, staff.role, hash, timestampText(context.now())});
-    return user ? StaffOutcome::Created : StaffOutcome::Failed;
+        {staff.shop, staff.name, staff.email, staff.phone, staff.role, stored, timestampText(context.now())});
+    if (!user)
+        return StaffOutcome::Failed;
+    if (userId)
+        *userId = *user;
+    return StaffOutcome::Created;
 }
 
 bool setStaffPassword(ServerContext& context, const QString& email, const QString& password)

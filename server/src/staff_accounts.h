@@ -20,9 +20,6 @@ struct NewCompany
     QString password;
 };
 
-// How long after a staff user was added without a password their first sign-in may set one.
-inline constexpr int firstSignInHours = 48;
-
 struct NewStaff
 {
     qint64 shop = 0;
@@ -31,8 +28,9 @@ struct NewStaff
     QString phone;
     // "SuperAdmin", "Admin" or "FrontOffice".
     QString role;
-    // Without one, the user's first sign-in within firstSignInHours of the addition sets it;
-    // after that time only the operator's set-password command can.
+    // Without one, the user is invited: their first sign-in within invitations::validHours of
+    // the addition carries the invitation code and sets it; after that time only the operator's
+    // set-password command can.
     std::optional<QString> password;
 };
 
@@ -47,6 +45,9 @@ enum class StaffOutcome
 // Creates the company and its first SuperAdmin; the id is that user's. A duplicate: a user has the
 // e-mail address already.
 Addition createCompany(ServerContext& context, const NewCompany& company);
-StaffOutcome addStaffUser(ServerContext& context, const NewStaff& staff);
+// For a user added without a password, invitation receives the code to hand on (it is stored
+// hashed only); userId receives the new user's id.
+StaffOutcome addStaffUser(ServerContext& context, const NewStaff& staff, QString* invitation = nullptr,
+                          qint64* userId = nullptr);
 // For the operator's set-password command; false when no user has this e-mail address.
 bool setStaffPassword(ServerContext& context, const QString& email, const QString& password);

@@ -2,6 +2,7 @@
 
 #include "access.h"
 #include "api_server.h"
+#include "capped_tcp_server.h"
 #include "database.h"
 #include "demo_seed.h"
 #include "endpoints/accounts.h"
@@ -64,6 +65,8 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
                 return quick->run(std::move(work));
             case ApiServer::Lane::Slow:
                 return slow->run(std::move(work));
+            case ApiServer::Lane::SlowLast:
+                return slow->run(std::move(work), WorkerPool::Order::Last);
             }
             return false;
         });
@@ -98,6 +101,16 @@ bool TallowickServer::listen(QString& error)
         return false;
     }
     return true;
+}
+
+int TallowickServer::connectionCount() const
+{
+    return m_api->connections().connectionCount();
+}
+
+qint64 TallowickServer::bufferedBodyBytes() const
+{
+    return m_api->connections().bufferedBytes();
 }
 
 quint16 TallowickServer::port() const

@@ -27,6 +27,10 @@ public:
     QUrl baseUrl() const;
 
     ServerContext& context() { return *m_context; }
+    // What the connection guard holds now: open connections, and the body bytes of the requests
+    // being read or answered.
+    int connectionCount() const;
+    qint64 bufferedBodyBytes() const;
     Database& database() { return *m_db; }
 
 private:

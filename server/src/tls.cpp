@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSslCertificate>
+#include <QSslCipher>
 #include <QSslKey>
 
 namespace {
@@ -15,6 +16,22 @@ QSslKey readKey(const QByteArray& pem)
             return key;
     }
     return {};
+}
+
+// Only suites that encrypt with an AEAD and agree on keys with forward secrecy: every TLS 1.3
+// suite, and ECDHE with AES-GCM or ChaCha20-Poly1305 in TLS 1.2. No CBC, no static RSA, no PSK.
+QList<QSslCipher> forwardSecretAeadCiphers()
+{
+    QList<QSslCipher> kept;
+    for (const QSslCipher& cipher : QSslConfiguration::supportedCiphers()) {
+        const QString name = cipher.name();
+        const bool tls13 = name.startsWith(u"TLS_");
+        const bool ecdheAead =
+            name.startsWith(u"ECDHE-") && (name.contains(u"-GCM-") || name.contains(u"CHACHA20-POLY1305"));
+        if ((tls13 || ecdheAead) && !name.contains(u"PSK"))
+            kept.append(cipher);
+    }
+    return kept;
 }
 
 } // namespace
@@ -50,6 +67,7 @@ std::optional<QSslConfiguration> serverTlsConfiguration(const QString& certFile,
     configuration.setLocalCertificateChain(chain);
     configuration.setPrivateKey(key);
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    configuration.setCiphers(forwardSecretAeadCiphers());
     // Clients are known by their sign-in token, not by certificates.
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     return configuration;

@@ -16,6 +16,7 @@ WorkerPool::~WorkerPool()
         m_stopping = true;
         // Jobs not yet started are dropped: nobody is left to take their answers.
         m_jobs.clear();
+        m_lastJobs.clear();
         m_wake.wakeAll();
     }
     for (const auto& thread : m_threads)
@@ -39,12 +40,13 @@ bool WorkerPool::start(QString& error)
     return true;
 }
 
-bool WorkerPool::run(Job job)
+bool WorkerPool::run(Job job, Order order)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_stopping || std::ssize(m_jobs) >= m_maxQueued)
+    std::deque<Job>& queue = order == Order::Last ? m_lastJobs : m_jobs;
+    if (m_stopping || std::ssize(queue) >= m_maxQueued)
         return false;
-    m_jobs.push_back(std::move(job));
+    queue.push_back(std::move(job));
     m_wake.wakeOne();
     return true;
 }
@@ -62,8 +64,17 @@ void WorkerPool::work(int)
     }
     PhotoStore photos(*db, m_server.options.maxPhotoBytes);
     ServerContext& server = m_server;
-    ServerContext context{*db, photos,         server.places,       server.hasher, server.options,
-                          {},  server.signIns, server.sessionCache, &server};
+    ServerContext context{*db,
+                          photos,
+                          server.places,
+                          server.hasher,
+                          server.options,
+                          {},
+                          server.signIns,
+                          server.sessionCache,
+                          &server,
+                          server.registrations,
+                          server.invitations};
     {
         QMutexLocker lock(&m_mutex);
         ++m_openCount;
@@ -73,12 +84,13 @@ void WorkerPool::work(int)
         Job job;
         {
             QMutexLocker lock(&m_mutex);
-            while (m_jobs.empty() && !m_stopping)
+            while (m_jobs.empty() && m_lastJobs.empty() && !m_stopping)
                 m_wake.wait(&m_mutex);
             if (m_stopping)
                 break;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            std::deque<Job>& queue = m_jobs.empty() ? m_lastJobs : m_jobs;
+            job = std::move(queue.front());
+            queue.pop_front();
         }
         job(context);
     }

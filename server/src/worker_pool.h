@@ -30,9 +30,16 @@ public:
 
     // Opens every thread's connection; false, with the reason, when one cannot be opened.
     bool start(QString& error);
+    // Jobs queued Last start only when no other job waits.
+    enum class Order
+    {
+        Normal,
+        Last
+    };
+
     // Queues a job to run on one of the threads, with that thread's context; false, and the job
-    // dropped, when maxQueued jobs are already waiting.
-    bool run(Job job);
+    // dropped, when maxQueued jobs of its order are already waiting.
+    bool run(Job job, Order order = Order::Normal);
 
 private:
     void work(int index);
@@ -45,6 +52,7 @@ private:
     QWaitCondition m_wake;
     QWaitCondition m_opened;
     std::deque<Job> m_jobs;
+    std::deque<Job> m_lastJobs;
     int m_openCount = 0;
     QString m_openError;
     bool m_stopping = false;

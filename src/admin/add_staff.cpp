@@ -98,9 +98,9 @@ AddStaff::AddStaff(AppContext& context, const User& user, QWidget* parent)
 
 QString AddStaff::firstSignInNote(const QString& name, const QString& email)
 {
-    return QStringLiteral("%1 signs in for the first time with %2 and a password of their own choosing (at least 6 "
-                          "characters) within 48 hours of being added; that password is kept. After that time, "
-                          "the server's operator sets it.")
+    return QStringLiteral("%1 signs in for the first time with %2, the invitation code below and a password of their "
+                          "own choosing (at least 6 characters), within 48 hours of being added; that password is "
+                          "kept. After that time, the server's operator sets it.")
         .arg(name, email);
 }
 

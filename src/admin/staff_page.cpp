@@ -4,12 +4,19 @@
 #include "controls/confirm_dialog.h"
 #include "controls/shrink_text.h"
 #include "controls/table_area.h"
+#include "controls/toast.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/navigator.h"
 
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -119,6 +126,13 @@ StaffPage::StaffPage(AppContext& context, const User& user, const QString& note,
                       .exportName = QStringLiteral("staff.csv")},
                      parent)
 {
+    m_invitations = new QFrame(this);
+    m_invitations->setObjectName(QStringLiteral("invitationCodes"));
+    auto* invitationRows = new QVBoxLayout(m_invitations);
+    invitationRows->setContentsMargins(14, 10, 14, 10);
+    m_invitations->setVisible(false);
+    // Shown under the note: each later note goes above the ones before.
+    showNote(m_invitations);
     if (!note.isEmpty()) {
         m_note = new QLabel(note, this);
         m_note->setObjectName(QStringLiteral("firstSignInNote"));
@@ -136,11 +150,67 @@ void StaffPage::fetchStaff()
 
 std::unique_ptr<TableRowSource> StaffPage::makeSource(const Records& records)
 {
+    for (const auto& staff : records) {
+        if (staff->invitation && !staff->invitation->isEmpty())
+            showInvitation(staff->name.value_or(QString()), *staff->invitation);
+    }
     return std::make_unique<StaffRows>(context(), records, user(), this);
+}
+
+void StaffPage::showInvitation(const QString& name, const QString& code)
+{
+    auto* rows = static_cast<QVBoxLayout*>(m_invitations->layout());
+    if (rows->count() == 0) {
+        auto* caption = new QLabel(QStringLiteral("The invitation code is shown only this once: copy it and hand it "
+                                                  "to the new user with their e-mail address. It is good for 48 "
+                                                  "hours, for their first sign-in only."),
+                                   m_invitations);
+        caption->setWordWrap(true);
+        rows->addWidget(caption);
+    }
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(QStringLiteral("Invitation code for %1:").arg(name), m_invitations);
+    auto* field = new QLineEdit(code, m_invitations);
+    field->setObjectName(QStringLiteral("invitationCodeField"));
+    field->setReadOnly(true);
+    field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    field->setMinimumWidth(180);
+    auto* copy = new QPushButton(QStringLiteral("Copy"), m_invitations);
+    copy->setObjectName(QStringLiteral("copyInvitationButton"));
+    copy->setCursor(Qt::PointingHandCursor);
+    connect(copy, &QPushButton::clicked, this, [this, field] {
+        QGuiApplication::clipboard()->setText(field->text());
+        Toast::show(this, QStringLiteral("Invitation code copied"), palette::green);
+    });
+    row->addWidget(label);
+    row->addWidget(field, 1);
+    row->addWidget(copy);
+    rows->addLayout(row);
+    m_invitations->setVisible(true);
+    applyTheme();
+}
+
+QStringList StaffPage::invitationCodes() const
+{
+    QStringList codes;
+    for (const QLineEdit* field : m_invitations->findChildren<QLineEdit*>(QStringLiteral("invitationCodeField")))
+        codes.append(field->text());
+    return codes;
 }
 
 void StaffPage::applyTheme()
 {
+    const bool dark = darkMode();
+    m_invitations->setStyleSheet(
+        QStringLiteral("QFrame#invitationCodes { background: %2; border-radius: 8px; margin: 8px 16px 0 16px; }"
+                       "QFrame#invitationCodes QLabel { color: %1; font-size: 14px; }"
+                       "QFrame#invitationCodes QLineEdit { color: black; background: white; border: 1px solid #9E9E9E;"
+                       " border-radius: 4px; padding: 4px 8px; font-size: 15px; }"
+                       "QFrame#invitationCodes QPushButton { color: white; background: %3; border-radius: 6px;"
+                       " padding: 6px 14px; }")
+            .arg(dark ? QStringLiteral("white") : QStringLiteral("black"),
+                 QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightTile).name(),
+                 QColor::fromRgba(theme::primary).name()));
     if (!m_note)
         return;
     const bool dark = darkMode();

@@ -9,6 +9,7 @@
 #include <memory>
 
 class ConfirmDialog;
+class QFrame;
 class QLabel;
 
 // Rows of the staff table and the confirmed archive switch. Selection is the shared state's
@@ -46,7 +47,9 @@ public:
 };
 
 // The shop's staff users in a paged table, opened over the home page. note: shown above the
-// table, e.g. how a staff user just added signs in for the first time.
+// table, e.g. how a staff user just added signs in for the first time. The invitation code of a
+// user just added comes once, with the first list after the addition: it is shown under the note
+// in a box it can be copied from, for as long as the page stays open.
 class StaffPage : public RecordListPage<StaffUser>
 {
     Q_OBJECT
@@ -56,12 +59,16 @@ public:
 
     void fetchStaff();
     QLabel* note() const { return m_note; }
+    // The invitation codes shown, in the order they came.
+    QStringList invitationCodes() const;
 
 protected:
     void applyTheme() override;
 
 private:
     std::unique_ptr<TableRowSource> makeSource(const Records& records) override;
+    void showInvitation(const QString& name, const QString& code);
 
     QLabel* m_note = nullptr;
+    QFrame* m_invitations = nullptr;
 };

@@ -48,9 +48,12 @@ QString cartPayload(const QList<std::shared_ptr<const Service>>& cart)
     return QString::fromUtf8(servicesToJson(cart));
 }
 
-Request login(const Text& email, const Text& password)
+Request login(const Text& email, const Text& password, const std::optional<QString>& invitation)
 {
-    return api(QStringLiteral("trevanda/login.php"), {{"email", email}, {"password", password}});
+    Request request = api(QStringLiteral("trevanda/login.php"), {{"email", email}, {"password", password}});
+    if (invitation)
+        request.fields.append({QStringLiteral("invitation"), invitation});
+    return request;
 }
 
 Request logOut()
@@ -70,9 +73,13 @@ Request createShop(const Text& name, const Text& email, const Text& phone, const
                                                             {"longitude", decimalText(longitude)}});
 }
 
-Request updatePass(const Text& id, const Text& password, const Text& confirm)
+Request updatePass(const Text& id, const Text& password, const Text& confirm, const std::optional<QString>& current)
 {
-    return api(QStringLiteral("trevanda/update_pass.php"), {{"id", id}, {"password", password}, {"confirm", confirm}});
+    Request request =
+        api(QStringLiteral("trevanda/update_pass.php"), {{"id", id}, {"password", password}, {"confirm", confirm}});
+    if (current)
+        request.fields.append({QStringLiteral("current"), current});
+    return request;
 }
 
 Request fetchServices(const Text& shop)

@@ -46,12 +46,15 @@ QString serviceChoicePayload(const QList<qint64>& ids);
 QString cartPayload(const QList<std::shared_ptr<const Service>>& cart);
 
 // Account and session
-Request login(const Text& email, const Text& password);
+// invitation: the code a staff user was invited with, for their first sign-in only.
+Request login(const Text& email, const Text& password, const std::optional<QString>& invitation = std::nullopt);
 // The bundled server's log-out: ends the session of the token the request carries.
 Request logOut();
 Request createShop(const Text& name, const Text& email, const Text& phone, const Text& location, const Text& password,
                    double latitude, double longitude);
-Request updatePass(const Text& id, const Text& password, const Text& confirm);
+// current: the password being replaced, which the bundled server requires once there is one.
+Request updatePass(const Text& id, const Text& password, const Text& confirm,
+                   const std::optional<QString>& current = std::nullopt);
 
 // Services
 Request fetchServices(const Text& shop);

@@ -1,6 +1,7 @@
 #include "auth/user_state.h"
 
 #include "auth/preferences_store.h"
+#include "auth/token_vault.h"
 
 #include <array>
 
@@ -29,7 +30,6 @@ const std::array<TextEntry, 11> textEntries{{
 }};
 
 const QString archivedKey = QStringLiteral("isArchived");
-const QString tokenKey = QStringLiteral("token");
 
 } // namespace
 
@@ -40,12 +40,12 @@ void UserState::saveUser(const User& user, const QString& token)
     for (const TextEntry& entry : textEntries)
         m_store.setText(QString::fromUtf16(entry.key), user.*entry.field);
     m_store.setFlag(archivedKey, user.isArchived);
-    m_store.setText(tokenKey, token.isEmpty() ? std::nullopt : std::optional<QString>(token));
+    token_vault::save(m_store, token);
 }
 
 QString UserState::token() const
 {
-    return m_store.text(tokenKey).value_or(QString());
+    return token_vault::load(m_store);
 }
 
 std::optional<User> UserState::getUser() const
@@ -64,5 +64,5 @@ void UserState::logOut()
     for (const TextEntry& entry : textEntries)
         m_store.remove(QString::fromUtf16(entry.key));
     m_store.remove(archivedKey);
-    m_store.remove(tokenKey);
+    token_vault::forget(m_store);
 }

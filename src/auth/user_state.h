@@ -7,7 +7,8 @@
 class PreferencesStore;
 
 // Keeps the logged-in user between runs as twelve separate entries of the preferences store, and
-// the server's sign-in token beside them when it gave one.
+// the server's sign-in token when it gave one: in the system keyring where one answers, beside
+// them otherwise (auth/token_vault.h).
 // Any number of instances may exist; they all share the one store.
 class UserState
 {

@@ -6,10 +6,15 @@
 namespace {
 
 constexpr auto kStaffModelFields = std::tuple{
-    json::field(u"id", &StaffUser::id),       json::field(u"n", &StaffUser::n),
-    json::field(u"name", &StaffUser::name),   json::field(u"email", &StaffUser::email),
-    json::field(u"phone", &StaffUser::phone), json::field(u"date", &StaffUser::date),
-    json::field(u"type", &StaffUser::type),   json::field(u"isArchived", &StaffUser::isArchived),
+    json::field(u"id", &StaffUser::id),
+    json::field(u"n", &StaffUser::n),
+    json::field(u"name", &StaffUser::name),
+    json::field(u"email", &StaffUser::email),
+    json::field(u"phone", &StaffUser::phone),
+    json::field(u"date", &StaffUser::date),
+    json::field(u"type", &StaffUser::type),
+    json::field(u"isArchived", &StaffUser::isArchived),
+    json::field(u"invitation", &StaffUser::invitation),
 };
 
 } // namespace

@@ -22,6 +22,9 @@ struct StaffUser
     // Role.
     std::optional<QString> type;
     std::optional<bool> isArchived;
+    // The one-time code of a user just invited, which the bundled server sends once, on the
+    // first staff list after the addition; absent otherwise.
+    std::optional<QString> invitation;
 
     static std::optional<StaffUser> fromJson(const QJsonObject& object);
     // Reads the object that comes next in the text.

@@ -24,6 +24,7 @@
 ChangePassword::ChangePassword(AppContext& context, const User& user, QWidget* parent)
     : Page(context, theme::darkPage, theme::lightPage, parent), m_user(user), m_card(new QFrame(this)),
       m_badge(new QLabel(m_card)),
+      m_current(new TextField(QStringLiteral("Current Password"), QString(), QStringLiteral("lock"), m_card)),
       m_password(new TextField(QStringLiteral("Password"), QString(), QStringLiteral("lock_open"), m_card)),
       m_confirm(new TextField(QStringLiteral("Confirm Password"), QString(), QStringLiteral("lock_open"), m_card)),
       m_update(new QPushButton(QStringLiteral("Update Password"), m_card))
@@ -36,6 +37,8 @@ ChangePassword::ChangePassword(AppContext& context, const User& user, QWidget* p
     layout->addStretch(1);
 
     m_card->setObjectName(QStringLiteral("changePasswordCard"));
+    m_current->lineEdit()->setObjectName(QStringLiteral("currentPasswordField"));
+    m_current->setSecret(true);
     m_password->lineEdit()->setObjectName(QStringLiteral("newPasswordField"));
     m_confirm->lineEdit()->setObjectName(QStringLiteral("confirmPasswordField"));
     m_password->setSecret(true);
@@ -52,6 +55,8 @@ ChangePassword::ChangePassword(AppContext& context, const User& user, QWidget* p
     cardLayout->addStretch(1);
     cardLayout->addWidget(m_badge, 0, Qt::AlignHCenter);
     cardLayout->addStretch(1);
+    cardLayout->addWidget(m_current);
+    cardLayout->addStretch(1);
     cardLayout->addWidget(m_password);
     cardLayout->addStretch(1);
     cardLayout->addWidget(m_confirm);
@@ -62,6 +67,7 @@ ChangePassword::ChangePassword(AppContext& context, const User& user, QWidget* p
     connect(m_update, &QPushButton::clicked, this, &ChangePassword::submit);
     submit::ignoreDoubleClicks(m_update);
     connect(m_confirm->lineEdit(), &QLineEdit::returnPressed, m_update, &QPushButton::click);
+    connect(m_current->lineEdit(), &QLineEdit::returnPressed, m_password->lineEdit(), qOverload<>(&QWidget::setFocus));
 }
 
 void ChangePassword::submit()
@@ -76,19 +82,26 @@ void ChangePassword::submit()
         Toast::show(this, QStringLiteral("Passwords don't match"), palette::red);
         return;
     }
+    if (!m_current->value() || m_current->value()->isEmpty()) {
+        Toast::show(this, QStringLiteral("Enter your current password"), palette::red, Toast::Length::Long);
+        return;
+    }
     updatePassword();
 }
 
 void ChangePassword::updatePassword()
 {
     submit::hold(m_update);
-    const Request request = endpoints::updatePass(m_user.id, m_password->value(), m_confirm->value());
+    const Request request =
+        endpoints::updatePass(m_user.id, m_password->value(), m_confirm->value(), m_current->value());
     Dialogs::sendWithLoading(context().api, this, request, this, [this](const Answer& answer) {
         const submit::ReleaseAtEnd release(m_update);
         AppContext& shared = context();
         const User user = m_user;
         AnswerNotices notices = changeNotices();
         notices.codes.insert(403, AnswerNotice::toast(QStringLiteral("Passwords don't match"), QStringLiteral("red")));
+        notices.codes.insert(
+            401, AnswerNotice::longToast(QStringLiteral("The current password is not right"), QStringLiteral("red")));
         notifyAnswer(this, readCheckedCode(answer), notices, {{201, [&shared, user] { shared.navigator.home(user); }}});
     });
 }
@@ -113,6 +126,7 @@ void ChangePassword::applyTheme()
                                .arg(dark ? QStringLiteral("none") : QStringLiteral("1px solid #DDDDDD")));
     const QColor text = QColor::fromRgba(theme::textColor(dark));
     const QColor accent = dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary);
+    m_current->setColours(text, accent);
     m_password->setColours(text, accent);
     m_confirm->setColours(text, accent);
 }

@@ -9,7 +9,8 @@ class QLabel;
 class QPushButton;
 class TextField;
 
-// Sends a new password, twice, for the logged-in user.
+// Sends a new password, twice, for the logged-in user, with the current one: the server takes
+// no new password without it, so that a stolen session alone cannot take the account.
 class ChangePassword : public Page
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ private:
     QFrame* m_card;
     DropShadow* m_shadow = nullptr;
     QLabel* m_badge;
+    TextField* m_current;
     TextField* m_password;
     TextField* m_confirm;
     QPushButton* m_update;

@@ -146,6 +146,14 @@ void CreateAccount::createNewShop()
     Dialogs::sendWithLoading(context().api, this, request, this, [this](const Answer& answer) {
         const submit::ReleaseAtEnd release(m_createShop);
         const RecordAnswer<User> reply = readRecord<User>(answer, userFromJson);
+        // The bundled server takes a few registrations an hour from one address.
+        if (!answer.failed && answer.status == 429) {
+            showSnackbar(this,
+                         QStringLiteral("Too many companies were registered from this address in the last hour. "
+                                        "Please try again later."),
+                         u"red");
+            return;
+        }
         if (reply.kind != RecordAnswer<User>::Kind::Record) {
             const QString failure = QStringLiteral("Some error occurred: ");
             const AnswerNotice status =

@@ -29,6 +29,9 @@ LoginPage::LoginPage(AppContext& context, bool sessionEnded, QWidget* parent)
                             m_panel)),
       m_password(
           new TextField(QStringLiteral("Password"), QStringLiteral("Password"), QStringLiteral("lock"), m_panel)),
+      m_invitationLink(new QPushButton(QStringLiteral("First sign-in? Enter your invitation code"), m_panel)),
+      m_invitation(new TextField(QStringLiteral("Invitation code"), QStringLiteral("As your administrator gave it"),
+                                 QStringLiteral("lock_open"), m_panel)),
       m_signIn(new QPushButton(QStringLiteral("Sign In"), m_panel)),
       m_createShop(new QPushButton(QStringLiteral("Create a Shop"), m_panel))
 {
@@ -38,6 +41,11 @@ LoginPage::LoginPage(AppContext& context, bool sessionEnded, QWidget* parent)
     m_email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_password->lineEdit()->setObjectName(QStringLiteral("loginPasswordField"));
     m_password->setSecret(true);
+    m_invitationLink->setObjectName(QStringLiteral("invitationLink"));
+    m_invitationLink->setFlat(true);
+    m_invitationLink->setCursor(Qt::PointingHandCursor);
+    m_invitation->lineEdit()->setObjectName(QStringLiteral("loginInvitationField"));
+    m_invitation->setVisible(false);
     m_signIn->setObjectName(QStringLiteral("signInButton"));
     m_signIn->setFixedSize(100, 40);
     m_signIn->setCursor(Qt::PointingHandCursor);
@@ -56,6 +64,8 @@ LoginPage::LoginPage(AppContext& context, bool sessionEnded, QWidget* parent)
     addEvenly(m_title);
     addEvenly(m_email);
     addEvenly(m_password);
+    layout->addWidget(m_invitationLink, 0, Qt::AlignHCenter);
+    layout->addWidget(m_invitation);
     addEvenly(m_signIn, Qt::AlignHCenter);
     addEvenly(m_createShop, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -66,6 +76,12 @@ LoginPage::LoginPage(AppContext& context, bool sessionEnded, QWidget* parent)
     connect(m_password->lineEdit(), &QLineEdit::returnPressed, m_signIn, &QPushButton::click);
     connect(m_email->lineEdit(), &QLineEdit::returnPressed, m_password->lineEdit(), qOverload<>(&QWidget::setFocus));
     connect(m_createShop, &QPushButton::clicked, this, [this] { this->context().navigator.createAccount(); });
+    connect(m_invitationLink, &QPushButton::clicked, this, [this] {
+        m_invitationLink->setVisible(false);
+        m_invitation->setVisible(true);
+        m_invitation->lineEdit()->setFocus();
+    });
+    connect(m_invitation->lineEdit(), &QLineEdit::returnPressed, m_signIn, &QPushButton::click);
 
     if (sessionEnded) {
         UserState session(context.preferences);
@@ -84,19 +100,30 @@ void LoginPage::signIn()
     userLogin();
 }
 
+std::optional<QString> LoginPage::invitation() const
+{
+    const std::optional<QString> typed = m_invitation->value();
+    if (m_invitation->isHidden() || !typed || typed->trimmed().isEmpty())
+        return std::nullopt;
+    return typed->trimmed();
+}
+
 void LoginPage::userLogin()
 {
     submit::hold(m_signIn);
+    const std::optional<QString> code = invitation();
     Dialogs::sendWithLoading(
-        context().api, this, endpoints::login(m_email->value(), m_password->value()), this,
-        [this](const Answer& answer) {
+        context().api, this, endpoints::login(m_email->value(), m_password->value(), code), this,
+        [this, invited = code.has_value()](const Answer& answer) {
             const submit::ReleaseAtEnd release(m_signIn);
             const CodeAnswer code = readCheckedCode(answer);
             const AnswerNotice connectionError =
                 AnswerNotice::longToast(QStringLiteral("CONNECTION ERROR"), QStringLiteral("green"));
             const AnswerNotices notices{
-                .codes = {{500, AnswerNotice::longToast(QStringLiteral("Invalid email or password"),
-                                                        QStringLiteral("white"))},
+                .codes = {{500, AnswerNotice::longToast(
+                                    invited ? QStringLiteral("Invalid email, password or invitation code")
+                                            : QStringLiteral("Invalid email or password"),
+                                    QStringLiteral("white"))},
                           {404, AnswerNotice::longToast(QStringLiteral("NO account found"), QStringLiteral("white"))},
                           {403, AnswerNotice::toast(QStringLiteral("This account is archived"), QStringLiteral("red"))},
                           // A first sign-in, whose password is being chosen.
@@ -146,9 +173,12 @@ void LoginPage::applyTheme()
     m_panel->setStyleSheet(QStringLiteral("QFrame#loginPanel { background-color: %1; border-radius: 12px; }"
                                           "QPushButton#signInButton { color: black; font-weight: bold;"
                                           " background-color: rgba(255, 255, 255, 179); border-radius: 10px; }"
-                                          "QPushButton#createShopLink { color: white; border: none; }")
+                                          "QPushButton#createShopLink { color: white; border: none; }"
+                                          "QPushButton#invitationLink { color: white; border: none;"
+                                          " text-decoration: underline; }")
                                .arg(panel.name()));
     m_email->setColours(Qt::white, Qt::white);
     m_password->setColours(Qt::white, Qt::white);
+    m_invitation->setColours(Qt::white, Qt::white);
     m_title->setColour(Qt::white);
 }

@@ -10,7 +10,9 @@ class BrandTitle;
 class TextField;
 
 // Sign-in with e-mail and password; on success the session is saved and the home page replaces
-// this screen. "Create a Shop" opens company registration on top of it.
+// this screen. "Create a Shop" opens company registration on top of it. A staff user's first
+// sign-in also carries the invitation code their administrator handed them: a link opens its
+// field, which is sent only when filled.
 //
 // Opened over the current page after the server ended the session (sessionEnded set), it signs
 // the ended session out at once; signing in again as the same user then returns to
@@ -23,6 +25,8 @@ public:
     explicit LoginPage(AppContext& context, bool sessionEnded = false, QWidget* parent = nullptr);
 
     bool resumes() const { return m_resumedUser.has_value(); }
+    // The invitation code to send: the field's text once it is open and filled.
+    std::optional<QString> invitation() const;
 
     void signIn();
     void userLogin();
@@ -37,6 +41,8 @@ private:
     BrandTitle* m_title;
     TextField* m_email;
     TextField* m_password;
+    QPushButton* m_invitationLink;
+    TextField* m_invitation;
     QPushButton* m_signIn;
     QPushButton* m_createShop;
     User m_user;

@@ -1,5 +1,6 @@
 #include "api/settings.h"
 #include "auth/preferences_store.h"
+#include "auth/token_vault.h"
 #include "auth/user_state.h"
 #include "models/number_text.h"
 #include "models/user.h"
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void sessionRoundTrip();
     void sessionWithoutNameIsLoggedOut();
     void logOutKeepsDarkAndOtherKeys();
+    void tokenStaysInTheFileWithoutAKeyring();
     void preferencesFileIsPrivateAndPersistent();
     void settingsPrecedence();
 
@@ -208,6 +210,32 @@ void TestFoundation::logOutKeepsDarkAndOtherKeys()
         QVERIFY2(!store.contains(QString::fromLatin1(key)), key);
     QCOMPARE(store.flag(QStringLiteral("dark")), std::optional<bool>(false));
     QCOMPARE(store.text(QStringLiteral("other")), std::optional<QString>(QStringLiteral("kept")));
+}
+
+// Where no keyring answers (here: no session bus at all), the token stays in the owner-only
+// preferences file and is read back from it; logging out removes it.
+void TestFoundation::tokenStaysInTheFileWithoutAKeyring()
+{
+    const QByteArray noKeyring = qgetenv("TALLOWICK_NO_KEYRING");
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("TALLOWICK_NO_KEYRING");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tallowick-test-bus");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TALLOWICK_NO_KEYRING", noKeyring);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    });
+    QTemporaryDir dir;
+    PreferencesStore store(dir.filePath(QStringLiteral("prefs.ini")));
+    std::optional<bool> inKeyring;
+    token_vault::save(store, QStringLiteral("secret-token"), [&inKeyring](bool taken) { inKeyring = taken; });
+    QTRY_VERIFY_WITH_TIMEOUT(inKeyring.has_value(), 30000);
+    QCOMPARE(*inKeyring, false);
+    QVERIFY(!token_vault::inKeyring(store));
+    QCOMPARE(store.text(QStringLiteral("token")), std::optional<QString>(QStringLiteral("secret-token")));
+    QCOMPARE(token_vault::load(store), QStringLiteral("secret-token"));
+    UserState(store).logOut();
+    QVERIFY(!store.contains(QStringLiteral("token")));
+    QCOMPARE(token_vault::load(store), QString());
 }
 
 void TestFoundation::preferencesFileIsPrivateAndPersistent()

@@ -29,13 +29,19 @@ template <typename P = QWidget> P* waitForTop(AppHarness& harness, const QString
 
 // Types the address and password on the login screen, which follows the splash screens on a first
 // start, and presses "Sign in"; false when the login screen does not come.
-inline bool signIn(AppHarness& harness, const QString& email = ownerEmail, const QString& password = ownerPassword)
+// With an invitation code, as a staff user's first sign-in: through the link that opens its field.
+inline bool signIn(AppHarness& harness, const QString& email = ownerEmail, const QString& password = ownerPassword,
+                   const QString& invitation = {})
 {
     QWidget* login = waitForTop(harness, QStringLiteral("loginPage"), 5000);
     if (!login)
         return false;
     QTest::keyClicks(uitest::child<QLineEdit>(login, QStringLiteral("loginEmailField")), email);
     QTest::keyClicks(uitest::child<QLineEdit>(login, QStringLiteral("loginPasswordField")), password);
+    if (!invitation.isEmpty()) {
+        QTest::mouseClick(uitest::child<QPushButton>(login, QStringLiteral("invitationLink")), Qt::LeftButton);
+        QTest::keyClicks(uitest::child<QLineEdit>(login, QStringLiteral("loginInvitationField")), invitation);
+    }
     QTest::mouseClick(uitest::child<QPushButton>(login, QStringLiteral("signInButton")), Qt::LeftButton);
     return true;
 }

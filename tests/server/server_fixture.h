@@ -81,6 +81,8 @@ public:
         options.maxBodyBytes = qint64{2} * 1024 * 1024;
         options.maxPhotoBytes = qint64{256} * 1024;
         options.c2bToken = fixtureCallbackToken;
+        // Tests register many companies from one address; the limit has a test of its own.
+        options.registrationsPerHour = 1000;
         if (adjust)
             adjust(options);
         QString error;

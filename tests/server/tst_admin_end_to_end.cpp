@@ -21,6 +21,7 @@
 #include "controls/table_area.h"
 #include "controls/text_field.h"
 #include "end_to_end_support.h"
+#include "invitations.h"
 #include "models/staff_user.h"
 #include "server_fixture.h"
 #include "shell/collapsing_list_tile.h"
@@ -258,6 +259,7 @@ void TestAdminEndToEnd::storeRenamedShowsOnItsList()
 
 void TestAdminEndToEnd::firstSignInOfANewStaffUser()
 {
+    QString code;
     {
         AppHarness harness(m_fixture->server->baseUrl());
         harness.start();
@@ -268,14 +270,26 @@ void TestAdminEndToEnd::firstSignInOfANewStaffUser()
         QVERIFY(add);
         fillContact(add->contact(), u"Baraka Mutua"_s, u"baraka@amani.example"_s, u"712000302"_s);
         QTest::mouseClick(child<QPushButton>(add, u"addUserButton"_s), Qt::LeftButton);
-        QVERIFY(waitForTop<StaffPage>(harness, u"staffPage"_s));
+        auto* staff = waitForTop<StaffPage>(harness, u"staffPage"_s);
+        QVERIFY(staff);
+        // The administrator reads the code off the list, once.
+        QTRY_COMPARE_WITH_TIMEOUT(staff->invitationCodes().size(), 1, 5000);
+        code = staff->invitationCodes().constFirst();
+        QCOMPARE(code.size(), 14);
+        QVERIFY(staff->note()->text().contains(u"the invitation code below"_s));
     }
-    // The new user, on another desk, chooses a password at the first sign-in (the rules below
-    // pin the rest).
+    // The new user, on another desk, gives the code and chooses a password at the first sign-in
+    // (the rules below pin the rest). Without the code, the sign-in is refused as a wrong password.
     {
         AppHarness desk(m_fixture->server->baseUrl());
         desk.start();
         QVERIFY(signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(desk.app.get()), u"Invalid email or password"_s, 10000);
+    }
+    {
+        AppHarness desk(m_fixture->server->baseUrl());
+        desk.start();
+        QVERIFY(signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s, code));
         auto* home = waitForTop<HomePage>(desk, u"homePage"_s);
         QVERIFY(home);
         QCOMPARE(home->user().type, u"FrontOffice"_s);
@@ -287,12 +301,23 @@ void TestAdminEndToEnd::firstSignInRules_data()
     QTest::addColumn<int>("hoursLater");
     QTest::addColumn<QString>("firstPassword");
     QTest::addColumn<bool>("archived");
+    // "the code" stands for the code the staff list showed.
+    QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("firstAnswer");
-    QTest::newRow("within the window") << 1 << u"chosen-pass"_s << false << u"user"_s;
-    QTest::newRow("at the end of the window") << firstSignInHours << u"chosen-pass"_s << false << u"user"_s;
-    QTest::newRow("after the window") << firstSignInHours + 1 << u"chosen-pass"_s << false << u"500"_s;
-    QTest::newRow("too short") << 1 << u"abc"_s << false << u"411"_s;
-    QTest::newRow("archived") << 1 << u"chosen-pass"_s << true << u"403"_s;
+    const int valid = invitations::validHours;
+    QTest::newRow("within the window") << 1 << u"chosen-pass"_s << false << u"the code"_s << u"user"_s;
+    QTest::newRow("at the end of the window") << valid << u"chosen-pass"_s << false << u"the code"_s << u"user"_s;
+    QTest::newRow("after the window") << valid + 1 << u"chosen-pass"_s << false << u"the code"_s << u"500"_s;
+    QTest::newRow("too short") << 1 << u"abc"_s << false << u"the code"_s << u"411"_s;
+    QTest::newRow("archived") << 1 << u"chosen-pass"_s << true << u"the code"_s << u"403"_s;
+    QTest::newRow("typed in small letters without dashes")
+        << 1 << u"chosen-pass"_s << false << u"typed loosely"_s << u"user"_s;
+    // A stranger who knows the e-mail address hears what a wrong password hears, whatever the
+    // password: the account is neither claimed nor shown to exist.
+    QTest::newRow("without the code") << 1 << u"chosen-pass"_s << false << QString() << u"500"_s;
+    QTest::newRow("without the code, too short") << 1 << u"abc"_s << false << QString() << u"500"_s;
+    QTest::newRow("a wrong code") << 1 << u"chosen-pass"_s << false << u"ABCD-EFGH-JKMN"_s << u"500"_s;
+    QTest::newRow("archived, without the code") << 1 << u"chosen-pass"_s << true << QString() << u"500"_s;
 }
 
 // The server's side of the first sign-in, with its clock moved on.
@@ -301,6 +326,7 @@ void TestAdminEndToEnd::firstSignInRules()
     QFETCH(int, hoursLater);
     QFETCH(QString, firstPassword);
     QFETCH(bool, archived);
+    QFETCH(QString, code);
     QFETCH(QString, firstAnswer);
     ServerFixture fixture({}, true);
     const auto owner =
@@ -313,14 +339,27 @@ void TestAdminEndToEnd::firstSignInRules()
         fixture.call(endpoints::addStaff(shop, u"Desk"_s, u"desk@acme.test"_s, u"+254700000010"_s, Roles::FrontOffice))
             .body,
         u"201"_s);
-    if (archived) {
-        const auto staff = readList<StaffUser>(fixture.call(endpoints::fetchStaffs(shop)), endpoints::keys::users);
-        QCOMPARE(staff.records.size(), 2);
+    // The staff list shows the new user's code once.
+    const auto staff = readList<StaffUser>(fixture.call(endpoints::fetchStaffs(shop)), endpoints::keys::users);
+    QCOMPARE(staff.records.size(), 2);
+    const QString shown = staff.records.at(1)->invitation.value_or(QString());
+    QCOMPARE(shown.size(), 14);
+    QVERIFY(!staff.records.at(0)->invitation);
+    const auto again = readList<StaffUser>(fixture.call(endpoints::fetchStaffs(shop)), endpoints::keys::users);
+    QCOMPARE(again.records.size(), 2);
+    QVERIFY(!again.records.at(1)->invitation);
+    if (archived)
         QCOMPARE(fixture.call(endpoints::updateUser(shop, staff.records.at(1)->id, true)).body, u"201"_s);
-    }
     fixture.server->context().clock = [hoursLater] { return testNow.addSecs(qint64(hoursLater) * 3600); };
 
-    const Answer first = fixture.call(endpoints::login(u"desk@acme.test"_s, firstPassword));
+    std::optional<QString> sent;
+    if (code == u"the code")
+        sent = shown;
+    else if (code == u"typed loosely")
+        sent = shown.toLower().remove(u'-');
+    else if (!code.isEmpty())
+        sent = code;
+    const Answer first = fixture.call(endpoints::login(u"desk@acme.test"_s, firstPassword, sent));
     QCOMPARE(first.status, 200);
     if (firstAnswer != u"user") {
         QCOMPARE(first.body, firstAnswer);
@@ -329,8 +368,8 @@ void TestAdminEndToEnd::firstSignInRules()
     const auto user = readRecord<User>(first, userFromJson);
     QCOMPARE(user.kind, RecordAnswer<User>::Kind::Record);
     QCOMPARE(user.record->type, u"FrontOffice"_s);
-    // Once: the chosen password is now the password.
-    QCOMPARE(fixture.call(endpoints::login(u"desk@acme.test"_s, u"another-pass"_s)).body, u"500"_s);
+    // Once: the chosen password is now the password, and the code is spent.
+    QCOMPARE(fixture.call(endpoints::login(u"desk@acme.test"_s, u"another-pass"_s, shown)).body, u"500"_s);
     QCOMPARE(readRecord<User>(fixture.call(endpoints::login(u"desk@acme.test"_s, firstPassword)), userFromJson).kind,
              RecordAnswer<User>::Kind::Record);
 }

@@ -383,7 +383,8 @@ void TestEndToEnd::passwordChangedAtAnotherDesk()
 
     const User owner = home->user();
     m_fixture->signIn(ownerEmail, ownerPassword);
-    QCOMPARE(m_fixture->callAsIs(endpoints::updatePass(owner.id, ownerPassword, ownerPassword)).body, u"201"_s);
+    QCOMPARE(m_fixture->callAsIs(endpoints::updatePass(owner.id, ownerPassword, ownerPassword, ownerPassword)).body,
+             u"201"_s);
 
     app.context().navigator.open(Navigator::Screen::Queue, owner);
     QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);

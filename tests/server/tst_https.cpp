@@ -14,7 +14,9 @@
 
 #include <QLineEdit>
 #include <QProcess>
+#include <QSslCipher>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -79,6 +81,7 @@ private Q_SLOTS:
                 options.seedDemo = true;
                 options.tlsCertFile = m_certificates.filePath(u"server.pem"_s);
                 options.tlsKeyFile = m_certificates.filePath(u"server.key"_s);
+                options.connections.tlsHandshakeTimeoutMs = 1000;
             },
             true);
         m_fixture->server->context().clock = {};
@@ -145,6 +148,48 @@ private Q_SLOTS:
         socket.write("GET /photos/1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 10000);
         QVERIFY(!socket.readAll().startsWith("HTTP/"));
+    }
+
+    // Only suites with forward secrecy and an AEAD are offered: a client that knows nothing else
+    // gets a connection, one that knows only CBC gets none.
+    void onlyForwardSecretAeadSuites_data()
+    {
+        QTest::addColumn<QString>("cipher");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("ECDHE with AES-GCM") << u"ECDHE-ECDSA-AES128-GCM-SHA256"_s << true;
+        QTest::newRow("ECDHE with ChaCha20") << u"ECDHE-ECDSA-CHACHA20-POLY1305"_s << true;
+        QTest::newRow("ECDHE with CBC") << u"ECDHE-ECDSA-AES128-SHA"_s << false;
+        QTest::newRow("ECDHE with CBC and SHA-384") << u"ECDHE-ECDSA-AES256-SHA384"_s << false;
+    }
+
+    void onlyForwardSecretAeadSuites()
+    {
+        QFETCH(QString, cipher);
+        QFETCH(bool, connects);
+        const QSslCipher offered(cipher, QSsl::TlsV1_2);
+        if (offered.isNull())
+            QSKIP("this TLS library does not know the suite");
+        QSslSocket socket;
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setProtocol(QSsl::TlsV1_2);
+        configuration.setCiphers({offered});
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket.setSslConfiguration(configuration);
+        socket.connectToHostEncrypted(u"127.0.0.1"_s, m_fixture->server->port());
+        ServerFixture::wait([&] {
+            return socket.isEncrypted() || socket.state() == QAbstractSocket::UnconnectedState ||
+                   socket.error() != QAbstractSocket::UnknownSocketError;
+        });
+        QCOMPARE(socket.isEncrypted(), connects);
+    }
+
+    // A connection that never starts its handshake is closed when the handshake's time is up.
+    void silentConnectionIsClosed()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_fixture->server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
     }
 
     // The options come in pairs, and files that hold no certificate or key stop the start.

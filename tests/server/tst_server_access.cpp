@@ -80,9 +80,19 @@ private:
         return answer;
     }
 
-    QString signIn(const QString& email, const QString& password)
+    QString signIn(const QString& email, const QString& password, const std::optional<QString>& invitation = {})
     {
-        return ServerFixture::tokenOf(m_fixture->callAsIs(endpoints::login(email, password)));
+        return ServerFixture::tokenOf(m_fixture->callAsIs(endpoints::login(email, password, invitation)));
+    }
+
+    // The invitation code the staff list shows once for the user of this name.
+    template <typename T> static std::optional<QString> invitationOf(const Records<T>& records, const QString& name)
+    {
+        for (const auto& record : records) {
+            if (record->name == name)
+                return record->invitation;
+        }
+        return std::nullopt;
     }
 
     static QString png() { return QString::fromLatin1(pngBytes().toBase64()); }
@@ -127,9 +137,10 @@ private Q_SLOTS:
                  u"201"_s);
         QCOMPARE(call(addStaff(m_shopA, u"Spare"_s, u"spare@acme.test"_s, u"+254700000011"_s, Roles::FrontOffice)).body,
                  u"201"_s);
-        m_spareUser = idNamed(readList<StaffUser>(call(fetchStaffs(m_shopA)), keys::users).records, u"Spare"_s);
-        // The desk user's first sign-in sets their password.
-        m_tokenDesk = signIn(u"desk@acme.test"_s, u"desk-pass"_s);
+        const auto staff = readList<StaffUser>(call(fetchStaffs(m_shopA)), keys::users).records;
+        m_spareUser = idNamed(staff, u"Spare"_s);
+        // The desk user's first sign-in, with their invitation code, sets their password.
+        m_tokenDesk = signIn(u"desk@acme.test"_s, u"desk-pass"_s, invitationOf(staff, u"Desk"_s));
         QVERIFY(!m_tokenDesk.isEmpty());
 
         QVERIFY(addShortCode(m_fixture->server->context(), u"174379"_s, m_shopA.toLongLong()));
@@ -201,7 +212,8 @@ private Q_SLOTS:
              {200, u"403"_s},
              {200, u"403"_s},
              {200, u"403"_s}},
-            {"update_pass", updatePass(m_ownerA, u"secret-pass"_s, u"secret-pass"_s), done, failed, failed},
+            {"update_pass", updatePass(m_ownerA, u"secret-pass"_s, u"secret-pass"_s, u"secret-pass"_s), done, failed,
+             failed},
             {"fetch_services", fetchServices(shop), list, none, list},
             {"search_service", searchService(u"Cut"_s, shop), list, none, list},
             {"search_employees", searchAgents(shop, u"Ja"_s), list, none, list},
@@ -297,7 +309,7 @@ private Q_SLOTS:
         const QString elsewhere = signIn(u"c@cedar.test"_s, u"secret-pass"_s);
         QCOMPARE(callWith(elsewhere, fetchShops(shop)).body, u"404"_s);
 
-        QCOMPARE(callWith(here, updatePass(id, u"changed-pass"_s, u"changed-pass"_s)).body, u"201"_s);
+        QCOMPARE(callWith(here, updatePass(id, u"changed-pass"_s, u"changed-pass"_s, u"secret-pass"_s)).body, u"201"_s);
         QCOMPARE(callWith(elsewhere, fetchShops(shop)).status, 401);
         QCOMPARE(callWith(here, fetchShops(shop)).body, u"404"_s);
 
@@ -305,10 +317,10 @@ private Q_SLOTS:
             callWith(here, addStaff(shop, u"Clerk"_s, u"clerk@cedar.test"_s, u"+254700000021"_s, Roles::FrontOffice))
                 .body,
             u"201"_s);
-        const QString clerk = signIn(u"clerk@cedar.test"_s, u"clerk-pass"_s);
+        const auto staff = readList<StaffUser>(callWith(here, fetchStaffs(shop)), keys::users).records;
+        const QString clerk = signIn(u"clerk@cedar.test"_s, u"clerk-pass"_s, invitationOf(staff, u"Clerk"_s));
         QCOMPARE(callWith(clerk, fetchShops(shop)).body, u"404"_s);
-        const QString clerkId =
-            idNamed(readList<StaffUser>(callWith(here, fetchStaffs(shop)), keys::users).records, u"Clerk"_s);
+        const QString clerkId = idNamed(staff, u"Clerk"_s);
         QCOMPARE(callWith(here, updateUser(shop, clerkId, true)).body, u"201"_s);
         QCOMPARE(callWith(clerk, fetchShops(shop)).status, 401);
         // Restored, the clerk signs in afresh; the ended session stays ended.
@@ -349,18 +361,19 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             unknownAccounts << endpoints::login(u"nobody%1@acme.test"_s.arg(i), u"secret-pass"_s);
         QTest::newRow("five wrong passwords for the account")
-            << wrongPasswords << u"500"_s << true << u"too many failed sign-ins for this account in a minute"_s;
+            << wrongPasswords << u"500"_s << true
+            << u"too many failed sign-ins for this account from there in a minute"_s;
         QTest::newRow("four wrong passwords for the account")
             << wrongPasswords.mid(1) << u"500"_s << false << QString();
         QTest::newRow("twenty failed sign-ins from the address")
-            << unknownAccounts << u"404"_s << true << u"too many failed sign-ins from this address in a minute"_s;
+            << unknownAccounts << u"500"_s << true << u"too many failed sign-ins from this address in a minute"_s;
         QTest::newRow("nineteen failed sign-ins from the address")
-            << unknownAccounts.mid(1) << u"404"_s << false << QString();
+            << unknownAccounts.mid(1) << u"500"_s << false << QString();
     }
 
-    // While cooling, even the right password is refused as a wrong one: until a minute after the
-    // account's last failure, or until the address has failed fewer than twenty times in the last
-    // minute (the failures here come a second apart).
+    // While cooling, even the right password is refused as a wrong one: until fewer than five of
+    // the account's failures from this address are younger than a minute, or until the address has
+    // failed fewer than twenty times in the last minute (the failures here come a second apart).
     void signInCooldown()
     {
         QFETCH(QList<Request>, failures);

@@ -314,6 +314,9 @@ private Q_SLOTS:
                 m_photosB << *services[0]->image;
             }
         }
+        // The administrator's first look at the staff list takes the new users' invitation codes,
+        // which the list shows only once.
+        QCOMPARE(readList<StaffUser>(call(endpoints::fetchStaffs(m_shopB)), endpoints::keys::users).records.size(), 2);
         const QJsonObject payment{{u"TransID"_s, u"QBB0000001"_s},       {u"TransAmount"_s, u"900"_s},
                                   {u"TransTime"_s, u"20240611090000"_s}, {u"BillRefNumber"_s, m_shopB},
                                   {u"MSISDN"_s, u"254722000001"_s},      {u"FirstName"_s, u"BEA"_s}};

@@ -227,11 +227,15 @@ private Q_SLOTS:
         using namespace endpoints;
 
         row("login: wrong password", login(u"a@acme.test"_s, u"nope-nope"_s), 200, u"500"_s);
-        row("login: unknown e-mail", login(u"who@acme.test"_s, u"secret-pass"_s), 200, u"404"_s);
+        // Unknown and wrong are one answer: the sign-in says nothing of who has an account.
+        row("login: unknown e-mail", login(u"who@acme.test"_s, u"secret-pass"_s), 200, u"500"_s);
         row("login: missing password", form(u"trevanda/login.php"_s, {field(u"email"_s, u"a@acme.test"_s)}), 200,
             u"500"_s);
+        // Without the invitation code, an account not yet claimed is not told apart either.
         row("login: staff without a password yet, a short one chosen", login(u"desk@acme.test"_s, u"abc"_s), 200,
-            u"411"_s);
+            u"500"_s);
+        row("login: staff without a password yet, without the code", login(u"desk@acme.test"_s, u"chosen-pass"_s), 200,
+            u"500"_s);
         row("create_shop: e-mail taken",
             createShop(u"Acme Two"_s, u"a@acme.test"_s, u"+254700000009"_s, u"Kilimani"_s, u"secret-pass"_s, -1.2,
                        36.7),
@@ -381,8 +385,19 @@ private Q_SLOTS:
     void passwordChange()
     {
         const QString owner = m_ownerB.id.value_or(QString());
+        // A stolen token alone does not change the password: the current one must come with it.
         QCOMPARE(m_fixture->callFor(m_shopB, endpoints::updatePass(owner, u"changed-pass"_s, u"changed-pass"_s)).body,
-                 u"201"_s);
+                 u"401"_s);
+        QCOMPARE(m_fixture
+                     ->callFor(m_shopB,
+                               endpoints::updatePass(owner, u"changed-pass"_s, u"changed-pass"_s, u"guessed-pass"_s))
+                     .body,
+                 u"401"_s);
+        QCOMPARE(
+            m_fixture
+                ->callFor(m_shopB, endpoints::updatePass(owner, u"changed-pass"_s, u"changed-pass"_s, u"secret-pass"_s))
+                .body,
+            u"201"_s);
         QCOMPARE(call(endpoints::login(u"b@bravo.test"_s, u"secret-pass"_s)).body, u"500"_s);
         const auto login = readRecord<User>(call(endpoints::login(u"b@bravo.test"_s, u"changed-pass"_s)), userFromJson);
         QCOMPARE(login.kind, RecordAnswer<User>::Kind::Record);
@@ -402,11 +417,14 @@ private Q_SLOTS:
         const auto night = named(staff, u"Night Desk"_s);
         QVERIFY(night);
         const QString id = night->id.value_or(QString());
+        const std::optional<QString> code = night->invitation;
+        QVERIFY(code);
         QCOMPARE(call(endpoints::updateUser(shop, id, true)).body, u"201"_s);
-        QCOMPARE(call(endpoints::login(u"night@bravo.test"_s, u"chosen-pass"_s)).body, u"403"_s);
+        QCOMPARE(call(endpoints::login(u"night@bravo.test"_s, u"chosen-pass"_s, code)).body, u"403"_s);
         QCOMPARE(call(endpoints::updateUser(shop, id, false)).body, u"201"_s);
-        QCOMPARE(readRecord<User>(call(endpoints::login(u"night@bravo.test"_s, u"chosen-pass"_s)), userFromJson).kind,
-                 RecordAnswer<User>::Kind::Record);
+        QCOMPARE(
+            readRecord<User>(call(endpoints::login(u"night@bravo.test"_s, u"chosen-pass"_s, code)), userFromJson).kind,
+            RecordAnswer<User>::Kind::Record);
         QCOMPARE(call(endpoints::updateUser(shop, id, true)).body, u"201"_s);
         QCOMPARE(call(endpoints::login(u"night@bravo.test"_s, u"chosen-pass"_s)).body, u"403"_s);
         QCOMPARE(call(endpoints::login(u"night@bravo.test"_s, u"wrong-pass"_s)).body, u"500"_s);
@@ -417,7 +435,7 @@ private Q_SLOTS:
     {
         const RawAnswer answer = m_fixture->raw("POST", u"trevanda/login.php"_s, "email=who%40acme.test&password=x");
         QCOMPARE(answer.status, 200);
-        QCOMPARE(answer.body, QByteArray("404"));
+        QCOMPARE(answer.body, QByteArray("500"));
         QCOMPARE(answer.contentType, QByteArray("text/plain; charset=utf-8"));
         const RawAnswer list = m_fixture->raw("POST", u"trevanda/fetch_shops.php"_s, "shop=999999",
                                               "application/x-www-form-urlencoded", m_fixture->api->token());
@@ -941,7 +959,7 @@ private Q_SLOTS:
         });
         QVERIFY2(answer.startsWith(statusLine), answer.left(80).constData());
         // The server goes on serving.
-        QCOMPARE(call(endpoints::login(u"who@acme.test"_s, u"x"_s)).body, u"404"_s);
+        QCOMPARE(call(endpoints::login(u"who@acme.test"_s, u"x"_s)).body, u"500"_s);
     }
 
     void bodyWithinCapIsServed()
@@ -949,7 +967,7 @@ private Q_SLOTS:
         const QByteArray padding = "&pad=" + QByteArray(qsizetype{1024} * 1024, 'x');
         const RawAnswer answer =
             m_fixture->raw("POST", u"trevanda/login.php"_s, "email=who%40acme.test&password=x" + padding);
-        QCOMPARE(answer.body, QByteArray("404"));
+        QCOMPARE(answer.body, QByteArray("500"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "worker_pool.h"
 
 #include <QHostAddress>
+#include <QMutex>
 #include <QSemaphore>
 #include <atomic>
 
@@ -34,6 +35,38 @@ class ServerPool : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Jobs queued last (registrations) start only when no other job waits: a sign-in that comes
+    // behind a crowd of them runs next.
+    void lastJobsWaitBehindOthers()
+    {
+        ServerFixture fixture;
+        WorkerPool pool(1, fixture.server->context());
+        QString error;
+        QVERIFY2(pool.start(error), qPrintable(error));
+        QSemaphore release;
+        QSemaphore done;
+        QMutex mutex;
+        QStringList order;
+        const auto job = [&](const QString& name) {
+            return [&, name](ServerContext&) {
+                release.acquire();
+                {
+                    QMutexLocker lock(&mutex);
+                    order.append(name);
+                }
+                done.release();
+            };
+        };
+        QVERIFY(pool.run(job(u"first"_s)));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(pool.run(job(u"registration"_s), WorkerPool::Order::Last));
+        QVERIFY(pool.run(job(u"sign-in"_s)));
+        release.release(5);
+        QVERIFY(done.tryAcquire(5, 10000));
+        QCOMPARE(order,
+                 (QStringList{u"first"_s, u"sign-in"_s, u"registration"_s, u"registration"_s, u"registration"_s}));
+    }
+
     void fullQueueAnswersBusy()
     {
         ServerFixture fixture;

@@ -80,6 +80,34 @@ void ServerReaders::framerWhateverTheReads_data()
     QTest::newRow("negative length") << "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n"_ba << 400 << qint64(0);
     QTest::newRow("head too large") << "GET / HTTP/1.1\r\nX: " + QByteArray(RequestFramer::maxHeadBytes, 'a') << 431
                                     << qint64(0);
+    // Heads that two readers could read two ways: each is refused before it ends.
+    QTest::newRow("folded line") << "GET /x HTTP/1.1\r\nX-A: b\r\n Content-Length: 8000000\r\n\r\n"_ba << 400
+                                 << qint64(0);
+    QTest::newRow("folded with a tab") << "POST / HTTP/1.1\r\nContent-Length: 1\r\nX-A: b\r\n\tc\r\n\r\nx"_ba << 400
+                                       << qint64(0);
+    QTest::newRow("bare line feeds") << "POST / HTTP/1.1\nContent-Length: 5\n\nhello"_ba << 400 << qint64(0);
+    QTest::newRow("bare line feed ends the head")
+        << "POST / HTTP/1.1\r\nContent-Length: 200\r\n\n"_ba << 400 << qint64(0);
+    QTest::newRow("carriage return without line feed")
+        << "POST / HTTP/1.1\r\nX-A: b\rContent-Length: 200\r\n\r\n"_ba << 400 << qint64(0);
+    QTest::newRow("the same length twice")
+        << "POST / HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nab"_ba << 400 << qint64(0);
+    QTest::newRow("two lengths in one field")
+        << "POST / HTTP/1.1\r\nContent-Length: 2, 2\r\n\r\nab"_ba << 400 << qint64(0);
+    QTest::newRow("length with a sign") << "POST / HTTP/1.1\r\nContent-Length: +2\r\n\r\nab"_ba << 400 << qint64(0);
+    QTest::newRow("space before the colon") << "POST / HTTP/1.1\r\nContent-Length : 200\r\n\r\n"_ba << 400 << qint64(0);
+    QTest::newRow("tab before the colon") << "POST / HTTP/1.1\r\nContent-Length\t: 200\r\n\r\n"_ba << 400 << qint64(0);
+    QTest::newRow("line without a colon") << "POST / HTTP/1.1\r\nContent-Length 200\r\n\r\n"_ba << 400 << qint64(0);
+    QTest::newRow("empty line before the request")
+        << "\r\nPOST / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab"_ba << 400 << qint64(0);
+    QTest::newRow("white space before the request")
+        << " POST / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab"_ba << 400 << qint64(0);
+    QTest::newRow("control character in a field") << "POST / HTTP/1.1\r\nX-A: a\x01b\r\n\r\n"_ba << 400 << qint64(0);
+    QTest::newRow("length beside chunked") << "POST / HTTP/1.1\r\nContent-Length: 2\r\nTransfer-Encoding: chunked"
+                                              "\r\n\r\nab"_ba
+                                           << 411 << qint64(0);
+    QTest::newRow("lower-case name and spaces around the value")
+        << "POST / HTTP/1.1\r\ncontent-length:  \t3 \r\n\r\nab"_ba << 0 << qint64(1);
 }
 
 // The cap holds however the bytes are cut into reads: all at once, at every single offset, and

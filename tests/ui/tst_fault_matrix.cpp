@@ -688,6 +688,7 @@ Screen passwordChange()
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
         QPointer<ChangePassword> page = s.open(new ChangePassword(s.context(), s.user));
+        QTest::keyClicks(child<QLineEdit>(page, u"currentPasswordField"_s), u"old pass"_s);
         QTest::keyClicks(child<QLineEdit>(page, u"newPasswordField"_s), u"n3w pass"_s);
         QTest::keyClicks(child<QLineEdit>(page, u"confirmPasswordField"_s), u"n3w pass"_s);
         cell.kept = [&s, page] {

@@ -298,19 +298,26 @@ void TestHome::settingsSwitchFollowsStoredChoice()
 
 void TestHome::passwordChecks_data()
 {
+    QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("confirm");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<bool>("sent");
-    QTest::newRow("both untouched") << QString() << QString() << "Fill all the required fields" << false;
-    QTest::newRow("only one") << "abc" << QString() << "Passwords don't match" << false;
-    QTest::newRow("both, different") << "abc"
+    QTest::newRow("both untouched") << "old-pass" << QString() << QString() << "Fill all the required fields" << false;
+    QTest::newRow("only one") << "old-pass"
+                              << "abc" << QString() << "Passwords don't match" << false;
+    QTest::newRow("both, different") << "old-pass"
+                                     << "abc"
                                      << "abd"
                                      << "" << true;
+    QTest::newRow("without the current password") << QString() << "abc"
+                                                  << "abc"
+                                                  << "Enter your current password" << false;
 }
 
 void TestHome::passwordChecks()
 {
+    QFETCH(QString, current);
     QFETCH(QString, password);
     QFETCH(QString, confirm);
     QFETCH(QString, toast);
@@ -319,6 +326,8 @@ void TestHome::passwordChecks()
     startHome(QStringLiteral("Admin"));
     auto* page = new ChangePassword(m_harness->app->context(), *UserState(*m_harness->preferences).getUser());
     m_harness->app->pages().push(page);
+    if (!current.isNull())
+        QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("currentPasswordField")), current);
     if (!password.isNull())
         QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("newPasswordField")), password);
     if (!confirm.isNull())
@@ -327,7 +336,7 @@ void TestHome::passwordChecks()
     if (sent) {
         QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/update_pass.php")));
         const auto request = m_server->requestsTo(QStringLiteral("trevanda/update_pass.php")).first();
-        QCOMPARE(request.body, QByteArray("id=42&password=abc&confirm=abd"));
+        QCOMPARE(request.body, QByteArray("id=42&password=abc&confirm=abd&current=old-pass"));
     } else {
         QCOMPARE(toastText(page), toast);
         QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("trevanda/update_pass.php")));
@@ -344,6 +353,8 @@ void TestHome::passwordAnswers_data()
     QTest::newRow("changed") << 200 << QByteArray("201") << "SUCCESS" << 0xFF4CAF50u << true;
     QTest::newRow("failed") << 200 << QByteArray("500") << "ERROR" << 0xFFF44336u << false;
     QTest::newRow("differ") << 200 << QByteArray("403") << "Passwords don't match" << 0xFFF44336u << false;
+    QTest::newRow("current password wrong")
+        << 200 << QByteArray("401") << "The current password is not right" << 0xFFF44336u << false;
     QTest::newRow("other body") << 200 << QByteArray("hello") << "" << 0u << false;
     QTest::newRow("status 404") << 404 << QByteArray("Not here") << "AN ERROR OCCURRED Not here" << 0xFFE91E63u
                                 << false;
@@ -363,6 +374,7 @@ void TestHome::passwordAnswers()
     startHome(QStringLiteral("Admin"));
     auto* page = new ChangePassword(m_harness->app->context(), *UserState(*m_harness->preferences).getUser());
     m_harness->app->pages().push(page);
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("currentPasswordField")), QStringLiteral("old-pass"));
     QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("newPasswordField")), QStringLiteral("n3w"));
     QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("confirmPasswordField")), QStringLiteral("n3w"));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("updatePasswordButton")), Qt::LeftButton);
@@ -390,6 +402,7 @@ void TestHome::loadingDialogGoesWithItsScreen()
     QPointer<ChangePassword> page =
         new ChangePassword(m_harness->app->context(), *UserState(*m_harness->preferences).getUser());
     m_harness->app->pages().push(page);
+    QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("currentPasswordField")), QStringLiteral("old-pass"));
     QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("newPasswordField")), QStringLiteral("n3w"));
     QTest::keyClicks(page->findChild<QLineEdit*>(QStringLiteral("confirmPasswordField")), QStringLiteral("n3w"));
     QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("updatePasswordButton")), Qt::LeftButton);
