@@ -208,12 +208,10 @@ void StaffPage::applyTheme()
                        " border-radius: 4px; padding: 4px 8px; font-size: 15px; }"
                        "QFrame#invitationCodes QPushButton { color: white; background: %3; border-radius: 6px;"
                        " padding: 6px 14px; }")
-            .arg(dark ? QStringLiteral("white") : QStringLiteral("black"),
-                 QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightTile).name(),
+            .arg(theme::textColorName(dark), QColor::fromRgba(dark ? theme::darkTitleBox : theme::lightTile).name(),
                  QColor::fromRgba(theme::primary).name()));
     if (!m_note)
         return;
-    const bool dark = darkMode();
     m_note->setStyleSheet(
         QStringLiteral("QLabel#firstSignInNote { color: %1; background: %2; border-radius: 8px;"
                        " padding: 10px 14px; margin: 12px 16px 0 16px; font-size: 14px; }")

@@ -283,7 +283,8 @@ Reply addStaff(ServerContext& context, const ApiRequest& request)
         return Reply::code(500);
     QString code;
     qint64 userId = 0;
-    switch (addStaffUser(context, {*shop, *contact.name, *contact.email, *contact.phone, *role, std::nullopt}, &code, &userId)) {
+    switch (addStaffUser(context, {*shop, *contact.name, *contact.email, *contact.phone, *role, std::nullopt}, &code,
+                         &userId)) {
     case StaffOutcome::Created:
         // The staff list shows the code once, to the administrator, who hands it on.
         context.invitations->keep(*shop, userId, code, context.now().addSecs(qint64(invitations::validHours) * 3600));
