@@ -96,6 +96,23 @@ Request swalletCodes(const Text& code, const Text& shop, double amount);
 
 // Reports
 Request fetchOrdersDesktop(const Text& shop);
+// One page of the orders, newest first, of those that pass the filters; a filter left empty is
+// not sent. A server that pages answers "total" beside "orders" (unless the page goes on from an
+// order); one that does not answers every order, as to the request without them.
+struct OrdersPage
+{
+    int rows = 10;
+    qint64 offset = 0;
+    // The page after this order (its id), instead of an offset.
+    QString after = {};
+    QString phone = {};
+    QString order = {};
+    QString agent = {};
+    QString store = {};
+    QDate from = {};
+    QDate to = {};
+};
+Request fetchOrdersDesktop(const Text& shop, const OrdersPage& page);
 Request updateRedo(const Text& shop, const Text& id, const Text& order);
 // The order recorded with the desk's reference: {"order": {...}} as in the orders answer, or 404.
 // Servers that predate it answer HTTP 404.

@@ -160,6 +160,15 @@ void PagedTable::setSource(std::unique_ptr<TableRowSource> source)
     sizeColumns();
 }
 
+void PagedTable::replaceRows(std::unique_ptr<TableRowSource> source)
+{
+    if (m_naturalWidths.isEmpty()) {
+        setSource(std::move(source));
+        return;
+    }
+    m_model->setSource(std::move(source), m_model->firstRow());
+}
+
 void PagedTable::sizeColumns()
 {
     TableRowSource* rows = source();
@@ -173,10 +182,11 @@ void PagedTable::sizeColumns()
     // longest by length is not always the widest drawn.
     constexpr int kept = 3;
     QList<QList<TableCell>> longest(columns.size());
-    const int count = rows->rowCount();
+    const auto [first, end] = rows->rowsAtHand();
+    const int count = end - first;
     const int measured = std::min(count, measuredRows);
     for (int i = 0; i < measured; ++i) {
-        const int index = count <= measuredRows ? i : int(qint64(i) * count / measured);
+        const int index = first + (count <= measuredRows ? i : int(qint64(i) * count / measured));
         const std::optional<TableRow> row = rows->getRow(index);
         if (!row)
             break;
@@ -391,7 +401,16 @@ void PagedTable::exportRequested()
     const QString path = choose(this, m_exportName);
     if (path.isEmpty())
         return;
-    if (!exportCsv(path)) {
+    if (m_exporter) {
+        m_exporter(path);
+        return;
+    }
+    finishExport(path, exportCsv(path));
+}
+
+void PagedTable::finishExport(const QString& path, bool written)
+{
+    if (!written) {
         Toast::show(this, tr("Could not write %1").arg(QFileInfo(path).fileName()), palette::red, Toast::Length::Long);
         return;
     }

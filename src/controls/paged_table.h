@@ -28,6 +28,8 @@ class PagedTable : public QWidget
 public:
     // Asks where to write an export; an empty answer cancels. Tests answer it themselves.
     using FileChooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
+    // Writes the export to the path itself, for rows not all at hand; it calls finishExport.
+    using Exporter = std::function<void(const QString& path)>;
 
     // The widest a text column is sized; how many rows of a long list are measured for it.
     static constexpr int maxColumnWidth = 360;
@@ -41,6 +43,8 @@ public:
     void setFooterInset(int right);
     QString header() const;
     void setSource(std::unique_ptr<TableRowSource> source);
+    // Takes new rows of the same list: the page shown and the columns' widths stay.
+    void replaceRows(std::unique_ptr<TableRowSource> source);
     TableRowSource* source() const { return m_model->source(); }
 
     PagedTableModel* model() const { return m_model; }
@@ -54,6 +58,10 @@ public:
 
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void setExportName(const QString& name) { m_exportName = name; }
+    void setExporter(Exporter exporter) { m_exporter = std::move(exporter); }
+    // Says whether the export was written, and emits exported() when it was; a cancelled one
+    // says nothing.
+    void finishExport(const QString& path, bool written);
     // Writes every row, not only the page; false when the file cannot be written.
     bool exportCsv(const QString& path) const;
     // The rows as CSV text.
@@ -94,6 +102,7 @@ private:
     QToolButton* m_next;
     QToolButton* m_last;
     FileChooser m_chooseFile;
+    Exporter m_exporter;
     QString m_exportName = QStringLiteral("table.csv");
     std::optional<bool> m_styledDark;
     // Each column's sized width, and whether it holds text (a widget column keeps its width).

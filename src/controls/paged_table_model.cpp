@@ -16,12 +16,12 @@ std::optional<int> TableRowSource::selectedIndex() const
 
 PagedTableModel::PagedTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void PagedTableModel::setSource(std::unique_ptr<TableRowSource> source)
+void PagedTableModel::setSource(std::unique_ptr<TableRowSource> source, int firstRow)
 {
     beginResetModel();
     m_source = std::move(source);
     m_columns = m_source ? m_source->columns() : QList<TableColumn>();
-    m_firstRow = 0;
+    m_firstRow = std::clamp(firstRow / m_rowsPerPage, 0, pageCount() - 1) * m_rowsPerPage;
     loadPage();
     endResetModel();
     Q_EMIT pageChanged();

@@ -52,8 +52,12 @@ public:
     virtual bool isRowCountApproximate() const { return false; }
     // The table's own multi-selection is not used: selection lives in the shared state.
     virtual int selectedRowCount() const { return 0; }
-    // The cells of the row at index, one per column; nothing past the end.
+    // The cells of the row at index, one per column; nothing past the end, or for a row not at
+    // hand.
     virtual std::optional<TableRow> getRow(int index) const = 0;
+    // The rows at hand, from first up to (not including) end: all of them unless the source
+    // holds only a stretch of a longer list.
+    virtual std::pair<int, int> rowsAtHand() const { return {0, rowCount()}; }
     // Whether the row's record is the one held in the shared state's selection.
     virtual bool isSelected(int index) const = 0;
     // Ticking, unticking or tapping a row: its record becomes the selection.
@@ -79,8 +83,8 @@ public:
 
     explicit PagedTableModel(QObject* parent = nullptr);
 
-    // Takes the source; page 0 is shown.
-    void setSource(std::unique_ptr<TableRowSource> source);
+    // Takes the source; the page that holds firstRow is shown (page 0 unless told).
+    void setSource(std::unique_ptr<TableRowSource> source, int firstRow = 0);
     TableRowSource* source() const { return m_source.get(); }
 
     int rowsPerPage() const { return m_rowsPerPage; }
