@@ -62,8 +62,8 @@ void WorkerPool::work(int)
     }
     PhotoStore photos(*db, m_server.options.maxPhotoBytes);
     ServerContext& server = m_server;
-    ServerContext context{*db, photos,         server.places,       server.hasher, server.options,
-                          {},  server.signIns, server.sessionCache, &server};
+    ServerContext context{*db, photos,         server.places,       server.hasher,      server.options,
+                          {},  server.signIns, server.sessionCache, server.orderCounts, &server};
     {
         QMutexLocker lock(&m_mutex);
         ++m_openCount;

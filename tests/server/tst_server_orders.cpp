@@ -413,7 +413,7 @@ private Q_SLOTS:
         const QStringList times{u"08:00 AM"_s, u"08:30 AM"_s, u"09:00 AM"_s, u"09:30 AM"_s, u"10:00 AM"_s};
         for (int i = 0; i < times.size(); ++i)
             QCOMPARE(call(order(*shop, times[i], u"+25474400010%1"_s.arg(i), {shop->cut}, newRef())).body, u"201"_s);
-        const auto all = readList<Order>(call(endpoints::fetchOrdersDesktop(shop->shop)), endpoints::keys::orders);
+        auto all = readList<Order>(call(endpoints::fetchOrdersDesktop(shop->shop)), endpoints::keys::orders);
         QCOMPARE(all.records.size(), 5);
         QCOMPARE(all.total, std::nullopt);
         const auto numbers = [](const Records<Order>& orders) {
@@ -434,6 +434,11 @@ private Q_SLOTS:
         page.offset = 10;
         const Answer past = call(endpoints::fetchOrdersDesktop(shop->shop, page));
         QCOMPARE(past.body, u"{\"orders\":[],\"total\":5}"_s);
+
+        // The count follows the orders recorded since it was last taken.
+        QCOMPARE(call(order(*shop, u"11:00 AM"_s, u"+254744000199"_s, {shop->cut}, newRef())).body, u"201"_s);
+        QCOMPARE(call(endpoints::fetchOrdersDesktop(shop->shop, page)).body, u"{\"orders\":[],\"total\":6}"_s);
+        all = readList<Order>(call(endpoints::fetchOrdersDesktop(shop->shop)), endpoints::keys::orders);
 
         // Walking by "after": every order once, in the order of the whole list.
         QStringList walked;
