@@ -293,6 +293,12 @@ Request salesOverview(QDate today, const Text& shop)
                {{"today", today.toString(QStringLiteral("yyyyMMdd"))}, {"shop", shop}});
 }
 
+Request dailyTakings(const Text& shop, QDate day)
+{
+    return api(QStringLiteral("trevanda/android/daily_takings.php"),
+               {{"shop", shop}, {"month", day.toString(QStringLiteral("yyyy-MM"))}});
+}
+
 Request fetchVerified(const Text& shop)
 {
     return payments(QStringLiteral("pellarund/fetch_verified.php"), {{"shop", shop}});

@@ -38,6 +38,7 @@ inline constexpr QStringView overview = u"overview";
 inline constexpr QStringView payments = u"payments";
 inline constexpr QStringView clients = u"clients";
 inline constexpr QStringView order = u"order";
+inline constexpr QStringView days = u"days";
 } // namespace keys
 
 // The JSON string literal of the chosen service ids: {3, 5} -> "\"[3, 5]\"", {} -> "\"[]\"".
@@ -121,6 +122,8 @@ Request fetchAgentQueue(const Text& shop);
 Request fetchSales(const Text& shop);
 Request summary(const Text& shop);
 Request salesOverview(QDate today, const Text& shop);
+// The takings of each day of the month that holds day, by means of payment.
+Request dailyTakings(const Text& shop, QDate day);
 Request fetchVerified(const Text& shop);
 Request fetchClients(const Text& shop);
 

@@ -5,10 +5,13 @@
 #include "api/endpoints.h"
 #include "ledger.h"
 #include "models/agent.h"
+#include "models/day_takings.h"
 #include "models/order.h"
+#include "models/payment.h"
 #include "models/service.h"
 #include "models/user.h"
 #include "server_fixture.h"
+#include "utils/daily_takings.h"
 
 #include <QUuid>
 
@@ -545,6 +548,33 @@ private Q_SLOTS:
 
     // A write the database refuses is a failure of the server, answered with status 500 and the
     // body "500" whichever endpoint meets it; never a code that means something else.
+    // The takings by day are what the desk made of the whole history and the verified payments,
+    // month by month; a month without orders is the empty list; a month that is not one is refused.
+    void takingsByDayMatchTheHistory()
+    {
+        QCOMPARE(call(order(m_acme, u"07:00 AM"_s, u"+254766000001"_s, {m_acme.cut, m_acme.wash}, newRef())).body,
+                 u"201"_s);
+        const auto orders = readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop)), endpoints::keys::orders);
+        const auto payments = readList<Payment>(call(endpoints::fetchVerified(m_acme.shop)), endpoints::keys::payments);
+        QCOMPARE(orders.kind, ListAnswer<Order>::Kind::Records);
+        QCOMPARE(payments.kind, ListAnswer<Payment>::Kind::Records);
+        DailyTakings history(orders.records);
+        history.setPayments(payments.records);
+        const auto byDay = readList<DayTakingsRecord>(call(endpoints::dailyTakings(m_acme.shop, testNow.date())),
+                                                      endpoints::keys::days);
+        QCOMPARE(byDay.kind, ListAnswer<DayTakingsRecord>::Kind::Records);
+        const DailyTakings month = DailyTakings::fromDays(byDay.records);
+        QCOMPARE(month.unreadableOrders(), 0);
+        QVERIFY(month.hasSales(testNow.date()));
+        QCOMPARE(month.month(testNow.date()), history.month(testNow.date()));
+        QVERIFY(month.month(testNow.date()).at(testNow.date().day() - 1).mpesa > 0);
+
+        QCOMPARE(call(endpoints::dailyTakings(m_acme.shop, testNow.date().addMonths(-3))).body, u"404"_s);
+        Request wrong = endpoints::dailyTakings(m_acme.shop, testNow.date());
+        wrong.fields.last().value = u"2024-13"_s;
+        QCOMPARE(call(wrong).body, u"500"_s);
+    }
+
     void databaseFaultIsAServerFailure_data()
     {
         QTest::addColumn<QString>("trigger");
