@@ -147,8 +147,8 @@ int main(int argc, char** argv)
                                  chart->progressText().contains(QStringLiteral("could not")));
             },
             120000);
-        outcome = !shown ? QStringLiteral("no chart")
-                  : chart->state() == BarChart::State::Bars ? QStringLiteral("bars")
+        outcome = !shown                                     ? QStringLiteral("no chart")
+                  : chart->state() == BarChart::State::Bars  ? QStringLiteral("bars")
                   : chart->state() == BarChart::State::Empty ? QStringLiteral("empty")
                                                              : chart->progressText();
     }
