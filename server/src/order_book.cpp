@@ -60,7 +60,11 @@ std::optional<QList<OrderRow>> loadOrdersWhere(ServerContext& context, qint64 sh
         QStringLiteral("SELECT o.id, o.shop_id, o.order_no, o.client_id, c.phone, o.agent_id, o.agent_name, "
                        "o.store_name, o.arrival, o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved "
                        "FROM orders o JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ?") +
-            dayFilter + QStringLiteral(" ORDER BY o.created_at DESC, o.id DESC"),
+            dayFilter +
+            // Filtered, the few orders are sorted after they are found: ordered by the plain column,
+            // SQLite walks the shop's whole history in the order of its index instead.
+            (dayFilter.isEmpty() ? QStringLiteral(" ORDER BY o.created_at DESC, o.id DESC")
+                                 : QStringLiteral(" ORDER BY o.created_at || '' DESC, o.id DESC")),
         values);
     if (!lines || !orders)
         return std::nullopt;
