@@ -110,6 +110,25 @@ std::optional<QList<OrderRow>> loadOrders(ServerContext& context, qint64 shop, c
     return loadOrdersWhere(context, shop, QString(), {});
 }
 
+std::optional<OrderCounts::Counted> shopOrderTotals(ServerContext& context, qint64 shop)
+{
+    OrderCounts::Counted counted = context.orderCounts->get(shop);
+    // "+shop_id" keeps SQLite from walking the shop's index (the whole history) instead of the
+    // few ids above the last one counted.
+    auto rows = context.db.exec(
+        QStringLiteral("SELECT COUNT(*), MAX(id), COALESCE(SUM(CASE WHEN pay_mode <> 'Redo' THEN amount_cents "
+                       "ELSE 0 END), 0) FROM orders WHERE id > ? AND +shop_id = ?"),
+        {counted.lastId, shop});
+    if (!rows || !rows->next())
+        return std::nullopt;
+    counted.count += rows->value(0).toLongLong();
+    counted.salesCents += rows->value(2).toLongLong();
+    if (!rows->value(1).isNull())
+        counted.lastId = rows->value(1).toLongLong();
+    context.orderCounts->put(shop, counted);
+    return counted;
+}
+
 std::optional<QList<OrderRow>> loadOrderByRef(ServerContext& context, qint64 shop, const QString& ref)
 {
     return loadOrdersWhere(context, shop, QStringLiteral(" AND o.ref = ?"), {ref});

@@ -14,15 +14,17 @@
 class Database;
 class PhotoStore;
 
-// Each shop's count of orders as last counted, with the highest order id then seen, shared by
-// every thread. Orders are never deleted and their ids only grow, so a count goes on from the
-// orders after that id instead of reading a long history again.
+// Each shop's count of orders and what they charged as last counted, with the highest order id
+// then seen, shared by every thread. Orders are never deleted, their amounts never change and
+// their ids only grow, so a count goes on from the orders after that id instead of reading a
+// long history again.
 class OrderCounts
 {
 public:
     struct Counted
     {
         qint64 count = 0;
+        qint64 salesCents = 0;
         qint64 lastId = 0;
     };
 

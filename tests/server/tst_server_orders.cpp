@@ -8,6 +8,7 @@
 #include "models/day_takings.h"
 #include "models/order.h"
 #include "models/payment.h"
+#include "models/sales_data.h"
 #include "models/service.h"
 #include "models/user.h"
 #include "server_fixture.h"
@@ -438,8 +439,12 @@ private Q_SLOTS:
         const Answer past = call(endpoints::fetchOrdersDesktop(shop->shop, page));
         QCOMPARE(past.body, u"{\"orders\":[],\"total\":5}"_s);
 
-        // The count follows the orders recorded since it was last taken.
+        // The count and the sales total follow the orders recorded since they were last taken.
+        const auto salesBefore = readRecord<SalesData>(call(endpoints::fetchSales(shop->shop)), salesDataFromJson);
+        QCOMPARE(salesBefore.record->total, 5 * 800);
         QCOMPARE(call(order(*shop, u"11:00 AM"_s, u"+254744000199"_s, {shop->cut}, newRef())).body, u"201"_s);
+        QCOMPARE(readRecord<SalesData>(call(endpoints::fetchSales(shop->shop)), salesDataFromJson).record->total,
+                 6 * 800);
         QCOMPARE(call(endpoints::fetchOrdersDesktop(shop->shop, page)).body, u"{\"orders\":[],\"total\":6}"_s);
         all = readList<Order>(call(endpoints::fetchOrdersDesktop(shop->shop)), endpoints::keys::orders);
 

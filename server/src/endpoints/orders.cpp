@@ -142,23 +142,6 @@ std::optional<OrdersQuery> ordersQuery(const Form& form, qint64 shop)
     return query;
 }
 
-// Every order of the shop, counted on from the count kept for it.
-std::optional<qint64> shopOrdersCount(ServerContext& context, qint64 shop)
-{
-    OrderCounts::Counted counted = context.orderCounts->get(shop);
-    // "+shop_id" keeps SQLite from walking the shop's index (the whole history) instead of the
-    // few ids above the last one counted.
-    auto rows = context.db.exec(QStringLiteral("SELECT COUNT(*), MAX(id) FROM orders WHERE id > ? AND +shop_id = ?"),
-                                {counted.lastId, shop});
-    if (!rows || !rows->next())
-        return std::nullopt;
-    counted.count += rows->value(0).toLongLong();
-    if (!rows->value(1).isNull())
-        counted.lastId = rows->value(1).toLongLong();
-    context.orderCounts->put(shop, counted);
-    return counted.count;
-}
-
 // The shop's orders, newest first: all of them, or the page and filters asked for. A page's answer
 // also carries "total", how many orders pass the filters, unless it continues from an order
 // ("after"), which a reader walking the whole history sends once it knows the total.
@@ -182,7 +165,11 @@ Reply fetchOrders(ServerContext& context, const ApiRequest& request)
     }
     std::optional<qint64> total;
     if (query->paged() && !query->after) {
-        total = query->filtered() ? ordersCount(context.db, *query) : shopOrdersCount(context, shop);
+        if (query->filtered()) {
+            total = ordersCount(context.db, *query);
+        } else if (const auto totals = shopOrderTotals(context, shop)) {
+            total = totals->count;
+        }
         if (!total)
             return Reply::serverError();
         if (*total == 0)

@@ -64,12 +64,11 @@ Reply fetchSales(ServerContext& context, const ApiRequest& request)
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
     const auto known = context.db.scalar(QStringLiteral("SELECT id FROM shops WHERE id = ?"), {shop});
-    const QString sales = QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) FROM orders "
-                                         "WHERE shop_id = ? AND pay_mode <> 'Redo'");
-    const auto total = context.db.scalar(sales, {shop});
-    const auto today =
-        context.db.scalar(sales + QStringLiteral(" AND order_day = ?"), {shop, dayText(context.now().date())});
-    if (!known || !total || !today)
+    const auto totals = shopOrderTotals(context, shop);
+    const auto today = context.db.scalar(QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) FROM orders "
+                                                        "WHERE shop_id = ? AND pay_mode <> 'Redo' AND order_day = ?"),
+                                         {shop, dayText(context.now().date())});
+    if (!known || !totals || !today)
         return Reply::serverError();
     if (!known->isValid())
         return Reply::code(404);
@@ -77,7 +76,7 @@ Reply fetchSales(ServerContext& context, const ApiRequest& request)
         QJsonObject{{QStringLiteral("sales"), QJsonObject{
                                                   {QStringLiteral("id"), shop},
                                                   {QStringLiteral("today"), wholeShillings(today->toLongLong())},
-                                                  {QStringLiteral("total"), wholeShillings(total->toLongLong())},
+                                                  {QStringLiteral("total"), wholeShillings(totals->salesCents)},
                                               }}});
 }
 
