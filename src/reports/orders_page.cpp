@@ -243,6 +243,8 @@ void OrdersPage::showProblem(const QString& text)
     if (!m_problem) {
         m_problem = new QWidget(this);
         m_problem->setObjectName(QStringLiteral("ordersProblem"));
+        m_problem->setAttribute(Qt::WA_StyledBackground);
+        m_problem->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto* layout = new QHBoxLayout(m_problem);
         layout->setContentsMargins(16, 12, 16, 12);
         m_problemText = new QLabel(m_problem);
