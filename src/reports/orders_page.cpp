@@ -189,8 +189,9 @@ void OrdersPage::fetchOrders()
 void OrdersPage::fetchPage(int first)
 {
     m_askedFirst = first;
+    m_askedRows = table()->rowsPerPage();
     endpoints::OrdersPage page;
-    page.rows = table()->rowsPerPage();
+    page.rows = m_askedRows;
     page.offset = first;
     fetchRecords(endpoints::fetchOrdersDesktop(user().shop, page), endpoints::keys::orders);
 }
@@ -224,7 +225,9 @@ void OrdersPage::followPage()
     const PagedTableModel* model = table()->model();
     const int first = model->firstRow();
     const int end = std::min(first + model->rowsPerPage(), model->totalRows());
-    if (!rows->holds(first, end))
+    // The page last asked for is on its way, or came shorter than the count said (orders gone
+    // since): it is not asked for again.
+    if (!rows->holds(first, end) && (first != m_askedFirst || model->rowsPerPage() != m_askedRows))
         fetchPage(first);
 }
 

@@ -80,6 +80,7 @@ private:
 
     bool m_serverPages = false;
     int m_askedFirst = 0;
+    int m_askedRows = 0;
     QWidget* m_problem = nullptr;
     QLabel* m_problemText = nullptr;
     OrdersExport* m_export = nullptr;

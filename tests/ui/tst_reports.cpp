@@ -850,13 +850,23 @@ void TestReports::ordersByTheServerPage()
     QCOMPARE(table->rangeText(), u"21–25 of 25"_s);
     QVERIFY(cellWidget(table, 4, OrderRows::ServicesGiven));
 
+    // A page shorter than the count said is shown as it came, and not asked for again.
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(11, 13, 25)));
+    table->findChild<QToolButton*>(u"previousPageButton"_s)->click();
+    QTRY_COMPARE(table->model()->rowCount(), 3);
+    QVERIFY(answered(session.harness, ordersPath));
+    QCOMPARE(session.server.requestsTo(ordersPath).size(), 3);
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(21, 25, 25)));
+    table->findChild<QToolButton*>(u"nextPageButton"_s)->click();
+    QTRY_COMPARE(table->model()->rowCount(), 5);
+
     // A larger page size asks for the page that holds the first row shown.
     session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(16, 25, 25)));
     table->setRowsPerPage(15);
-    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 3));
-    const FakeServer::RecordedRequest third = session.server.requestsTo(ordersPath).at(2);
-    QCOMPARE(third.field(u"rows"_s), u"15"_s);
-    QCOMPARE(third.field(u"offset"_s), u"15"_s);
+    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 5));
+    const FakeServer::RecordedRequest larger = session.server.requestsTo(ordersPath).at(4);
+    QCOMPARE(larger.field(u"rows"_s), u"15"_s);
+    QCOMPARE(larger.field(u"offset"_s), u"15"_s);
     QTRY_COMPARE(table->model()->rowCount(), 10);
     QCOMPARE(cell(table, 0, OrderRows::OrderNo), u"ORD-16"_s);
     QCOMPARE(table->rangeText(), u"16–25 of 25"_s);
@@ -867,13 +877,13 @@ void TestReports::ordersByTheServerPage()
     session.server.scriptOnce(ordersPath, slow);
     session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 5, 25)));
     table->findChild<QToolButton*>(u"firstPageButton"_s)->click();
-    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 4));
+    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 6));
     table->setRowsPerPage(5);
-    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 5));
-    QCOMPARE(session.server.requestsTo(ordersPath).at(4).field(u"rows"_s), u"5"_s);
+    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 7));
+    QCOMPARE(session.server.requestsTo(ordersPath).at(6).field(u"rows"_s), u"5"_s);
     QTRY_COMPARE(cell(table, 0, OrderRows::OrderNo), u"ORD-1"_s);
     QVERIFY(answered(session.harness, ordersPath));
-    QCOMPARE(session.server.requestsTo(ordersPath).size(), 5);
+    QCOMPARE(session.server.requestsTo(ordersPath).size(), 7);
     QCOMPARE(cell(table, 0, OrderRows::OrderNo), u"ORD-1"_s);
     QCOMPARE(table->rangeText(), u"1–5 of 25"_s);
 }
