@@ -3,9 +3,13 @@
 // prints, as one line of JSON, the time from the click to the first rows or to the month's chart
 // and how far the process's peak resident memory rose meanwhile.
 //
-// Usage: history_probe BASE_URL orders|overview
+// With "export", the time and the memory of writing the whole history to a CSV file from the
+// orders page.
+//
+// Usage: history_probe BASE_URL orders|overview|export
 #include "app_harness.h"
 #include "controls/bar_chart.h"
+#include "controls/paged_table.h"
 #include "reports/orders_page.h"
 #include "shell/collapsing_list_tile.h"
 #include "shell/collapsing_navigation_drawer.h"
@@ -17,9 +21,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 #include <cstdio>
@@ -91,7 +98,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: history_probe BASE_URL orders|overview\n");
+        std::fprintf(stderr, "usage: history_probe BASE_URL orders|overview|export\n");
         return 2;
     }
     const QUrl base(QString::fromLocal8Bit(argv[1]));
@@ -120,6 +127,23 @@ int main(int argc, char** argv)
     record.type = user.value(QStringLiteral("type")).toString();
     record.shop = user.value(QStringLiteral("shop")).toString();
 
+    OrdersPage* ordersPage = nullptr;
+    QTemporaryDir scratch;
+    if (what == "export") {
+        QTest::mouseClick(home->drawer()->itemTiles().at(5), Qt::LeftButton);
+        if (!waitFor(
+                [&] {
+                    ordersPage = qobject_cast<OrdersPage*>(home->hostedPage());
+                    return ordersPage && ordersPage->table()->model()->rowCount() > 0;
+                },
+                120000)) {
+            std::fprintf(stderr, "no orders\n");
+            return 1;
+        }
+        ordersPage->table()->setFileChooser(
+            [&](QWidget*, const QString&) { return scratch.filePath(QStringLiteral("orders.csv")); });
+        settle();
+    }
     const qint64 before = statusBytes("VmRSS");
     resetPeak();
     QElapsedTimer clock;
@@ -136,6 +160,14 @@ int main(int argc, char** argv)
             },
             120000);
         outcome = shown ? QStringLiteral("rows") : QStringLiteral("no rows");
+    } else if (what == "export") {
+        bool written = false;
+        QObject::connect(ordersPage->table(), &PagedTable::exported, ordersPage, [&] { written = true; });
+        ordersPage->table()->findChild<QPushButton*>(QStringLiteral("exportCsvButton"))->click();
+        shown = waitFor([&] { return written || !ordersPage->runningExport(); }, 1800000) && written;
+        outcome = shown ? QStringLiteral("written %1 bytes")
+                              .arg(QFileInfo(scratch.filePath(QStringLiteral("orders.csv"))).size())
+                        : QStringLiteral("not written");
     } else {
         harness.app->context().navigator.open(Navigator::Screen::SalesOverview, record);
         BarChart* chart = nullptr;
