@@ -6,7 +6,10 @@
 // With "export", the time and the memory of writing the whole history to a CSV file from the
 // orders page.
 //
-// Usage: history_probe BASE_URL orders|overview|export
+// With "cycles", how far the resident memory grows over 1,000 openings and closings of the orders
+// page, the sales overview and the catalogue (the home page's dashboard).
+//
+// Usage: history_probe BASE_URL orders|overview|export|cycles
 #include "app_harness.h"
 #include "controls/bar_chart.h"
 #include "controls/paged_table.h"
@@ -160,6 +163,27 @@ int main(int argc, char** argv)
             },
             120000);
         outcome = shown ? QStringLiteral("rows") : QStringLiteral("no rows");
+    } else if (what == "cycles") {
+        const qint64 first = statusBytes("VmRSS");
+        for (int i = 0; i < 1000; ++i) {
+            QTest::mouseClick(home->drawer()->itemTiles().at(5), Qt::LeftButton);
+            waitFor(
+                [&] {
+                    auto* page = qobject_cast<OrdersPage*>(home->hostedPage());
+                    return page && page->table()->model()->rowCount() > 0;
+                },
+                10000);
+            harness.app->context().navigator.open(Navigator::Screen::SalesOverview, record);
+            waitFor([&] { return harness.top() && harness.top()->findChild<BarChart*>(); }, 10000);
+            settle();
+            harness.app->pages().pop();
+            QTest::mouseClick(home->drawer()->itemTiles().at(0), Qt::LeftButton);
+            settle();
+            if (i == 99)
+                outcome = QStringLiteral("after 100: %1 MB").arg(double(statusBytes("VmRSS") - first) / 1048576.0);
+        }
+        outcome += QStringLiteral(", after 1000: %1 MB").arg(double(statusBytes("VmRSS") - first) / 1048576.0);
+        shown = true;
     } else if (what == "export") {
         bool written = false;
         QObject::connect(ordersPage->table(), &PagedTable::exported, ordersPage, [&] { written = true; });
