@@ -43,6 +43,7 @@ constexpr EndpointAccess table[] = {
     {"trevanda/android/fetch_sales.php", Access::Admin},
     {"trevanda/android/summary.php", Access::Admin},
     {"android/sales_overview.php", Access::Admin},
+    {"trevanda/android/daily_takings.php", Access::Admin},
     {"pellarund/fetch_verified.php", Access::Admin},
     // SuperAdmin: also services, agents, stores, staff users and the clients list.
     {"trevanda/create_services.php", Access::SuperAdmin},

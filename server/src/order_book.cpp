@@ -60,7 +60,11 @@ std::optional<QList<OrderRow>> loadOrdersWhere(ServerContext& context, qint64 sh
         QStringLiteral("SELECT o.id, o.shop_id, o.order_no, o.client_id, c.phone, o.agent_id, o.agent_name, "
                        "o.store_name, o.arrival, o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved "
                        "FROM orders o JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ?") +
-            dayFilter + QStringLiteral(" ORDER BY o.created_at DESC, o.id DESC"),
+            dayFilter +
+            // Filtered, the few orders are sorted after they are found: ordered by the plain column,
+            // SQLite walks the shop's whole history in the order of its index instead.
+            (dayFilter.isEmpty() ? QStringLiteral(" ORDER BY o.created_at DESC, o.id DESC")
+                                 : QStringLiteral(" ORDER BY o.created_at || '' DESC, o.id DESC")),
         values);
     if (!lines || !orders)
         return std::nullopt;
@@ -104,6 +108,25 @@ std::optional<QList<OrderRow>> loadOrders(ServerContext& context, qint64 shop, c
     if (day)
         return loadOrdersWhere(context, shop, QStringLiteral(" AND o.order_day = ?"), {*day});
     return loadOrdersWhere(context, shop, QString(), {});
+}
+
+std::optional<OrderCounts::Counted> shopOrderTotals(ServerContext& context, qint64 shop)
+{
+    OrderCounts::Counted counted = context.orderCounts->get(shop);
+    // "+shop_id" keeps SQLite from walking the shop's index (the whole history) instead of the
+    // few ids above the last one counted.
+    auto rows = context.db.exec(
+        QStringLiteral("SELECT COUNT(*), MAX(id), COALESCE(SUM(CASE WHEN pay_mode <> 'Redo' THEN amount_cents "
+                       "ELSE 0 END), 0) FROM orders WHERE id > ? AND +shop_id = ?"),
+        {counted.lastId, shop});
+    if (!rows || !rows->next())
+        return std::nullopt;
+    counted.count += rows->value(0).toLongLong();
+    counted.salesCents += rows->value(2).toLongLong();
+    if (!rows->value(1).isNull())
+        counted.lastId = rows->value(1).toLongLong();
+    context.orderCounts->put(shop, counted);
+    return counted;
 }
 
 std::optional<QList<OrderRow>> loadOrderByRef(ServerContext& context, qint64 shop, const QString& ref)

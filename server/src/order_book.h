@@ -59,6 +59,10 @@ struct OrderRow
 // The shop's orders, newest first; only those of one day ("yyyy-MM-dd") when day is given.
 std::optional<QList<OrderRow>> loadOrders(ServerContext& context, qint64 shop, const std::optional<QString>& day);
 // The shop's order recorded with the desk's reference: one order or none.
+// How many orders the shop has and what they charged (a redo charges nothing), counted on from
+// the totals kept for it (OrderCounts).
+std::optional<OrderCounts::Counted> shopOrderTotals(ServerContext& context, qint64 shop);
+
 std::optional<QList<OrderRow>> loadOrderByRef(ServerContext& context, qint64 shop, const QString& ref);
 
 struct NewOrder

@@ -14,37 +14,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
 
 namespace {
 
-// The orders of a shop, newest first, each order's lines in the rows that follow it (an order
-// without lines has one row, its line columns null). Both paths read these rows.
-constexpr char joinedOrders[] =
-    "SELECT o.id, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, o.order_day, "
-    "o.created_at, o.amount_cents, o.pay_mode, o.approved, l.id, l.service_id, l.name, l.items, l.price_cents, "
-    "l.minutes, l.commission FROM orders o JOIN clients c ON c.id = o.client_id "
-    "LEFT JOIN order_lines l ON l.order_id = o.id WHERE o.shop_id = ? ORDER BY o.created_at DESC, o.id DESC, l.id";
-
-enum Column : int
-{
-    OrderId,
-    OrderNo,
-    ClientId,
-    ClientPhone,
-    AgentName,
-    StoreName,
-    Arrival,
-    Day,
-    CreatedAt,
-    AmountCents,
-    PayMode,
-    Approved,
-    LineId,
-    ServiceId,
-    LineName,
-    Items,
-    PriceCents,
-    Minutes,
-    Commission
-};
-
 // One order of the orders answer, its keys in QJsonObject order.
 void appendOrderRecord(QByteArray& out, const OrderRow& order, const QDateTime& now)
 {
@@ -95,7 +64,85 @@ void appendOrderRecord(QByteArray& out, const OrderRow& order, const QDateTime& 
     out += '}';
 }
 
+// What the answer reads as "orders o": the table itself, or the query's page of it, newest
+// first. Its values are appended.
+QString orderSelection(const OrdersQuery& query, QVariantList& values)
+{
+    if (!query.paged() && !query.filtered()) {
+        values.append(query.shop);
+        return QStringLiteral("orders o");
+    }
+    QString sql = QStringLiteral("(SELECT o.* FROM orders o ");
+    if (query.readsClients())
+        sql += QStringLiteral("JOIN clients c ON c.id = o.client_id ");
+    sql +=
+        QStringLiteral("WHERE ") + query.conditions(values) + QStringLiteral(" ORDER BY o.created_at DESC, o.id DESC");
+    if (query.rows) {
+        sql += QStringLiteral(" LIMIT ?");
+        values.append(qint64(*query.rows));
+        if (!query.after) {
+            sql += QStringLiteral(" OFFSET ?");
+            values.append(query.offset);
+        }
+    }
+    sql += QStringLiteral(") o");
+    values.append(query.shop);
+    return sql;
+}
+
 // -- Through the SQLite library -------------------------------------------------------------
+
+// Each order's lines in the rows that follow it; an order without lines has one row, its line
+// columns null.
+QByteArray joinedOrders(const QString& selection)
+{
+    return QByteArrayLiteral("SELECT o.id, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, "
+                             "o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved, l.id, l.service_id, "
+                             "l.name, l.items, l.price_cents, l.minutes, l.commission FROM ") +
+           selection.toUtf8() +
+           " JOIN clients c ON c.id = o.client_id LEFT JOIN order_lines l ON l.order_id = o.id WHERE o.shop_id = ? "
+           "ORDER BY o.created_at DESC, o.id DESC, l.id";
+}
+
+bool bindAll(sqlite3_stmt* statement, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& value = values.at(i);
+        int result = SQLITE_OK;
+        if (value.typeId() == QMetaType::QString) {
+            const QByteArray text = value.toString().toUtf8();
+            result = sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        } else {
+            result = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+        }
+        if (result != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+enum Column : int
+{
+    OrderId,
+    OrderNo,
+    ClientId,
+    ClientPhone,
+    AgentName,
+    StoreName,
+    Arrival,
+    Day,
+    CreatedAt,
+    AmountCents,
+    PayMode,
+    Approved,
+    LineId,
+    ServiceId,
+    LineName,
+    Items,
+    PriceCents,
+    Minutes,
+    Commission
+};
 
 // Well-formed UTF-8 that SQLite hands to Qt SQL unchanged, so that Qt reads back these very
 // characters (SQLite makes U+FFFE and U+FFFF into U+FFFD on the way).
@@ -357,11 +404,13 @@ void logFailure(sqlite3* handle)
                                     << sqlite3_errmsg(handle);
 }
 
-std::optional<QByteArray> sqliteAnswer(sqlite3* handle, qint64 shop, const QDateTime& now)
+std::optional<QByteArray> sqliteAnswer(sqlite3* handle, const OrdersQuery& query, const QDateTime& now)
 {
     Statement statement;
-    if (sqlite3_prepare_v2(handle, joinedOrders, int(sizeof joinedOrders), statement.slot(), nullptr) != SQLITE_OK ||
-        sqlite3_bind_int64(statement.get(), 1, shop) != SQLITE_OK) {
+    QVariantList values;
+    const QByteArray sql = joinedOrders(orderSelection(query, values));
+    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), statement.slot(), nullptr) != SQLITE_OK ||
+        !bindAll(statement.get(), values)) {
         logFailure(handle);
         return std::nullopt;
     }
@@ -458,10 +507,26 @@ std::optional<QByteArray> sqliteAnswer(sqlite3* handle, qint64 shop, const QDate
 
 } // namespace
 
-std::optional<QByteArray> ordersAnswerQtSql(Database& db, qint64 shop, const QDateTime& now)
+std::optional<QByteArray> ordersAnswerQtSql(Database& db, const OrdersQuery& orders, const QDateTime& now)
 {
-    // The rows and columns the SQLite path reads; an order's own columns are read on its first row.
-    auto query = db.stream(QString::fromLatin1(joinedOrders), {shop});
+    // Each order comes as a row of its own followed by its lines, so that no order's text is read
+    // more than once.
+    QVariantList values;
+    const QString first = orderSelection(orders, values);
+    const QString second = orderSelection(orders, values);
+    auto query = db.stream(
+        QStringLiteral("SELECT o.id, 0, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, "
+                       "o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved, "
+                       "CAST(NULL AS BIGINT), CAST(NULL AS TEXT), CAST(NULL AS INTEGER), CAST(NULL AS BIGINT), "
+                       "CAST(NULL AS INTEGER), CAST(NULL AS DOUBLE PRECISION), o.created_at, CAST(0 AS BIGINT) "
+                       "FROM %1 JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ? "
+                       "UNION ALL "
+                       "SELECT o.id, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                       "l.service_id, l.name, l.items, l.price_cents, l.minutes, l.commission, o.created_at, l.id "
+                       "FROM order_lines l JOIN %2 ON o.id = l.order_id WHERE o.shop_id = ? "
+                       "ORDER BY 20 DESC, 1 DESC, 2, 21")
+            .arg(first, second),
+        values);
     if (!query)
         return std::nullopt;
     QByteArray out = QByteArrayLiteral("{\"orders\":[");
@@ -476,27 +541,27 @@ std::optional<QByteArray> ordersAnswerQtSql(Database& db, qint64 shop, const QDa
         any = true;
     };
     while (query->next()) {
-        const qint64 id = query->value(OrderId).toLongLong();
-        if (id != order.id) {
+        const qint64 id = query->value(0).toLongLong();
+        if (query->value(1).toInt() == 0) {
             finish();
             order = OrderRow();
             order.id = id;
-            order.orderNo = query->value(OrderNo).toString();
-            order.clientId = query->value(ClientId).toLongLong();
-            order.clientPhone = query->value(ClientPhone).toString();
-            order.agentName = query->value(AgentName).toString();
-            order.storeName = query->value(StoreName).toString();
-            order.arrival = query->value(Arrival).toString();
-            order.day = query->value(Day).toString();
-            order.createdAt = query->value(CreatedAt).toString();
-            order.amountCents = query->value(AmountCents).toLongLong();
-            order.payMode = query->value(PayMode).toString();
-            order.approved = query->value(Approved).toInt() != 0;
+            order.orderNo = query->value(2).toString();
+            order.clientId = query->value(3).toLongLong();
+            order.clientPhone = query->value(4).toString();
+            order.agentName = query->value(5).toString();
+            order.storeName = query->value(6).toString();
+            order.arrival = query->value(7).toString();
+            order.day = query->value(8).toString();
+            order.createdAt = query->value(9).toString();
+            order.amountCents = query->value(10).toLongLong();
+            order.payMode = query->value(11).toString();
+            order.approved = query->value(12).toInt() != 0;
+        } else if (id == order.id) {
+            order.lines.append(OrderLine{query->value(13).toLongLong(), query->value(14).toString(),
+                                         query->value(15).toInt(), query->value(16).toLongLong(),
+                                         query->value(17).toInt(), query->value(18).toDouble()});
         }
-        if (!query->isNull(LineId))
-            order.lines.append(OrderLine{query->value(ServiceId).toLongLong(), query->value(LineName).toString(),
-                                         query->value(Items).toInt(), query->value(PriceCents).toLongLong(),
-                                         query->value(Minutes).toInt(), query->value(Commission).toDouble()});
     }
     finish();
     if (!any)
@@ -512,9 +577,87 @@ QByteArray orderRecordText(const OrderRow& order, const QDateTime& now)
     return out;
 }
 
-std::optional<QByteArray> ordersAnswer(Database& db, qint64 shop, const QDateTime& now)
+std::optional<QByteArray> ordersAnswerQtSql(Database& db, qint64 shop, const QDateTime& now)
+{
+    return ordersAnswerQtSql(db, OrdersQuery{.shop = shop}, now);
+}
+
+std::optional<QByteArray> ordersAnswer(Database& db, const OrdersQuery& query, const QDateTime& now)
 {
     if (sqlite3* handle = db.sqliteHandle())
-        return sqliteAnswer(handle, shop, now);
-    return ordersAnswerQtSql(db, shop, now);
+        return sqliteAnswer(handle, query, now);
+    return ordersAnswerQtSql(db, query, now);
+}
+
+std::optional<QByteArray> ordersAnswer(Database& db, qint64 shop, const QDateTime& now)
+{
+    return ordersAnswer(db, OrdersQuery{.shop = shop}, now);
+}
+
+bool OrdersQuery::filtered() const
+{
+    return after || !phoneDigits.isEmpty() || !orderNo.isEmpty() || !agent.isEmpty() || !store.isEmpty() ||
+           !fromDay.isEmpty() || !toDay.isEmpty();
+}
+
+QString OrdersQuery::conditions(QVariantList& values) const
+{
+    QString sql = QStringLiteral("o.shop_id = ?");
+    values.append(shop);
+    const auto equal = [&](const QString& value, const char* column) {
+        if (value.isEmpty())
+            return;
+        sql += QStringLiteral(" AND ") + QLatin1String(column) + QStringLiteral(" = ?");
+        values.append(value);
+    };
+    equal(orderNo, "o.order_no");
+    equal(agent, "o.agent_name");
+    equal(store, "o.store_name");
+    if (!phoneDigits.isEmpty()) {
+        // Digits only, so that nothing in them is a pattern.
+        sql += QStringLiteral(" AND c.phone LIKE ?");
+        values.append(u'%' + phoneDigits + u'%');
+    }
+    if (!fromDay.isEmpty()) {
+        sql += QStringLiteral(" AND o.order_day >= ?");
+        values.append(fromDay);
+    }
+    if (!toDay.isEmpty()) {
+        sql += QStringLiteral(" AND o.order_day <= ?");
+        values.append(toDay);
+    }
+    if (after) {
+        // Newest first: the orders older than that one, or as old with a lower id.
+        sql += QStringLiteral(" AND (o.created_at, o.id) < (?, ?)");
+        values.append(after->createdAt);
+        values.append(after->id);
+    }
+    return sql;
+}
+
+std::optional<OrdersQuery::Position> orderPosition(Database& db, qint64 shop, qint64 id, bool& failed)
+{
+    failed = false;
+    const std::optional<QVariant> createdAt =
+        db.scalar(QStringLiteral("SELECT created_at FROM orders WHERE id = ? AND shop_id = ?"), {id, shop});
+    if (!createdAt) {
+        failed = true;
+        return std::nullopt;
+    }
+    if (!createdAt->isValid())
+        return std::nullopt;
+    return OrdersQuery::Position{createdAt->toString(), id};
+}
+
+std::optional<qint64> ordersCount(Database& db, const OrdersQuery& query)
+{
+    QVariantList values;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM orders o ");
+    if (query.readsClients())
+        sql += QStringLiteral("JOIN clients c ON c.id = o.client_id ");
+    sql += QStringLiteral("WHERE ") + query.conditions(values);
+    const std::optional<QVariant> count = db.scalar(sql, values);
+    if (!count)
+        return std::nullopt;
+    return count->toLongLong();
 }

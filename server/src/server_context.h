@@ -7,11 +7,46 @@
 #include "sign_in_limiter.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <functional>
 #include <memory>
 
 class Database;
 class PhotoStore;
+
+// Each shop's count of orders and what they charged as last counted, with the highest order id
+// then seen, shared by every thread. Orders are never deleted, their amounts never change and
+// their ids only grow, so a count goes on from the orders after that id instead of reading a
+// long history again.
+class OrderCounts
+{
+public:
+    struct Counted
+    {
+        qint64 count = 0;
+        qint64 salesCents = 0;
+        qint64 lastId = 0;
+    };
+
+    Counted get(qint64 shop) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_counts.value(shop);
+    }
+    // Keeps the later of what is kept and what was counted.
+    void put(qint64 shop, Counted counted)
+    {
+        const QMutexLocker lock(&m_mutex);
+        Counted& kept = m_counts[shop];
+        if (counted.lastId >= kept.lastId)
+            kept = counted;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QHash<qint64, Counted> m_counts;
+};
 class PlaceIndex;
 
 // What every endpoint group shares: one for the server's own thread, and one for each worker
@@ -28,6 +63,7 @@ struct ServerContext
     // Shared by every thread of the server.
     std::shared_ptr<SignInLimiter> signIns = std::make_shared<SignInLimiter>();
     std::shared_ptr<SessionCache> sessionCache = std::make_shared<SessionCache>();
+    std::shared_ptr<OrderCounts> orderCounts = std::make_shared<OrderCounts>();
 
     // A worker thread's context reads the time of the server's own, which tests pin after the
     // start.
@@ -44,5 +80,19 @@ struct ServerContext
         return timeSource ? timeSource->nowMs()
                : clock    ? clock().toMSecsSinceEpoch()
                           : QDateTime::currentMSecsSinceEpoch();
+    }
+
+    // The context of a worker thread: its own connection and photo store, everything else shared
+    // with this one, the server's own.
+    ServerContext forThread(Database& threadDb, PhotoStore& threadPhotos) const
+    {
+        ServerContext context{threadDb, threadPhotos, places, hasher, options, {}};
+        context.signIns = signIns;
+        context.sessionCache = sessionCache;
+        context.orderCounts = orderCounts;
+        context.timeSource = this;
+        context.registrations = registrations;
+        context.invitations = invitations;
+        return context;
     }
 };

@@ -64,17 +64,7 @@ void WorkerPool::work(int)
     }
     PhotoStore photos(*db, m_server.options.maxPhotoBytes);
     ServerContext& server = m_server;
-    ServerContext context{*db,
-                          photos,
-                          server.places,
-                          server.hasher,
-                          server.options,
-                          {},
-                          server.signIns,
-                          server.sessionCache,
-                          &server,
-                          server.registrations,
-                          server.invitations};
+    ServerContext context = server.forThread(*db, photos);
     {
         QMutexLocker lock(&m_mutex);
         ++m_openCount;

@@ -57,23 +57,29 @@ template <typename T> struct ListAnswer
 
     Kind kind = Kind::Failed;
     QList<std::shared_ptr<const T>> records;
+    // How many records the whole list holds, when the answer is one page of it.
+    std::optional<qint64> total;
     QString error;
+    // Failed because the answer was larger than the client accepts.
+    bool tooLarge = false;
 };
 
 namespace detail {
 template <typename T>
-ListAnswer<T> readListBody(bool failed, const QString& error, const QByteArray& utf8, QStringView key)
+ListAnswer<T> readListBody(bool failed, const QString& error, const QByteArray& utf8, QStringView key,
+                           bool tooLarge = false)
 {
     ListAnswer<T> result;
     if (failed) {
         result.error = error;
+        result.tooLarge = tooLarge;
         return result;
     }
     if (utf8 == "404") {
         result.kind = ListAnswer<T>::Kind::Empty;
         return result;
     }
-    std::optional<QList<std::shared_ptr<const T>>> records = readRecordList<T>(utf8, key);
+    std::optional<QList<std::shared_ptr<const T>>> records = readRecordList<T>(utf8, key, &result.total);
     if (!records) {
         result.kind = ListAnswer<T>::Kind::Unusable;
         return result;
@@ -88,13 +94,14 @@ ListAnswer<T> readListBody(bool failed, const QString& error, const QByteArray& 
 template <typename T> ListAnswer<T> readList(const Answer& answer, QStringView key)
 {
     return detail::readListBody<T>(answer.failed, answer.error, answer.failed ? QByteArray() : answer.body.toUtf8(),
-                                   key);
+                                   key, answer.tooLarge);
 }
 
 // The same over the body's bytes, which are let go once read, before the list is handed back.
 template <typename T> ListAnswer<T> readList(Utf8Answer answer, QStringView key)
 {
-    return detail::readListBody<T>(answer.failed, answer.error, std::exchange(answer.body, QByteArray()), key);
+    return detail::readListBody<T>(answer.failed, answer.error, std::exchange(answer.body, QByteArray()), key,
+                                   answer.tooLarge);
 }
 
 template <typename T> struct RecordAnswer

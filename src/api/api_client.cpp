@@ -262,6 +262,7 @@ ApiClient::Utf8Done ApiClient::asText(Done done)
         answer.body = QString::fromUtf8(std::exchange(bytes.body, QByteArray()));
         answer.error = std::move(bytes.error);
         answer.unconfirmed = bytes.unconfirmed;
+        answer.tooLarge = bytes.tooLarge;
         done(answer);
     };
 }
@@ -288,6 +289,7 @@ void ApiClient::deliver(QNetworkReply* reply, const QString& logUrl, const QObje
         QString untrusted;
         if (tooLarge) {
             answer.failed = true;
+            answer.tooLarge = true;
             answer.error = QStringLiteral("The answer is larger than %1 bytes").arg(m_settings.maxAnswerBytes);
         } else if (error == QNetworkReply::SslHandshakeFailedError) {
             const QString reasons = reply->property(certificateErrorsProperty).toString();

@@ -246,6 +246,29 @@ Request fetchOrdersDesktop(const Text& shop)
     return api(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), {{"shop", shop}});
 }
 
+Request fetchOrdersDesktop(const Text& shop, const OrdersPage& page)
+{
+    Request request = fetchOrdersDesktop(shop);
+    request.fields.append({QStringLiteral("rows"), QString::number(page.rows)});
+    if (!page.after.isEmpty())
+        request.fields.append({QStringLiteral("after"), page.after});
+    else
+        request.fields.append({QStringLiteral("offset"), QString::number(page.offset)});
+    const auto filter = [&request](const char* name, const QString& value) {
+        if (!value.isEmpty())
+            request.fields.append({QString::fromLatin1(name), value});
+    };
+    filter("phone", page.phone);
+    filter("order", page.order);
+    filter("agent", page.agent);
+    filter("store", page.store);
+    if (page.from.isValid())
+        filter("from", page.from.toString(QStringLiteral("yyyy-MM-dd")));
+    if (page.to.isValid())
+        filter("to", page.to.toString(QStringLiteral("yyyy-MM-dd")));
+    return request;
+}
+
 Request updateRedo(const Text& shop, const Text& id, const Text& order)
 {
     return api(QStringLiteral("trevanda/update_redo.php"), {{"shop", shop}, {"id", id}, {"order", order}});
@@ -275,6 +298,12 @@ Request salesOverview(QDate today, const Text& shop)
 {
     return api(QStringLiteral("android/sales_overview.php"),
                {{"today", today.toString(QStringLiteral("yyyyMMdd"))}, {"shop", shop}});
+}
+
+Request dailyTakings(const Text& shop, QDate day)
+{
+    return api(QStringLiteral("trevanda/android/daily_takings.php"),
+               {{"shop", shop}, {"month", day.toString(QStringLiteral("yyyy-MM"))}});
 }
 
 Request fetchVerified(const Text& shop)

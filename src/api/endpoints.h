@@ -38,6 +38,7 @@ inline constexpr QStringView overview = u"overview";
 inline constexpr QStringView payments = u"payments";
 inline constexpr QStringView clients = u"clients";
 inline constexpr QStringView order = u"order";
+inline constexpr QStringView days = u"days";
 } // namespace keys
 
 // The JSON string literal of the chosen service ids: {3, 5} -> "\"[3, 5]\"", {} -> "\"[]\"".
@@ -99,6 +100,23 @@ Request swalletCodes(const Text& code, const Text& shop, double amount);
 
 // Reports
 Request fetchOrdersDesktop(const Text& shop);
+// One page of the orders, newest first, of those that pass the filters; a filter left empty is
+// not sent. A server that pages answers "total" beside "orders" (unless the page goes on from an
+// order); one that does not answers every order, as to the request without them.
+struct OrdersPage
+{
+    int rows = 10;
+    qint64 offset = 0;
+    // The page after this order (its id), instead of an offset.
+    QString after = {};
+    QString phone = {};
+    QString order = {};
+    QString agent = {};
+    QString store = {};
+    QDate from = {};
+    QDate to = {};
+};
+Request fetchOrdersDesktop(const Text& shop, const OrdersPage& page);
 Request updateRedo(const Text& shop, const Text& id, const Text& order);
 // The order recorded with the desk's reference: {"order": {...}} as in the orders answer, or 404.
 // Servers that predate it answer HTTP 404.
@@ -107,6 +125,8 @@ Request fetchAgentQueue(const Text& shop);
 Request fetchSales(const Text& shop);
 Request summary(const Text& shop);
 Request salesOverview(QDate today, const Text& shop);
+// The takings of each day of the month that holds day, by means of payment.
+Request dailyTakings(const Text& shop, QDate day);
 Request fetchVerified(const Text& shop);
 Request fetchClients(const Text& shop);
 

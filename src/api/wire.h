@@ -38,6 +38,8 @@ struct Answer
     QString body;
     QString error;
     bool unconfirmed = false;
+    // failed because the answer was larger than the client accepts (AppSettings::maxAnswerBytes).
+    bool tooLarge = false;
 };
 
 // The same answer with its body as UTF-8 bytes (converted when it came in another character set),
@@ -49,6 +51,7 @@ struct Utf8Answer
     QByteArray body;
     QString error;
     bool unconfirmed = false;
+    bool tooLarge = false;
 };
 
 // UTF-8 bytes escaped as a query component: ASCII letters, digits and "-_.~" kept, space as "+",

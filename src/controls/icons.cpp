@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPixmapCache>
 
 namespace {
 
@@ -22,7 +23,17 @@ namespace Icons {
 
 QPixmap pixmap(QStringView name, int size, const QColor& colour, qreal devicePixelRatio)
 {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    // Drawn once per name, size, colour and ratio: the pixmap cache keeps them (and bounds them), and
+    // every caller shares the one copy.
+    const QString key = QStringLiteral("tallowick-icon:%1:%2:%3:%4")
+                            .arg(name)
+                            .arg(size)
+                            .arg(colour.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(devicePixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(QSize(size, size) * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -32,6 +43,8 @@ QPixmap pixmap(QStringView name, int size, const QColor& colour, qreal devicePix
     p.setFont(font);
     p.setPen(colour);
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, name.toString());
+    p.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

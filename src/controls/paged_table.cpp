@@ -1,33 +1,25 @@
 #include "controls/paged_table.h"
 
 #include "controls/icons.h"
+#include "controls/table_csv.h"
+#include "controls/table_delegate.h"
+#include "controls/table_view.h"
 #include "controls/toast.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFont>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHelpEvent>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStyle>
-#include <QStyledItemDelegate>
-#include <QTableView>
 #include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -36,342 +28,7 @@ namespace {
 constexpr int rowHeight = 52;
 constexpr int tickColumnWidth = 48;
 
-class TableView : public QTableView
-{
-public:
-    std::function<void()> onCopy;
-    std::function<void(int row)> onTick;
-    std::function<void()> onResized;
-
-    // The width a cell needs for the text, as the delegate would size it (padding included).
-    int cellWidth(const QString& text, bool bold) const
-    {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        if (bold)
-            option.font.setBold(true);
-        option.fontMetrics = QFontMetrics(option.font);
-        option.text = text;
-        option.features |= QStyleOptionViewItem::HasDisplay;
-        option.widget = this;
-        return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QTableView::resizeEvent(event);
-        if (onResized)
-            onResized();
-    }
-
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->matches(QKeySequence::Copy)) {
-            if (onCopy)
-                onCopy();
-            event->accept();
-            return;
-        }
-        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) && currentIndex().isValid()) {
-            if (onTick)
-                onTick(currentIndex().row());
-            event->accept();
-            return;
-        }
-        QTableView::keyPressEvent(event);
-    }
-};
-
-// Draws the tick box in the mode's colours and tints the selected row; the style's own indicator
-// is near invisible on the dark card. A release anywhere in the tick cell toggles it.
-class TableDelegate : public QStyledItemDelegate
-{
-public:
-    TableDelegate(const AppState& appState, QObject* parent) : QStyledItemDelegate(parent), m_appState(appState) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const bool dark = m_appState.darkMode();
-        if (index.data(Qt::BackgroundRole).isValid())
-            painter->fillRect(option.rect, dark ? QColor(0x4A, 0xC8, 0xEA, 0x38) : QColor(0x2D, 0x76, 0x8C, 0x24));
-        if (index.column() != 0) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
-                          dark ? QColor(255, 255, 255, 40) : QColor(0xE0, 0xE0, 0xE0));
-        const bool checked = index.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-        const QColor accent = QColor::fromRgba(dark ? theme::selectedColor : theme::primary);
-        const QRectF box(option.rect.left() + 15.0, option.rect.center().y() - 8.0, 16, 16);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        if (checked) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(accent);
-            painter->drawRoundedRect(box.adjusted(-1, -1, 1, 1), 2, 2);
-            painter->drawPixmap(box.toRect(), Icons::pixmap(u"check", 16, dark ? QColor(0x06, 0x23, 0x2C) : Qt::white,
-                                                            painter->device()->devicePixelRatioF()));
-        } else {
-            painter->setPen(QPen(dark ? QColor(255, 255, 255, 180) : QColor(0, 0, 0, 138), 2));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRoundedRect(box, 2, 2);
-        }
-        painter->restore();
-    }
-
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override
-    {
-        if (index.column() != 0)
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            model->setData(index, Qt::Checked, Qt::CheckStateRole);
-            return true;
-        }
-        return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    }
-
-    // A cell cut short by its column shows its whole text as a tooltip.
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override
-    {
-        if (event->type() != QEvent::ToolTip || index.column() == 0)
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        const QString text = index.data().toString();
-        if (!text.isEmpty() && option.fontMetrics.horizontalAdvance(text) + 16 > option.rect.width())
-            QToolTip::showText(event->globalPos(), text, view);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-
-private:
-    const AppState& m_appState;
-};
-
-QString csvField(const QVariant& value)
-{
-    QString text;
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QLocale::c().toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return value.toString();
-    default:
-        text = value.toString();
-    }
-    // A text that a spreadsheet would run as a formula is written as plain text.
-    if (!text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()))
-        text.prepend(u'\'');
-    if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r')) {
-        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        text = u'"' + text + u'"';
-    }
-    return text;
-}
-
 } // namespace
-
-QPushButton* tableButton(const QString& text, int width, bool bold, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    // Styled by the table's style sheet: one sheet for every cell button instead of one each.
-    button->setProperty("tableButton", bold ? QStringLiteral("bold") : QStringLiteral("normal"));
-    button->setFixedSize(width, 40);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
-QToolButton* tableIconButton(const QString& objectName, QStringView icon, const QColor& colour, const QString& toolTip,
-                             int iconSize, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(Icons::icon(icon, colour));
-    button->setIconSize({iconSize, iconSize});
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(toolTip);
-    return button;
-}
-
-std::optional<int> TableRowSource::selectedIndex() const
-{
-    const int count = rowCount();
-    for (int i = 0; i < count; ++i) {
-        if (isSelected(i))
-            return i;
-    }
-    return std::nullopt;
-}
-
-PagedTableModel::PagedTableModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-void PagedTableModel::setSource(std::unique_ptr<TableRowSource> source)
-{
-    beginResetModel();
-    m_source = std::move(source);
-    m_columns = m_source ? m_source->columns() : QList<TableColumn>();
-    m_firstRow = 0;
-    loadPage();
-    endResetModel();
-    Q_EMIT pageChanged();
-}
-
-void PagedTableModel::setRowsPerPage(int rows)
-{
-    if (rows <= 0 || rows == m_rowsPerPage)
-        return;
-    beginResetModel();
-    m_rowsPerPage = rows;
-    m_firstRow = m_firstRow / rows * rows;
-    loadPage();
-    endResetModel();
-    Q_EMIT pageChanged();
-}
-
-int PagedTableModel::page() const
-{
-    return m_firstRow / m_rowsPerPage;
-}
-
-int PagedTableModel::totalRows() const
-{
-    return m_source ? m_source->rowCount() : 0;
-}
-
-int PagedTableModel::pageCount() const
-{
-    return std::max(1, (totalRows() + m_rowsPerPage - 1) / m_rowsPerPage);
-}
-
-void PagedTableModel::setPage(int page)
-{
-    const int first = std::clamp(page, 0, pageCount() - 1) * m_rowsPerPage;
-    if (first == m_firstRow)
-        return;
-    beginResetModel();
-    m_firstRow = first;
-    loadPage();
-    endResetModel();
-    Q_EMIT pageChanged();
-}
-
-void PagedTableModel::loadPage()
-{
-    m_rows.clear();
-    if (!m_source)
-        return;
-    const int end = std::min(m_firstRow + m_rowsPerPage, m_source->rowCount());
-    m_rows.reserve(end - m_firstRow);
-    for (int i = m_firstRow; i < end; ++i) {
-        std::optional<TableRow> row = m_source->getRow(i);
-        if (!row)
-            break;
-        row->resize(m_columns.size());
-        m_rows.append(std::move(*row));
-    }
-}
-
-void PagedTableModel::refreshSelection()
-{
-    if (m_rows.isEmpty())
-        return;
-    Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_columns.size())),
-                       {Qt::CheckStateRole, Qt::BackgroundRole});
-}
-
-int PagedTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int PagedTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size()) + 1;
-}
-
-QVariant PagedTableModel::data(const QModelIndex& index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const int row = index.row();
-    const bool selected = m_source->isSelected(m_firstRow + row);
-    if (role == Qt::BackgroundRole)
-        return selected ? QVariant(QColor::fromRgba(0x332D768C)) : QVariant();
-    if (index.column() == 0) {
-        if (role == Qt::CheckStateRole)
-            return selected ? Qt::Checked : Qt::Unchecked;
-        return {};
-    }
-    const TableColumn& column = m_columns.at(sourceColumn(index.column()));
-    const TableCell& cell = m_rows.at(row).at(sourceColumn(index.column()));
-    switch (role) {
-    case Qt::DisplayRole:
-        return column.widget ? QVariant() : QVariant(cell.display);
-    case Qt::AccessibleTextRole:
-        return cell.display;
-    case RawValueRole:
-        return cell.raw;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignVCenter | (column.numeric ? Qt::AlignRight : Qt::AlignLeft));
-    case Qt::FontRole:
-        if (cell.bold) {
-            QFont font;
-            font.setBold(true);
-            return font;
-        }
-        return {};
-    default:
-        return {};
-    }
-}
-
-bool PagedTableModel::setData(const QModelIndex& index, const QVariant&, int role)
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return false;
-    if (index.column() != 0 || role != Qt::CheckStateRole)
-        return false;
-    // Unticking selects the row too: the tick only ever moves to the row touched.
-    m_source->select(m_firstRow + index.row());
-    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
-    return true;
-}
-
-QVariant PagedTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section > int(m_columns.size()))
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (section == 0)
-        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
-    const TableColumn& column = m_columns.at(sourceColumn(section));
-    switch (role) {
-    case Qt::DisplayRole:
-        return column.header;
-    case Qt::ToolTipRole:
-        return column.toolTip.isEmpty() ? QVariant() : QVariant(column.toolTip);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignVCenter | (column.numeric ? Qt::AlignRight : Qt::AlignLeft));
-    default:
-        return {};
-    }
-}
-
-Qt::ItemFlags PagedTableModel::flags(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    if (index.column() == 0)
-        return Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;
-    return Qt::ItemIsEnabled;
-}
 
 PagedTable::PagedTable(const AppState& appState, const QString& header, const QList<int>& pageSizes, int rowsPerPage,
                        QWidget* parent)
@@ -503,6 +160,15 @@ void PagedTable::setSource(std::unique_ptr<TableRowSource> source)
     sizeColumns();
 }
 
+void PagedTable::replaceRows(std::unique_ptr<TableRowSource> source)
+{
+    if (m_naturalWidths.isEmpty()) {
+        setSource(std::move(source));
+        return;
+    }
+    m_model->setSource(std::move(source), m_model->firstRow());
+}
+
 void PagedTable::sizeColumns()
 {
     TableRowSource* rows = source();
@@ -516,10 +182,11 @@ void PagedTable::sizeColumns()
     // longest by length is not always the widest drawn.
     constexpr int kept = 3;
     QList<QList<TableCell>> longest(columns.size());
-    const int count = rows->rowCount();
+    const auto [first, end] = rows->rowsAtHand();
+    const int count = end - first;
     const int measured = std::min(count, measuredRows);
     for (int i = 0; i < measured; ++i) {
-        const int index = count <= measuredRows ? i : int(qint64(i) * count / measured);
+        const int index = first + (count <= measuredRows ? i : int(qint64(i) * count / measured));
         const std::optional<TableRow> row = rows->getRow(index);
         if (!row)
             break;
@@ -707,30 +374,8 @@ void PagedTable::applyTheme()
 
 QString PagedTable::csvText() const
 {
-    QString out;
     TableRowSource* rows = source();
-    if (!rows)
-        return out;
-    const QList<TableColumn> columns = rows->columns();
-    QStringList fields;
-    for (const TableColumn& column : columns) {
-        if (column.exported)
-            fields.append(csvField(column.header));
-    }
-    out += fields.join(u',') + QStringLiteral("\r\n");
-    const int count = rows->rowCount();
-    for (int i = 0; i < count; ++i) {
-        const std::optional<TableRow> row = rows->getRow(i);
-        if (!row)
-            break;
-        fields.clear();
-        for (int c = 0; c < columns.size(); ++c) {
-            if (columns.at(c).exported)
-                fields.append(c < row->size() ? csvField(row->at(c).raw) : QString());
-        }
-        out += fields.join(u',') + QStringLiteral("\r\n");
-    }
-    return out;
+    return rows ? table_csv::text(*rows) : QString();
 }
 
 bool PagedTable::exportCsv(const QString& path) const
@@ -756,7 +401,16 @@ void PagedTable::exportRequested()
     const QString path = choose(this, m_exportName);
     if (path.isEmpty())
         return;
-    if (!exportCsv(path)) {
+    if (m_exporter) {
+        m_exporter(path);
+        return;
+    }
+    finishExport(path, exportCsv(path));
+}
+
+void PagedTable::finishExport(const QString& path, bool written)
+{
+    if (!written) {
         Toast::show(this, tr("Could not write %1").arg(QFileInfo(path).fileName()), palette::red, Toast::Length::Long);
         return;
     }

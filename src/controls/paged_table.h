@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QColor>
+#include "controls/paged_table_model.h"
+#include "controls/table_buttons.h"
+
 #include <QList>
 #include <QString>
-#include <QStringView>
-#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -19,123 +18,6 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 
-// One column of a paged table.
-struct TableColumn
-{
-    QString header = {};
-    QString toolTip = {};
-    // Right-aligned.
-    bool numeric = false;
-    int width = 120;
-    // The cell holds a widget (a button) built by the row source; its text is not drawn.
-    bool widget = false;
-    // Written to CSV exports; action-only columns are left out.
-    bool exported = true;
-};
-
-// One cell as a row source produces it: what is shown, and the value an export writes (numbers
-// stay numbers, so amounts are not exported with their prefix and grouping).
-struct TableCell
-{
-    QString display;
-    QVariant raw;
-    bool bold = false;
-
-    TableCell() = default;
-    TableCell(QString text, QVariant value = {}, bool isBold = false)
-        : display(std::move(text)), raw(value.isValid() ? std::move(value) : QVariant(display)), bold(isBold)
-    {}
-};
-
-using TableRow = QList<TableCell>;
-
-// Produces a table's rows on demand. Indexes count over the whole list, not the page; the table
-// asks only for the rows it shows (and for all of them when exporting).
-class TableRowSource
-{
-public:
-    virtual ~TableRowSource() = default;
-
-    virtual QList<TableColumn> columns() const = 0;
-    // Exact.
-    virtual int rowCount() const = 0;
-    virtual bool isRowCountApproximate() const { return false; }
-    // The table's own multi-selection is not used: selection lives in the shared state.
-    virtual int selectedRowCount() const { return 0; }
-    // The cells of the row at index, one per column; nothing past the end.
-    virtual std::optional<TableRow> getRow(int index) const = 0;
-    // Whether the row's record is the one held in the shared state's selection.
-    virtual bool isSelected(int index) const = 0;
-    // Ticking, unticking or tapping a row: its record becomes the selection.
-    virtual void select(int index) = 0;
-    // The widget of a widget column's cell, owned by parent; nullptr leaves the cell empty.
-    virtual QWidget* cellWidget(int /*index*/, int /*column*/, QWidget* /*parent*/) { return nullptr; }
-
-    // Index of the selected row, if it is in this list.
-    std::optional<int> selectedIndex() const;
-};
-
-// The rows of the current page over a row source. Column 0 is the tick box; the source's columns
-// follow. A change of page, page size or source is one reset.
-class PagedTableModel : public QAbstractTableModel
-{
-    Q_OBJECT
-
-public:
-    enum Role
-    {
-        RawValueRole = Qt::UserRole + 1
-    };
-
-    explicit PagedTableModel(QObject* parent = nullptr);
-
-    // Takes the source; page 0 is shown.
-    void setSource(std::unique_ptr<TableRowSource> source);
-    TableRowSource* source() const { return m_source.get(); }
-
-    int rowsPerPage() const { return m_rowsPerPage; }
-    // Keeps the first row shown on the page that now holds it.
-    void setRowsPerPage(int rows);
-    int page() const;
-    int pageCount() const;
-    void setPage(int page);
-    // Index of the first row shown, over the whole list.
-    int firstRow() const { return m_firstRow; }
-    int totalRows() const;
-
-    // The selection changed elsewhere: redraw the ticks of the page.
-    void refreshSelection();
-
-    int sourceColumn(int modelColumn) const { return modelColumn - 1; }
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-Q_SIGNALS:
-    void pageChanged();
-
-private:
-    void loadPage();
-
-    std::unique_ptr<TableRowSource> m_source;
-    QList<TableColumn> m_columns;
-    QList<TableRow> m_rows;
-    int m_rowsPerPage = 10;
-    int m_firstRow = 0;
-};
-
-// A button for a table cell, 40 high: white text on the primary colour, corners rounded by 10, as
-// the table's style sheet draws it.
-QPushButton* tableButton(const QString& text, int width, bool bold, QWidget* parent = nullptr);
-
-// An icon button for a table cell: the named icon in colour, iconSize pixels, flat until hovered,
-// with its tool tip.
-QToolButton* tableIconButton(const QString& objectName, QStringView icon, const QColor& colour, const QString& toolTip,
-                             int iconSize, QWidget* parent);
-
 // A paged data table: header text, the tick-box column and the source's columns, a footer with
 // the rows-per-page choice, a CSV export button, "first–last of total" and page navigation.
 // Ctrl+C copies the selected row as tab-separated text.
@@ -146,6 +28,8 @@ class PagedTable : public QWidget
 public:
     // Asks where to write an export; an empty answer cancels. Tests answer it themselves.
     using FileChooser = std::function<QString(QWidget* parent, const QString& suggestedName)>;
+    // Writes the export to the path itself, for rows not all at hand; it calls finishExport.
+    using Exporter = std::function<void(const QString& path)>;
 
     // The widest a text column is sized; how many rows of a long list are measured for it.
     static constexpr int maxColumnWidth = 360;
@@ -159,6 +43,8 @@ public:
     void setFooterInset(int right);
     QString header() const;
     void setSource(std::unique_ptr<TableRowSource> source);
+    // Takes new rows of the same list: the page shown and the columns' widths stay.
+    void replaceRows(std::unique_ptr<TableRowSource> source);
     TableRowSource* source() const { return m_model->source(); }
 
     PagedTableModel* model() const { return m_model; }
@@ -172,6 +58,10 @@ public:
 
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void setExportName(const QString& name) { m_exportName = name; }
+    void setExporter(Exporter exporter) { m_exporter = std::move(exporter); }
+    // Says whether the export was written, and emits exported() when it was; a cancelled one
+    // says nothing.
+    void finishExport(const QString& path, bool written);
     // Writes every row, not only the page; false when the file cannot be written.
     bool exportCsv(const QString& path) const;
     // The rows as CSV text.
@@ -212,6 +102,7 @@ private:
     QToolButton* m_next;
     QToolButton* m_last;
     FileChooser m_chooseFile;
+    Exporter m_exporter;
     QString m_exportName = QStringLiteral("table.csv");
     std::optional<bool> m_styledDark;
     // Each column's sized width, and whether it holds text (a widget column keeps its width).

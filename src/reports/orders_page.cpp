@@ -3,6 +3,8 @@
 #include "api/endpoints.h"
 #include "controls/slide_dialog.h"
 #include "controls/table_area.h"
+#include "controls/toast.h"
+#include "reports/orders_export.h"
 #include "utils/app_state.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
@@ -14,12 +16,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <limits>
 
 OrderRows::OrderRows(AppContext& context, Records orders, const User& user, QWidget* page)
     : ChangingRowSource(context, std::move(orders), user, page, &AppState::selectedOrder, &AppState::setSelectedOrder)
 {}
 
-QList<TableColumn> OrderRows::columns() const
+QList<TableColumn> OrderRows::tableColumns()
 {
     return {
         {QStringLiteral("#"), {}, true, 70},
@@ -173,15 +176,133 @@ OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)
                       .exportName = QStringLiteral("orders.csv")},
                      parent)
 {
-    fetchOrders();
+    connect(table()->model(), &PagedTableModel::pageChanged, this, &OrdersPage::followPage);
+    table()->setExporter([this](const QString& path) { exportTo(path); });
+    fetchPage(0);
 }
 
 void OrdersPage::fetchOrders()
 {
-    fetchRecords(endpoints::fetchOrdersDesktop(user().shop), endpoints::keys::orders);
+    fetchPage(table()->model()->firstRow());
+}
+
+void OrdersPage::fetchPage(int first)
+{
+    m_askedFirst = first;
+    m_askedRows = table()->rowsPerPage();
+    endpoints::OrdersPage page;
+    page.rows = m_askedRows;
+    page.offset = first;
+    fetchRecords(endpoints::fetchOrdersDesktop(user().shop, page), endpoints::keys::orders);
 }
 
 std::unique_ptr<TableRowSource> OrdersPage::makeSource(const Records& records)
 {
     return std::make_unique<OrderRows>(context(), records, user(), this);
+}
+
+void OrdersPage::fillTable(std::optional<qint64> total)
+{
+    if (m_problem)
+        m_problem->hide();
+    area()->show();
+    auto rows = std::make_unique<OrderRows>(context(), m_records, user(), this);
+    // A server that does not page sends every order, and no count.
+    m_serverPages = total.has_value();
+    if (m_serverPages)
+        rows->setWindow(m_askedFirst, int(std::min<qint64>(*total, std::numeric_limits<int>::max())));
+    if (m_serverPages)
+        table()->replaceRows(std::move(rows));
+    else
+        table()->setSource(std::move(rows));
+}
+
+void OrdersPage::followPage()
+{
+    const auto* rows = static_cast<const OrderRows*>(table()->source());
+    if (!m_serverPages || !rows)
+        return;
+    const PagedTableModel* model = table()->model();
+    const int first = model->firstRow();
+    const int end = std::min(first + model->rowsPerPage(), model->totalRows());
+    // The page last asked for is on its way, or came shorter than the count said (orders gone
+    // since): it is not asked for again.
+    if (!rows->holds(first, end) && (first != m_askedFirst || model->rowsPerPage() != m_askedRows))
+        fetchPage(first);
+}
+
+void OrdersPage::listFailed(const ListAnswer<Order>& list)
+{
+    if (!list.tooLarge)
+        return;
+    const qint64 megabytes = context().api.settings().maxAnswerBytes / (1024 * 1024);
+    showProblem(QStringLiteral("The orders are too many for one answer: the server sent more than %1 MB. "
+                               "A server that sends them page by page shows them here.")
+                    .arg(megabytes));
+}
+
+void OrdersPage::showProblem(const QString& text)
+{
+    if (!m_problem) {
+        m_problem = new QWidget(this);
+        m_problem->setObjectName(QStringLiteral("ordersProblem"));
+        m_problem->setAttribute(Qt::WA_StyledBackground);
+        m_problem->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        auto* layout = new QHBoxLayout(m_problem);
+        layout->setContentsMargins(16, 12, 16, 12);
+        m_problemText = new QLabel(m_problem);
+        m_problemText->setObjectName(QStringLiteral("ordersProblemText"));
+        m_problemText->setWordWrap(true);
+        auto* retry = new QPushButton(QStringLiteral("Retry"), m_problem);
+        retry->setObjectName(QStringLiteral("ordersRetryButton"));
+        retry->setCursor(Qt::PointingHandCursor);
+        layout->addWidget(m_problemText, 1);
+        layout->addWidget(retry);
+        connect(retry, &QPushButton::clicked, this, [this] {
+            m_problem->hide();
+            area()->show();
+            fetchOrders();
+        });
+        showNote(m_problem);
+    }
+    const bool dark = context().appState.darkMode();
+    m_problem->setStyleSheet(
+        QStringLiteral("QWidget#ordersProblem { background: %1; border-radius: 8px; }"
+                       "QLabel { color: %2; font-size: 15px; }"
+                       "QPushButton { color: white; background: %3; border: none; border-radius: 10px;"
+                       " padding: 8px 18px; font-weight: 600; }")
+            .arg(dark ? QStringLiteral("#12424F") : QStringLiteral("#FFF4E5"),
+                 dark ? QStringLiteral("white") : QStringLiteral("#3E2723"), QColor::fromRgba(theme::primary).name()));
+    m_problemText->setText(text);
+    m_problem->show();
+    // No spinner: nothing more is coming until the user asks again.
+    if (m_records.isEmpty())
+        area()->hide();
+}
+
+void OrdersPage::exportTo(const QString& path)
+{
+    if (m_export)
+        return;
+    m_export = new OrdersExport(context(), user(), path, this);
+    showNote(m_export->progressBar());
+    connect(m_export, &OrdersExport::finished, this, [this, path](OrdersExport::Outcome outcome) {
+        OrdersExport* done = std::exchange(m_export, nullptr);
+        done->deleteLater();
+        switch (outcome) {
+        case OrdersExport::Outcome::Written:
+            table()->finishExport(path, true);
+            break;
+        case OrdersExport::Outcome::NotWritten:
+            table()->finishExport(path, false);
+            break;
+        case OrdersExport::Outcome::Stopped:
+            Toast::show(this, QStringLiteral("The export stopped, so nothing was saved: %1").arg(done->error()),
+                        palette::red, Toast::Length::Long);
+            break;
+        case OrdersExport::Outcome::Cancelled:
+            break;
+        }
+    });
+    m_export->start();
 }

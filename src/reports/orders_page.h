@@ -9,7 +9,8 @@
 #include <QPointer>
 #include <memory>
 
-class TableArea;
+class OrdersExport;
+class QLabel;
 class SlideDialog;
 class ReceiptDialog;
 
@@ -37,7 +38,8 @@ public:
 
     OrderRows(AppContext& context, Records orders, const User& user, QWidget* page);
 
-    QList<TableColumn> columns() const override;
+    static QList<TableColumn> tableColumns();
+    QList<TableColumn> columns() const override { return tableColumns(); }
     QWidget* cellWidget(int index, int column, QWidget* parent) override;
 
     static TableCell cell(const Order& order, Column column);
@@ -50,7 +52,9 @@ public:
     void updateUserArchiveStatus(const std::shared_ptr<const Order>& order);
 };
 
-// The shop's orders in a paged table, hosted in the home page's body.
+// The shop's orders in a paged table, hosted in the home page's body. The server is asked for the
+// page shown, newest first; one that answers every order at once (it sends no "total") is paged
+// here. The export walks every page to the file.
 class OrdersPage : public RecordListPage<Order>
 {
     Q_OBJECT
@@ -58,8 +62,26 @@ class OrdersPage : public RecordListPage<Order>
 public:
     OrdersPage(AppContext& context, const User& user, QWidget* parent = nullptr);
 
+    // Asks again for the page shown.
     void fetchOrders();
+    // Whether the server pages the orders (its answer carried the count of them all).
+    bool serverPages() const { return m_serverPages; }
+    OrdersExport* runningExport() const { return m_export; }
 
 private:
     std::unique_ptr<TableRowSource> makeSource(const Records& records) override;
+    void fillTable(std::optional<qint64> total) override;
+    void listFailed(const ListAnswer<Order>& list) override;
+    void fetchPage(int first);
+    // The table moved to a page whose rows are not at hand: ask for them.
+    void followPage();
+    void showProblem(const QString& text);
+    void exportTo(const QString& path);
+
+    bool m_serverPages = false;
+    int m_askedFirst = 0;
+    int m_askedRows = 0;
+    QWidget* m_problem = nullptr;
+    QLabel* m_problemText = nullptr;
+    OrdersExport* m_export = nullptr;
 };

@@ -202,6 +202,47 @@ void SalesOverviewPage::createCashSales(const std::optional<QList<std::shared_pt
 
 void SalesOverviewPage::fetchTakings()
 {
+    const QDate day = m_chosen.date();
+    fetchMonthTakings(QDate(day.year(), day.month(), 1));
+}
+
+void SalesOverviewPage::fetchMonthTakings(QDate month)
+{
+    m_orders = Arrival::Waiting;
+    m_paymentsIn = Arrival::Waiting;
+    m_takingsMonth = month;
+    const int asked = ++m_takingsAsked;
+    context().api.sendUtf8(endpoints::dailyTakings(m_user.shop, month), this, [this, asked](Utf8Answer answer) {
+        if (asked != m_takingsAsked)
+            return;
+        ListAnswer<DayTakingsRecord> list = readList<DayTakingsRecord>(std::move(answer), endpoints::keys::days);
+        switch (list.kind) {
+        case ListAnswer<DayTakingsRecord>::Kind::Records:
+        case ListAnswer<DayTakingsRecord>::Kind::Empty:
+            m_takings = DailyTakings::fromDays(list.records);
+            m_orders = Arrival::Read;
+            m_paymentsIn = Arrival::Read;
+            break;
+        case ListAnswer<DayTakingsRecord>::Kind::Unusable:
+            // A server that does not add up takings by day: the chart comes from the whole history.
+            m_byDay = false;
+            fetchWholeHistory();
+            return;
+        case ListAnswer<DayTakingsRecord>::Kind::Failed:
+            m_orders = Arrival::Failed;
+            m_paymentsIn = Arrival::Failed;
+            break;
+        }
+        m_chartMonth = QDate();
+        showTakings();
+    });
+    showTakings();
+}
+
+void SalesOverviewPage::fetchWholeHistory()
+{
+    m_orders = Arrival::Waiting;
+    m_paymentsIn = Arrival::Waiting;
     context().api.sendUtf8(endpoints::fetchOrdersDesktop(m_user.shop), this, [this](Utf8Answer answer) {
         ListAnswer<Order> list = readList<Order>(std::move(answer), endpoints::keys::orders);
         if (list.kind == ListAnswer<Order>::Kind::Records || list.kind == ListAnswer<Order>::Kind::Empty) {
@@ -236,6 +277,10 @@ void SalesOverviewPage::showTakings()
     const QDate day = m_chosen.date();
     const QDate month(day.year(), day.month(), 1);
     const QString name = monthName(month);
+    if (m_byDay && m_takingsMonth != month) {
+        fetchMonthTakings(month);
+        return;
+    }
     const int arrived = int(m_orders != Arrival::Waiting) + int(m_paymentsIn != Arrival::Waiting);
     if (arrived < chartAnswers) {
         m_chart->setCaption(tr("Takings in %1").arg(name));

@@ -64,6 +64,10 @@ private:
     void showSales();
     void layOutCards();
     void showTakings();
+    // The month's takings by day, as the server adds them up.
+    void fetchMonthTakings(QDate month);
+    // The whole history's orders and payments, for a server that does not add up takings by day.
+    void fetchWholeHistory();
     QString takingsToolTip(int day) const;
 
     User m_user;
@@ -96,4 +100,9 @@ private:
     Arrival m_paymentsIn = Arrival::Waiting;
     // The month the chart shows, and what it was drawn from.
     QDate m_chartMonth;
+    // Whether the server adds up the takings by day; until an answer says otherwise, it does. Then
+    // m_takings holds one month, the last one asked for; only the last request's answer is read.
+    bool m_byDay = true;
+    QDate m_takingsMonth;
+    int m_takingsAsked = 0;
 };

@@ -20,6 +20,24 @@ DailyTakings::DailyTakings(const QList<std::shared_ptr<const Order>>& orders)
     }
 }
 
+DailyTakings DailyTakings::fromDays(const QList<std::shared_ptr<const DayTakingsRecord>>& days)
+{
+    DailyTakings result;
+    result.m_mpesaKnown = true;
+    for (const std::shared_ptr<const DayTakingsRecord>& day : days) {
+        const std::optional<QDate> date = dayOf(day->day);
+        const std::optional<double> takings = report_format::decimalValue(day->takings);
+        const std::optional<double> mpesa = report_format::decimalValue(day->mpesa);
+        if (!date || !takings || !mpesa) {
+            ++result.m_unreadableOrders;
+            continue;
+        }
+        result.m_takings[*date] += *takings;
+        result.m_mpesa[*date] += *mpesa;
+    }
+    return result;
+}
+
 void DailyTakings::setPayments(const QList<std::shared_ptr<const Payment>>& payments)
 {
     m_mpesa.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/day_takings.h"
 #include "models/order.h"
 #include "models/payment.h"
 #include "models/sales_group.h"
@@ -35,6 +36,9 @@ public:
     // Redo orders charge nothing and are not counted. An order whose date or amount cannot be
     // read is left out, never counted as 0, and shows in unreadableOrders().
     explicit DailyTakings(const QList<std::shared_ptr<const Order>>& orders);
+    // From the server's own sums per day (M-Pesa part included); a day whose date or amounts
+    // cannot be read is left out and shows in unreadableOrders().
+    static DailyTakings fromDays(const QList<std::shared_ptr<const DayTakingsRecord>>& days);
 
     // The M-Pesa part of each day: the payments grouped by the day they were confirmed for an
     // order (the transaction's own day when the confirmation has none). A transaction whose

@@ -82,6 +82,11 @@ public:
 
 protected:
     virtual std::unique_ptr<TableRowSource> makeSource(const Records& records) = 0;
+    // Puts the records just read into the table; total is the whole list's count when the answer
+    // was one page of it.
+    virtual void fillTable(std::optional<qint64> /*total*/) { table()->setSource(makeSource(m_records)); }
+    // An unusable or failed answer; what shows stays.
+    virtual void listFailed(const ListAnswer<Record>& /*list*/) {}
 
     // Call at the end of the derived constructor, once makeSource can run.
     void fetchRecords(const Request& request, QStringView key)
@@ -90,9 +95,13 @@ protected:
         m_key = key;
         m_changesSeen = context().appState.serverChanges();
         showRows(!m_records.isEmpty());
+        // Only the last request's answer is shown: an earlier one may come after it.
+        const quint64 asked = ++m_asked;
         // The body goes straight from the network to the reader and is let go once read: a large
         // shop's list is held once, as records, while the table is built.
-        context().api.sendUtf8(request, this, [this, key](Utf8Answer answer) {
+        context().api.sendUtf8(request, this, [this, key, asked](Utf8Answer answer) {
+            if (asked != m_asked)
+                return;
             ListAnswer<Record> list = readList<Record>(std::move(answer), key);
             switch (list.kind) {
             case ListAnswer<Record>::Kind::Empty:
@@ -101,10 +110,11 @@ protected:
                 break;
             case ListAnswer<Record>::Kind::Records:
                 m_records = std::move(list.records);
-                table()->setSource(makeSource(m_records));
+                fillTable(list.total);
                 break;
             case ListAnswer<Record>::Kind::Unusable:
             case ListAnswer<Record>::Kind::Failed:
+                listFailed(list);
                 return;
             }
             showRows(!m_records.isEmpty());
@@ -118,4 +128,5 @@ protected:
 private:
     Request m_request;
     QStringView m_key;
+    quint64 m_asked = 0;
 };

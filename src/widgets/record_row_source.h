@@ -28,13 +28,26 @@ public:
         : m_appState(appState), m_records(std::move(records)), m_selected(selected), m_select(select)
     {}
 
-    int rowCount() const override { return int(m_records.size()); }
+    int rowCount() const override { return m_total ? *m_total : int(m_records.size()); }
+
+    // The records are one stretch of a longer list: the first of them is the row at first, and
+    // the whole list has total rows. The rows outside the stretch are not at hand.
+    void setWindow(int first, int total)
+    {
+        m_first = first;
+        m_total = total;
+    }
+    int windowFirst() const { return m_first; }
+    std::pair<int, int> rowsAtHand() const override { return {m_first, m_first + int(m_records.size())}; }
+    // Whether the rows from first up to (not including) end are at hand.
+    bool holds(int first, int end) const { return first >= m_first && end <= m_first + m_records.size(); }
 
     std::optional<TableRow> getRow(int index) const override
     {
-        if (index < 0 || index >= m_records.size())
+        const Pointer found = record(index);
+        if (!found)
             return std::nullopt;
-        const Record& record = *m_records.at(index);
+        const Record& record = *found;
         TableRow row;
         row.reserve(Derived::ColumnCount);
         for (int c = 0; c < Derived::ColumnCount; ++c)
@@ -44,24 +57,31 @@ public:
 
     bool isSelected(int index) const override
     {
-        return index >= 0 && index < m_records.size() && (m_appState.*m_selected)() == m_records.at(index);
+        const Pointer found = record(index);
+        return found && (m_appState.*m_selected)() == found;
     }
 
     void select(int index) override
     {
-        if (index >= 0 && index < m_records.size())
-            (m_appState.*m_select)(m_records.at(index));
+        if (const Pointer found = record(index))
+            (m_appState.*m_select)(found);
     }
 
     const Records& records() const { return m_records; }
-    // The record at index, or nullptr past the end.
-    Pointer record(int index) const { return index >= 0 && index < m_records.size() ? m_records.at(index) : Pointer(); }
+    // The record at index, or nullptr past the end or outside the stretch at hand.
+    Pointer record(int index) const
+    {
+        const qsizetype at = qsizetype(index) - m_first;
+        return at >= 0 && at < m_records.size() ? m_records.at(at) : Pointer();
+    }
 
 protected:
     AppState& m_appState;
 
 private:
     Records m_records;
+    int m_first = 0;
+    std::optional<int> m_total;
     Getter m_selected;
     Setter m_select;
 };

@@ -5,7 +5,9 @@
 #include "database.h"
 #include "orders_answer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,6 +42,8 @@ const QStringList seed{
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(OrdersQuery)
 
 class OrdersAnswer : public QObject
 {
@@ -148,6 +152,84 @@ private Q_SLOTS:
             QJsonDocument::fromJson(*direct, &parse);
             QCOMPARE(parse.errorString(), QJsonParseError().errorString());
         }
+    }
+
+    // A page of the orders that pass the filters, newest first, and how many pass them: read the
+    // same through both readers.
+    void pages_data()
+    {
+        QTest::addColumn<OrdersQuery>("query");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<qint64>("count");
+        const auto query = [](auto change) {
+            OrdersQuery q;
+            q.shop = 1;
+            change(q);
+            return q;
+        };
+        QTest::newRow("first page") << query([](OrdersQuery& q) { q.rows = 2; }) << QStringList{u"3"_s, u"2"_s}
+                                    << qint64(3);
+        QTest::newRow("second page") << query([](OrdersQuery& q) {
+            q.rows = 2;
+            q.offset = 2;
+        }) << QStringList{u"1"_s} << qint64(3);
+        QTest::newRow("past the last page") << query([](OrdersQuery& q) {
+            q.rows = 2;
+            q.offset = 5;
+        }) << QStringList{} << qint64(3);
+        QTest::newRow("after an order") << query([](OrdersQuery& q) {
+            q.rows = 5;
+            q.after = OrdersQuery::Position{u"2024-06-11 09:58:00"_s, 2};
+        }) << QStringList{u"1"_s} << qint64(1);
+        QTest::newRow("after the last order") << query([](OrdersQuery& q) {
+            q.rows = 5;
+            q.after = OrdersQuery::Position{u"2024-06-10 09:01:00"_s, 1};
+        }) << QStringList{} << qint64(0);
+        QTest::newRow("agent") << query([](OrdersQuery& q) { q.agent = u"Wanjiru"_s; }) << QStringList{u"3"_s, u"1"_s}
+                               << qint64(2);
+        QTest::newRow("another shop's agent")
+            << query([](OrdersQuery& q) { q.agent = u"Other"_s; }) << QStringList{} << qint64(0);
+        QTest::newRow("store") << query([](OrdersQuery& q) { q.store = u"Amani Westlands"_s; }) << QStringList{u"2"_s}
+                               << qint64(1);
+        QTest::newRow("order number") << query([](OrdersQuery& q) { q.orderNo = u"ORD00001"_s; }) << QStringList{u"1"_s}
+                                      << qint64(1);
+        QTest::newRow("phone digits, international")
+            << query([](OrdersQuery& q) { q.phoneDigits = u"2547"_s; }) << QStringList{u"3"_s, u"1"_s} << qint64(2);
+        QTest::newRow("phone digits, national")
+            << query([](OrdersQuery& q) { q.phoneDigits = u"0712"_s; }) << QStringList{u"2"_s} << qint64(1);
+        QTest::newRow("from a day") << query([](OrdersQuery& q) { q.fromDay = u"2024-06-11"_s; })
+                                    << QStringList{u"3"_s, u"2"_s} << qint64(2);
+        QTest::newRow("up to a day") << query([](OrdersQuery& q) { q.toDay = u"2024-06-11"_s; })
+                                     << QStringList{u"2"_s, u"1"_s} << qint64(2);
+        QTest::newRow("filters and a page") << query([](OrdersQuery& q) {
+            q.agent = u"Wanjiru"_s;
+            q.rows = 1;
+            q.offset = 1;
+        }) << QStringList{u"1"_s} << qint64(2);
+    }
+
+    void pages()
+    {
+        QFETCH(OrdersQuery, query);
+        QFETCH(QStringList, ids);
+        QFETCH(qint64, count);
+        QString error;
+        const auto db = Database::open(
+            m_dir.filePath(u"pages-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".sqlite"_s), error);
+        QVERIFY2(db && db->migrate(error), qPrintable(error));
+        for (const QString& statement : seed)
+            QVERIFY2(db->exec(statement), qPrintable(statement));
+
+        const auto direct = ordersAnswer(*db, query, now);
+        const auto qtSql = ordersAnswerQtSql(*db, query, now);
+        QVERIFY(direct && qtSql);
+        QCOMPARE(*direct, *qtSql);
+        QStringList answered;
+        for (const QJsonValue& order : QJsonDocument::fromJson(*direct).object().value(u"orders"_s).toArray())
+            answered.append(order.toObject().value(u"id"_s).toString());
+        QCOMPARE(answered, ids);
+        QCOMPARE(direct->isEmpty(), ids.isEmpty());
+        QCOMPARE(ordersCount(*db, query), std::optional<qint64>(count));
     }
 
     void failedStatement()

@@ -238,6 +238,7 @@ private Q_SLOTS:
             {"fetch_sales", fetchSales(shop), list, none, forbidden},
             {"summary", summary(shop), list, none, forbidden},
             {"sales_overview", salesOverview(testNow.date(), shop), list, none, forbidden},
+            {"daily_takings", dailyTakings(shop, testNow.date()), list, none, forbidden},
             {"fetch_verified", fetchVerified(shop), list, none, forbidden},
             {"create_services",
              createServices(u"Nails"_s, shop, 0, 30, 500, png(), u"10"_s),

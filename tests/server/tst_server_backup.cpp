@@ -119,8 +119,7 @@ protected:
             return;
         }
         PhotoStore photos(*db, m_server.options.maxPhotoBytes);
-        ServerContext context{*db, photos,           m_server.places,       m_server.hasher, m_server.options,
-                              {},  m_server.signIns, m_server.sessionCache, &m_server};
+        ServerContext context = m_server.forThread(*db, photos);
         const qint64 agent =
             db->scalar(u"SELECT id FROM agents WHERE shop_id = 1 ORDER BY id LIMIT 1"_s).value_or(0).toLongLong();
         QList<qint64> services;

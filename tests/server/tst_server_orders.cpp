@@ -5,10 +5,14 @@
 #include "api/endpoints.h"
 #include "ledger.h"
 #include "models/agent.h"
+#include "models/day_takings.h"
 #include "models/order.h"
+#include "models/payment.h"
+#include "models/sales_data.h"
 #include "models/service.h"
 #include "models/user.h"
 #include "server_fixture.h"
+#include "utils/daily_takings.h"
 
 #include <QUuid>
 
@@ -403,6 +407,97 @@ private Q_SLOTS:
         QCOMPARE(next, u"ORD%1"_s.arg(last.mid(3).toInt() + 1, 5, 10, QLatin1Char('0')));
     }
 
+    // The orders by the page: the page asked for, newest first, with the count of every order that
+    // passes the filters; the pages walked by "after" make the whole list; malformed fields are
+    // refused; a request without them gets the whole list without a count.
+    void ordersByThePage()
+    {
+        const auto shop = setUp(*m_fixture, u"Paged Salon"_s, u"owner@paged.test"_s);
+        QVERIFY(shop);
+        const QStringList times{u"08:00 AM"_s, u"08:30 AM"_s, u"09:00 AM"_s, u"09:30 AM"_s, u"10:00 AM"_s};
+        for (int i = 0; i < times.size(); ++i)
+            QCOMPARE(call(order(*shop, times[i], u"+25474400010%1"_s.arg(i), {shop->cut}, newRef())).body, u"201"_s);
+        auto all = readList<Order>(call(endpoints::fetchOrdersDesktop(shop->shop)), endpoints::keys::orders);
+        QCOMPARE(all.records.size(), 5);
+        QCOMPARE(all.total, std::nullopt);
+        const auto numbers = [](const Records<Order>& orders) {
+            QStringList out;
+            for (const auto& o : orders)
+                out.append(o->order.value_or(QString()));
+            return out;
+        };
+
+        endpoints::OrdersPage page;
+        page.rows = 2;
+        page.offset = 2;
+        const auto second =
+            readList<Order>(call(endpoints::fetchOrdersDesktop(shop->shop, page)), endpoints::keys::orders);
+        QCOMPARE(second.total, std::optional<qint64>(5));
+        QCOMPARE(numbers(second.records), numbers(all.records).mid(2, 2));
+
+        page.offset = 10;
+        const Answer past = call(endpoints::fetchOrdersDesktop(shop->shop, page));
+        QCOMPARE(past.body, u"{\"orders\":[],\"total\":5}"_s);
+
+        // The count and the sales total follow the orders recorded since they were last taken.
+        const auto salesBefore = readRecord<SalesData>(call(endpoints::fetchSales(shop->shop)), salesDataFromJson);
+        QCOMPARE(salesBefore.record->total, 5 * 800);
+        QCOMPARE(call(order(*shop, u"11:00 AM"_s, u"+254744000199"_s, {shop->cut}, newRef())).body, u"201"_s);
+        QCOMPARE(readRecord<SalesData>(call(endpoints::fetchSales(shop->shop)), salesDataFromJson).record->total,
+                 6 * 800);
+        QCOMPARE(call(endpoints::fetchOrdersDesktop(shop->shop, page)).body, u"{\"orders\":[],\"total\":6}"_s);
+        all = readList<Order>(call(endpoints::fetchOrdersDesktop(shop->shop)), endpoints::keys::orders);
+
+        // Walking by "after": every order once, in the order of the whole list.
+        QStringList walked;
+        endpoints::OrdersPage next;
+        next.rows = 2;
+        for (int round = 0; round < 5; ++round) {
+            const auto got =
+                readList<Order>(call(endpoints::fetchOrdersDesktop(shop->shop, next)), endpoints::keys::orders);
+            if (got.kind == ListAnswer<Order>::Kind::Empty)
+                break;
+            QCOMPARE(got.kind, ListAnswer<Order>::Kind::Records);
+            QCOMPARE(got.total.has_value(), next.after.isEmpty());
+            walked += numbers(got.records);
+            next.after = got.records.constLast()->id.value_or(QString());
+        }
+        QCOMPARE(walked, numbers(all.records));
+
+        endpoints::OrdersPage filtered;
+        filtered.rows = 10;
+        filtered.phone = u"744000103"_s;
+        const auto byPhone =
+            readList<Order>(call(endpoints::fetchOrdersDesktop(shop->shop, filtered)), endpoints::keys::orders);
+        QCOMPARE(byPhone.total, std::optional<qint64>(1));
+        QCOMPARE(byPhone.records.value(0)->phone, u"+254744000103"_s);
+        filtered.phone.clear();
+        filtered.agent = u"Nobody"_s;
+        QCOMPARE(call(endpoints::fetchOrdersDesktop(shop->shop, filtered)).body, u"404"_s);
+
+        // Another company's order is no place to go on from.
+        endpoints::OrdersPage foreign;
+        foreign.rows = 2;
+        foreign.after = readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop)), endpoints::keys::orders)
+                            .records.value(0)
+                            ->id.value_or(QString());
+        QCOMPARE(call(endpoints::fetchOrdersDesktop(shop->shop, foreign)).body, u"404"_s);
+
+        const auto refused = [&](const QString& name, const QString& value) {
+            Request request = endpoints::fetchOrdersDesktop(shop->shop);
+            request.fields.append({u"rows"_s, name == u"rows"_s ? value : u"2"_s});
+            if (name != u"rows"_s)
+                request.fields.append({name, value});
+            return call(request).body == u"500"_s;
+        };
+        QVERIFY(refused(u"rows"_s, u"0"_s));
+        QVERIFY(refused(u"rows"_s, u"100000"_s));
+        QVERIFY(refused(u"offset"_s, u"-1"_s));
+        QVERIFY(refused(u"phone"_s, u"07%"_s));
+        QVERIFY(refused(u"from"_s, u"2024-13-01"_s));
+        QVERIFY(refused(u"after"_s, u"x"_s));
+    }
+
     // A desk finds the order it recorded by its reference: the same record as in the orders list,
     // and only within its own company.
     void orderByReference()
@@ -458,6 +553,33 @@ private Q_SLOTS:
 
     // A write the database refuses is a failure of the server, answered with status 500 and the
     // body "500" whichever endpoint meets it; never a code that means something else.
+    // The takings by day are what the desk made of the whole history and the verified payments,
+    // month by month; a month without orders is the empty list; a month that is not one is refused.
+    void takingsByDayMatchTheHistory()
+    {
+        QCOMPARE(call(order(m_acme, u"07:00 AM"_s, u"+254766000001"_s, {m_acme.cut, m_acme.wash}, newRef())).body,
+                 u"201"_s);
+        const auto orders = readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop)), endpoints::keys::orders);
+        const auto payments = readList<Payment>(call(endpoints::fetchVerified(m_acme.shop)), endpoints::keys::payments);
+        QCOMPARE(orders.kind, ListAnswer<Order>::Kind::Records);
+        QCOMPARE(payments.kind, ListAnswer<Payment>::Kind::Records);
+        DailyTakings history(orders.records);
+        history.setPayments(payments.records);
+        const auto byDay = readList<DayTakingsRecord>(call(endpoints::dailyTakings(m_acme.shop, testNow.date())),
+                                                      endpoints::keys::days);
+        QCOMPARE(byDay.kind, ListAnswer<DayTakingsRecord>::Kind::Records);
+        const DailyTakings month = DailyTakings::fromDays(byDay.records);
+        QCOMPARE(month.unreadableOrders(), 0);
+        QVERIFY(month.hasSales(testNow.date()));
+        QCOMPARE(month.month(testNow.date()), history.month(testNow.date()));
+        QVERIFY(month.month(testNow.date()).at(testNow.date().day() - 1).mpesa > 0);
+
+        QCOMPARE(call(endpoints::dailyTakings(m_acme.shop, testNow.date().addMonths(-3))).body, u"404"_s);
+        Request wrong = endpoints::dailyTakings(m_acme.shop, testNow.date());
+        wrong.fields.last().value = u"2024-13"_s;
+        QCOMPARE(call(wrong).body, u"500"_s);
+    }
+
     void databaseFaultIsAServerFailure_data()
     {
         QTest::addColumn<QString>("trigger");

@@ -95,6 +95,7 @@ class TestCharts : public QObject
 
 private Q_SLOTS:
     void takingsPerDay();
+    void takingsByDayFromTheServer();
     void daysShowBeforeTheChart();
     void clickingABarChoosesTheDay();
     void monthWithoutSales_data();
@@ -127,6 +128,48 @@ void TestCharts::takingsPerDay()
     QCOMPARE(chart->caption(), u"Takings in February 2024"_s);
     QCOMPARE(chart->values(0), month(29, {{29, 900}}));
     QCOMPARE(session.server.requestsTo(ordersPath).size(), 1);
+}
+
+// A server that adds up the takings by day is asked for each month shown, and the orders list is
+// never asked for.
+void TestCharts::takingsByDayFromTheServer()
+{
+    Session session;
+    const QString dailyPath = u"trevanda/android/daily_takings.php"_s;
+    session.server.script(overviewPath, FakeServer::Reply::text("404"));
+    session.server.scriptOnce(dailyPath, FakeServer::Reply::text("404"));
+    session.server.scriptOnce(dailyPath,
+                              FakeServer::Reply::json(R"({"days":[{"day":"2024-03-01","takings":"2000","mpesa":"0"},)"
+                                                      R"({"day":"2024-03-18","takings":"2000","mpesa":"1200.50"}]})"));
+    session.server.scriptOnce(
+        dailyPath, FakeServer::Reply::json(R"({"days":[{"day":"2024-02-29","takings":"900.25","mpesa":"1000"}]})"));
+    auto* page = session.open(new SalesOverviewPage(session.context(), session.user));
+    QVERIFY(session.server.waitForRequest(dailyPath));
+    QCOMPARE(session.server.requestsTo(dailyPath).first().fieldNames(), (QStringList{u"shop"_s, u"month"_s}));
+    QCOMPARE(session.server.requestsTo(dailyPath).first().field(u"month"_s),
+             QDate::currentDate().toString(u"yyyy-MM"_s));
+    BarChart* chart = page->takingsChart();
+    QTRY_COMPARE(chart->state(), BarChart::State::Empty);
+
+    page->choose(QDate(2024, 3, 5));
+    QVERIFY(session.server.waitForRequest(dailyPath, 3000, 2));
+    QCOMPARE(session.server.requestsTo(dailyPath).at(1).field(u"month"_s), u"2024-03"_s);
+    QTRY_COMPARE(chart->state(), BarChart::State::Bars);
+    QCOMPARE(chart->caption(), u"Takings in March 2024"_s);
+    QCOMPARE(chart->values(0), month(31, {{1, 2000}, {18, 799.5}}));
+    QCOMPARE(chart->values(1), month(31, {{18, 1200.5}}));
+
+    // M-Pesa is never more than the day took.
+    page->choose(QDate(2024, 2, 10));
+    QVERIFY(session.server.waitForRequest(dailyPath, 3000, 3));
+    QCOMPARE(session.server.requestsTo(dailyPath).at(2).field(u"month"_s), u"2024-02"_s);
+    QTRY_COMPARE(chart->categories().size(), 29);
+    QCOMPARE(chart->state(), BarChart::State::Bars);
+    QCOMPARE(chart->caption(), u"Takings in February 2024"_s);
+    QCOMPARE(chart->values(0), month(29, {{29, 0}}));
+    QCOMPARE(chart->values(1), month(29, {{29, 900.25}}));
+    QCOMPARE(session.server.requestsTo(ordersPath).size(), 0);
+    QCOMPARE(session.server.requestsTo(paymentsPath).size(), 0);
 }
 
 void TestCharts::daysShowBeforeTheChart()

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "controls/bottom_sheet.h"
 #include "controls/clock_time_picker.h"
+#include "controls/icons.h"
 #include "controls/lottie_player.h"
 #include "controls/network_image.h"
 #include "controls/phone_input.h"
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void bottomSheetCloses_data();
     void bottomSheetCloses();
     void clockDialPicksHourThenMinute();
+    void iconsDrawnOnce();
     void animationsLoad_data();
     void animationsLoad();
     void shrinkTextStopsAtItsMinimum();
@@ -273,4 +275,19 @@ void TestDeskWidgets::photoFromAnAddress()
 }
 
 QTEST_MAIN(TestDeskWidgets)
+// An icon asked for again is the very pixmap drawn the first time; another colour, size or
+// ratio is drawn anew.
+void TestDeskWidgets::iconsDrawnOnce()
+{
+    const QPixmap first = Icons::pixmap(u"lock", 24, Qt::red, 2.0);
+    QVERIFY(!first.isNull());
+    QCOMPARE(first.size(), QSize(48, 48));
+    QCOMPARE(Icons::pixmap(u"lock", 24, Qt::red, 2.0).cacheKey(), first.cacheKey());
+    QCOMPARE(Icons::icon(u"lock", Qt::red).pixmap(QSize(24, 24), 2.0).toImage(), first.toImage());
+    QVERIFY(Icons::pixmap(u"lock", 24, Qt::blue, 2.0).cacheKey() != first.cacheKey());
+    QVERIFY(Icons::pixmap(u"lock", 18, Qt::red, 2.0).cacheKey() != first.cacheKey());
+    QVERIFY(Icons::pixmap(u"lock", 24, Qt::red, 1.0).cacheKey() != first.cacheKey());
+    QVERIFY(Icons::pixmap(u"home", 24, Qt::red, 2.0).cacheKey() != first.cacheKey());
+}
+
 #include "tst_desk_widgets.moc"

@@ -779,8 +779,12 @@ Screen salesSummary()
 Screen salesOverview()
 {
     Screen screen{.name = u"sales overview"_s};
-    screen.paths = {u"android/sales_overview.php"_s, u"trevanda/android/fetch_orders_desktop.php"_s,
-                    u"pellarund/fetch_verified.php"_s};
+    screen.paths = {u"android/sales_overview.php"_s, u"trevanda/android/daily_takings.php"_s};
+    // An answer by day that does not read sends the desk to the whole history, as for a server
+    // without takings by day; here that fails too.
+    screen.setup = {
+        {u"trevanda/android/fetch_orders_desktop.php"_s, FakeServer::Reply::failing(FakeServer::Fault::Reset)},
+        {u"pellarund/fetch_verified.php"_s, FakeServer::Reply::failing(FakeServer::Fault::Reset)}};
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
         Session& s = *cell.session;

@@ -21,10 +21,13 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QtTest>
@@ -85,6 +88,15 @@ QByteArray orders(int count)
     for (int i = 1; i <= count; ++i)
         items.append(order(i));
     return list("orders", items);
+}
+
+// Orders first to last (ids), as a server that pages answers them: with the count of all.
+QByteArray ordersPage(int first, int last, int total)
+{
+    QList<QByteArray> items;
+    for (int i = first; i <= last; ++i)
+        items.append(order(i));
+    return "{\"orders\":[" + items.join(',') + "],\"total\":" + QByteArray::number(total) + "}";
 }
 
 QByteArray queueOrder(int minutes, const QByteArray& amount)
@@ -167,6 +179,10 @@ private Q_SLOTS:
     void approveRedoAnswers_data();
     void approveRedoAnswers();
     void ordersPagingAndSelection();
+    void ordersByTheServerPage();
+    void ordersTooLargeSaysSoWithRetry();
+    void ordersExportWalksPages();
+    void ordersExportCancelled();
     void queueColumns();
     void clientsOrdersDialog();
     void transactionsJoinDetails();
@@ -807,3 +823,165 @@ void TestReports::overviewSaysWhyADayIsEmpty()
 
 QTEST_MAIN(TestReports)
 #include "tst_reports.moc"
+
+// A server that pages: the page shown is asked for as the table moves, and the pager counts
+// every order.
+void TestReports::ordersByTheServerPage()
+{
+    Session session;
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 10, 25)));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    PagedTable* table = page->table();
+    QTRY_COMPARE(table->model()->rowCount(), 10);
+    QVERIFY(page->serverPages());
+    QCOMPARE(table->rangeText(), u"1–10 of 25"_s);
+    QCOMPARE(table->model()->pageCount(), 3);
+    const FakeServer::RecordedRequest first = session.server.requestsTo(ordersPath).first();
+    QCOMPARE(first.fieldNames(), (QStringList{u"shop"_s, u"rows"_s, u"offset"_s}));
+    QCOMPARE(first.field(u"rows"_s), u"10"_s);
+    QCOMPARE(first.field(u"offset"_s), u"0"_s);
+
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(21, 25, 25)));
+    table->findChild<QToolButton*>(u"lastPageButton"_s)->click();
+    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 2));
+    QCOMPARE(session.server.requestsTo(ordersPath).at(1).field(u"offset"_s), u"20"_s);
+    QTRY_COMPARE(table->model()->rowCount(), 5);
+    QCOMPARE(cell(table, 0, OrderRows::OrderNo), u"ORD-21"_s);
+    QCOMPARE(table->rangeText(), u"21–25 of 25"_s);
+    QVERIFY(cellWidget(table, 4, OrderRows::ServicesGiven));
+
+    // A page shorter than the count said is shown as it came, and not asked for again.
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(11, 13, 25)));
+    table->findChild<QToolButton*>(u"previousPageButton"_s)->click();
+    QTRY_COMPARE(table->model()->rowCount(), 3);
+    QVERIFY(answered(session.harness, ordersPath));
+    QCOMPARE(session.server.requestsTo(ordersPath).size(), 3);
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(21, 25, 25)));
+    table->findChild<QToolButton*>(u"nextPageButton"_s)->click();
+    QTRY_COMPARE(table->model()->rowCount(), 5);
+
+    // A larger page size asks for the page that holds the first row shown.
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(16, 25, 25)));
+    table->setRowsPerPage(15);
+    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 5));
+    const FakeServer::RecordedRequest larger = session.server.requestsTo(ordersPath).at(4);
+    QCOMPARE(larger.field(u"rows"_s), u"15"_s);
+    QCOMPARE(larger.field(u"offset"_s), u"15"_s);
+    QTRY_COMPARE(table->model()->rowCount(), 10);
+    QCOMPARE(cell(table, 0, OrderRows::OrderNo), u"ORD-16"_s);
+    QCOMPARE(table->rangeText(), u"16–25 of 25"_s);
+
+    // An answer overtaken by the answer to a newer request is dropped.
+    FakeServer::Reply slow = FakeServer::Reply::json(ordersPage(101, 120, 25));
+    slow.delayMs = 300;
+    session.server.scriptOnce(ordersPath, slow);
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 5, 25)));
+    table->findChild<QToolButton*>(u"firstPageButton"_s)->click();
+    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 6));
+    table->setRowsPerPage(5);
+    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 7));
+    QCOMPARE(session.server.requestsTo(ordersPath).at(6).field(u"rows"_s), u"5"_s);
+    QTRY_COMPARE(cell(table, 0, OrderRows::OrderNo), u"ORD-1"_s);
+    QVERIFY(answered(session.harness, ordersPath));
+    QCOMPARE(session.server.requestsTo(ordersPath).size(), 7);
+    QCOMPARE(cell(table, 0, OrderRows::OrderNo), u"ORD-1"_s);
+    QCOMPARE(table->rangeText(), u"1–5 of 25"_s);
+}
+
+// A server that sends the whole history in one answer larger than the desk takes: the page says
+// so in words with Retry, and stops waiting.
+void TestReports::ordersTooLargeSaysSoWithRetry()
+{
+    Session session;
+    FakeServer::Reply huge = FakeServer::Reply::json("{\"orders\":[");
+    huge.announceLength = false;
+    huge.headers.append({"Content-Length", QByteArray::number(200LL * 1024 * 1024)});
+    session.server.scriptOnce(ordersPath, huge);
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    auto* text = [&]() -> QLabel* {
+        QLabel* found = nullptr;
+        (void)QTest::qWaitFor([&] { return (found = page->findChild<QLabel*>(u"ordersProblemText"_s)) != nullptr; },
+                              5000);
+        return found;
+    }();
+    QVERIFY(text);
+    QCOMPARE(text->text(), u"The orders are too many for one answer: the server sent more than 64 MB. A server that "
+                           "sends them page by page shows them here."_s);
+    QVERIFY(text->isVisible());
+    QVERIFY(!page->area()->isVisible());
+
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(orders(3)));
+    page->findChild<QPushButton*>(u"ordersRetryButton"_s)->click();
+    QTRY_COMPARE(page->table()->model()->rowCount(), 3);
+    QVERIFY(!text->isVisible());
+    QVERIFY(page->area()->isVisible());
+    QCOMPARE(page->area()->state(), TableArea::State::Content);
+}
+
+// The export asks for every order page by page, going on from the last order written, and
+// writes them all, whatever page the table shows.
+void TestReports::ordersExportWalksPages()
+{
+    Session session;
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 10, 503)));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    PagedTable* table = page->table();
+    QTRY_COMPARE(table->model()->rowCount(), 10);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"orders.csv"_s);
+    table->setFileChooser([&](QWidget*, const QString&) { return path; });
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 500, 503)));
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(501, 503, 503)));
+    QSignalSpy exported(table, &PagedTable::exported);
+    table->findChild<QPushButton*>(u"exportCsvButton"_s)->click();
+    QVERIFY(exported.wait(5000));
+    const QList<FakeServer::RecordedRequest> requests = session.server.requestsTo(ordersPath);
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests.at(1).fieldNames(), (QStringList{u"shop"_s, u"rows"_s, u"offset"_s}));
+    QCOMPARE(requests.at(1).field(u"rows"_s), u"500"_s);
+    QCOMPARE(requests.at(2).fieldNames(), (QStringList{u"shop"_s, u"rows"_s, u"after"_s}));
+    QCOMPARE(requests.at(2).field(u"after"_s), u"500"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // The header, 503 orders and the empty text after the last line's end.
+    QCOMPARE(lines.size(), 505);
+    QVERIFY(lines.at(0).startsWith("\xEF\xBB\xBF#,Order No.,"));
+    QVERIFY(lines.at(1).startsWith("1,ORD-1,Wanjiru,1500,"));
+    QVERIFY(lines.at(503).startsWith("503,ORD-503,"));
+    QCOMPARE(toastText(session.window()), u"Saved orders.csv"_s);
+    QVERIFY(!page->runningExport());
+}
+
+// Cancel stops the export at once and leaves no file; the page's answer still to come is dropped.
+void TestReports::ordersExportCancelled()
+{
+    Session session;
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 10, 900)));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    PagedTable* table = page->table();
+    QTRY_COMPARE(table->model()->rowCount(), 10);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"orders.csv"_s);
+    table->setFileChooser([&](QWidget*, const QString&) { return path; });
+    FakeServer::Reply slow = FakeServer::Reply::json(ordersPage(1, 500, 900));
+    slow.delayMs = 300;
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 500, 900)));
+    session.server.scriptOnce(ordersPath, slow);
+    QSignalSpy exported(table, &PagedTable::exported);
+    table->findChild<QPushButton*>(u"exportCsvButton"_s)->click();
+    QVERIFY(page->runningExport());
+    auto* progress = page->findChild<QProgressBar*>(u"ordersExportProgress"_s);
+    QVERIFY(progress);
+    QVERIFY(session.server.waitForRequest(ordersPath, 3000, 3));
+    QTRY_COMPARE(progress->value(), 500);
+    QCOMPARE(progress->maximum(), 900);
+    QCOMPARE(page->findChild<QLabel*>(u"ordersExportText"_s)->text(), u"Exporting orders: 500 of 900"_s);
+    page->findChild<QPushButton*>(u"ordersExportCancel"_s)->click();
+    QVERIFY(!page->runningExport());
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(answered(session.harness, ordersPath));
+    QCOMPARE(session.server.requestsTo(ordersPath).size(), 3);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(exported.count(), 0);
+}

@@ -6,6 +6,7 @@
 #include "order_book.h"
 #include "orders_answer.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,17 +82,112 @@ Reply completeOrder(ServerContext& context, const ApiRequest& request)
     return Reply::serverError();
 }
 
-// Every order of the shop, newest first.
+constexpr int maximumPageRows = 1000;
+
+// A day as yyyy-MM-dd, or nothing when the field is absent; false when it is no such day.
+bool readDay(const std::optional<QString>& field, QString& day)
+{
+    if (!field)
+        return true;
+    if (!QDate::fromString(*field, QStringLiteral("yyyy-MM-dd")).isValid())
+        return false;
+    day = *field;
+    return true;
+}
+
+// A text filter, or nothing when the field is absent; false when it is too long.
+bool readFilter(const std::optional<QString>& field, int maxLength, QString& value)
+{
+    if (!field)
+        return true;
+    if (field->size() > maxLength)
+        return false;
+    value = field->trimmed();
+    return true;
+}
+
+// The page and filters a request asks for; every field is optional, and a desk that sends none
+// gets every order. Nothing when a field is malformed.
+std::optional<OrdersQuery> ordersQuery(const Form& form, qint64 shop)
+{
+    OrdersQuery query;
+    query.shop = shop;
+    if (const auto rows = form.value(QStringLiteral("rows"))) {
+        query.rows = fields::whole(rows, 1, maximumPageRows);
+        if (!query.rows)
+            return std::nullopt;
+    }
+    if (const auto offset = form.value(QStringLiteral("offset"))) {
+        const auto skipped = fields::whole(offset, 0, 100'000'000);
+        if (!skipped)
+            return std::nullopt;
+        query.offset = *skipped;
+    }
+    if (const auto phone = form.value(QStringLiteral("phone"))) {
+        for (const QChar c : *phone) {
+            if (c.isDigit() && c.unicode() < 0x80)
+                query.phoneDigits += c;
+            else if (c != u'+' && c != u' ' && c != u'-')
+                return std::nullopt;
+        }
+        if (query.phoneDigits.size() > 15)
+            return std::nullopt;
+    }
+    if (!readFilter(form.value(QStringLiteral("order")), 40, query.orderNo) ||
+        !readFilter(form.value(QStringLiteral("agent")), 120, query.agent) ||
+        !readFilter(form.value(QStringLiteral("store")), 120, query.store) ||
+        !readDay(form.value(QStringLiteral("from")), query.fromDay) ||
+        !readDay(form.value(QStringLiteral("to")), query.toDay))
+        return std::nullopt;
+    return query;
+}
+
+// The shop's orders, newest first: all of them, or the page and filters asked for. A page's answer
+// also carries "total", how many orders pass the filters, unless it continues from an order
+// ("after"), which a reader walking the whole history sends once it knows the total.
 Reply fetchOrders(ServerContext& context, const ApiRequest& request)
 {
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
-    std::optional<QByteArray> answer = ordersAnswer(context.db, shop, context.now());
+    std::optional<OrdersQuery> query = ordersQuery(request.form, shop);
+    const auto afterField = request.form.value(QStringLiteral("after"));
+    const auto after = fields::id(afterField);
+    if (!query || (afterField && (!after || !query->paged())))
+        return Reply::code(500);
+    if (after) {
+        bool failed = false;
+        query->after = orderPosition(context.db, shop, *after, failed);
+        if (failed)
+            return Reply::serverError();
+        if (!query->after)
+            return Reply::code(404);
+    }
+    std::optional<qint64> total;
+    if (query->paged() && !query->after) {
+        if (query->filtered()) {
+            total = ordersCount(context.db, *query);
+        } else if (const auto totals = shopOrderTotals(context, shop)) {
+            total = totals->count;
+        }
+        if (!total)
+            return Reply::serverError();
+        if (*total == 0)
+            return Reply::code(404);
+    }
+    std::optional<QByteArray> answer = ordersAnswer(context.db, *query, context.now());
     if (!answer)
         return Reply::serverError();
-    if (answer->isEmpty())
-        return Reply::code(404);
+    if (answer->isEmpty()) {
+        if (!total)
+            return Reply::code(404);
+        // A page past the last one: no orders, but the count for the pager.
+        *answer = QByteArrayLiteral("{\"orders\":[]}");
+    }
+    if (total) {
+        answer->chop(1);
+        *answer += ",\"total\":" + QByteArray::number(*total) + '}';
+    }
     return Reply::jsonText(std::move(*answer));
 }
 

@@ -6,9 +6,11 @@
 #include "json_text.h"
 #include "order_book.h"
 
+#include <QDate>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 
 namespace {
 
@@ -62,12 +64,11 @@ Reply fetchSales(ServerContext& context, const ApiRequest& request)
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
     const auto known = context.db.scalar(QStringLiteral("SELECT id FROM shops WHERE id = ?"), {shop});
-    const QString sales = QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) FROM orders "
-                                         "WHERE shop_id = ? AND pay_mode <> 'Redo'");
-    const auto total = context.db.scalar(sales, {shop});
-    const auto today =
-        context.db.scalar(sales + QStringLiteral(" AND order_day = ?"), {shop, dayText(context.now().date())});
-    if (!known || !total || !today)
+    const auto totals = shopOrderTotals(context, shop);
+    const auto today = context.db.scalar(QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) FROM orders "
+                                                        "WHERE shop_id = ? AND pay_mode <> 'Redo' AND order_day = ?"),
+                                         {shop, dayText(context.now().date())});
+    if (!known || !totals || !today)
         return Reply::serverError();
     if (!known->isValid())
         return Reply::code(404);
@@ -75,7 +76,7 @@ Reply fetchSales(ServerContext& context, const ApiRequest& request)
         QJsonObject{{QStringLiteral("sales"), QJsonObject{
                                                   {QStringLiteral("id"), shop},
                                                   {QStringLiteral("today"), wholeShillings(today->toLongLong())},
-                                                  {QStringLiteral("total"), wholeShillings(total->toLongLong())},
+                                                  {QStringLiteral("total"), wholeShillings(totals->salesCents)},
                                               }}});
 }
 
@@ -221,8 +222,57 @@ Reply fetchClients(ServerContext& context, const ApiRequest& request)
 
 } // namespace
 
+// The takings of each day of a month ("month": yyyy-MM) that had any, by means of payment:
+// {"days":[{"day":"2024-03-18","takings":"1500.50","mpesa":"800.00"},...]}, the first day first.
+// "takings" is what the day's orders charged (a redo charges nothing); "mpesa" what the shop's
+// M-Pesa payments confirmed for orders that day brought in (the transaction's own day when the
+// confirmation has none). "404" when the month had neither.
+Reply dailyTakings(ServerContext& context, const ApiRequest& request)
+{
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    const auto monthField = request.form.value(QStringLiteral("month"));
+    const QDate first =
+        monthField ? QDate::fromString(*monthField + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd")) : QDate();
+    if (!first.isValid())
+        return Reply::code(500);
+    const QDate next = first.addMonths(1);
+    auto orders = context.db.exec(
+        QStringLiteral(
+            "SELECT substr(created_at, 1, 10), SUM(amount_cents) FROM orders WHERE shop_id = ? "
+            "AND created_at >= ? AND created_at < ? AND pay_mode <> 'Redo' GROUP BY substr(created_at, 1, 10)"),
+        {shop, dayText(first), dayText(next)});
+    auto payments = context.db.exec(
+        QStringLiteral(
+            "SELECT substr(COALESCE(confirmed_at, paid_at), 1, 10), SUM(amount_cents) FROM payments "
+            "WHERE shop_id = ? AND used = 1 AND COALESCE(confirmed_at, paid_at) >= ? "
+            "AND COALESCE(confirmed_at, paid_at) < ? GROUP BY substr(COALESCE(confirmed_at, paid_at), 1, 10)"),
+        {shop, dayText(first), dayText(next)});
+    if (!orders || !payments)
+        return Reply::serverError();
+    QMap<QDate, std::pair<qint64, qint64>> days;
+    while (orders->next()) {
+        const QDate day = QDate::fromString(orders->value(0).toString(), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            days[day].first += orders->value(1).toLongLong();
+    }
+    while (payments->next()) {
+        const QDate day = QDate::fromString(payments->value(0).toString(), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            days[day].second += payments->value(1).toLongLong();
+    }
+    QJsonArray records;
+    for (auto it = days.cbegin(); it != days.cend(); ++it)
+        records.append(QJsonObject{{QStringLiteral("day"), dayText(it.key())},
+                                   {QStringLiteral("takings"), moneyText(it->first)},
+                                   {QStringLiteral("mpesa"), moneyText(it->second)}});
+    return Reply::list(QStringLiteral("days"), records);
+}
+
 void addReportRoutes(ApiServer& server)
 {
+    server.post(QStringLiteral("trevanda/android/daily_takings.php"), dailyTakings);
     server.post(QStringLiteral("trevanda/android/fetch_agent_queue.php"), fetchQueue);
     server.post(QStringLiteral("trevanda/android/fetch_sales.php"), fetchSales);
     server.post(QStringLiteral("trevanda/android/summary.php"), fetchSummary);

@@ -1,0 +1,222 @@
+// One measurement of the desk against a running bundled server, for bench/history_ratios: signs
+// in as the demo owner, opens the orders page (hosted in the home page) or the sales overview, and
+// prints, as one line of JSON, the time from the click to the first rows or to the month's chart
+// and how far the process's peak resident memory rose meanwhile.
+//
+// With "export", the time and the memory of writing the whole history to a CSV file from the
+// orders page.
+//
+// With "cycles", how far the resident memory grows over 1,000 openings and closings of the orders
+// page, the sales overview and the catalogue (the home page's dashboard).
+//
+// Usage: history_probe BASE_URL orders|overview|export|cycles
+#include "app_harness.h"
+#include "controls/bar_chart.h"
+#include "controls/paged_table.h"
+#include "reports/orders_page.h"
+#include "shell/collapsing_list_tile.h"
+#include "shell/collapsing_navigation_drawer.h"
+#include "shell/home_page.h"
+#include "widgets/navigator.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+#include <cstdio>
+
+namespace {
+
+qint64 statusBytes(const char* name)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(name) + ':';
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+void settle()
+{
+    for (int i = 0; i < 30; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The demo owner's sign-in: the user record and the token.
+std::optional<std::pair<QJsonObject, QString>> signIn(const QUrl& base)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(base.resolved(QUrl(QStringLiteral("trevanda/login.php"))));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* reply = network.post(request, "email=owner%40amani.example&password=amani-owner");
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+    reply->deleteLater();
+    if (!answer.value(QStringLiteral("userdata")).isObject())
+        return std::nullopt;
+    return std::make_pair(answer.value(QStringLiteral("userdata")).toObject(),
+                          answer.value(QStringLiteral("token")).toString());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: history_probe BASE_URL orders|overview|export\n");
+        return 2;
+    }
+    const QUrl base(QString::fromLocal8Bit(argv[1]));
+    const QByteArray what(argv[2]);
+    const auto signedIn = signIn(base);
+    if (!signedIn) {
+        std::fprintf(stderr, "could not sign in\n");
+        return 1;
+    }
+    const QJsonObject user = signedIn->first;
+    AppHarness harness(base);
+    harness.saveSession(user.value(QStringLiteral("name")).toString(), user.value(QStringLiteral("type")).toString(),
+                        user.value(QStringLiteral("shop")).toString(), signedIn->second);
+    harness.start();
+    HomePage* home = nullptr;
+    if (!waitFor([&] { return (home = qobject_cast<HomePage*>(harness.top())) != nullptr; }, 20000)) {
+        std::fprintf(stderr, "no home page\n");
+        return 1;
+    }
+    // Let the home page's own requests end first.
+    QTest::qWait(1500);
+    settle();
+    User record;
+    record.id = user.value(QStringLiteral("id")).toString();
+    record.name = user.value(QStringLiteral("name")).toString();
+    record.type = user.value(QStringLiteral("type")).toString();
+    record.shop = user.value(QStringLiteral("shop")).toString();
+
+    OrdersPage* ordersPage = nullptr;
+    QTemporaryDir scratch;
+    if (what == "export") {
+        QTest::mouseClick(home->drawer()->itemTiles().at(5), Qt::LeftButton);
+        if (!waitFor(
+                [&] {
+                    ordersPage = qobject_cast<OrdersPage*>(home->hostedPage());
+                    return ordersPage && ordersPage->table()->model()->rowCount() > 0;
+                },
+                120000)) {
+            std::fprintf(stderr, "no orders\n");
+            return 1;
+        }
+        ordersPage->table()->setFileChooser(
+            [&](QWidget*, const QString&) { return scratch.filePath(QStringLiteral("orders.csv")); });
+        settle();
+    }
+    const qint64 before = statusBytes("VmRSS");
+    resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    bool shown = false;
+    QString outcome;
+    if (what == "orders") {
+        // The drawer's "Orders".
+        QTest::mouseClick(home->drawer()->itemTiles().at(5), Qt::LeftButton);
+        shown = waitFor(
+            [&] {
+                auto* page = qobject_cast<OrdersPage*>(home->hostedPage());
+                return page && page->table()->model()->rowCount() > 0;
+            },
+            120000);
+        outcome = shown ? QStringLiteral("rows") : QStringLiteral("no rows");
+    } else if (what == "cycles") {
+        const qint64 first = statusBytes("VmRSS");
+        for (int i = 0; i < 1000; ++i) {
+            QTest::mouseClick(home->drawer()->itemTiles().at(5), Qt::LeftButton);
+            waitFor(
+                [&] {
+                    auto* page = qobject_cast<OrdersPage*>(home->hostedPage());
+                    return page && page->table()->model()->rowCount() > 0;
+                },
+                10000);
+            harness.app->context().navigator.open(Navigator::Screen::SalesOverview, record);
+            waitFor([&] { return harness.top() && harness.top()->findChild<BarChart*>(); }, 10000);
+            settle();
+            harness.app->pages().pop();
+            QTest::mouseClick(home->drawer()->itemTiles().at(0), Qt::LeftButton);
+            settle();
+            if (i == 99)
+                outcome = QStringLiteral("after 100: %1 MB").arg(double(statusBytes("VmRSS") - first) / 1048576.0);
+        }
+        outcome += QStringLiteral(", after 1000: %1 MB").arg(double(statusBytes("VmRSS") - first) / 1048576.0);
+        shown = true;
+    } else if (what == "export") {
+        bool written = false;
+        QObject::connect(ordersPage->table(), &PagedTable::exported, ordersPage, [&] { written = true; });
+        ordersPage->table()->findChild<QPushButton*>(QStringLiteral("exportCsvButton"))->click();
+        shown = waitFor([&] { return written || !ordersPage->runningExport(); }, 1800000) && written;
+        outcome = shown ? QStringLiteral("written %1 bytes")
+                              .arg(QFileInfo(scratch.filePath(QStringLiteral("orders.csv"))).size())
+                        : QStringLiteral("not written");
+    } else {
+        harness.app->context().navigator.open(Navigator::Screen::SalesOverview, record);
+        BarChart* chart = nullptr;
+        shown = waitFor(
+            [&] {
+                if (!chart)
+                    chart = harness.top() ? harness.top()->findChild<BarChart*>() : nullptr;
+                return chart && (chart->state() != BarChart::State::Progress ||
+                                 chart->progressText().contains(QStringLiteral("could not")));
+            },
+            120000);
+        outcome = !shown                                     ? QStringLiteral("no chart")
+                  : chart->state() == BarChart::State::Bars  ? QStringLiteral("bars")
+                  : chart->state() == BarChart::State::Empty ? QStringLiteral("empty")
+                                                             : chart->progressText();
+    }
+    const qint64 ms = clock.elapsed();
+    if (harness.top())
+        harness.top()->repaint();
+    const qint64 peak = statusBytes("VmHWM");
+    const QJsonObject result{{QStringLiteral("ms"), double(ms)},
+                             {QStringLiteral("outcome"), outcome},
+                             {QStringLiteral("before_MB"), double(before) / (1024.0 * 1024.0)},
+                             {QStringLiteral("peak_MB"), double(peak) / (1024.0 * 1024.0)},
+                             {QStringLiteral("peak_growth_MB"), double(peak - before) / (1024.0 * 1024.0)}};
+    std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+    return shown ? 0 : 1;
+}

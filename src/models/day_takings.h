@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace json {
+class Reader;
+}
+
+// One day's takings as the server adds them up: what the day's orders charged and what the
+// M-Pesa payments confirmed that day brought in, both as money text ("1500.50").
+struct DayTakingsRecord
+{
+    std::optional<QString> day;
+    std::optional<QString> takings;
+    std::optional<QString> mpesa;
+
+    // Reads the object that comes next in the text.
+    static std::optional<DayTakingsRecord> fromJson(json::Reader& reader);
+
+    bool operator==(const DayTakingsRecord&) const = default;
+};
