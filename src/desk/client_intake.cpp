@@ -13,7 +13,9 @@
 #include "controls/snackbar.h"
 #include "controls/text_field.h"
 #include "controls/toast.h"
+#include "desk/agent_choice_row.h"
 #include "desk/mpesa_code_field.h"
+#include "desk/store_chooser.h"
 #include "utils/app_state.h"
 #include "utils/cart_total.h"
 #include "utils/theme.h"
@@ -27,8 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -45,74 +45,6 @@ QString text(const std::optional<QString>& value)
 {
     return value.value_or(QString());
 }
-
-// One found agent: a person icon and the name on one line, faded out where too long; the phone
-// below it.
-class AgentChoiceRow : public QWidget
-{
-public:
-    AgentChoiceRow(std::shared_ptr<const AgentMatch> agent, QColor textColour, std::function<void()> chosen,
-                   QWidget* parent)
-        : QWidget(parent), m_agent(std::move(agent)), m_text(textColour), m_chosen(std::move(chosen))
-    {
-        setObjectName(QStringLiteral("agentMatch"));
-        setFixedHeight(52);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(text(m_agent->name));
-    }
-
-    QString name() const { return text(m_agent->name); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            QColor hover = m_text;
-            hover.setAlpha(25);
-            p.fillRect(rect(), hover);
-        }
-        const int iconSize = 24;
-        p.drawPixmap(10, 6, Icons::pixmap(u"person", iconSize, m_text, devicePixelRatioF()));
-        const QRect nameBox(10 + iconSize + 10, 4, width() - iconSize - 30, 22);
-        QFont bold = font();
-        bold.setBold(true);
-        p.setFont(bold);
-        const QString name = text(m_agent->name);
-        if (QFontMetrics(bold).horizontalAdvance(name) > nameBox.width()) {
-            QLinearGradient fade(nameBox.right() - 40, 0, nameBox.right(), 0);
-            QColor clear = m_text;
-            clear.setAlpha(0);
-            fade.setColorAt(0, m_text);
-            fade.setColorAt(1, clear);
-            p.setPen(QPen(QBrush(fade), 1));
-        } else {
-            p.setPen(m_text);
-        }
-        p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, name);
-        p.setFont(font());
-        QColor faint = m_text;
-        faint.setAlpha(170);
-        p.setPen(faint);
-        p.drawText(QRect(nameBox.left(), 26, nameBox.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   text(m_agent->phone));
-    }
-
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_chosen)
-            m_chosen();
-    }
-
-private:
-    std::shared_ptr<const AgentMatch> m_agent;
-    QColor m_text;
-    std::function<void()> m_chosen;
-};
 
 } // namespace
 
@@ -137,91 +69,6 @@ QString arrivalTimeText(QTime time)
         .arg(time.minute(), 2, 10, QChar(u'0'))
         .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
-
-// The expandable store chooser: its title, and when opened, one line per store.
-class StoreChooser : public QWidget
-{
-public:
-    StoreChooser(std::function<void(const QString&)> chosen, QWidget* parent)
-        : QWidget(parent), m_header(new QPushButton(this)), m_lines(new QWidget(this)),
-          m_linesLayout(new QVBoxLayout(m_lines)), m_chosen(std::move(chosen))
-    {
-        setObjectName(QStringLiteral("storeChooser"));
-        setAttribute(Qt::WA_StyledBackground);
-        m_header->setObjectName(QStringLiteral("storeChooserTitle"));
-        m_header->setCursor(Qt::PointingHandCursor);
-        m_header->setFlat(true);
-        m_linesLayout->setContentsMargins(8, 0, 8, 8);
-        m_linesLayout->setSpacing(0);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(m_header);
-        layout->addWidget(m_lines);
-        m_lines->hide();
-        connect(m_header, &QPushButton::clicked, this, [this] { setExpanded(!m_lines->isVisible()); });
-    }
-
-    void setTitle(const QString& title)
-    {
-        m_title = title;
-        refresh();
-    }
-    void setExpanded(bool expanded)
-    {
-        m_lines->setVisible(expanded);
-        refresh();
-    }
-    bool isExpanded() const { return !m_lines->isHidden(); }
-
-    void setStores(const QStringList& names)
-    {
-        while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (const QString& name : names) {
-            auto* line = new QPushButton(name, m_lines);
-            line->setObjectName(QStringLiteral("storeLine"));
-            line->setFlat(true);
-            line->setCursor(Qt::PointingHandCursor);
-            line->setStyleSheet(m_lineStyle);
-            connect(line, &QPushButton::clicked, this, [this, name] { m_chosen(name); });
-            m_linesLayout->addWidget(line);
-        }
-    }
-
-    void setColours(const QColor& text, const QColor& box)
-    {
-        m_text = text;
-        setStyleSheet(QStringLiteral("QWidget#storeChooser { background: %1; border-radius: 8px; }").arg(box.name()));
-        m_header->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; text-align: left;"
-                                               " padding: 10px 12px; border: none; font-size: 14px; }")
-                                    .arg(text.name()));
-        m_lineStyle = QStringLiteral("QPushButton { color: %1; text-align: left; padding: 8px 12px; border: none; }"
-                                     "QPushButton:hover { background: rgba(128, 128, 128, 40); }")
-                          .arg(text.name());
-        for (QPushButton* line : m_lines->findChildren<QPushButton*>())
-            line->setStyleSheet(m_lineStyle);
-        refresh();
-    }
-
-private:
-    void refresh()
-    {
-        m_header->setText(m_title);
-        m_header->setIcon(Icons::icon(isExpanded() ? u"expand_less" : u"expand_more", m_text));
-        m_header->setLayoutDirection(Qt::RightToLeft);
-    }
-
-    QPushButton* m_header;
-    QWidget* m_lines;
-    QVBoxLayout* m_linesLayout;
-    std::function<void(const QString&)> m_chosen;
-    QString m_title;
-    QString m_lineStyle;
-    QColor m_text = Qt::white;
-};
 
 ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* parent)
     : QWidget(parent), m_context(context), m_user(user), m_pickedTime(QTime::currentTime()),
