@@ -44,13 +44,15 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                        "                                                shops share: the payer's account reference\n"
                        "                                                picks the shop)\n"
                        "  tallowick-server remove-short-code CODE SHOP  undo add-short-code\n"
-                       "  tallowick-server list-short-codes             the registered numbers"));
+                       "  tallowick-server list-short-codes             the registered numbers\n"
+                       "  tallowick-server list-unassigned-payments     payments kept without a shop\n"
+                       "  tallowick-server assign-payment TRANSID SHOP  gives such a payment to a shop"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("Optional: set-password EMAIL, add-short-code CODE SHOP, remove-short-code CODE SHOP, "
-                       "list-short-codes"));
+                       "list-short-codes, list-unassigned-payments, assign-payment TRANSID SHOP"));
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("SQLite file, or postgresql://user@host:port/dbname (the password "
                                                "from PGPASSWORD or ~/.pgpass). Default: %1")
@@ -204,10 +206,19 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
             result.error = QStringLiteral("%1 expects a till or paybill number and a shop id").arg(command);
             return result;
         }
-    } else if (command == u"list-short-codes" && positional.size() == 1) {
+    } else if (command == u"assign-payment" && positional.size() == 3) {
+        bool ok = false;
+        result.transId = positional.at(1);
+        result.shop = positional.at(2).toLongLong(&ok);
+        if (!ok || result.shop <= 0) {
+            result.error = QStringLiteral("assign-payment expects a transaction code and a shop id");
+            return result;
+        }
+    } else if ((command == u"list-short-codes" || command == u"list-unassigned-payments") && positional.size() == 1) {
     } else {
         result.error = QStringLiteral("unknown command; expected: set-password EMAIL, add-short-code CODE SHOP, "
-                                      "remove-short-code CODE SHOP or list-short-codes");
+                                      "remove-short-code CODE SHOP, list-short-codes, list-unassigned-payments or "
+                                      "assign-payment TRANSID SHOP");
         return result;
     }
     result.command = command;

@@ -48,11 +48,14 @@ struct ServerOptions
 struct ParsedCommandLine
 {
     ServerOptions options;
-    // "serve", "set-password", "add-short-code", "remove-short-code" or "list-short-codes".
+    // "serve", "set-password", "add-short-code", "remove-short-code", "list-short-codes",
+    // "list-unassigned-payments" or "assign-payment".
     QString command = QStringLiteral("serve");
     QString email;
     // The till or paybill number and the shop of the short-code commands.
     QString shortCode;
+    // The payment of assign-payment.
+    QString transId;
     qint64 shop = 0;
     QString error;
     bool exitAtOnce = false;

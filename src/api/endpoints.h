@@ -89,10 +89,25 @@ Request deleteStore(const Text& id);
 Request completeOrder(const Text& shop, const Text& time, const Text& agent, const Text& phone,
                       const QList<std::shared_ptr<const Service>>& cart, const Text& agentId, const Text& store,
                       double amount, const QString& payMode, const std::optional<QString>& ref = std::nullopt);
+// The payment requests a desk sends with amounts = "1" get their answer code in a JSON object with
+// the amounts ({"code": 201, "amount": "1500", ...}; models/payment_answer.h); servers that predate it
+// answer the bare code. With it, verify_payment.php links a code that pays part of the order too.
+enum class Amounts
+{
+    Bare,
+    Asked
+};
 Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent,
-                      const std::optional<QString>& ref = std::nullopt);
-Request stopit(const Text& code, const Text& shop);
-Request swalletCodes(const Text& code, const Text& shop, double amount);
+                      const std::optional<QString>& ref = std::nullopt, Amounts amounts = Amounts::Bare);
+Request stopit(const Text& code, const Text& shop, Amounts amounts = Amounts::Bare);
+Request swalletCodes(const Text& code, const Text& shop, double amount, Amounts amounts = Amounts::Bare);
+// Frees a code confirmed for a cart that was emptied: 201, 402 (it pays an order), 405 (unknown).
+Request releaseCode(const Text& code, const Text& shop);
+// Cash handed over for the order with this reference ("received", decimal text), recorded by the
+// signed-in user ("agent"): the order's figures, 403 with them when it is paid already, 405 unknown.
+Request recordCash(const Text& shop, const Text& ref, double received, const Text& agent);
+// The figures of the order with this reference (what paid it, what is due), or 405.
+Request orderPayment(const Text& shop, const Text& ref);
 
 // Reports
 Request fetchOrdersDesktop(const Text& shop);
