@@ -16,6 +16,7 @@
 #include "desk/agent_choice_row.h"
 #include "desk/mpesa_code_field.h"
 #include "desk/store_chooser.h"
+#include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/cart_total.h"
 #include "utils/theme.h"
@@ -25,9 +26,11 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QDateTime>
+#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +38,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -144,18 +149,36 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
     }
     radios->addStretch(1);
     m_question->setObjectName(QStringLiteral("payQuestion"));
+    // With one way offered, it is the one chosen, and shows so.
+    if (!m_redo) {
+        m_after->setChecked(true);
+        m_payMode = PaymentMethod::After;
+    }
 
     QLineEdit* codeEdit = m_codeField->lineEdit();
     codeEdit->setObjectName(QStringLiteral("orderMpesaCodeField"));
     codeEdit->setMaxLength(mpesaCode::length);
     codeEdit->setValidator(new UpperCaseTextFormatter(codeEdit));
     codeEdit->setPlaceholderText(tr("Optional"));
+    connect(codeEdit, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        if (typed.size() == mpesaCode::length)
+            checkCodeAsTyped(m_context, this, text(m_user.shop), typed);
+    });
     m_removeCode->setObjectName(QStringLiteral("removeConfirmedCode"));
     m_removeCode->setToolTip(tr("Remove this code from the order"));
     m_removeCode->setVisible(false);
     m_paidNote->setObjectName(QStringLiteral("confirmedCodeNote"));
     m_paidNote->setWordWrap(true);
     m_paidNote->hide();
+
+    m_cashField = new TextField(QStringLiteral("Cash received (KES)"), QString(), QStringLiteral("payments"), this);
+    QLineEdit* cashEdit = m_cashField->lineEdit();
+    cashEdit->setObjectName(QStringLiteral("orderCashField"));
+    cashEdit->setPlaceholderText(tr("Optional: paid in cash"));
+    auto* cashAmounts = new QDoubleValidator(0.01, 99999999.99, 2, cashEdit);
+    cashAmounts->setNotation(QDoubleValidator::StandardNotation);
+    cashAmounts->setLocale(QLocale::c());
+    cashEdit->setValidator(cashAmounts);
 
     m_complete->setObjectName(QStringLiteral("completeOrderButton"));
     m_complete->setFixedHeight(40);
@@ -178,6 +201,7 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
     layout->addLayout(radios);
     layout->addWidget(m_codeField);
     layout->addWidget(m_paidNote);
+    layout->addWidget(m_cashField);
     layout->addSpacing(6);
     layout->addWidget(m_complete, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -335,6 +359,25 @@ void ClientIntake::showConfirmedCode()
     m_showingConfirmedCode = confirmed.has_value();
     m_removeCode->setVisible(m_showingConfirmedCode);
     m_paidNote->setVisible(m_showingConfirmedCode);
+    m_paidNote->setText(confirmedCodeNote());
+}
+
+QString ClientIntake::confirmedCodeNote() const
+{
+    const QString paid = QStringLiteral("Paid: this code was confirmed for the cart");
+    const std::optional<qint64> amount = m_context.appState.confirmedCodeCents();
+    const std::optional<double> total = m_context.appState.cartTotal();
+    if (!amount || !total)
+        return paid;
+    // The cart may have changed since the code was confirmed: it is checked against the new total.
+    PaymentAnswer figures;
+    figures.totalCents = qint64(std::llround(*total * 100));
+    figures.paidCents = std::min(*amount, *figures.totalCents);
+    figures.dueCents = *figures.totalCents - *figures.paidCents;
+    figures.changeCents = *amount - *figures.paidCents;
+    if (*figures.dueCents == 0 && *figures.changeCents == 0)
+        return paid;
+    return paymentFiguresText(figures);
 }
 
 bool ClientIntake::readCode(std::optional<QString>& code)
@@ -368,8 +411,15 @@ void ClientIntake::completeOrder()
         Toast::show(this, tr("A service in the cart has no valid price: remove it first"), palette::redAccent);
         return;
     }
+    // The order records how it is paid as chosen, never a way nobody picked.
+    if (m_payMode == PaymentMethod::Before) {
+        Toast::show(this, QStringLiteral("Please choose how the order will be paid for."), palette::redAccent);
+        return;
+    }
     std::optional<QString> code;
     if (!readCode(code))
+        return;
+    if (!readCash(m_pendingCash))
         return;
     Toast::show(this, QStringLiteral("Pay After"), palette::white);
     recordOrder(m_context.appState, code);
@@ -462,28 +512,52 @@ void ClientIntake::recorded(AppState& appState, const std::optional<QString>& mp
     // The order is recorded: the cart is done with, whatever becomes of the code. Emptying it
     // discards this form once control returns to the event loop.
     clearTextFields();
-    appState.clearCart();
-    if (mpesaCode)
-        Q_EMIT orderRecorded(RecordedOrder{ref, *mpesaCode, total, desk});
+    appState.clearOrderedCart();
+    const std::optional<double> cash = std::exchange(m_pendingCash, std::nullopt);
+    if (mpesaCode || cash)
+        Q_EMIT orderRecorded(RecordedOrder{ref, mpesaCode, cash, total, desk});
     else
         Q_EMIT orderDone(desk);
 }
 
+bool ClientIntake::readCash(std::optional<double>& cash)
+{
+    const QString typed = m_cashField->lineEdit()->text().trimmed();
+    cash.reset();
+    if (typed.isEmpty())
+        return true;
+    bool ok = false;
+    const double received = QLocale::c().toDouble(typed, &ok);
+    if (!ok || !std::isfinite(received) || received <= 0) {
+        Toast::show(this, QStringLiteral("Type the cash received"), palette::red, Toast::Length::Long);
+        m_cashField->lineEdit()->setFocus();
+        return false;
+    }
+    cash = received;
+    return true;
+}
+
 void ClientIntake::leaveToOutbox()
 {
+    // The cash can be recorded only against an order the server holds.
+    const std::optional<double> cash = std::exchange(m_pendingCash, std::nullopt);
     Toast::show(this,
-                QStringLiteral("The server cannot be reached: the order is saved and will be sent when the "
-                               "server is back"),
+                cash ? QStringLiteral("The server cannot be reached: the order is saved and will be sent when the "
+                                      "server is back; record the cash of %1 on it then")
+                           .arg(formatAmount(decimalText(*cash), kesPrefix))
+                     : QStringLiteral("The server cannot be reached: the order is saved and will be sent when the "
+                                      "server is back"),
                 palette::blue, Toast::Length::Long);
     // The next client is served at once; the order is the outbox's now.
     clearTextFields();
-    m_context.appState.clearCart();
+    m_context.appState.clearOrderedCart();
     Q_EMIT orderQueued();
 }
 
 void ClientIntake::clearTextFields()
 {
     m_phone->clear();
+    m_cashField->clear();
     m_clientPhone.reset();
     m_chosenAgentName.reset();
     m_arrivalTime.reset();
@@ -518,6 +592,7 @@ void ClientIntake::applyTheme()
     if (auto* clear = m_agentField->lineEdit()->findChild<QAction*>(QStringLiteral("agentSearchClear")))
         clear->setIcon(Icons::icon(u"close", textColour));
     m_codeField->setColours(textColour, accent);
+    m_cashField->setColours(textColour, accent);
     m_removeCode->setIcon(Icons::icon(u"close", textColour));
     m_paidNote->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;").arg(accent.name()));
     m_storeChooser->setColours(textColour, dark ? QColor(0x0A, 0x38, 0x44) : QColor(0xEE, 0xEE, 0xEE));

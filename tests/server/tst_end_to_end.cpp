@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
@@ -232,6 +233,8 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     QTest::mouseClick(agentMatch(form, u"Wanjiru Kamau"_s), Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(agentField->text(), u"Wanjiru Kamau"_s);
 
+    // The owner is offered "After" and "Redo": the order records the one chosen.
+    QTest::mouseClick(child<QRadioButton>(form, u"payAfterRadio"_s), Qt::LeftButton);
     // The recorded order empties the cart and opens a fresh home page.
     QTest::mouseClick(child<QPushButton>(form, u"completeOrderButton"_s), Qt::LeftButton);
     QTRY_COMPARE(toastText(&app), u"Success"_s);
