@@ -40,7 +40,7 @@ std::optional<OrderPayments> sumPayments(ServerContext& context, OrderPayments o
 }
 
 std::optional<std::optional<OrderPayments>> loadOrder(ServerContext& context, const QString& where,
-                                                       const QVariantList& values)
+                                                      const QVariantList& values)
 {
     auto query = context.db.exec(
         QStringLiteral("SELECT id, COALESCE(ref, ''), amount_cents, pay_mode FROM orders WHERE ") + where, values);
@@ -70,8 +70,7 @@ std::optional<OrderPayments> orderPayments(ServerContext& context, qint64 orderI
     return **found;
 }
 
-std::optional<std::optional<OrderPayments>> orderPaymentsByRef(ServerContext& context, qint64 shop,
-                                                                const QString& ref)
+std::optional<std::optional<OrderPayments>> orderPaymentsByRef(ServerContext& context, qint64 shop, const QString& ref)
 {
     return loadOrder(context, QStringLiteral("shop_id = ? AND ref = ?"), {shop, ref});
 }

@@ -35,8 +35,7 @@ struct OrderPayments
 std::optional<OrderPayments> orderPayments(ServerContext& context, qint64 orderId);
 // The shop's order with this reference: nothing when the database fails, an empty value when the
 // shop has no such order.
-std::optional<std::optional<OrderPayments>> orderPaymentsByRef(ServerContext& context, qint64 shop,
-                                                                const QString& ref);
+std::optional<std::optional<OrderPayments>> orderPaymentsByRef(ServerContext& context, qint64 shop, const QString& ref);
 
 // The answer of a payment endpoint asked for its amounts: the answer code, the order's figures as
 // decimal texts ("total", "paid", "due", "change" given for this payment, "amount" of this payment)
