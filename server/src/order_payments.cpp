@@ -75,6 +75,11 @@ std::optional<std::optional<OrderPayments>> orderPaymentsByRef(ServerContext& co
     return loadOrder(context, QStringLiteral("shop_id = ? AND ref = ?"), {shop, ref});
 }
 
+std::optional<std::optional<OrderPayments>> orderPaymentsOf(ServerContext& context, qint64 shop, qint64 orderId)
+{
+    return loadOrder(context, QStringLiteral("shop_id = ? AND id = ?"), {shop, orderId});
+}
+
 QJsonObject paymentAnswer(int code, const OrderPayments& order, qint64 amountCents, qint64 changeCents)
 {
     return QJsonObject{{QStringLiteral("code"), code},

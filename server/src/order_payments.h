@@ -37,6 +37,9 @@ std::optional<OrderPayments> orderPayments(ServerContext& context, qint64 orderI
 // shop has no such order.
 std::optional<std::optional<OrderPayments>> orderPaymentsByRef(ServerContext& context, qint64 shop, const QString& ref);
 
+// The same for the shop's order with this id.
+std::optional<std::optional<OrderPayments>> orderPaymentsOf(ServerContext& context, qint64 shop, qint64 orderId);
+
 // The answer of a payment endpoint asked for its amounts: the answer code, the order's figures as
 // decimal texts ("total", "paid", "due", "change" given for this payment, "amount" of this payment)
 // and its "state".

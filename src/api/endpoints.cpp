@@ -259,6 +259,11 @@ Request orderPayment(const Text& shop, const Text& ref)
     return payments(QStringLiteral("pellarund/order_payment.php"), {{"shop", shop}, {"ref", ref}});
 }
 
+Request orderPaymentOf(const Text& shop, const Text& orderId)
+{
+    return payments(QStringLiteral("pellarund/order_payment.php"), {{"shop", shop}, {"order", orderId}});
+}
+
 Request fetchOrdersDesktop(const Text& shop)
 {
     return api(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), {{"shop", shop}});

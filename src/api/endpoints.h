@@ -108,6 +108,8 @@ Request releaseCode(const Text& code, const Text& shop);
 Request recordCash(const Text& shop, const Text& ref, double received, const Text& agent);
 // The figures of the order with this reference (what paid it, what is due), or 405.
 Request orderPayment(const Text& shop, const Text& ref);
+// The same for the order with this id (an order of the orders list).
+Request orderPaymentOf(const Text& shop, const Text& orderId);
 
 // Reports
 Request fetchOrdersDesktop(const Text& shop);

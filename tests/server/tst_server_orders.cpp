@@ -465,6 +465,8 @@ private Q_SLOTS:
         QCOMPARE(figures(answer), last);
         const Answer whole = call(endpoints::orderPayment(m_acme.shop, ref));
         QCOMPARE(figures(whole), order);
+        // The same figures for the order named by its id, as the orders list knows it.
+        QCOMPARE(figures(call(endpoints::orderPaymentOf(m_acme.shop, orderWithRef(ref).toString()))), order);
         // The codes that paid it, each linked to this order alone; one refused stays free.
         const auto read = PaymentAnswer::fromJson(whole.body.toUtf8());
         QVERIFY(read);

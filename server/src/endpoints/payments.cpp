@@ -258,14 +258,17 @@ Reply recordCash(ServerContext& context, const ApiRequest& request)
     return Reply::serverError();
 }
 
-// The figures of the order with this reference: what it was paid with, what is still due.
+// The figures of the order with this reference ("ref"), or this id ("order"): what it was paid
+// with, what is still due.
 Reply orderPayment(ServerContext& context, const ApiRequest& request)
 {
     const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
-    const auto ref = fields::reference(request.form.value(QStringLiteral("ref")));
-    if (!shop || !ref)
+    const auto refField = request.form.value(QStringLiteral("ref"));
+    const auto ref = fields::reference(refField);
+    const auto id = fields::id(request.form.value(QStringLiteral("order")));
+    if (!shop || (refField ? !ref : !id))
         return Reply::code(500);
-    const auto order = orderPaymentsByRef(context, *shop, *ref);
+    const auto order = ref ? orderPaymentsByRef(context, *shop, *ref) : orderPaymentsOf(context, *shop, *id);
     if (!order)
         return Reply::serverError();
     if (!*order)
