@@ -45,6 +45,7 @@ constexpr EndpointAccess table[] = {
     {"trevanda/android/summary.php", Access::Admin},
     {"android/sales_overview.php", Access::Admin},
     {"pellarund/fetch_verified.php", Access::Admin},
+    {"pellarund/order_figures.php", Access::Admin},
     // SuperAdmin: also services, agents, stores, staff users and the clients list.
     {"trevanda/create_services.php", Access::SuperAdmin},
     {"trevanda/update_services.php", Access::SuperAdmin},

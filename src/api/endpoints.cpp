@@ -259,6 +259,11 @@ Request orderPayment(const Text& shop, const Text& ref)
     return payments(QStringLiteral("pellarund/order_payment.php"), {{"shop", shop}, {"ref", ref}});
 }
 
+Request orderFigures(const Text& shop)
+{
+    return payments(QStringLiteral("pellarund/order_figures.php"), {{"shop", shop}});
+}
+
 Request orderPaymentOf(const Text& shop, const Text& orderId)
 {
     return payments(QStringLiteral("pellarund/order_payment.php"), {{"shop", shop}, {"order", orderId}});

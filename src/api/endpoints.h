@@ -38,6 +38,7 @@ inline constexpr QStringView overview = u"overview";
 inline constexpr QStringView payments = u"payments";
 inline constexpr QStringView clients = u"clients";
 inline constexpr QStringView order = u"order";
+inline constexpr QStringView figures = u"figures";
 } // namespace keys
 
 // The JSON string literal of the chosen service ids: {3, 5} -> "\"[3, 5]\"", {} -> "\"[]\"".
@@ -108,6 +109,8 @@ Request releaseCode(const Text& code, const Text& shop);
 Request recordCash(const Text& shop, const Text& ref, double received, const Text& agent);
 // The figures of the order with this reference (what paid it, what is due), or 405.
 Request orderPayment(const Text& shop, const Text& ref);
+// What each order of the shop charged and what paid it: {"figures": [OrderFigures...]}, or 404.
+Request orderFigures(const Text& shop);
 // The same for the order with this id (an order of the orders list).
 Request orderPaymentOf(const Text& shop, const Text& orderId);
 

@@ -239,6 +239,7 @@ private Q_SLOTS:
             {"summary", summary(shop), list, none, forbidden},
             {"sales_overview", salesOverview(testNow.date(), shop), list, none, forbidden},
             {"fetch_verified", fetchVerified(shop), list, none, forbidden},
+            {"order_figures", orderFigures(shop), list, none, forbidden},
             {"create_services",
              createServices(u"Nails"_s, shop, 0, 30, 500, png(), u"10"_s),
              done,

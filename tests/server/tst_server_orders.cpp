@@ -6,6 +6,7 @@
 #include "ledger.h"
 #include "models/agent.h"
 #include "models/order.h"
+#include "models/order_figures.h"
 #include "models/payment_answer.h"
 #include "models/service.h"
 #include "models/user.h"
@@ -497,6 +498,18 @@ private Q_SLOTS:
                  (QStringList{u"201"_s, u"paid"_s, u"800.00"_s, u"0.00"_s, u"0.00"_s}));
         QCOMPARE(call(endpoints::releaseCode(code, m_acme.shop)).body, u"402"_s);
         QCOMPARE(orderOfCode(code), orderWithRef(ref));
+        // The takings read the order as paid by M-Pesa.
+        const auto figures =
+            readList<OrderFigures>(call(endpoints::orderFigures(m_acme.shop)), endpoints::keys::figures);
+        const auto mine = std::find_if(figures.records.begin(), figures.records.end(),
+                                       [&](const auto& f) { return f->id == orderWithRef(ref).toString(); });
+        QVERIFY(mine != figures.records.end());
+        QCOMPARE((*mine)->total, u"800"_s);
+        QCOMPARE((*mine)->mpesa, u"800"_s);
+        QCOMPARE((*mine)->cash, u"0"_s);
+        QCOMPARE((*mine)->change, u"0"_s);
+        QCOMPARE((*mine)->mode, u"After"_s);
+        QCOMPARE((*mine)->day, testNow.date().toString(Qt::ISODate));
         // Another shop cannot release it, nor a made-up code.
         QCOMPARE(call(endpoints::releaseCode(u"QZZ9999999"_s, m_acme.shop)).body, u"405"_s);
     }

@@ -779,7 +779,7 @@ Screen salesOverview()
 {
     Screen screen{.name = u"sales overview"_s};
     screen.paths = {u"android/sales_overview.php"_s, u"trevanda/android/fetch_orders_desktop.php"_s,
-                    u"pellarund/fetch_verified.php"_s};
+                    u"pellarund/order_figures.php"_s};
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
         Session& s = *cell.session;

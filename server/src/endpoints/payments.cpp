@@ -280,6 +280,35 @@ Reply orderPayment(ServerContext& context, const ApiRequest& request)
     return Reply::json(answer);
 }
 
+// What each order of the shop charged and what paid it, by day: the takings of a day count cash
+// and M-Pesa only as far as they paid an order, with the change given back taken off.
+Reply figuresOfOrders(ServerContext& context, const ApiRequest& request)
+{
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    auto query = context.db.exec(
+        QStringLiteral("SELECT o.id, o.order_day, o.amount_cents, o.pay_mode, "
+                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(c.received_cents) FROM cash_payments c WHERE c.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
+                       "COALESCE((SELECT SUM(c.change_cents) FROM cash_payments c WHERE c.order_id = o.id), 0) "
+                       "FROM orders o WHERE o.shop_id = ? ORDER BY o.order_day, o.id"),
+        {shop});
+    if (!query)
+        return Reply::serverError();
+    QJsonArray figures;
+    while (query->next())
+        figures.append(QJsonObject{{QStringLiteral("id"), query->value(0).toString()},
+                                   {QStringLiteral("day"), query->value(1).toString()},
+                                   {QStringLiteral("total"), moneyText(query->value(2).toLongLong())},
+                                   {QStringLiteral("mode"), query->value(3).toString()},
+                                   {QStringLiteral("mpesa"), moneyText(query->value(4).toLongLong())},
+                                   {QStringLiteral("cash"), moneyText(query->value(5).toLongLong())},
+                                   {QStringLiteral("change"), moneyText(query->value(6).toLongLong())}});
+    return Reply::list(QStringLiteral("figures"), figures);
+}
+
 Reply fetchVerified(ServerContext& context, const ApiRequest& request)
 {
     qint64 shop = 0;
@@ -362,4 +391,5 @@ void addPaymentRoutes(ApiServer& server)
     server.post(QStringLiteral("pellarund/release_code.php"), releaseCode);
     server.post(QStringLiteral("pellarund/record_cash.php"), recordCash);
     server.post(QStringLiteral("pellarund/order_payment.php"), orderPayment);
+    server.post(QStringLiteral("pellarund/order_figures.php"), figuresOfOrders, ApiServer::Lane::Slow);
 }
