@@ -51,6 +51,9 @@ public:
 protected:
     // Busy, empty or the table, as the list and the loading flag say.
     void showRows(bool hasRows);
+    // No list came: "The server cannot be reached" (no answer) or that the answer could not be
+    // read, with Retry, which fetches again.
+    void showFailure(bool unreachable);
     // Shows note between the bar (if any) and the table.
     void showNote(QWidget* note);
     // Fetches the list again; the rows shown stay until the answer.
@@ -105,6 +108,10 @@ protected:
                 break;
             case ListAnswer<Record>::Kind::Unusable:
             case ListAnswer<Record>::Kind::Failed:
+                // The rows shown stay; without any, the page says why instead of spinning on.
+                m_fetchPending = false;
+                if (m_records.isEmpty())
+                    showFailure(list.kind == ListAnswer<Record>::Kind::Failed);
                 return;
             }
             showRows(!m_records.isEmpty());
