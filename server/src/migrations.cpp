@@ -110,6 +110,11 @@ const QList<QStringList>& schemaMigrations()
             QStringLiteral("CREATE TABLE unreadable_payments (id {ID}, trans_id TEXT NOT NULL, body TEXT NOT NULL, "
                            "received_at TEXT NOT NULL)"),
         },
+        {
+            // Orders are dated by the press at the desk, which may come later from its outbox; when
+            // the desk's time could not be taken, why.
+            QStringLiteral("ALTER TABLE orders ADD COLUMN time_note TEXT"),
+        },
     };
     return migrations;
 }

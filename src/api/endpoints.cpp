@@ -197,7 +197,8 @@ Request deleteStore(const Text& id)
 
 Request completeOrder(const Text& shop, const Text& time, const Text& agent, const Text& phone,
                       const QList<std::shared_ptr<const Service>>& cart, const Text& agentId, const Text& store,
-                      double amount, const QString& payMode, const std::optional<QString>& ref)
+                      double amount, const QString& payMode, const std::optional<QString>& ref,
+                      const std::optional<QDateTime>& pressedAt)
 {
     Request request = api(QStringLiteral("trevanda/complete_order.php"), {{"shop", shop},
                                                                           {"time", time},
@@ -211,6 +212,10 @@ Request completeOrder(const Text& shop, const Text& time, const Text& agent, con
                                                                           {"pay_mode", payMode}});
     if (ref)
         request.fields.append({QStringLiteral("ref"), ref});
+    // The time of the press with the desk's offset, so that an order sent late keeps its day.
+    if (pressedAt)
+        request.fields.append({QStringLiteral("pressed_at"),
+                               pressedAt->toOffsetFromUtc(pressedAt->offsetFromUtc()).toString(Qt::ISODate)});
     return request;
 }
 

@@ -4,6 +4,7 @@
 #include "models/user.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -89,7 +90,8 @@ Request deleteStore(const Text& id);
 // without one the field is left out, as a desk that predates it sends the request.
 Request completeOrder(const Text& shop, const Text& time, const Text& agent, const Text& phone,
                       const QList<std::shared_ptr<const Service>>& cart, const Text& agentId, const Text& store,
-                      double amount, const QString& payMode, const std::optional<QString>& ref = std::nullopt);
+                      double amount, const QString& payMode, const std::optional<QString>& ref = std::nullopt,
+                      const std::optional<QDateTime>& pressedAt = std::nullopt);
 // The payment requests a desk sends with amounts = "1" get their answer code in a JSON object with
 // the amounts ({"code": 201, "amount": "1500", ...}; models/payment_answer.h); servers that predate it
 // answer the bare code. With it, verify_payment.php links a code that pays part of the order too.

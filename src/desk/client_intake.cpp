@@ -436,10 +436,10 @@ void ClientIntake::recordOrder(AppState& appState, const std::optional<QString>&
     order.ref = ref;
     order.shop = text(m_user.shop);
     order.userId = text(m_user.id);
-    order.fields =
-        endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone, appState.cart(),
-                                 m_chosenAgentId, m_chosenStoreName, *total, paymentMethodText(m_payMode), ref)
-            .fields;
+    order.fields = endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone,
+                                            appState.cart(), m_chosenAgentId, m_chosenStoreName, *total,
+                                            paymentMethodText(m_payMode), ref, QDateTime::currentDateTime())
+                       .fields;
     order.mpesaCode = mpesaCode;
     // An order the server could never take is not kept to be sent again and again.
     if (firstAbsentField(order.fields) || !m_user.shop || !m_user.id) {

@@ -612,6 +612,45 @@ private Q_SLOTS:
                              [](const QString& line) { return line.startsWith(u"QUA0000001 KES"_s); }));
     }
 
+    // An order sent late (from the desk's outbox after an outage) is dated by the press at the desk,
+    // unless that time is in the future or more than 7 days back: then by the server, with a note.
+    void orderIsDatedByThePress_data()
+    {
+        QTest::addColumn<QString>("pressedAt");
+        QTest::addColumn<QString>("createdUtc");
+        QTest::addColumn<bool>("noted");
+        const QDateTime now = testNow.toUTC();
+        const auto eastAfrica = [](const QDateTime& utc) {
+            return utc.toOffsetFromUtc(3 * 3600).toString(Qt::ISODate);
+        };
+        QTest::newRow("two minutes before")
+            << eastAfrica(now.addSecs(-120)) << now.addSecs(-120).toString(Qt::ISODate) << false;
+        QTest::newRow("six days back") << eastAfrica(now.addDays(-6)) << now.addDays(-6).toString(Qt::ISODate) << false;
+        QTest::newRow("eight days back") << eastAfrica(now.addDays(-8)) << now.toString(Qt::ISODate) << true;
+        QTest::newRow("an hour ahead") << eastAfrica(now.addSecs(3600)) << now.toString(Qt::ISODate) << true;
+        QTest::newRow("not a time") << u"yesterday"_s << now.toString(Qt::ISODate) << true;
+    }
+
+    void orderIsDatedByThePress()
+    {
+        QFETCH(QString, pressedAt);
+        QFETCH(QString, createdUtc);
+        QFETCH(bool, noted);
+        const QString ref = newRef();
+        static int client = 0;
+        Request request =
+            order(m_acme, u"08:00 AM"_s, u"+2547224%1"_s.arg(++client, 5, 10, QLatin1Char('0')), {m_acme.cut}, ref);
+        request.fields.append(FormField{u"pressed_at"_s, pressedAt});
+        QCOMPARE(call(request).body, u"201"_s);
+        const QDateTime created = QDateTime::fromString(createdUtc, Qt::ISODate).toLocalTime();
+        const QVariantList byRef{m_acme.shop.toLongLong(), ref};
+        QCOMPARE(value(u"SELECT created_at FROM orders WHERE shop_id = ? AND ref = ?"_s, byRef).toString(),
+                 created.toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        QCOMPARE(value(u"SELECT order_day FROM orders WHERE shop_id = ? AND ref = ?"_s, byRef).toString(),
+                 created.date().toString(Qt::ISODate));
+        QCOMPARE(!value(u"SELECT time_note FROM orders WHERE shop_id = ? AND ref = ?"_s, byRef).isNull(), noted);
+    }
+
     // Each company numbers its orders from 1, whatever the other companies have recorded.
     void orderNumbersPerCompany()
     {

@@ -287,7 +287,15 @@ void TestDeskCheckout::orderRequestAsTheServerExpects()
                           // The one way offered to the desk is the one chosen.
                           {"pay_mode", "PaymentMethod.After"}};
     Fields sent = m_server->requestsTo("trevanda/complete_order.php").first().fields;
-    QCOMPARE(sent.size(), expected.size() + 1);
+    QCOMPARE(sent.size(), expected.size() + 2);
+    // The time of the press, with the desk's offset, so that an order sent late keeps its day.
+    const auto pressed = sent.takeLast();
+    QCOMPARE(pressed.first, QStringLiteral("pressed_at"));
+    const QDateTime pressedAt = QDateTime::fromString(pressed.second, Qt::ISODate);
+    QVERIFY2(pressedAt.isValid() && qAbs(pressedAt.secsTo(QDateTime::currentDateTime())) < 30,
+             qPrintable(pressed.second));
+    QVERIFY2(pressed.second.contains(u'+') || pressed.second.endsWith(u'Z') || pressed.second.lastIndexOf(u'-') > 10,
+             qPrintable(pressed.second));
     const auto ref = sent.takeLast();
     QCOMPARE(sent, expected);
     QCOMPARE(ref.first, QStringLiteral("ref"));
