@@ -512,6 +512,18 @@ private Q_SLOTS:
         QCOMPARE((*mine)->day, testNow.date().toString(Qt::ISODate));
         // Another shop cannot release it, nor a made-up code.
         QCOMPARE(call(endpoints::releaseCode(u"QZZ9999999"_s, m_acme.shop)).body, u"405"_s);
+
+        // A code confirmed for a cart whose release never reached the server is free again after
+        // 12 hours without an order; one linked to an order stays with it.
+        const QString abandoned = paid(u"500.00"_s);
+        QCOMPARE(call(endpoints::stopit(abandoned, m_acme.shop)).body, u"201"_s);
+        ServerContext& context = m_fixture->server->context();
+        context.clock = [] { return testNow.addSecs(11 * 3600); };
+        QCOMPARE(call(endpoints::swalletCodes(abandoned, m_acme.shop, 500)).body, u"403"_s);
+        context.clock = [] { return testNow.addSecs(13 * 3600); };
+        QCOMPARE(call(endpoints::swalletCodes(abandoned, m_acme.shop, 500)).body, u"201"_s);
+        QCOMPARE(call(endpoints::swalletCodes(code, m_acme.shop, 500)).body, u"403"_s);
+        context.clock = [] { return testNow; };
     }
 
     // The provider's clock is East Africa Time (UTC+3, no daylight saving) whatever the server's

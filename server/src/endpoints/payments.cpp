@@ -22,9 +22,19 @@ struct LedgerEntry
     std::optional<qint64> order;
 };
 
+// A code confirmed at the desk for a cart and linked to no order within this time is free again:
+// the cart was abandoned without its release reaching the server.
+constexpr qint64 unlinkedConfirmationHours = 12;
+
 // The shop's payment with this code: another shop's code is as unknown as a made-up one.
 std::optional<std::optional<LedgerEntry>> findPayment(ServerContext& context, qint64 shop, const QString& code)
 {
+    const QString stale = timestampText(context.now().addSecs(-unlinkedConfirmationHours * 3600));
+    if (!context.db.change(QStringLiteral("UPDATE payments SET used = 0, confirmed_at = NULL, confirmed_by = NULL "
+                                          "WHERE trans_id = ? AND shop_id = ? AND used = 1 AND order_id IS NULL "
+                                          "AND confirmed_at < ?"),
+                           {code, shop, stale}))
+        return std::nullopt;
     auto query = context.db.exec(
         QStringLiteral("SELECT id, amount_cents, used, order_id FROM payments WHERE trans_id = ? AND shop_id = ?"),
         {code, shop});
