@@ -32,6 +32,9 @@ constexpr EndpointAccess table[] = {
     {"pellarund/verify_payment.php", Access::FrontOffice},
     {"pellarund/stopit.php", Access::FrontOffice},
     {"pellarund/swallet_codes.php", Access::FrontOffice},
+    {"pellarund/release_code.php", Access::FrontOffice},
+    {"pellarund/record_cash.php", Access::FrontOffice},
+    {"pellarund/order_payment.php", Access::FrontOffice},
     {"trevanda/android/fetch_orders_desktop.php", Access::FrontOffice},
     {"trevanda/order_by_ref.php", Access::FrontOffice},
     {"trevanda/update_redo.php", Access::FrontOffice},
@@ -45,6 +48,7 @@ constexpr EndpointAccess table[] = {
     {"android/sales_overview.php", Access::Admin},
     {"trevanda/android/daily_takings.php", Access::Admin},
     {"pellarund/fetch_verified.php", Access::Admin},
+    {"pellarund/order_figures.php", Access::Admin},
     // SuperAdmin: also services, agents, stores, staff users and the clients list.
     {"trevanda/create_services.php", Access::SuperAdmin},
     {"trevanda/update_services.php", Access::SuperAdmin},

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 std::optional<QString> transactionCode(const std::optional<QString>& field)
 {
@@ -34,6 +35,39 @@ QString providerText(const QJsonObject& object, const QString& key)
 
 } // namespace
 
+QDateTime providerTime(const QString& text)
+{
+    // Read as date and time of day, never in the host's zone, where a spring-forward night skips
+    // an hour. East Africa Time is three hours ahead of UTC all year: a fixed offset.
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{14}$"));
+    if (!pattern.match(text).hasMatch())
+        return QDateTime();
+    const QDate date = QDate::fromString(text.left(8), QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(text.mid(8), QStringLiteral("HHmmss"));
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, QTimeZone(eastAfricaOffsetSeconds)).toLocalTime();
+}
+
+std::optional<QString> providerTransId(const QByteArray& json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject())
+        return std::nullopt;
+    return transactionCode(providerText(document.object(), QStringLiteral("TransID")));
+}
+
+LedgerOutcome keepUnreadablePayment(ServerContext& context, const QByteArray& body)
+{
+    const std::optional<QString> transId = providerTransId(body);
+    // Kept as it came, up to what a confirmation can hold, so that the operator can enter it.
+    const auto inserted = context.db.insert(
+        QStringLiteral("INSERT INTO unreadable_payments (trans_id, body, received_at) VALUES (?, ?, ?) RETURNING id"),
+        // Empty, not null, without a readable TransID.
+        {transId.value_or(QStringLiteral("")), QString::fromUtf8(body.left(16 * 1024)), timestampText(context.now())});
+    return inserted ? LedgerOutcome::Recorded : LedgerOutcome::Failed;
+}
+
 std::optional<ProviderPayment> readProviderPayment(const QByteArray& json)
 {
     QJsonParseError error;
@@ -42,9 +76,9 @@ std::optional<ProviderPayment> readProviderPayment(const QByteArray& json)
         return std::nullopt;
     const QJsonObject body = document.object();
     const auto code = transactionCode(providerText(body, QStringLiteral("TransID")));
-    const auto amount = fields::cents(providerText(body, QStringLiteral("TransAmount")));
-    const QDateTime paidAt =
-        QDateTime::fromString(providerText(body, QStringLiteral("TransTime")), QStringLiteral("yyyyMMddHHmmss"));
+    // The provider may group the thousands: "1,000.00".
+    const auto amount = fields::cents(providerText(body, QStringLiteral("TransAmount")).remove(u','));
+    const QDateTime paidAt = providerTime(providerText(body, QStringLiteral("TransTime")));
     if (!code || !amount || *amount <= 0 || !paidAt.isValid())
         return std::nullopt;
     QStringList names;
@@ -170,4 +204,52 @@ std::optional<QStringList> listShortCodes(ServerContext& context)
     while (query->next())
         lines << QStringLiteral("%1 shop %2").arg(query->value(0).toString(), query->value(1).toString());
     return lines;
+}
+
+std::optional<QStringList> listUnassignedPayments(ServerContext& context)
+{
+    auto payments =
+        context.db.exec(QStringLiteral("SELECT trans_id, amount_cents, paid_at, short_code, bill_ref FROM payments "
+                                       "WHERE shop_id IS NULL ORDER BY paid_at, id"));
+    if (!payments)
+        return std::nullopt;
+    QStringList lines;
+    while (payments->next())
+        lines << QStringLiteral("%1 KES %2 paid %3 to %4 account %5")
+                     .arg(payments->value(0).toString(), moneyText(payments->value(1).toLongLong()),
+                          payments->value(2).toString(), payments->value(3).toString(),
+                          payments->value(4).toString().isEmpty() ? QStringLiteral("(none)")
+                                                                  : payments->value(4).toString());
+    payments.reset();
+    auto unreadable = context.db.exec(
+        QStringLiteral("SELECT trans_id, received_at FROM unreadable_payments ORDER BY received_at, id"));
+    if (!unreadable)
+        return std::nullopt;
+    while (unreadable->next())
+        lines << QStringLiteral("%1 unreadable, received %2")
+                     .arg(unreadable->value(0).toString().isEmpty() ? QStringLiteral("(no TransID)")
+                                                                    : unreadable->value(0).toString(),
+                          unreadable->value(1).toString());
+    return lines;
+}
+
+Assignment assignPayment(ServerContext& context, const QString& transId, qint64 shop)
+{
+    const auto known = context.db.scalar(QStringLiteral("SELECT id FROM shops WHERE id = ?"), {shop});
+    auto payment = context.db.exec(QStringLiteral("SELECT id, shop_id FROM payments WHERE trans_id = ?"), {transId});
+    if (!known || !payment)
+        return Assignment::Failed;
+    if (!known->isValid())
+        return Assignment::UnknownShop;
+    if (!payment->next())
+        return Assignment::UnknownPayment;
+    if (!payment->value(1).isNull())
+        return Assignment::AlreadyAssigned;
+    const qint64 id = payment->value(0).toLongLong();
+    payment.reset();
+    const auto changed = context.db.change(
+        QStringLiteral("UPDATE payments SET shop_id = ? WHERE id = ? AND shop_id IS NULL"), {shop, id});
+    if (!changed)
+        return Assignment::Failed;
+    return *changed == 1 ? Assignment::Assigned : Assignment::AlreadyAssigned;
 }

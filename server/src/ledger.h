@@ -38,12 +38,22 @@ enum class LedgerOutcome
     Failed
 };
 
+// The provider's clock: East Africa Time, UTC+3 all year.
+inline constexpr int eastAfricaOffsetSeconds = 3 * 3600;
+// The provider's "TransTime" (yyyyMMddHHmmss, East Africa Time) as an instant in the server's zone;
+// invalid when it is no such time.
+QDateTime providerTime(const QString& text);
+// The confirmation's TransID when it has a readable one, for the log of one that cannot be read.
+std::optional<QString> providerTransId(const QByteArray& json);
 // Reads the provider's JSON confirmation body (C2B); nothing when it is not JSON, not an object,
 // or lacks a valid TransID, a positive TransAmount or a TransTime of the form yyyyMMddHHmmss.
 // Pure: touches no database.
 std::optional<ProviderPayment> readProviderPayment(const QByteArray& json);
 
 LedgerOutcome recordProviderPayment(ServerContext& context, const ProviderPayment& payment);
+// Keeps an authenticated confirmation that cannot be read, as it came: the provider does not send
+// it again.
+LedgerOutcome keepUnreadablePayment(ServerContext& context, const QByteArray& body);
 enum class Confirmation
 {
     Confirmed,
@@ -64,3 +74,20 @@ bool addShortCode(ServerContext& context, const QString& shortCode, qint64 shop)
 bool removeShortCode(ServerContext& context, const QString& shortCode, qint64 shop);
 // The registered numbers, "CODE shop N" per line.
 std::optional<QStringList> listShortCodes(ServerContext& context);
+
+// The payments kept without a shop (paid to a number registered late, or to a shared paybill with
+// an account reference that names no shop), "TRANSID KES AMOUNT paid PAID_AT to SHORT_CODE account
+// BILL_REF" per line, then the confirmations that could not be read, "TRANSID unreadable, received
+// RECEIVED_AT".
+std::optional<QStringList> listUnassignedPayments(ServerContext& context);
+enum class Assignment
+{
+    Assigned,
+    UnknownPayment,
+    // The payment belongs to a shop already: it is not moved.
+    AlreadyAssigned,
+    UnknownShop,
+    Failed
+};
+// Gives a payment kept without a shop to the shop.
+Assignment assignPayment(ServerContext& context, const QString& transId, qint64 shop);

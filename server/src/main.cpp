@@ -105,6 +105,44 @@ int setPassword(const ServerOptions& options, const QString& email)
     return 0;
 }
 
+// list-unassigned-payments and assign-payment TRANSID SHOP.
+int unassignedPayments(ServerContext& context, const ParsedCommandLine& command)
+{
+    if (command.command == u"list-unassigned-payments") {
+        const auto lines = listUnassignedPayments(context);
+        if (!lines) {
+            std::fputs("tallowick-server: cannot read the payments\n", stderr);
+            return 1;
+        }
+        for (const QString& line : *lines)
+            std::printf("%s\n", qPrintable(line));
+        return 0;
+    }
+    const auto code = transactionCode(command.transId);
+    if (!code) {
+        std::fputs("tallowick-server: a transaction code has 6 to 20 letters and digits\n", stderr);
+        return 1;
+    }
+    switch (assignPayment(context, *code, command.shop)) {
+    case Assignment::Assigned:
+        std::printf("Payment %s now belongs to shop %lld\n", qPrintable(*code), command.shop);
+        return 0;
+    case Assignment::UnknownPayment:
+        std::fprintf(stderr, "tallowick-server: no payment has the code %s\n", qPrintable(*code));
+        return 1;
+    case Assignment::AlreadyAssigned:
+        std::fprintf(stderr, "tallowick-server: payment %s belongs to a shop already\n", qPrintable(*code));
+        return 1;
+    case Assignment::UnknownShop:
+        std::fprintf(stderr, "tallowick-server: no shop has the id %lld\n", command.shop);
+        return 1;
+    case Assignment::Failed:
+        break;
+    }
+    std::fputs("tallowick-server: the payment could not be assigned\n", stderr);
+    return 1;
+}
+
 // add-short-code, remove-short-code and list-short-codes.
 int shortCodes(const ParsedCommandLine& command)
 {
@@ -114,6 +152,8 @@ int shortCodes(const ParsedCommandLine& command)
         std::fprintf(stderr, "tallowick-server: %s\n", qPrintable(error));
         return 1;
     }
+    if (command.command == u"list-unassigned-payments" || command.command == u"assign-payment")
+        return unassignedPayments(server->context(), command);
     if (command.command == u"list-short-codes") {
         const auto lines = listShortCodes(server->context());
         if (!lines) {

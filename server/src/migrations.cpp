@@ -93,6 +93,28 @@ const QList<QStringList>& schemaMigrations()
                            "created_at TEXT NOT NULL, last_used_at TEXT NOT NULL)"),
             QStringLiteral("CREATE INDEX sessions_user ON sessions(user_id)"),
         },
+        {
+            // What each order was paid with. An M-Pesa payment reaches its one order through
+            // payments.order_id; what of it went back to the client as change is kept beside it,
+            // so that takings count only what the order kept.
+            QStringLiteral("ALTER TABLE payments ADD COLUMN change_cents BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral("CREATE INDEX payments_order ON payments(order_id)"),
+            // Cash taken at the desk for one order: what the client handed over and the change given.
+            QStringLiteral("CREATE TABLE cash_payments (id {ID}, shop_id BIGINT NOT NULL REFERENCES shops(id), "
+                           "order_id BIGINT NOT NULL REFERENCES orders(id) ON DELETE CASCADE, "
+                           "received_cents BIGINT NOT NULL, change_cents BIGINT NOT NULL, recorded_by BIGINT, "
+                           "recorded_at TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX cash_payments_order ON cash_payments(order_id)"),
+            // Authenticated confirmations from the provider that could not be read, kept as they came
+            // so that the operator can enter them; the provider never sends them again.
+            QStringLiteral("CREATE TABLE unreadable_payments (id {ID}, trans_id TEXT NOT NULL, body TEXT NOT NULL, "
+                           "received_at TEXT NOT NULL)"),
+        },
+        {
+            // Orders are dated by the press at the desk, which may come later from its outbox; when
+            // the desk's time could not be taken, why.
+            QStringLiteral("ALTER TABLE orders ADD COLUMN time_note TEXT"),
+        },
     };
     return migrations;
 }

@@ -75,9 +75,12 @@ struct NewOrder
     QString payMode;
     // Service ids in cart order, repeats included.
     QList<qint64> services;
+    // When the order was taken: the time of the press at the desk, or the server's time.
     QDateTime createdAt;
     // The desk's reference for the order (fields::reference), when it sent one.
     std::optional<QString> ref;
+    // Why createdAt is the server's time though the desk sent its own; empty otherwise.
+    QString timeNote = {};
 };
 
 enum class OrderOutcome

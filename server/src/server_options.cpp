@@ -48,13 +48,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                        "  tallowick-server backup FILE                  a copy of the database while servers run\n"
                        "  tallowick-server restore FILE                 put a copy back (the servers stopped); the\n"
                        "                                                replaced database is kept beside it\n"
-                       "  tallowick-server scheduled-backup             the day's copy in the backup folder, if due"));
+                       "  tallowick-server scheduled-backup             the day's copy in the backup folder, if due\n"
+                       "  tallowick-server list-unassigned-payments     payments kept without a shop\n"
+                       "  tallowick-server assign-payment TRANSID SHOP  gives such a payment to a shop"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("Optional: set-password EMAIL, add-short-code CODE SHOP, remove-short-code CODE SHOP, "
-                       "list-short-codes, backup FILE, restore FILE, scheduled-backup"));
+                       "list-short-codes, backup FILE, restore FILE, scheduled-backup, list-unassigned-payments, "
+                       "assign-payment TRANSID SHOP"));
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("SQLite file, or postgresql://user@host:port/dbname (the password "
                                                "from PGPASSWORD or ~/.pgpass). Default: %1")
@@ -245,11 +248,21 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         }
     } else if ((command == u"backup" || command == u"restore") && positional.size() == 2) {
         result.file = positional.at(1);
-    } else if ((command == u"list-short-codes" || command == u"scheduled-backup") && positional.size() == 1) {
+    } else if (command == u"assign-payment" && positional.size() == 3) {
+        bool ok = false;
+        result.transId = positional.at(1);
+        result.shop = positional.at(2).toLongLong(&ok);
+        if (!ok || result.shop <= 0) {
+            result.error = QStringLiteral("assign-payment expects a transaction code and a shop id");
+            return result;
+        }
+    } else if ((command == u"list-short-codes" || command == u"scheduled-backup" ||
+                command == u"list-unassigned-payments") &&
+               positional.size() == 1) {
     } else {
         result.error = QStringLiteral("unknown command; expected: set-password EMAIL, add-short-code CODE SHOP, "
-                                      "remove-short-code CODE SHOP, list-short-codes, backup FILE, restore FILE or "
-                                      "scheduled-backup");
+                                      "remove-short-code CODE SHOP, list-short-codes, backup FILE, restore FILE, "
+                                      "scheduled-backup, list-unassigned-payments or assign-payment TRANSID SHOP");
         return result;
     }
     result.command = command;

@@ -75,13 +75,15 @@ struct ParsedCommandLine
 {
     ServerOptions options;
     // "serve", "set-password", "add-short-code", "remove-short-code", "list-short-codes",
-    // "backup", "restore" or "scheduled-backup".
+    // "backup", "restore", "scheduled-backup", "list-unassigned-payments" or "assign-payment".
     QString command = QStringLiteral("serve");
     QString email;
     // The copy that backup writes and restore reads.
     QString file;
     // The till or paybill number and the shop of the short-code commands.
     QString shortCode;
+    // The payment of assign-payment.
+    QString transId;
     qint64 shop = 0;
     QString error;
     bool exitAtOnce = false;

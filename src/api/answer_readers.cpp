@@ -64,6 +64,19 @@ CodeAnswer readCheckedCode(const Answer& answer)
     return result;
 }
 
+PaymentReply readPaymentReply(const Answer& answer)
+{
+    PaymentReply reply{readCheckedCode(answer), std::nullopt};
+    if (reply.code.kind != CodeAnswer::Kind::NotANumber)
+        return reply;
+    reply.amounts = PaymentAnswer::fromJson(answer.body.toUtf8());
+    if (reply.amounts) {
+        reply.code.kind = CodeAnswer::Kind::Code;
+        reply.code.code = reply.amounts->code;
+    }
+    return reply;
+}
+
 CodeAnswer readParsedCode(const Answer& answer)
 {
     CodeAnswer result = readCheckedCode(answer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/wire.h"
+#include "models/payment_answer.h"
 #include "models/record_list.h"
 
 #include <QList>
@@ -44,6 +45,16 @@ CodeAnswer readCheckedCode(const Answer& answer);
 CodeAnswer readParsedCode(const Answer& answer);
 // Status ignored; the body read by exactCode.
 CodeAnswer readTextCode(const Answer& answer);
+
+// The answer of a payment request that asked for its amounts: the code as readCheckedCode reads it,
+// taken from the JSON object when the server gave one, and the amounts with it. A server that
+// predates the amounts answers the bare code, and amounts is then absent.
+struct PaymentReply
+{
+    CodeAnswer code;
+    std::optional<PaymentAnswer> amounts;
+};
+PaymentReply readPaymentReply(const Answer& answer);
 
 template <typename T> struct ListAnswer
 {

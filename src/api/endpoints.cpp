@@ -204,7 +204,8 @@ Request deleteStore(const Text& id)
 
 Request completeOrder(const Text& shop, const Text& time, const Text& agent, const Text& phone,
                       const QList<std::shared_ptr<const Service>>& cart, const Text& agentId, const Text& store,
-                      double amount, const QString& payMode, const std::optional<QString>& ref)
+                      double amount, const QString& payMode, const std::optional<QString>& ref,
+                      const std::optional<QDateTime>& pressedAt)
 {
     Request request = api(QStringLiteral("trevanda/complete_order.php"), {{"shop", shop},
                                                                           {"time", time},
@@ -218,27 +219,66 @@ Request completeOrder(const Text& shop, const Text& time, const Text& agent, con
                                                                           {"pay_mode", payMode}});
     if (ref)
         request.fields.append({QStringLiteral("ref"), ref});
+    // The time of the press with the desk's offset, so that an order sent late keeps its day.
+    if (pressedAt)
+        request.fields.append({QStringLiteral("pressed_at"),
+                               pressedAt->toOffsetFromUtc(pressedAt->offsetFromUtc()).toString(Qt::ISODate)});
     return request;
 }
 
-Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent, const std::optional<QString>& ref)
+Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent, const std::optional<QString>& ref,
+                      Amounts amounts)
 {
     Request request = payments(QStringLiteral("pellarund/verify_payment.php"),
                                {{"shop", shop}, {"mpesa_rid", mpesaRid}, {"agent", agent}});
     if (ref)
         request.fields.append({QStringLiteral("ref"), ref});
+    if (amounts == Amounts::Asked)
+        request.fields.append({QStringLiteral("amounts"), QStringLiteral("1")});
     return request;
 }
 
-Request stopit(const Text& code, const Text& shop)
+Request stopit(const Text& code, const Text& shop, Amounts amounts)
 {
-    return payments(QStringLiteral("pellarund/stopit.php"), {{"code", code}, {"shop", shop}});
+    Request request = payments(QStringLiteral("pellarund/stopit.php"), {{"code", code}, {"shop", shop}});
+    if (amounts == Amounts::Asked)
+        request.fields.append({QStringLiteral("amounts"), QStringLiteral("1")});
+    return request;
 }
 
-Request swalletCodes(const Text& code, const Text& shop, double amount)
+Request swalletCodes(const Text& code, const Text& shop, double amount, Amounts amounts)
 {
-    return payments(QStringLiteral("pellarund/swallet_codes.php"),
-                    {{"code", code}, {"shop", shop}, {"amount", decimalText(amount)}});
+    Request request = payments(QStringLiteral("pellarund/swallet_codes.php"),
+                               {{"code", code}, {"shop", shop}, {"amount", decimalText(amount)}});
+    if (amounts == Amounts::Asked)
+        request.fields.append({QStringLiteral("amounts"), QStringLiteral("1")});
+    return request;
+}
+
+Request releaseCode(const Text& code, const Text& shop)
+{
+    return payments(QStringLiteral("pellarund/release_code.php"), {{"code", code}, {"shop", shop}});
+}
+
+Request recordCash(const Text& shop, const Text& ref, double received, const Text& agent)
+{
+    return payments(QStringLiteral("pellarund/record_cash.php"),
+                    {{"shop", shop}, {"ref", ref}, {"received", decimalText(received)}, {"agent", agent}});
+}
+
+Request orderPayment(const Text& shop, const Text& ref)
+{
+    return payments(QStringLiteral("pellarund/order_payment.php"), {{"shop", shop}, {"ref", ref}});
+}
+
+Request orderFigures(const Text& shop)
+{
+    return payments(QStringLiteral("pellarund/order_figures.php"), {{"shop", shop}});
+}
+
+Request orderPaymentOf(const Text& shop, const Text& orderId)
+{
+    return payments(QStringLiteral("pellarund/order_payment.php"), {{"shop", shop}, {"order", orderId}});
 }
 
 Request fetchOrdersDesktop(const Text& shop)

@@ -4,6 +4,7 @@
 #include "models/user.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,7 @@ inline constexpr QStringView payments = u"payments";
 inline constexpr QStringView clients = u"clients";
 inline constexpr QStringView order = u"order";
 inline constexpr QStringView days = u"days";
+inline constexpr QStringView figures = u"figures";
 } // namespace keys
 
 // The JSON string literal of the chosen service ids: {3, 5} -> "\"[3, 5]\"", {} -> "\"[]\"".
@@ -92,11 +94,31 @@ Request deleteStore(const Text& id);
 // without one the field is left out, as a desk that predates it sends the request.
 Request completeOrder(const Text& shop, const Text& time, const Text& agent, const Text& phone,
                       const QList<std::shared_ptr<const Service>>& cart, const Text& agentId, const Text& store,
-                      double amount, const QString& payMode, const std::optional<QString>& ref = std::nullopt);
+                      double amount, const QString& payMode, const std::optional<QString>& ref = std::nullopt,
+                      const std::optional<QDateTime>& pressedAt = std::nullopt);
+// The payment requests a desk sends with amounts = "1" get their answer code in a JSON object with
+// the amounts ({"code": 201, "amount": "1500", ...}; models/payment_answer.h); servers that predate it
+// answer the bare code. With it, verify_payment.php links a code that pays part of the order too.
+enum class Amounts
+{
+    Bare,
+    Asked
+};
 Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent,
-                      const std::optional<QString>& ref = std::nullopt);
-Request stopit(const Text& code, const Text& shop);
-Request swalletCodes(const Text& code, const Text& shop, double amount);
+                      const std::optional<QString>& ref = std::nullopt, Amounts amounts = Amounts::Bare);
+Request stopit(const Text& code, const Text& shop, Amounts amounts = Amounts::Bare);
+Request swalletCodes(const Text& code, const Text& shop, double amount, Amounts amounts = Amounts::Bare);
+// Frees a code confirmed for a cart that was emptied: 201, 402 (it pays an order), 405 (unknown).
+Request releaseCode(const Text& code, const Text& shop);
+// Cash handed over for the order with this reference ("received", decimal text), recorded by the
+// signed-in user ("agent"): the order's figures, 403 with them when it is paid already, 405 unknown.
+Request recordCash(const Text& shop, const Text& ref, double received, const Text& agent);
+// The figures of the order with this reference (what paid it, what is due), or 405.
+Request orderPayment(const Text& shop, const Text& ref);
+// What each order of the shop charged and what paid it: {"figures": [OrderFigures...]}, or 404.
+Request orderFigures(const Text& shop);
+// The same for the order with this id (an order of the orders list).
+Request orderPaymentOf(const Text& shop, const Text& orderId);
 
 // Reports
 Request fetchOrdersDesktop(const Text& shop);

@@ -54,6 +54,7 @@ ConfirmDialog::ConfirmDialog(QWidget* window, bool darkMode, const QString& titl
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setToolTip(tr("Close"));
+    m_close = close;
     auto* headerLayout = new QHBoxLayout(headerBar);
     headerLayout->setContentsMargins(18, 14, 8, 14);
     headerLayout->addWidget(title, 1);
@@ -91,7 +92,7 @@ ConfirmDialog::ConfirmDialog(QWidget* window, bool darkMode, const QString& titl
 
     connect(ok, &QPushButton::clicked, this, &ConfirmDialog::confirmed);
     submit::ignoreDoubleClicks(ok);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
 
     m_entrance->setStartValue(0.0);
@@ -105,6 +106,18 @@ ConfirmDialog::ConfirmDialog(QWidget* window, bool darkMode, const QString& titl
         m_box->show();
         update();
     });
+}
+
+void ConfirmDialog::setAnswerRequired(bool required)
+{
+    m_answerRequired = required;
+    m_close->setVisible(!required);
+}
+
+void ConfirmDialog::reject()
+{
+    if (!m_answerRequired)
+        QDialog::reject();
 }
 
 bool ConfirmDialog::isEntering() const

@@ -43,6 +43,11 @@ public:
     // The box is 420 wide unless a body needs more.
     void setBoxWidth(int width);
     bool isEntering() const;
+    // Only the buttons end the dialog: Escape does nothing and the close cross is hidden. For a
+    // question whose Cancel has a consequence that must be chosen, never fallen into.
+    void setAnswerRequired(bool required);
+    // Escape and the cross reject unless an answer is required; Cancel always does.
+    void reject() override;
 
 Q_SIGNALS:
     void confirmed();
@@ -57,6 +62,8 @@ private:
     Entrance m_style;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    QWidget* m_close = nullptr;
+    bool m_answerRequired = false;
     QHBoxLayout* m_buttons = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     QPixmap m_snapshot;

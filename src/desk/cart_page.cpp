@@ -1,5 +1,8 @@
 #include "desk/cart_page.h"
 
+#include "api/answer_readers.h"
+#include "api/api_client.h"
+#include "api/endpoints.h"
 #include "controls/bottom_sheet.h"
 #include "controls/drop_shadow.h"
 #include "controls/icons.h"
@@ -13,6 +16,7 @@
 #include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
+#include "widgets/answer_notice.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 #include "widgets/receipt_dialog.h"
@@ -195,7 +199,31 @@ CartPage::CartPage(AppContext& context, const User& user, QWidget* parent)
     rightStack->addWidget(formBox);
 
     connect(&context.appState, &AppState::changed, this, &CartPage::refreshPanels);
+    connect(&context.appState, &AppState::confirmedCodeDropped, this, &CartPage::releaseCode);
     refreshPanels();
+}
+
+// A code confirmed for a cart that is emptied, or taken off it, pays no order: the server frees
+// it, so that it can pay another.
+void CartPage::releaseCode(const QString& code)
+{
+    const AnswerNotice notReleased = AnswerNotice::longToast(
+        QStringLiteral("The M-Pesa code %1 could not be released: it stays marked used").arg(code), palette::red);
+    AnswerNotices notices{
+        .codes = {{201, AnswerNotice::longToast(
+                            QStringLiteral("The M-Pesa code %1 is free again: it can pay another order").arg(code),
+                            palette::blue)}},
+        .otherCode = notReleased,
+        .unreadable = notReleased,
+        .serverError = notReleased,
+        .otherStatus = notReleased,
+        .noAnswer = notReleased,
+        .change = false};
+    // 402: an order took it after all; 405: the server never held it as confirmed.
+    notices.codes[402] = {};
+    notices.codes[405] = {};
+    context().api.send(endpoints::releaseCode(code, m_user.shop), this,
+                       [this, notices](const Answer& a) { notifyAnswer(this, readCheckedCode(a), notices); });
 }
 
 CartPage::~CartPage() = default;
@@ -276,9 +304,9 @@ void CartPage::showFreshHome()
 void CartPage::payRecordedOrder(const RecordedOrder& order)
 {
     m_payment = new RecordedOrderPayment(context(), m_user, order, this);
-    connect(m_payment, &RecordedOrderPayment::finished, this, [this, order](bool paid) {
-        finishOrder(order.desk, paid ? std::optional<QString>(order.code) : std::nullopt);
-    });
+    // The receipt names the code that paid, which may be another than the one first given.
+    connect(m_payment, &RecordedOrderPayment::finished, this,
+            [this, order](const std::optional<QString>& paidWith) { finishOrder(order.desk, paidWith); });
     m_payment->start();
 }
 

@@ -48,6 +48,7 @@ protected:
 
 private:
     void refreshPanels();
+    void releaseCode(const QString& code);
     void showFreshHome();
     // The recorded order's code is linked to it before the page moves on.
     void payRecordedOrder(const RecordedOrder& order);

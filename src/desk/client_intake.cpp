@@ -13,7 +13,10 @@
 #include "controls/snackbar.h"
 #include "controls/text_field.h"
 #include "controls/toast.h"
+#include "desk/agent_choice_row.h"
 #include "desk/mpesa_code_field.h"
+#include "desk/store_chooser.h"
+#include "models/number_text.h"
 #include "models/optional_text.h"
 #include "utils/app_state.h"
 #include "utils/cart_total.h"
@@ -24,91 +27,25 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QDateTime>
+#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
+#include <utility>
 
 namespace {
 
 // How long the desk waits for the server to answer an order before leaving it to the outbox.
 constexpr int answerPatienceMs = 3000;
-
-// One found agent: a person icon and the name on one line, faded out where too long; the phone
-// below it.
-class AgentChoiceRow : public QWidget
-{
-public:
-    AgentChoiceRow(std::shared_ptr<const AgentMatch> agent, QColor textColour, std::function<void()> chosen,
-                   QWidget* parent)
-        : QWidget(parent), m_agent(std::move(agent)), m_text(textColour), m_chosen(std::move(chosen))
-    {
-        setObjectName(QStringLiteral("agentMatch"));
-        setFixedHeight(52);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(textOrEmpty(m_agent->name));
-    }
-
-    QString name() const { return textOrEmpty(m_agent->name); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            QColor hover = m_text;
-            hover.setAlpha(25);
-            p.fillRect(rect(), hover);
-        }
-        const int iconSize = 24;
-        p.drawPixmap(10, 6, Icons::pixmap(u"person", iconSize, m_text, devicePixelRatioF()));
-        const QRect nameBox(10 + iconSize + 10, 4, width() - iconSize - 30, 22);
-        QFont bold = font();
-        bold.setBold(true);
-        p.setFont(bold);
-        const QString name = textOrEmpty(m_agent->name);
-        if (QFontMetrics(bold).horizontalAdvance(name) > nameBox.width()) {
-            QLinearGradient fade(nameBox.right() - 40, 0, nameBox.right(), 0);
-            QColor clear = m_text;
-            clear.setAlpha(0);
-            fade.setColorAt(0, m_text);
-            fade.setColorAt(1, clear);
-            p.setPen(QPen(QBrush(fade), 1));
-        } else {
-            p.setPen(m_text);
-        }
-        p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, name);
-        p.setFont(font());
-        QColor faint = m_text;
-        faint.setAlpha(170);
-        p.setPen(faint);
-        p.drawText(QRect(nameBox.left(), 26, nameBox.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-                   textOrEmpty(m_agent->phone));
-    }
-
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_chosen)
-            m_chosen();
-    }
-
-private:
-    std::shared_ptr<const AgentMatch> m_agent;
-    QColor m_text;
-    std::function<void()> m_chosen;
-};
 
 } // namespace
 
@@ -133,91 +70,6 @@ QString arrivalTimeText(QTime time)
         .arg(time.minute(), 2, 10, QChar(u'0'))
         .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
-
-// The expandable store chooser: its title, and when opened, one line per store.
-class StoreChooser : public QWidget
-{
-public:
-    StoreChooser(std::function<void(const QString&)> chosen, QWidget* parent)
-        : QWidget(parent), m_header(new QPushButton(this)), m_lines(new QWidget(this)),
-          m_linesLayout(new QVBoxLayout(m_lines)), m_chosen(std::move(chosen))
-    {
-        setObjectName(QStringLiteral("storeChooser"));
-        setAttribute(Qt::WA_StyledBackground);
-        m_header->setObjectName(QStringLiteral("storeChooserTitle"));
-        m_header->setCursor(Qt::PointingHandCursor);
-        m_header->setFlat(true);
-        m_linesLayout->setContentsMargins(8, 0, 8, 8);
-        m_linesLayout->setSpacing(0);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        layout->addWidget(m_header);
-        layout->addWidget(m_lines);
-        m_lines->hide();
-        connect(m_header, &QPushButton::clicked, this, [this] { setExpanded(!m_lines->isVisible()); });
-    }
-
-    void setTitle(const QString& title)
-    {
-        m_title = title;
-        refresh();
-    }
-    void setExpanded(bool expanded)
-    {
-        m_lines->setVisible(expanded);
-        refresh();
-    }
-    bool isExpanded() const { return !m_lines->isHidden(); }
-
-    void setStores(const QStringList& names)
-    {
-        while (QLayoutItem* item = m_linesLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (const QString& name : names) {
-            auto* line = new QPushButton(name, m_lines);
-            line->setObjectName(QStringLiteral("storeLine"));
-            line->setFlat(true);
-            line->setCursor(Qt::PointingHandCursor);
-            line->setStyleSheet(m_lineStyle);
-            connect(line, &QPushButton::clicked, this, [this, name] { m_chosen(name); });
-            m_linesLayout->addWidget(line);
-        }
-    }
-
-    void setColours(const QColor& text, const QColor& box)
-    {
-        m_text = text;
-        setStyleSheet(QStringLiteral("QWidget#storeChooser { background: %1; border-radius: 8px; }").arg(box.name()));
-        m_header->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; text-align: left;"
-                                               " padding: 10px 12px; border: none; font-size: 14px; }")
-                                    .arg(text.name()));
-        m_lineStyle = QStringLiteral("QPushButton { color: %1; text-align: left; padding: 8px 12px; border: none; }"
-                                     "QPushButton:hover { background: rgba(128, 128, 128, 40); }")
-                          .arg(text.name());
-        for (QPushButton* line : m_lines->findChildren<QPushButton*>())
-            line->setStyleSheet(m_lineStyle);
-        refresh();
-    }
-
-private:
-    void refresh()
-    {
-        m_header->setText(m_title);
-        m_header->setIcon(Icons::icon(isExpanded() ? u"expand_less" : u"expand_more", m_text));
-        m_header->setLayoutDirection(Qt::RightToLeft);
-    }
-
-    QPushButton* m_header;
-    QWidget* m_lines;
-    QVBoxLayout* m_linesLayout;
-    std::function<void(const QString&)> m_chosen;
-    QString m_title;
-    QString m_lineStyle;
-    QColor m_text = Qt::white;
-};
 
 ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* parent)
     : QWidget(parent), m_context(context), m_user(user), m_pickedTime(QTime::currentTime()),
@@ -293,18 +145,36 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
     }
     radios->addStretch(1);
     m_question->setObjectName(QStringLiteral("payQuestion"));
+    // With one way offered, it is the one chosen, and shows so.
+    if (!m_redo) {
+        m_after->setChecked(true);
+        m_payMode = PaymentMethod::After;
+    }
 
     QLineEdit* codeEdit = m_codeField->lineEdit();
     codeEdit->setObjectName(QStringLiteral("orderMpesaCodeField"));
     codeEdit->setMaxLength(mpesaCode::length);
     codeEdit->setValidator(new UpperCaseTextFormatter(codeEdit));
     codeEdit->setPlaceholderText(tr("Optional"));
+    connect(codeEdit, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        if (typed.size() == mpesaCode::length)
+            checkCodeAsTyped(m_context, this, textOrEmpty(m_user.shop), typed);
+    });
     m_removeCode->setObjectName(QStringLiteral("removeConfirmedCode"));
     m_removeCode->setToolTip(tr("Remove this code from the order"));
     m_removeCode->setVisible(false);
     m_paidNote->setObjectName(QStringLiteral("confirmedCodeNote"));
     m_paidNote->setWordWrap(true);
     m_paidNote->hide();
+
+    m_cashField = new TextField(QStringLiteral("Cash received (KES)"), QString(), QStringLiteral("payments"), this);
+    QLineEdit* cashEdit = m_cashField->lineEdit();
+    cashEdit->setObjectName(QStringLiteral("orderCashField"));
+    cashEdit->setPlaceholderText(tr("Optional: paid in cash"));
+    auto* cashAmounts = new QDoubleValidator(0.01, 99999999.99, 2, cashEdit);
+    cashAmounts->setNotation(QDoubleValidator::StandardNotation);
+    cashAmounts->setLocale(QLocale::c());
+    cashEdit->setValidator(cashAmounts);
 
     m_complete->setObjectName(QStringLiteral("completeOrderButton"));
     m_complete->setFixedHeight(40);
@@ -327,6 +197,7 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
     layout->addLayout(radios);
     layout->addWidget(m_codeField);
     layout->addWidget(m_paidNote);
+    layout->addWidget(m_cashField);
     layout->addSpacing(6);
     layout->addWidget(m_complete, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -484,6 +355,25 @@ void ClientIntake::showConfirmedCode()
     m_showingConfirmedCode = confirmed.has_value();
     m_removeCode->setVisible(m_showingConfirmedCode);
     m_paidNote->setVisible(m_showingConfirmedCode);
+    m_paidNote->setText(confirmedCodeNote());
+}
+
+QString ClientIntake::confirmedCodeNote() const
+{
+    const QString paid = QStringLiteral("Paid: this code was confirmed for the cart");
+    const std::optional<qint64> amount = m_context.appState.confirmedCodeCents();
+    const std::optional<double> total = m_context.appState.cartTotal();
+    if (!amount || !total)
+        return paid;
+    // The cart may have changed since the code was confirmed: it is checked against the new total.
+    PaymentAnswer figures;
+    figures.totalCents = qint64(std::llround(*total * 100));
+    figures.paidCents = std::min(*amount, *figures.totalCents);
+    figures.dueCents = *figures.totalCents - *figures.paidCents;
+    figures.changeCents = *amount - *figures.paidCents;
+    if (*figures.dueCents == 0 && *figures.changeCents == 0)
+        return paid;
+    return paymentFiguresText(figures);
 }
 
 bool ClientIntake::readCode(std::optional<QString>& code)
@@ -517,8 +407,15 @@ void ClientIntake::completeOrder()
         Toast::show(this, tr("A service in the cart has no valid price: remove it first"), palette::redAccent);
         return;
     }
+    // The order records how it is paid as chosen, never a way nobody picked.
+    if (m_payMode == PaymentMethod::Before) {
+        Toast::show(this, QStringLiteral("Please choose how the order will be paid for."), palette::redAccent);
+        return;
+    }
     std::optional<QString> code;
     if (!readCode(code))
+        return;
+    if (!readCash(m_pendingCash))
         return;
     Toast::show(this, QStringLiteral("Pay After"), palette::white);
     recordOrder(m_context.appState, code);
@@ -535,10 +432,10 @@ void ClientIntake::recordOrder(AppState& appState, const std::optional<QString>&
     order.ref = ref;
     order.shop = textOrEmpty(m_user.shop);
     order.userId = textOrEmpty(m_user.id);
-    order.fields =
-        endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone, appState.cart(),
-                                 m_chosenAgentId, m_chosenStoreName, *total, paymentMethodText(m_payMode), ref)
-            .fields;
+    order.fields = endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone,
+                                            appState.cart(), m_chosenAgentId, m_chosenStoreName, *total,
+                                            paymentMethodText(m_payMode), ref, QDateTime::currentDateTime())
+                       .fields;
     order.mpesaCode = mpesaCode;
     // An order the server could never take is not kept to be sent again and again.
     if (firstAbsentField(order.fields) || !m_user.shop || !m_user.id) {
@@ -611,28 +508,52 @@ void ClientIntake::recorded(AppState& appState, const std::optional<QString>& mp
     // The order is recorded: the cart is done with, whatever becomes of the code. Emptying it
     // discards this form once control returns to the event loop.
     clearTextFields();
-    appState.clearCart();
-    if (mpesaCode)
-        Q_EMIT orderRecorded(RecordedOrder{ref, *mpesaCode, total, desk});
+    appState.clearOrderedCart();
+    const std::optional<double> cash = std::exchange(m_pendingCash, std::nullopt);
+    if (mpesaCode || cash)
+        Q_EMIT orderRecorded(RecordedOrder{ref, mpesaCode, cash, total, desk});
     else
         Q_EMIT orderDone(desk);
 }
 
+bool ClientIntake::readCash(std::optional<double>& cash)
+{
+    const QString typed = m_cashField->lineEdit()->text().trimmed();
+    cash.reset();
+    if (typed.isEmpty())
+        return true;
+    bool ok = false;
+    const double received = QLocale::c().toDouble(typed, &ok);
+    if (!ok || !std::isfinite(received) || received <= 0) {
+        Toast::show(this, QStringLiteral("Type the cash received"), palette::red, Toast::Length::Long);
+        m_cashField->lineEdit()->setFocus();
+        return false;
+    }
+    cash = received;
+    return true;
+}
+
 void ClientIntake::leaveToOutbox()
 {
+    // The cash can be recorded only against an order the server holds.
+    const std::optional<double> cash = std::exchange(m_pendingCash, std::nullopt);
     Toast::show(this,
-                QStringLiteral("The server cannot be reached: the order is saved and will be sent when the "
-                               "server is back"),
+                cash ? QStringLiteral("The server cannot be reached: the order is saved and will be sent when the "
+                                      "server is back; record the cash of %1 on it then")
+                           .arg(formatAmount(decimalText(*cash), kesPrefix))
+                     : QStringLiteral("The server cannot be reached: the order is saved and will be sent when the "
+                                      "server is back"),
                 palette::blue, Toast::Length::Long);
     // The next client is served at once; the order is the outbox's now.
     clearTextFields();
-    m_context.appState.clearCart();
+    m_context.appState.clearOrderedCart();
     Q_EMIT orderQueued();
 }
 
 void ClientIntake::clearTextFields()
 {
     m_phone->clear();
+    m_cashField->clear();
     m_clientPhone.reset();
     m_chosenAgentName.reset();
     m_arrivalTime.reset();
@@ -667,6 +588,7 @@ void ClientIntake::applyTheme()
     if (auto* clear = m_agentField->lineEdit()->findChild<QAction*>(QStringLiteral("agentSearchClear")))
         clear->setIcon(Icons::icon(u"close", textColour));
     m_codeField->setColours(textColour, accent);
+    m_cashField->setColours(textColour, accent);
     m_removeCode->setIcon(Icons::icon(u"close", textColour));
     m_paidNote->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;").arg(accent.name()));
     m_storeChooser->setColours(textColour, dark ? QColor(0x0A, 0x38, 0x44) : QColor(0xEE, 0xEE, 0xEE));

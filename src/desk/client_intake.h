@@ -105,8 +105,14 @@ private:
     // Sets code to the code confirmed for the cart, or to the code field's text when it holds a
     // whole code, or to absent when the field is empty. Otherwise shows "INVALID" and gives false.
     bool readCode(std::optional<QString>& code);
+    // Sets cash to the amount typed as received in cash, or to absent when the field is empty.
+    // Otherwise says so and gives false.
+    bool readCash(std::optional<double>& cash);
     // The code field follows the cart's confirmed code: filled in and read-only while there is one.
     void showConfirmedCode();
+    // What the confirmed code does for the cart as it stands: paid, paid with change to give, or
+    // part paid with the rest due.
+    QString confirmedCodeNote() const;
     void applyTheme();
 
     AppContext& m_context;
@@ -140,5 +146,8 @@ private:
     TextField* m_codeField;
     QAction* m_removeCode;
     QLabel* m_paidNote;
+    TextField* m_cashField = nullptr;
+    // The cash typed at the press, until the order is recorded.
+    std::optional<double> m_pendingCash;
     QPushButton* m_complete;
 };

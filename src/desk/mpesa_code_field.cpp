@@ -75,12 +75,18 @@ QLineEdit* MpesaCodeField::lineEdit() const
 
 void MpesaCodeField::validateCode(const QString& code, AppState& appState)
 {
-    const std::optional<double> total = appState.cartTotal();
+    Q_UNUSED(appState);
+    checkCodeAsTyped(m_context, this, m_shop, code);
+}
+
+void checkCodeAsTyped(AppContext& context, QWidget* screen, const QString& shop, const QString& code)
+{
+    const std::optional<double> total = context.appState.cartTotal();
     // Without a total there is nothing to check the payment against.
     if (!total)
         return;
-    m_context.api.send(endpoints::swalletCodes(code.toUpper(), m_shop, *total), this, [this, total](const Answer& a) {
-        notifyAnswer(this, readCheckedCode(a), codeCheckNotices(*total));
+    context.api.send(endpoints::swalletCodes(code.toUpper(), shop, *total), screen, [screen, total](const Answer& a) {
+        notifyAnswer(screen, readCheckedCode(a), codeCheckNotices(*total));
     });
 }
 

@@ -37,6 +37,11 @@ void setCode(std::optional<QString> code);
 // unreadable answer and no answer show nothing.
 AnswerNotices codeCheckNotices(double total);
 
+// Checks a whole code as it is typed against the cart total (pellarund/swallet_codes.php), which
+// only informs: the notices of codeCheckNotices over screen. The payment sheet's field and the
+// intake's both check this way. Without a cart total nothing is sent.
+void checkCodeAsTyped(AppContext& context, QWidget* screen, const QString& shop, const QString& code);
+
 // The "Trans Code" field of the payment confirmation, on a rounded box. Every change stores the
 // code; the tenth character sends the code to the payments server to be checked, which only
 // informs: "Confirm Payment" runs its own check.

@@ -180,14 +180,17 @@ void PaymentSheet::topIt(AppState& appState, const QString& code)
         .otherStatus = failed,
         .noAnswer = noAnswerNotice(),
         .change = false};
-    Dialogs::sendWithLoading(m_context.api, this, endpoints::stopit(code, m_shop), this,
+    Dialogs::sendWithLoading(m_context.api, this, endpoints::stopit(code, m_shop, endpoints::Amounts::Asked), this,
                              [this, notices, &appState, code](const Answer& a) {
-                                 notifyAnswer(this, readCheckedCode(a), notices, {{201, [this, &appState, code] {
-                                                                                       // The cart keeps its lines; the
-                                                                                       // code is now the cart's, and
-                                                                                       // its order is paid with it.
-                                                                                       appState.setConfirmedCode(code);
-                                                                                       Q_EMIT closeRequested();
-                                                                                   }}});
+                                 const PaymentReply reply = readPaymentReply(a);
+                                 const std::optional<qint64> amount =
+                                     reply.amounts ? reply.amounts->amountCents : std::nullopt;
+                                 notifyAnswer(this, reply.code, notices, {{201, [this, &appState, code, amount] {
+                                                                               // The cart keeps its lines; the code is
+                                                                               // now the cart's, and its order is paid
+                                                                               // with it.
+                                                                               appState.setConfirmedCode(code, amount);
+                                                                               Q_EMIT closeRequested();
+                                                                           }}});
                              });
 }

@@ -6,9 +6,9 @@
 namespace {
 
 constexpr auto kDayFields = std::tuple{
-    json::field(u"day", &DayTakingsRecord::day),
-    json::field(u"takings", &DayTakingsRecord::takings),
-    json::field(u"mpesa", &DayTakingsRecord::mpesa),
+    json::field(u"day", &DayTakingsRecord::day),       json::field(u"takings", &DayTakingsRecord::takings),
+    json::field(u"mpesa", &DayTakingsRecord::mpesa),   json::field(u"cash", &DayTakingsRecord::cash),
+    json::field(u"unpaid", &DayTakingsRecord::unpaid), json::field(u"redo", &DayTakingsRecord::redo),
 };
 
 } // namespace

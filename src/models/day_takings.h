@@ -14,6 +14,10 @@ struct DayTakingsRecord
     std::optional<QString> day;
     std::optional<QString> takings;
     std::optional<QString> mpesa;
+    // From a server that counts what paid each order: the cash kept, what is still due, the redos.
+    std::optional<QString> cash;
+    std::optional<QString> unpaid;
+    std::optional<qint64> redo;
 
     // Reads the object that comes next in the text.
     static std::optional<DayTakingsRecord> fromJson(json::Reader& reader);

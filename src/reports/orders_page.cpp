@@ -231,14 +231,15 @@ void OrdersPage::followPage()
         fetchPage(first);
 }
 
-void OrdersPage::listFailed(const ListAnswer<Order>& list)
+bool OrdersPage::listFailed(const ListAnswer<Order>& list)
 {
     if (!list.tooLarge)
-        return;
+        return false;
     const qint64 megabytes = context().api.settings().maxAnswerBytes / (1024 * 1024);
     showProblem(QStringLiteral("The orders are too many for one answer: the server sent more than %1 MB. "
                                "A server that sends them page by page shows them here.")
                     .arg(megabytes));
+    return true;
 }
 
 void OrdersPage::showProblem(const QString& text)

@@ -71,7 +71,7 @@ public:
 private:
     std::unique_ptr<TableRowSource> makeSource(const Records& records) override;
     void fillTable(std::optional<qint64> total) override;
-    void listFailed(const ListAnswer<Order>& list) override;
+    bool listFailed(const ListAnswer<Order>& list) override;
     void fetchPage(int first);
     // The table moved to a page whose rows are not at hand: ask for them.
     void followPage();

@@ -248,7 +248,9 @@ void SalesOverviewPage::fetchWholeHistory()
         if (list.kind == ListAnswer<Order>::Kind::Records || list.kind == ListAnswer<Order>::Kind::Empty) {
             // The answer is grouped by day once; every month is then looked up from the groups.
             m_takings = DailyTakings(list.records);
-            if (m_paymentsIn == Arrival::Read)
+            if (m_figuresIn)
+                m_takings.setFigures(m_figures);
+            else if (m_paymentsIn == Arrival::Read)
                 m_takings.setPayments(m_payments);
             m_orders = Arrival::Read;
         } else {
@@ -257,6 +259,26 @@ void SalesOverviewPage::fetchWholeHistory()
         m_chartMonth = QDate();
         showTakings();
     });
+    // What paid each order, from the ledger; a server without it gives the verified payments.
+    context().api.send(endpoints::orderFigures(m_user.shop), this, [this](const Answer& answer) {
+        ListAnswer<OrderFigures> list = readList<OrderFigures>(answer, endpoints::keys::figures);
+        if (list.kind != ListAnswer<OrderFigures>::Kind::Records &&
+            list.kind != ListAnswer<OrderFigures>::Kind::Empty) {
+            fetchVerifiedPayments();
+            return;
+        }
+        m_figures = std::move(list.records);
+        m_figuresIn = true;
+        m_takings.setFigures(m_figures);
+        m_paymentsIn = Arrival::Read;
+        m_chartMonth = QDate();
+        showTakings();
+    });
+    showTakings();
+}
+
+void SalesOverviewPage::fetchVerifiedPayments()
+{
     context().api.send(endpoints::fetchVerified(m_user.shop), this, [this](const Answer& answer) {
         ListAnswer<Payment> list = readList<Payment>(answer, endpoints::keys::payments);
         if (list.kind == ListAnswer<Payment>::Kind::Records || list.kind == ListAnswer<Payment>::Kind::Empty) {
@@ -269,7 +291,6 @@ void SalesOverviewPage::fetchWholeHistory()
         m_chartMonth = QDate();
         showTakings();
     });
-    showTakings();
 }
 
 void SalesOverviewPage::showTakings()
@@ -312,14 +333,22 @@ void SalesOverviewPage::showTakings()
     QStringList categories;
     QList<double> cash;
     QList<double> mpesa;
+    QList<double> unpaid;
     QList<double> all;
     for (int i = 0; i < days.size(); ++i) {
         categories.append(QString::number(i + 1));
         cash.append(days[i].cash);
         mpesa.append(days[i].mpesa);
+        unpaid.append(days[i].unpaid);
         all.append(days[i].total());
     }
-    if (m_takings.mpesaKnown())
+    if (m_takings.figuresKnown())
+        m_chart->setBars(
+            categories,
+            {{tr("Cash"), QColor::fromRgba(theme::primary), QColor::fromRgba(theme::selectedColor), cash},
+             {tr("M-Pesa"), QColor::fromRgba(palette::green), QColor::fromRgba(palette::green), mpesa},
+             {tr("Unpaid"), QColor::fromRgba(palette::redAccent), QColor::fromRgba(palette::redAccent), unpaid}});
+    else if (m_takings.mpesaKnown())
         m_chart->setBars(categories,
                          {{tr("Cash"), QColor::fromRgba(theme::primary), QColor::fromRgba(theme::selectedColor), cash},
                           {tr("M-Pesa"), QColor::fromRgba(palette::green), QColor::fromRgba(palette::green), mpesa}});
@@ -342,6 +371,11 @@ QString SalesOverviewPage::takingsToolTip(int day) const
         lines.append(tr("M-Pesa: %1").arg(ksh(takings.mpesa)));
     }
     lines.append(tr("Total: %1").arg(ksh(takings.total())));
+    if (m_takings.figuresKnown()) {
+        lines.append(tr("Unpaid: %1").arg(ksh(takings.unpaid)));
+        if (takings.redo > 0)
+            lines.append(takings.redo == 1 ? tr("1 redo, no charge") : tr("%1 redos, no charge").arg(takings.redo));
+    }
     return lines.join(u'\n');
 }
 

@@ -38,6 +38,8 @@ public:
     // The orders and the verified payments, for the chart of the chosen day's month. Sent once,
     // beside the day's own request; the cards never wait for them.
     void fetchTakings();
+    // The takings' M-Pesa part from the verified payments, from a server without the orders' figures.
+    void fetchVerifiedPayments();
     void createCashSales(const std::optional<QList<std::shared_ptr<const CashSale>>>& sales);
     // What the date picker and the chart's bars hand back; the same day and time as now chosen
     // changes nothing.
@@ -89,6 +91,8 @@ private:
     BarChart* m_chart;
     DailyTakings m_takings;
     QList<std::shared_ptr<const Payment>> m_payments;
+    QList<std::shared_ptr<const OrderFigures>> m_figures;
+    bool m_figuresIn = false;
     // Each of the chart's two answers: not yet in, in, or failed.
     enum class Arrival
     {

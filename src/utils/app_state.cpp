@@ -4,6 +4,7 @@
 #include "utils/cart_total.h"
 
 #include <QUuid>
+#include <utility>
 
 AppState::AppState(QObject* parent) : QObject(parent) {}
 
@@ -48,6 +49,13 @@ void AppState::clearCart()
     notifyListeners();
 }
 
+void AppState::clearOrderedCart()
+{
+    m_confirmedCode.reset();
+    m_confirmedCodeCents.reset();
+    clearCart();
+}
+
 QString AppState::orderRef()
 {
     if (m_orderRef.isEmpty())
@@ -55,16 +63,28 @@ QString AppState::orderRef()
     return m_orderRef;
 }
 
-void AppState::setConfirmedCode(std::optional<QString> code)
+void AppState::setConfirmedCode(std::optional<QString> code, std::optional<qint64> amountCents)
 {
+    if (m_confirmedCode != code)
+        dropConfirmedCode();
     m_confirmedCode = std::move(code);
+    m_confirmedCodeCents = m_confirmedCode ? amountCents : std::nullopt;
     notifyListeners();
 }
 
 void AppState::forgetOrder()
 {
     m_orderRef.clear();
-    m_confirmedCode.reset();
+    if (m_cart.isEmpty())
+        dropConfirmedCode();
+}
+
+void AppState::dropConfirmedCode()
+{
+    const std::optional<QString> dropped = std::exchange(m_confirmedCode, std::nullopt);
+    m_confirmedCodeCents.reset();
+    if (dropped)
+        Q_EMIT confirmedCodeDropped(*dropped);
 }
 
 std::optional<double> AppState::cartTotal() const

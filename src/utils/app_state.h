@@ -48,9 +48,12 @@ public:
     const QList<std::shared_ptr<const Service>>& cart() const { return m_cart; }
     // Also makes the added service the receipt selection.
     void addToCart(std::shared_ptr<const Service> service);
-    // An index outside the cart changes nothing.
+    // An index outside the cart changes nothing. Emptying the cart drops its confirmed code
+    // (confirmedCodeDropped).
     void removeFromCart(qsizetype index);
     void clearCart();
+    // Empties the cart once its order is recorded: the confirmed code went with the order.
+    void clearOrderedCart();
     // The sum of the lines' amount texts read as decimals; 0 for an empty cart. Fails on a line
     // whose amount is absent or not a finite number.
     std::optional<double> cartTotal() const;
@@ -60,9 +63,13 @@ public:
     // and the server records it once.
     QString orderRef();
     // An M-Pesa code confirmed in the payment sheet for this cart: the order made from it is paid
-    // with it. Forgotten when the cart changes. Setting it notifies.
+    // with it. It stays with the cart through changes (the intake checks it again against the new
+    // total) and is dropped when the cart is emptied or the code is removed or replaced, which
+    // reports confirmedCodeDropped() so that the code is released on the server. Setting it
+    // notifies. confirmedCodeCents: what the code paid, when the server said.
     const std::optional<QString>& confirmedCode() const { return m_confirmedCode; }
-    void setConfirmedCode(std::optional<QString> code);
+    std::optional<qint64> confirmedCodeCents() const { return m_confirmedCodeCents; }
+    void setConfirmedCode(std::optional<QString> code, std::optional<qint64> amountCents = std::nullopt);
 
     // Each table page's selected row. A row counts as selected only when its record is the very
     // object held here; an equal record loaded again does not match. Every set notifies.
@@ -102,6 +109,8 @@ Q_SIGNALS:
     void darkModeChanged();
     // The waiting-order count or the server-away flag changed.
     void outboxChanged();
+    // A confirmed code was dropped without an order: it is still marked used on the server.
+    void confirmedCodeDropped(const QString& code);
 
 private:
     bool m_darkMode = false;
@@ -120,7 +129,9 @@ private:
     bool m_serverAway = false;
     QString m_orderRef;
     std::optional<QString> m_confirmedCode;
+    std::optional<qint64> m_confirmedCodeCents;
 
-    // A cart that changed is another order: its reference and its confirmed code go.
+    // A cart that changed is another order: its reference goes. An emptied cart drops its code.
     void forgetOrder();
+    void dropConfirmedCode();
 };

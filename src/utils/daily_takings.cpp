@@ -34,6 +34,16 @@ DailyTakings DailyTakings::fromDays(const QList<std::shared_ptr<const DayTakings
         }
         result.m_takings[*date] += *takings;
         result.m_mpesa[*date] += *mpesa;
+        const std::optional<double> cash = report_format::decimalValue(day->cash);
+        const std::optional<double> unpaid = report_format::decimalValue(day->unpaid);
+        if (cash && unpaid) {
+            DayTakings& figures = result.m_figures[*date];
+            figures.cash += *cash;
+            figures.mpesa += *mpesa;
+            figures.unpaid += *unpaid;
+            figures.redo += int(day->redo.value_or(0));
+            result.m_figuresKnown = true;
+        }
     }
     return result;
 }
@@ -56,6 +66,36 @@ void DailyTakings::setPayments(const QList<std::shared_ptr<const Payment>>& paym
     m_mpesaKnown = true;
 }
 
+void DailyTakings::setFigures(const QList<std::shared_ptr<const OrderFigures>>& figures)
+{
+    m_figures.clear();
+    m_unreadableOrders = 0;
+    for (const std::shared_ptr<const OrderFigures>& order : figures) {
+        const std::optional<QDate> day = dayOf(order->day);
+        const std::optional<double> total = report_format::decimalValue(order->total);
+        const std::optional<double> mpesa = report_format::decimalValue(order->mpesa);
+        const std::optional<double> cash = report_format::decimalValue(order->cash);
+        const std::optional<double> change = report_format::decimalValue(order->change);
+        if (!day || !total || !mpesa || !cash || !change) {
+            ++m_unreadableOrders;
+            continue;
+        }
+        DayTakings& takings = m_figures[*day];
+        if (order->mode == u"Redo") {
+            ++takings.redo;
+            continue;
+        }
+        // What the order kept, never more than it charged: over-payment went back as change.
+        const double kept = std::clamp(*mpesa + *cash - *change, 0.0, std::max(*total, 0.0));
+        const double byMpesa = std::min(*mpesa, kept);
+        takings.mpesa += byMpesa;
+        takings.cash += kept - byMpesa;
+        takings.unpaid += std::max(*total, 0.0) - kept;
+    }
+    m_figuresKnown = true;
+    m_mpesaKnown = true;
+}
+
 QList<DayTakings> DailyTakings::month(QDate day) const
 {
     QList<DayTakings> days;
@@ -63,6 +103,11 @@ QList<DayTakings> DailyTakings::month(QDate day) const
         return days;
     const QDate first(day.year(), day.month(), 1);
     days.reserve(first.daysInMonth());
+    if (m_figuresKnown) {
+        for (QDate d = first; d.month() == first.month(); d = d.addDays(1))
+            days.append(m_figures.value(d));
+        return days;
+    }
     for (QDate d = first; d.month() == first.month(); d = d.addDays(1)) {
         const double takings = m_takings.value(d);
         const double mpesa = std::clamp(m_mpesa.value(d), 0.0, std::max(takings, 0.0));
@@ -74,7 +119,8 @@ QList<DayTakings> DailyTakings::month(QDate day) const
 bool DailyTakings::hasSales(QDate monthDay) const
 {
     const QList<DayTakings> days = month(monthDay);
-    return std::any_of(days.cbegin(), days.cend(), [](const DayTakings& d) { return d.total() != 0; });
+    return std::any_of(days.cbegin(), days.cend(),
+                       [](const DayTakings& d) { return d.total() != 0 || d.unpaid != 0 || d.redo != 0; });
 }
 
 std::optional<QDate> DailyTakings::dayOf(const std::optional<QString>& text)

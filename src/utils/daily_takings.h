@@ -2,6 +2,7 @@
 
 #include "models/day_takings.h"
 #include "models/order.h"
+#include "models/order_figures.h"
 #include "models/payment.h"
 #include "models/sales_group.h"
 
@@ -12,11 +13,16 @@
 #include <memory>
 #include <optional>
 
-// One day's takings: what the orders of the day charged, split by how it was paid.
+// One day's takings: what the orders of the day charged, split by how it was paid. With the
+// orders' own figures (setFigures) cash is the cash the orders kept (received less change), M-Pesa
+// what M-Pesa paid of them (never more than an order's total), and what is still due stands apart,
+// as do the redo orders, which charge nothing.
 struct DayTakings
 {
     double cash = 0;
     double mpesa = 0;
+    double unpaid = 0;
+    int redo = 0;
 
     double total() const { return cash + mpesa; }
     bool operator==(const DayTakings&) const = default;
@@ -44,6 +50,11 @@ public:
     // order (the transaction's own day when the confirmation has none). A transaction whose
     // amount or day cannot be read is left out and shows in unreadablePayments().
     void setPayments(const QList<std::shared_ptr<const Payment>>& payments);
+    // What each order charged and what paid it, from the server's ledger: these then make every
+    // day's figures. An entry whose day or amounts cannot be read is left out and shows in
+    // unreadableOrders().
+    void setFigures(const QList<std::shared_ptr<const OrderFigures>>& figures);
+    bool figuresKnown() const { return m_figuresKnown; }
 
     // One entry per day of the month that holds day, the first of the month first.
     QList<DayTakings> month(QDate day) const;
@@ -60,6 +71,8 @@ public:
 private:
     QHash<QDate, double> m_takings;
     QHash<QDate, double> m_mpesa;
+    QHash<QDate, DayTakings> m_figures;
+    bool m_figuresKnown = false;
     bool m_mpesaKnown = false;
     int m_unreadableOrders = 0;
     int m_unreadablePayments = 0;

@@ -36,8 +36,63 @@ Receipt heading(const ReceiptContext& context, const QString& store, const std::
     return receipt;
 }
 
+QString kes(qint64 cents)
+{
+    return formatAmount(decimalText(double(cents) / 100), kesPrefix);
+}
+
+// A redo repeats a service already paid for: each line and the total say so instead of a price
+// above a total of nothing.
+void markNoCharge(Receipt& receipt)
+{
+    for (Receipt::Line& line : receipt.lines) {
+        line.quantity = line.quantity.section(u' ', 0, 1) + QStringLiteral(" redo");
+        line.total = QStringLiteral("no charge");
+    }
+    receipt.total = formatAmount(decimalText(0), kesPrefix);
+    receipt.payment = {{QStringLiteral("Redo"), QStringLiteral("no charge")}};
+}
+
+void addPaidBy(Receipt& receipt, const PaymentAnswer& paid)
+{
+    const qint64 mpesa = paid.mpesaCents.value_or(0);
+    const qint64 cash = paid.cashCents.value_or(0);
+    if (!paid.codes.isEmpty())
+        receipt.payment.append({QStringLiteral("M-Pesa code"), paid.codes.join(QStringLiteral(", "))});
+    if (mpesa > 0)
+        receipt.payment.append({QStringLiteral("M-Pesa amount"), kes(mpesa)});
+    if (cash > 0)
+        receipt.payment.append({QStringLiteral("Cash received"), kes(cash)});
+    if (paid.changeCents.value_or(0) > 0)
+        receipt.payment.append({QStringLiteral("Change"), kes(*paid.changeCents)});
+}
+
 void addPayment(Receipt& receipt, const QString& payMode, const ReceiptContext& context)
 {
+    if (payMode == u"Redo" || (context.payment && context.payment->state == u"no_charge")) {
+        markNoCharge(receipt);
+        return;
+    }
+    if (const std::optional<PaymentAnswer>& paid = context.payment) {
+        const qint64 mpesa = paid->mpesaCents.value_or(0);
+        const qint64 cash = paid->cashCents.value_or(0);
+        if (paid->state == u"paid") {
+            const QString how = mpesa > 0 && cash > 0 ? QStringLiteral("M-Pesa and cash")
+                                : mpesa > 0           ? QStringLiteral("M-Pesa")
+                                                      : QStringLiteral("Cash");
+            receipt.payment.append({QStringLiteral("Paid"), how});
+            addPaidBy(receipt, *paid);
+            return;
+        }
+        if (paid->state == u"partly_paid") {
+            receipt.payment.append({QStringLiteral("Partly paid"), kes(paid->paidCents.value_or(0))});
+            addPaidBy(receipt, *paid);
+            receipt.payment.append({QStringLiteral("Still due"), kes(paid->dueCents.value_or(0))});
+            return;
+        }
+        receipt.payment.append({QStringLiteral("Not paid"), kes(paid->dueCents.value_or(0)) + QStringLiteral(" due")});
+        return;
+    }
     if (context.mpesaCode) {
         receipt.payment.append({QStringLiteral("Payment"), QStringLiteral("M-Pesa")});
         receipt.payment.append({QStringLiteral("M-Pesa code"), *context.mpesaCode});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/order.h"
+#include "models/payment_answer.h"
 #include "models/service.h"
 
 #include <QDateTime>
@@ -49,7 +50,8 @@ struct Receipt
     QList<Line> lines;
     // "KES 1,750.0"
     QString total;
-    // Payment mode, and the M-Pesa code when one was verified.
+    // How the order was paid: by M-Pesa (codes, amount), in cash (received, change), partly (paid,
+    // still due), not paid, or a redo at no charge.
     QList<Field> payment;
     QString footer;
 
@@ -64,6 +66,10 @@ struct ReceiptContext
     QString company;
     // An M-Pesa code verified for the order.
     std::optional<QString> mpesaCode;
+    // What paid the order, as the server holds it (pellarund/order_payment.php): the receipt then
+    // says whether it was paid, how, and what is still due. Without it (a server that predates
+    // it, or did not answer), the pay mode and the verified code.
+    std::optional<PaymentAnswer> payment;
     QString footer = defaultReceiptFooter.toString();
 };
 

@@ -14,6 +14,11 @@ ListPage::ListPage(AppContext& context, const User& user, const Options& options
       m_column(new QVBoxLayout(this)), m_bar(options.backTitle.has_value())
 {
     setObjectName(options.objectName);
+    connect(m_area, &TableArea::retryRequested, this, [this] {
+        m_fetchPending = true;
+        showRows(false);
+        refetch();
+    });
     m_table->setExportName(options.exportName);
     QVBoxLayout* layout = m_column;
     if (!options.backTitle) {
@@ -42,6 +47,11 @@ void ListPage::showEvent(QShowEvent* event)
 void ListPage::showNote(QWidget* note)
 {
     m_column->insertWidget(m_bar ? 1 : 0, note);
+}
+
+void ListPage::showFailure(bool unreachable)
+{
+    m_area->showFailure(unreachable ? TableArea::Failure::Unreachable : TableArea::Failure::Unreadable);
 }
 
 void ListPage::showRows(bool hasRows)

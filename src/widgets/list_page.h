@@ -51,6 +51,9 @@ public:
 protected:
     // Busy, empty or the table, as the list and the loading flag say.
     void showRows(bool hasRows);
+    // No list came: "The server cannot be reached" (no answer) or that the answer could not be
+    // read, with Retry, which fetches again.
+    void showFailure(bool unreachable);
     // Shows note between the bar (if any) and the table.
     void showNote(QWidget* note);
     // Fetches the list again; the rows shown stay until the answer.
@@ -85,8 +88,8 @@ protected:
     // Puts the records just read into the table; total is the whole list's count when the answer
     // was one page of it.
     virtual void fillTable(std::optional<qint64> /*total*/) { table()->setSource(makeSource(m_records)); }
-    // An unusable or failed answer; what shows stays.
-    virtual void listFailed(const ListAnswer<Record>& /*list*/) {}
+    // An unusable or failed answer; what shows stays. True when the page has said why itself.
+    virtual bool listFailed(const ListAnswer<Record>& /*list*/) { return false; }
 
     // Call at the end of the derived constructor, once makeSource can run.
     void fetchRecords(const Request& request, QStringView key)
@@ -114,7 +117,11 @@ protected:
                 break;
             case ListAnswer<Record>::Kind::Unusable:
             case ListAnswer<Record>::Kind::Failed:
-                listFailed(list);
+                // The rows shown stay; without any, the page says why instead of spinning on, unless
+                // the page has words of its own for this failure.
+                m_fetchPending = false;
+                if (!listFailed(list) && m_records.isEmpty())
+                    showFailure(list.kind == ListAnswer<Record>::Kind::Failed);
                 return;
             }
             showRows(!m_records.isEmpty());

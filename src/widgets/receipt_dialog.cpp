@@ -152,9 +152,36 @@ ReceiptContext ReceiptDialog::receiptContext(const AppContext& context, const Us
 ReceiptDialog* ReceiptDialog::showOrder(AppContext& context, QWidget* screen, const User& user, const Order& order)
 {
     auto* dialog = new ReceiptDialog(context, screen->window(), QStringLiteral("Receipt"));
-    dialog->setReceipt(orderReceipt(order, receiptContext(context, user)));
+    const ReceiptContext receipt = receiptContext(context, user);
+    dialog->setReceipt(orderReceipt(order, receipt));
+    // Then how it was paid, as the server holds it.
+    if (order.id) {
+        dialog->fetchPayment(endpoints::orderPaymentOf(user.shop, order.id),
+                             [dialog, order, receipt](const std::optional<PaymentAnswer>& payment) {
+                                 if (!payment)
+                                     return;
+                                 ReceiptContext paid = receipt;
+                                 paid.payment = payment;
+                                 dialog->setReceipt(orderReceipt(order, paid));
+                             });
+    }
     dialog->open();
     return dialog;
+}
+
+void ReceiptDialog::fetchPayment(const Request& request,
+                                 const std::function<void(const std::optional<PaymentAnswer>&)>& then)
+{
+    m_context.api.send(request, this, [then](const Answer& answer) {
+        const PaymentReply reply = readPaymentReply(answer);
+        // A server that predates the request, or does not know the order: the receipt says what the
+        // desk knows.
+        if (reply.code.kind == CodeAnswer::Kind::Code && reply.code.code == 201 && reply.amounts &&
+            reply.amounts->state)
+            then(reply.amounts);
+        else
+            then(std::nullopt);
+    });
 }
 
 ReceiptDialog* ReceiptDialog::showDeskOrder(AppContext& context, QWidget* screen, const User& user, DeskOrder order,
@@ -164,7 +191,13 @@ ReceiptDialog* ReceiptDialog::showDeskOrder(AppContext& context, QWidget* screen
     ReceiptContext receipt = receiptContext(context, user);
     receipt.mpesaCode = mpesaCode;
     dialog->setNote(QStringLiteral("Fetching the order number…"));
-    dialog->lookUpOrderNumber(user, std::move(order), std::move(receipt));
+    const QString ref = order.ref;
+    dialog->fetchPayment(endpoints::orderPayment(user.shop, ref),
+                         [dialog, user, order = std::move(order),
+                          receipt = std::move(receipt)](const std::optional<PaymentAnswer>& payment) mutable {
+                             receipt.payment = payment;
+                             dialog->lookUpOrderNumber(user, std::move(order), std::move(receipt));
+                         });
     dialog->open();
     return dialog;
 }

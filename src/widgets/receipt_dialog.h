@@ -1,10 +1,12 @@
 #pragma once
 
+#include "api/wire.h"
 #include "controls/confirm_dialog.h"
 #include "models/user.h"
 #include "utils/receipt.h"
 #include "widgets/app_context.h"
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -45,6 +47,8 @@ public:
     void saveReceipt();
 
 private:
+    // Asks the server what paid the order; then gets the figures, or nothing.
+    void fetchPayment(const Request& request, const std::function<void(const std::optional<PaymentAnswer>&)>& then);
     void lookUpOrderNumber(const User& user, DeskOrder order, ReceiptContext receiptContext);
 
     AppContext& m_context;

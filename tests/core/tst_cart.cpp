@@ -51,6 +51,7 @@ private Q_SLOTS:
     void receiptSelectionFollowsTheCart();
     void orderFollowsTheCart_data();
     void orderFollowsTheCart();
+    void orderedCartKeepsItsCode();
     void selectionIsByIdentity();
 };
 
@@ -223,36 +224,68 @@ void TestCart::receiptSelectionFollowsTheCart()
     QVERIFY(state.cart().isEmpty());
 }
 
-// The order's reference and its confirmed code belong to the cart as it stands: they stay while it
-// stays, and go with any change of it.
+// The order's reference belongs to the cart as it stands: it stays while it stays, and goes with
+// any change of it. The confirmed code stays with the cart through changes, and goes, reported
+// as dropped so that it is released, only when the cart is emptied.
 void TestCart::orderFollowsTheCart_data()
 {
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<bool>("sameOrder");
-    QTest::newRow("nothing") << Operation([](AppState&) {}) << true;
-    QTest::newRow("a selection") << Operation([](AppState& s) { s.setSelectedAgent(nullptr); }) << true;
-    QTest::newRow("remove outside") << Operation([](AppState& s) { s.removeFromCart(5); }) << true;
-    QTest::newRow("addToCart") << Operation([](AppState& s) { s.addToCart(service(u"9"_s, u"10"_s)); }) << false;
-    QTest::newRow("removeFromCart") << Operation([](AppState& s) { s.removeFromCart(0); }) << false;
-    QTest::newRow("clearCart") << Operation([](AppState& s) { s.clearCart(); }) << false;
+    QTest::addColumn<bool>("codeKept");
+    QTest::newRow("nothing") << Operation([](AppState&) {}) << true << true;
+    QTest::newRow("a selection") << Operation([](AppState& s) { s.setSelectedAgent(nullptr); }) << true << true;
+    QTest::newRow("remove outside") << Operation([](AppState& s) { s.removeFromCart(5); }) << true << true;
+    QTest::newRow("addToCart") << Operation([](AppState& s) { s.addToCart(service(u"9"_s, u"10"_s)); }) << false
+                               << true;
+    QTest::newRow("removeFromCart") << Operation([](AppState& s) { s.removeFromCart(0); }) << false << true;
+    QTest::newRow("removing every line") << Operation([](AppState& s) {
+        s.removeFromCart(1);
+        s.removeFromCart(0);
+    }) << false << false;
+    QTest::newRow("clearCart") << Operation([](AppState& s) { s.clearCart(); }) << false << false;
 }
 
 void TestCart::orderFollowsTheCart()
 {
     QFETCH(Operation, operation);
     QFETCH(bool, sameOrder);
+    QFETCH(bool, codeKept);
     AppState state;
     fill(state, {u"100"_s, u"200"_s});
     const QString ref = state.orderRef();
     QCOMPARE(QUuid::fromString(ref).toString(QUuid::WithoutBraces), ref);
     QCOMPARE(state.orderRef(), ref);
     QSignalSpy changed(&state, &AppState::changed);
+    QSignalSpy dropped(&state, &AppState::confirmedCodeDropped);
     state.setConfirmedCode(u"QWE123RTY9"_s);
     QCOMPARE(changed.size(), 1);
 
     operation(state);
     QCOMPARE(state.orderRef() == ref, sameOrder);
-    QCOMPARE(state.confirmedCode(), sameOrder ? std::optional<QString>(u"QWE123RTY9"_s) : std::nullopt);
+    QCOMPARE(state.confirmedCode(), codeKept ? std::optional<QString>(u"QWE123RTY9"_s) : std::nullopt);
+    QCOMPARE(dropped.size(), codeKept ? 0 : 1);
+    if (!codeKept)
+        QCOMPARE(dropped.first().first().toString(), u"QWE123RTY9"_s);
+}
+
+// A cart emptied because its order was recorded takes its code with the order: nothing is dropped.
+void TestCart::orderedCartKeepsItsCode()
+{
+    AppState state;
+    fill(state, {u"100"_s});
+    QSignalSpy dropped(&state, &AppState::confirmedCodeDropped);
+    state.setConfirmedCode(u"QWE123RTY9"_s, 10000);
+    QCOMPARE(state.confirmedCodeCents(), 10000);
+    state.clearOrderedCart();
+    QVERIFY(state.cart().isEmpty());
+    QVERIFY(!state.confirmedCode());
+    QCOMPARE(dropped.size(), 0);
+    // A code replaced by another is dropped.
+    fill(state, {u"100"_s});
+    state.setConfirmedCode(u"QWE123RTY8"_s);
+    state.setConfirmedCode(u"QWE123RTY7"_s);
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped.first().first().toString(), u"QWE123RTY8"_s);
 }
 
 void TestCart::selectionIsByIdentity()

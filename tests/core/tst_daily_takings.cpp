@@ -89,6 +89,7 @@ private Q_SLOTS:
     void month_data();
     void month();
     void monthLength();
+    void figuresOfEachKindOfOrder();
     void dayOf_data();
     void dayOf();
     void commissionsLargestFirst();
@@ -152,6 +153,56 @@ void TestDailyTakings::month()
     QCOMPARE(takings.unreadablePayments(), unreadablePayments);
     QVERIFY(takings.hasSales(QDate(2024, 3, 1)));
     QVERIFY(!takings.hasSales(QDate(2024, 5, 1)));
+}
+
+// With the orders' own figures a day counts the cash the orders kept and what M-Pesa paid of
+// them, never an over-payment (change went back) nor a payment that paid no order; what is still
+// due, and the redos, stand apart.
+void TestDailyTakings::figuresOfEachKindOfOrder()
+{
+    struct Row
+    {
+        const char* day;
+        const char* total;
+        const char* mpesa;
+        const char* cash;
+        const char* change;
+        const char* mode;
+    };
+    const QList<Row> rows{
+        {"2024-06-11", "1500", "1500", "0", "0", "After"},    // M-Pesa, exact
+        {"2024-06-11", "3300", "5000", "0", "1700", "After"}, // M-Pesa over the total: change given
+        {"2024-06-11", "1200", "0", "2000", "800", "After"},  // cash with change
+        {"2024-06-11", "2800", "1500", "1300", "0", "After"}, // split
+        {"2024-06-11", "2800", "1500", "0", "0", "After"},    // partly paid
+        {"2024-06-11", "800", "0", "0", "0", "After"},        // not paid
+        {"2024-06-11", "0", "0", "0", "0", "Redo"},           // redo
+        {"2024-06-12", "500", "0", "500", "0", "Before"},     {"2024-06-12", "x", "0", "0", "0", "After"}, // unreadable
+    };
+    QList<std::shared_ptr<const OrderFigures>> figures;
+    for (const Row& row : rows) {
+        OrderFigures order;
+        order.day = text(row.day);
+        order.total = text(row.total);
+        order.mpesa = text(row.mpesa);
+        order.cash = text(row.cash);
+        order.change = text(row.change);
+        order.mode = text(row.mode);
+        figures.append(std::make_shared<const OrderFigures>(order));
+    }
+    // The orders answer alone would count the unpaid order as takings.
+    DailyTakings takings(orders({{"2024-06-11 10:00:00", "800", "After"}}));
+    takings.setPayments({});
+    takings.setFigures(figures);
+    QVERIFY(takings.figuresKnown());
+    QCOMPARE(takings.unreadableOrders(), 1);
+    const QList<DayTakings> june = takings.month(QDate(2024, 6, 1));
+    QCOMPARE(june.at(10), (DayTakings{1200 + 1300, 1500 + 3300 + 1500 + 1500, 1300 + 800, 1}));
+    QCOMPARE(june.at(10).total(), 10300.0);
+    QCOMPARE(june.at(11), (DayTakings{500, 0, 0, 0}));
+    QCOMPARE(june.at(12), (DayTakings{}));
+    QVERIFY(takings.hasSales(QDate(2024, 6, 30)));
+    QVERIFY(!takings.hasSales(QDate(2024, 7, 1)));
 }
 
 void TestDailyTakings::monthLength()

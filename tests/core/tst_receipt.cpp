@@ -37,6 +37,8 @@ private Q_SLOTS:
     void maskedPhone_data();
     void maskedPhone();
     void orderReceiptLines();
+    void paymentStates_data();
+    void paymentStates();
     void unreadableTotal_data();
     void unreadableTotal();
     void deskReceiptGroupsRepeats();
@@ -97,6 +99,65 @@ void TestReceipt::orderReceiptLines()
     const QStringList lines = orderReceipt(order(knownOrder), context).receipt->textLines();
     QCOMPARE(lines.mid(10),
              QStringList({"Total KES 2,750.0", "Payment M-Pesa", "M-Pesa code TJK4M7QW2P", "Karibu tena"}));
+}
+
+// A receipt says how the order was paid, from what the server holds: by M-Pesa, in cash with the
+// change, partly with what is still due, not at all; a redo says it charges nothing.
+void TestReceipt::paymentStates_data()
+{
+    QTest::addColumn<QByteArray>("figures");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("M-Pesa") << QByteArray(R"({"code":201,"state":"paid","total":"2750","paid":"2750","due":"0",
+        "change":"0","mpesa":"2750","cash":"0","codes":["TJK4M7QW2P"]})")
+                            << "After"
+                            << QStringList{"Total KES 2,750.0", "Paid M-Pesa", "M-Pesa code TJK4M7QW2P",
+                                           "M-Pesa amount KES 2,750.0"};
+    QTest::newRow("cash with change") << QByteArray(R"({"code":201,"state":"paid","total":"2750","paid":"2750",
+        "due":"0","change":"250","mpesa":"0","cash":"3000","codes":[]})")
+                                      << "After"
+                                      << QStringList{"Total KES 2,750.0", "Paid Cash", "Cash received KES 3,000.0",
+                                                     "Change KES 250.0"};
+    QTest::newRow("split") << QByteArray(R"({"code":201,"state":"paid","total":"2750","paid":"2750","due":"0",
+        "change":"0","mpesa":"1500","cash":"1250","codes":["TWB1000002"]})")
+                           << "After"
+                           << QStringList{"Total KES 2,750.0", "Paid M-Pesa and cash", "M-Pesa code TWB1000002",
+                                          "M-Pesa amount KES 1,500.0", "Cash received KES 1,250.0"};
+    QTest::newRow("partly paid") << QByteArray(R"({"code":201,"state":"partly_paid","total":"2750","paid":"1500",
+        "due":"1250","change":"0","mpesa":"1500","cash":"0","codes":["TWB1000001"]})")
+                                 << "After"
+                                 << QStringList{"Total KES 2,750.0", "Partly paid KES 1,500.0",
+                                                "M-Pesa code TWB1000001", "M-Pesa amount KES 1,500.0",
+                                                "Still due KES 1,250.0"};
+    QTest::newRow("not paid") << QByteArray(R"({"code":201,"state":"unpaid","total":"2750","paid":"0","due":"2750",
+        "change":"0","mpesa":"0","cash":"0","codes":[]})")
+                              << "After" << QStringList{"Total KES 2,750.0", "Not paid KES 2,750.0 due"};
+    QTest::newRow("redo") << QByteArray(R"({"code":201,"state":"no_charge","total":"0","paid":"0","due":"0",
+        "change":"0","mpesa":"0","cash":"0","codes":[]})")
+                          << "Redo" << QStringList{"Total KES 0.0", "Redo no charge"};
+    QTest::newRow("redo, server without figures")
+        << QByteArray() << "Redo" << QStringList{"Total KES 0.0", "Redo no charge"};
+}
+
+void TestReceipt::paymentStates()
+{
+    QFETCH(QByteArray, figures);
+    QFETCH(QString, mode);
+    QFETCH(QStringList, lines);
+    QByteArray json = knownOrder;
+    json.replace(R"("mode":"After")", R"("mode":")" + mode.toUtf8() + '"');
+    ReceiptContext context;
+    if (!figures.isEmpty()) {
+        context.payment = PaymentAnswer::fromJson(figures);
+        QVERIFY(context.payment);
+    }
+    const QStringList all = orderReceipt(order(json), context).receipt->textLines();
+    const qsizetype total = all.indexOf(all.filter(QStringLiteral("Total ")).value(0));
+    QCOMPARE(all.mid(total, lines.size()), lines);
+    if (mode == u"Redo") {
+        QCOMPARE(all.at(all.indexOf(QStringLiteral("Haircut")) + 1), QStringLiteral("2 \u00d7 redo no charge"));
+        QVERIFY(!all.join(u'|').contains(QStringLiteral("750.0")));
+    }
 }
 
 void TestReceipt::unreadableTotal_data()

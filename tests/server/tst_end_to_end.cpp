@@ -5,8 +5,10 @@
 #include "admin/view_photo.h"
 #include "api/endpoints.h"
 #include "app_harness.h"
+#include "controls/bar_chart.h"
 #include "controls/bottom_sheet.h"
 #include "controls/clock_time_picker.h"
+#include "controls/confirm_dialog.h"
 #include "controls/lazy_grid.h"
 #include "controls/network_image.h"
 #include "controls/toast.h"
@@ -15,15 +17,20 @@
 #include "desk/catalogue_page.h"
 #include "desk/client_intake.h"
 #include "end_to_end_support.h"
+#include "models/number_text.h"
+#include "models/order_figures.h"
 #include "reports/orders_page.h"
 #include "reports/queue_page.h"
+#include "reports/sales_overview_page.h"
 #include "scripted_file_chooser.h"
 #include "server_fixture.h"
 #include "shell/cart_button.h"
 #include "shell/home_page.h"
 #include "tallowick_server.h"
 #include "ui_test_support.h"
+#include "utils/daily_takings.h"
 #include "widgets/navigator.h"
+#include "widgets/receipt_dialog.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -33,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
@@ -161,6 +169,7 @@ private Q_SLOTS:
     void orderFromSignInToTheQueue();
     void serviceFromAddToNewPhoto();
     void passwordChangedAtAnotherDesk();
+    void aDayOfPaymentsAtTheDesk();
 
 private:
     std::unique_ptr<ServerFixture> m_fixture;
@@ -232,6 +241,8 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     QTest::mouseClick(agentMatch(form, u"Wanjiru Kamau"_s), Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(agentField->text(), u"Wanjiru Kamau"_s);
 
+    // The owner is offered "After" and "Redo": the order records the one chosen.
+    QTest::mouseClick(child<QRadioButton>(form, u"payAfterRadio"_s), Qt::LeftButton);
     // The recorded order empties the cart and opens a fresh home page.
     QTest::mouseClick(child<QPushButton>(form, u"completeOrderButton"_s), Qt::LeftButton);
     QTRY_COMPARE(toastText(&app), u"Success"_s);
@@ -362,6 +373,150 @@ void TestEndToEnd::serviceFromAddToNewPhoto()
     card = serviceCard(catalogue, name);
     QVERIFY(card->photo()->address() != firstAddress);
     QCOMPARE(shownColour(card->photo()), QColor(30, 90, 200));
+}
+
+// A day at the desk through the real window: an order paid by M-Pesa, one left unpaid, one paid
+// part by code and the rest in cash, one paid in cash with change. Each receipt says how it was
+// paid, and the day's takings in the sales overview are the ledger's: cash the orders kept,
+// M-Pesa as far as it paid them, the unpaid apart.
+void TestEndToEnd::aDayOfPaymentsAtTheDesk()
+{
+    AppHarness harness(m_fixture->server->baseUrl());
+    harness.settings.requestTimeoutS = 30;
+    MainWindow& app = harness.start();
+    HomePage* home = signInAsOwner(harness);
+    QVERIFY(home);
+    const QString shop = home->user().shop.value_or(QString());
+    static int paidCodes = 0;
+    // The provider confirms a payment to the demo till, as M-Pesa does: East Africa Time.
+    const auto providerPays = [this](const QString& amount) {
+        const QString code = u"QED%1"_s.arg(++paidCodes, 7, 10, QLatin1Char('0'));
+        const QJsonObject payment{
+            {u"TransactionType"_s, u"Buy Goods"_s},
+            {u"TransID"_s, code},
+            {u"TransTime"_s, QDateTime::currentDateTimeUtc().toOffsetFromUtc(3 * 3600).toString(u"yyyyMMddHHmmss"_s)},
+            {u"TransAmount"_s, amount},
+            {u"BusinessShortCode"_s, u"174379"_s},
+            {u"MSISDN"_s, u"254722000111"_s},
+            {u"FirstName"_s, u"AMINA"_s}};
+        return m_fixture->confirmPayment(payment).status == 200 ? code : QString();
+    };
+    struct Taken
+    {
+        QString phone;
+        QStringList receipt;
+    };
+    // One order from the catalogue: the intake filled as the desk does, "After" chosen, a code or
+    // cash given; what is left due is taken in the dialog that follows. The receipt, closed after.
+    const auto takeOrder = [&](const QString& service, const QString& phone, int minute, const QString& code,
+                               const QString& cash, const QString& restInCash) -> std::optional<Taken> {
+        auto* current = qobject_cast<HomePage*>(harness.top());
+        auto* catalogue = current ? current->findChild<CataloguePage*>() : nullptr;
+        if (!catalogue || !QTest::qWaitFor([&] { return serviceCard(catalogue, service) != nullptr; }, 10000))
+            return std::nullopt;
+        QTest::mouseClick(child<QPushButton>(serviceCard(catalogue, service), u"addToCartButton"_s), Qt::LeftButton);
+        QTest::mouseClick(child<CartButton>(current, u"cartButton"_s), Qt::LeftButton);
+        auto* cart = endtoend::waitForTop<CartPage>(harness, u"myCart"_s);
+        if (!cart || !QTest::qWaitFor([cart] { return cart->form() != nullptr; }, 5000))
+            return std::nullopt;
+        ClientIntake* form = cart->form();
+        QTest::keyClicks(child<QLineEdit>(form, u"clientPhoneField"_s), phone.mid(4));
+        form->setArrivalTime(QTime(16, minute));
+        QTest::mouseClick(child<QPushButton>(form, u"storeChooserTitle"_s), Qt::LeftButton);
+        if (!QTest::qWaitFor([form] { return storeLine(form, u"Amani Westlands"_s) != nullptr; }, 5000))
+            return std::nullopt;
+        QTest::mouseClick(storeLine(form, u"Amani Westlands"_s), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(form, u"agentSearchField"_s), u"wanj"_s);
+        if (!QTest::qWaitFor([form] { return agentMatch(form, u"Wanjiru Kamau"_s) != nullptr; }, 5000))
+            return std::nullopt;
+        QTest::mouseClick(agentMatch(form, u"Wanjiru Kamau"_s), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseClick(child<QRadioButton>(form, u"payAfterRadio"_s), Qt::LeftButton);
+        if (!code.isEmpty())
+            QTest::keyClicks(child<QLineEdit>(form, u"orderMpesaCodeField"_s), code);
+        if (!cash.isEmpty())
+            QTest::keyClicks(child<QLineEdit>(form, u"orderCashField"_s), cash);
+        QTest::mouseClick(child<QPushButton>(form, u"completeOrderButton"_s), Qt::LeftButton);
+        if (!restInCash.isEmpty()) {
+            ConfirmDialog* due = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return (due = app.findChild<ConfirmDialog*>(u"paymentRefusedDialog"_s)) && !due->isEntering();
+                    },
+                    10000))
+                return std::nullopt;
+            QTest::keyClicks(child<QLineEdit>(due, u"cashReceivedField"_s), restInCash);
+            QTest::mouseClick(child<QPushButton>(due, u"paidInCashButton"_s), Qt::LeftButton);
+        }
+        ReceiptDialog* receipt = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    receipt = app.findChild<ReceiptDialog*>(u"receiptDialog"_s);
+                    return receipt && receipt->receipt() && receipt->note().isEmpty();
+                },
+                10000))
+            return std::nullopt;
+        Taken taken{phone, receipt->receipt()->textLines()};
+        receipt->reject();
+        (void)QTest::qWaitFor([&] { return !app.findChild<ReceiptDialog*>(u"receiptDialog"_s); }, 5000);
+        return taken;
+    };
+
+    const QString paidByCode = providerPays(u"800.00"_s);
+    const QString partCode = providerPays(u"1,500.00"_s);
+    QVERIFY(!paidByCode.isEmpty() && !partCode.isEmpty());
+    const auto mpesa = takeOrder(u"Haircut"_s, u"+254711200001"_s, 1, paidByCode, {}, {});
+    QVERIFY(mpesa);
+    const auto unpaid = takeOrder(u"Manicure"_s, u"+254711200002"_s, 2, {}, {}, {});
+    QVERIFY(unpaid);
+    const auto split = takeOrder(u"Braiding"_s, u"+254711200003"_s, 3, partCode, {}, u"1000"_s);
+    QVERIFY(split);
+    const auto cash = takeOrder(u"Haircut"_s, u"+254711200004"_s, 4, {}, u"1000"_s, {});
+    QVERIFY(cash);
+    const auto after = [](const QStringList& lines) {
+        const qsizetype total = lines.indexOf(lines.filter(u"Total "_s).value(0));
+        return lines.mid(total, lines.size() - total - 1);
+    };
+    QCOMPARE(after(mpesa->receipt), (QStringList{u"Total KES 800.0"_s, u"Paid M-Pesa"_s, u"M-Pesa code "_s + paidByCode,
+                                                 u"M-Pesa amount KES 800.0"_s}));
+    QCOMPARE(after(unpaid->receipt), (QStringList{u"Total KES 1,000.0"_s, u"Not paid KES 1,000.0 due"_s}));
+    QCOMPARE(after(split->receipt),
+             (QStringList{u"Total KES 2,500.0"_s, u"Paid M-Pesa and cash"_s, u"M-Pesa code "_s + partCode,
+                          u"M-Pesa amount KES 1,500.0"_s, u"Cash received KES 1,000.0"_s}));
+    QCOMPARE(after(cash->receipt), (QStringList{u"Total KES 800.0"_s, u"Paid Cash"_s, u"Cash received KES 1,000.0"_s,
+                                                u"Change KES 200.0"_s}));
+
+    // The ledger's figures of the day's four orders, and the day as the sales overview draws it.
+    const auto orders =
+        readList<Order>(m_fixture->callFor(shop, endpoints::fetchOrdersDesktop(shop)), endpoints::keys::orders);
+    QStringList mine;
+    for (const auto& order : orders.records)
+        if (order->phone && order->phone->startsWith(u"+2547112000"_s))
+            mine << order->id.value_or(QString());
+    QCOMPARE(mine.size(), 4);
+    const auto figures =
+        readList<OrderFigures>(m_fixture->callFor(shop, endpoints::orderFigures(shop)), endpoints::keys::figures);
+    QList<std::shared_ptr<const OrderFigures>> ours;
+    for (const auto& figure : figures.records)
+        if (mine.contains(figure->id.value_or(QString())))
+            ours << figure;
+    DailyTakings day;
+    day.setFigures(ours);
+    const QDate today = QDate::currentDate();
+    const DayTakings takings = day.month(today).at(today.day() - 1);
+    QCOMPARE(takings, (DayTakings{1000 + 800, 800 + 1500, 1000, 0}));
+
+    DailyTakings whole;
+    whole.setFigures(figures.records);
+    const DayTakings shopDay = whole.month(today).at(today.day() - 1);
+    endtoend::openFromMenu(qobject_cast<HomePage*>(harness.top()), u"Sales Overview"_s);
+    auto* overview = endtoend::waitForTop<SalesOverviewPage>(harness, u"salesOverview"_s);
+    QVERIFY(overview);
+    QTRY_COMPARE(overview->takingsChart()->state(), BarChart::State::Bars);
+    const QString tip = overview->takingsChart()->toolTip(today.day() - 1);
+    const auto ksh = [](double value) { return formatAmount(decimalText(value), kshPrefix); };
+    QVERIFY2(tip.contains(u"Cash: "_s + ksh(shopDay.cash)), qPrintable(tip));
+    QVERIFY2(tip.contains(u"M-Pesa: "_s + ksh(shopDay.mpesa)), qPrintable(tip));
+    QVERIFY2(tip.contains(u"Unpaid: "_s + ksh(shopDay.unpaid)), qPrintable(tip));
 }
 
 QTEST_MAIN(TestEndToEnd)

@@ -722,14 +722,17 @@ private Q_SLOTS:
         QCOMPARE(verified[0]->details[0].amount.value_or(0) + verified[1]->details[0].amount.value_or(0), 2200);
         QCOMPARE(call(fetchVerified(m_shopB)).body, u"404"_s);
 
+        // The provider does not send a confirmation again: one that cannot be read is acknowledged
+        // (and kept for the operator), never refused.
         for (const QByteArray& body : {QByteArray("{not json"), QByteArray("[]"), QByteArray("{\"TransID\":\"X\"}"),
                                        QByteArray("{\"TransID\":\"QCC5555555\",\"TransAmount\":\"-5\","
                                                   "\"TransTime\":\"20240611101500\"}")}) {
-            const RawAnswer rejected = m_fixture->raw(
+            const RawAnswer kept = m_fixture->raw(
                 "POST", u"pellarund/c2b_confirmation.php?token="_s + fixtureCallbackToken, body, "application/json");
-            QCOMPARE(rejected.status, 400);
-            QCOMPARE(QJsonDocument::fromJson(rejected.body).object().value(u"ResultCode"_s).toInt(), 1);
+            QCOMPARE(kept.status, 200);
+            QCOMPARE(QJsonDocument::fromJson(kept.body).object().value(u"ResultCode"_s).toInt(-1), 0);
         }
+        QCOMPARE(call(swalletCodes(u"QCC5555555"_s, m_shopA, 1)).body, u"500"_s);
     }
 
     // Payments as the provider sends them from a till and from a paybill: the till in

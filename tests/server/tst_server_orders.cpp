@@ -7,7 +7,9 @@
 #include "models/agent.h"
 #include "models/day_takings.h"
 #include "models/order.h"
+#include "models/order_figures.h"
 #include "models/payment.h"
+#include "models/payment_answer.h"
 #include "models/sales_data.h"
 #include "models/service.h"
 #include "models/user.h"
@@ -149,6 +151,24 @@ private:
     QVariant orderOfCode(const QString& code)
     {
         return value(u"SELECT order_id FROM payments WHERE trans_id = ?"_s, {code});
+    }
+
+    // The order's figures as the payment endpoints give them: state, paid, due, change.
+    QStringList figures(const Answer& answer)
+    {
+        const auto read = PaymentAnswer::fromJson(answer.body.toUtf8());
+        if (!read)
+            return {answer.body};
+        const auto text = [](const std::optional<qint64>& cents) {
+            return cents ? QString::number(*cents / 100.0, 'f', 2) : u"-"_s;
+        };
+        return {QString::number(read->code), read->state.value_or(u"-"_s), text(read->paidCents), text(read->dueCents),
+                text(read->changeCents)};
+    }
+
+    Request verifyWithAmounts(const QString& code, const QString& ref)
+    {
+        return endpoints::verifyPayment(m_acme.shop, code, m_acme.owner, ref, endpoints::Amounts::Asked);
     }
 
 private Q_SLOTS:
@@ -378,6 +398,275 @@ private Q_SLOTS:
         QVERIFY(orderOfCode(small).isNull());
     }
 
+    // Each payment a desk takes for an order, by code or in cash: an order reads paid only when
+    // what it kept covers its total, and what a payment brings beyond the amount due is change
+    // given back. Steps: "code AMOUNT" (a new payment, linked), "cash AMOUNT". Expected after the
+    // last step: answer code, state, paid, due, change of that step; then the order's own figures.
+    void paymentsOfAnOrder_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("last");
+        QTest::addColumn<QStringList>("order");
+        // The order: Cut (800) and Wash (400), KES 1,200.
+        QTest::newRow("exact code") << QStringList{u"code 1200"_s}
+                                    << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"0.00"_s}
+                                    << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"0.00"_s};
+        QTest::newRow("code under the total")
+            << QStringList{u"code 500"_s}
+            << QStringList{u"201"_s, u"partly_paid"_s, u"500.00"_s, u"700.00"_s, u"0.00"_s}
+            << QStringList{u"201"_s, u"partly_paid"_s, u"500.00"_s, u"700.00"_s, u"0.00"_s};
+        QTest::newRow("code over the total")
+            << QStringList{u"code 1500"_s} << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"300.00"_s}
+            << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"300.00"_s};
+        QTest::newRow("split: code and cash") << QStringList{u"code 500"_s, u"cash 700"_s}
+                                              << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"0.00"_s}
+                                              << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"0.00"_s};
+        QTest::newRow("split: two codes, change on the second")
+            << QStringList{u"code 500"_s, u"code 1000"_s}
+            << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"300.00"_s}
+            << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"300.00"_s};
+        QTest::newRow("cash with change")
+            << QStringList{u"cash 2000"_s} << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"800.00"_s}
+            << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"800.00"_s};
+        QTest::newRow("cash short, then cash")
+            << QStringList{u"cash 1000"_s, u"cash 500"_s}
+            << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"300.00"_s}
+            << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"300.00"_s};
+        // Nothing more is taken from a paid order: the code stays free, the cash goes back.
+        QTest::newRow("code after the order is paid")
+            << QStringList{u"cash 1200"_s, u"code 800"_s}
+            << QStringList{u"403"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"0.00"_s}
+            << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"0.00"_s};
+        QTest::newRow("cash after the order is paid")
+            << QStringList{u"code 1200"_s, u"cash 100"_s}
+            << QStringList{u"403"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"0.00"_s}
+            << QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"0.00"_s};
+    }
+
+    void paymentsOfAnOrder()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, last);
+        QFETCH(QStringList, order);
+        const QString ref = newRef();
+        static int client = 0;
+        const QString phone = u"+2547223%1"_s.arg(++client, 5, 10, QLatin1Char('0'));
+        QCOMPARE(call(this->order(m_acme, u"04:00 PM"_s, phone, {m_acme.cut, m_acme.wash}, ref)).body, u"201"_s);
+        QCOMPARE(figures(call(endpoints::orderPayment(m_acme.shop, ref))),
+                 (QStringList{u"201"_s, u"unpaid"_s, u"0.00"_s, u"1200.00"_s, u"0.00"_s}));
+        Answer answer;
+        QStringList codes;
+        for (const QString& step : steps) {
+            const QString amount = step.section(u' ', 1);
+            if (step.startsWith(u"code")) {
+                const QString code = paid(amount);
+                QVERIFY(!code.isEmpty());
+                codes << code;
+                answer = call(verifyWithAmounts(code, ref));
+            } else {
+                answer = call(endpoints::recordCash(m_acme.shop, ref, amount.toDouble(), m_acme.owner));
+            }
+        }
+        QCOMPARE(figures(answer), last);
+        const Answer whole = call(endpoints::orderPayment(m_acme.shop, ref));
+        QCOMPARE(figures(whole), order);
+        // The same figures for the order named by its id, as the orders list knows it.
+        QCOMPARE(figures(call(endpoints::orderPaymentOf(m_acme.shop, orderWithRef(ref).toString()))), order);
+        // The codes that paid it, each linked to this order alone; one refused stays free.
+        const auto read = PaymentAnswer::fromJson(whole.body.toUtf8());
+        QVERIFY(read);
+        for (const QString& code : codes) {
+            QCOMPARE(read->codes.contains(code), !orderOfCode(code).isNull());
+            if (orderOfCode(code).isNull())
+                QCOMPARE(call(endpoints::swalletCodes(code, m_acme.shop, 100)).body, u"201"_s);
+        }
+    }
+
+    // A code confirmed for a cart that was then emptied is released, and can pay another order;
+    // one that pays an order stays with it.
+    void releasedCodePaysAnotherOrder()
+    {
+        const QString code = paid(u"800.00"_s);
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(call(endpoints::releaseCode(code, m_acme.shop)).body, u"405"_s);
+        QCOMPARE(call(endpoints::stopit(code, m_acme.shop)).body, u"201"_s);
+        QCOMPARE(call(endpoints::swalletCodes(code, m_acme.shop, 800)).body, u"403"_s);
+        QCOMPARE(call(endpoints::releaseCode(code, m_acme.shop)).body, u"201"_s);
+        QCOMPARE(value(u"SELECT used FROM payments WHERE trans_id = ?"_s, {code}).toInt(), 0);
+        QVERIFY(value(u"SELECT confirmed_at FROM payments WHERE trans_id = ?"_s, {code}).isNull());
+        QCOMPARE(call(endpoints::swalletCodes(code, m_acme.shop, 800)).body, u"201"_s);
+
+        const QString ref = newRef();
+        QCOMPARE(call(order(m_acme, u"05:00 PM"_s, u"+254722000020"_s, {m_acme.cut}, ref)).body, u"201"_s);
+        QCOMPARE(figures(call(verifyWithAmounts(code, ref))),
+                 (QStringList{u"201"_s, u"paid"_s, u"800.00"_s, u"0.00"_s, u"0.00"_s}));
+        QCOMPARE(call(endpoints::releaseCode(code, m_acme.shop)).body, u"402"_s);
+        QCOMPARE(orderOfCode(code), orderWithRef(ref));
+        // The takings read the order as paid by M-Pesa.
+        const auto figures =
+            readList<OrderFigures>(call(endpoints::orderFigures(m_acme.shop)), endpoints::keys::figures);
+        const auto mine = std::find_if(figures.records.begin(), figures.records.end(),
+                                       [&](const auto& f) { return f->id == orderWithRef(ref).toString(); });
+        QVERIFY(mine != figures.records.end());
+        QCOMPARE((*mine)->total, u"800"_s);
+        QCOMPARE((*mine)->mpesa, u"800"_s);
+        QCOMPARE((*mine)->cash, u"0"_s);
+        QCOMPARE((*mine)->change, u"0"_s);
+        QCOMPARE((*mine)->mode, u"After"_s);
+        QCOMPARE((*mine)->day, testNow.date().toString(Qt::ISODate));
+        // Another shop cannot release it, nor a made-up code.
+        QCOMPARE(call(endpoints::releaseCode(u"QZZ9999999"_s, m_acme.shop)).body, u"405"_s);
+
+        // A code confirmed for a cart whose release never reached the server is free again after
+        // 12 hours without an order; one linked to an order stays with it.
+        const QString abandoned = paid(u"500.00"_s);
+        QCOMPARE(call(endpoints::stopit(abandoned, m_acme.shop)).body, u"201"_s);
+        ServerContext& context = m_fixture->server->context();
+        context.clock = [] { return testNow.addSecs(11 * 3600); };
+        QCOMPARE(call(endpoints::swalletCodes(abandoned, m_acme.shop, 500)).body, u"403"_s);
+        context.clock = [] { return testNow.addSecs(13 * 3600); };
+        QCOMPARE(call(endpoints::swalletCodes(abandoned, m_acme.shop, 500)).body, u"201"_s);
+        QCOMPARE(call(endpoints::swalletCodes(code, m_acme.shop, 500)).body, u"403"_s);
+        context.clock = [] { return testNow; };
+    }
+
+    // The provider's clock is East Africa Time (UTC+3, no daylight saving) whatever the server's
+    // zone; its times are kept as the server keeps every time, in its own zone. Run under TZ=UTC
+    // and TZ=Europe/London as well: 01:30 on 31 March 2024 is in the hour London skips.
+    void providerTimeIsEastAfricaTime_data()
+    {
+        QTest::addColumn<QString>("transTime");
+        QTest::addColumn<QString>("utc");
+        QTest::newRow("London's spring-forward hour") << u"20240331013000"_s << u"2024-03-30T22:30:00Z"_s;
+        QTest::newRow("June morning") << u"20240611101500"_s << u"2024-06-11T07:15:00Z"_s;
+        QTest::newRow("just after midnight") << u"20241027000500"_s << u"2024-10-26T21:05:00Z"_s;
+    }
+
+    void providerTimeIsEastAfricaTime()
+    {
+        QFETCH(QString, transTime);
+        QFETCH(QString, utc);
+        const QString code = u"QTZ%1"_s.arg(++m_codes, 7, 10, QLatin1Char('0'));
+        const QJsonObject payment{{u"TransactionType"_s, u"Buy Goods"_s},
+                                  {u"TransID"_s, code},
+                                  {u"TransTime"_s, transTime},
+                                  {u"TransAmount"_s, u"1,000.00"_s},
+                                  {u"BusinessShortCode"_s, u"174379"_s},
+                                  {u"BillRefNumber"_s, m_acme.shop},
+                                  {u"MSISDN"_s, u"254722000111"_s},
+                                  {u"FirstName"_s, u"AMINA"_s}};
+        const RawAnswer answer = m_fixture->confirmPayment(payment);
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(answer.body).object().value(u"ResultCode"_s).toInt(-1), 0);
+        const QString expected =
+            QDateTime::fromString(utc, Qt::ISODate).toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        QCOMPARE(value(u"SELECT paid_at FROM payments WHERE trans_id = ?"_s, {code}).toString(), expected);
+        QCOMPARE(value(u"SELECT amount_cents FROM payments WHERE trans_id = ?"_s, {code}).toLongLong(), 100000);
+    }
+
+    // An authenticated confirmation is never refused: one that cannot be read is kept as it came,
+    // acknowledged with ResultCode 0, and its TransID logged.
+    void unreadableConfirmationIsKept_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("transId");
+        QTest::newRow("not JSON") << QByteArray("{not json") << u""_s;
+        QTest::newRow("an array") << QByteArray("[]") << u""_s;
+        QTest::newRow("negative amount")
+            << QByteArray(R"({"TransID":"QUR0000001","TransAmount":"-5","TransTime":"20240611101500"})")
+            << u"QUR0000001"_s;
+        QTest::newRow("amount in words")
+            << QByteArray(R"({"TransID":"QUR0000002","TransAmount":"one thousand","TransTime":"20240611101500"})")
+            << u"QUR0000002"_s;
+        QTest::newRow("no such time")
+            << QByteArray(R"({"TransID":"QUR0000003","TransAmount":"100","TransTime":"20240231101500"})")
+            << u"QUR0000003"_s;
+    }
+
+    void unreadableConfirmationIsKept()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, transId);
+        const qint64 before = value(u"SELECT COUNT(*) FROM unreadable_payments"_s, {}).toLongLong();
+        if (!transId.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(u"Kept a payment confirmation that cannot be read, TransID "_s + transId));
+        const RawAnswer answer = m_fixture->raw(
+            "POST", u"pellarund/c2b_confirmation.php?token="_s + fixtureCallbackToken, body, "application/json");
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(answer.body).object().value(u"ResultCode"_s).toInt(-1), 0);
+        QCOMPARE(value(u"SELECT COUNT(*) FROM unreadable_payments"_s, {}).toLongLong(), before + 1);
+        QCOMPARE(value(u"SELECT body FROM unreadable_payments ORDER BY id DESC LIMIT 1"_s, {}).toString(),
+                 QString::fromUtf8(body));
+        QCOMPARE(value(u"SELECT trans_id FROM unreadable_payments ORDER BY id DESC LIMIT 1"_s, {}).toString(), transId);
+    }
+
+    // A payment kept without a shop (to a number registered late) is listed, and once given to
+    // the shop it can pay its orders; one that has a shop is never moved.
+    void unassignedPaymentCanBeAssigned()
+    {
+        ServerContext& context = m_fixture->server->context();
+        const QJsonObject payment{{u"TransactionType"_s, u"Buy Goods"_s}, {u"TransID"_s, u"QUA0000001"_s},
+                                  {u"TransTime"_s, u"20240611101500"_s},  {u"TransAmount"_s, u"650.00"_s},
+                                  {u"BusinessShortCode"_s, u"600999"_s},  {u"BillRefNumber"_s, u""_s},
+                                  {u"MSISDN"_s, u"254722000111"_s},       {u"FirstName"_s, u"AMINA"_s}};
+        QCOMPARE(m_fixture->confirmPayment(payment).status, 200);
+        QCOMPARE(call(endpoints::swalletCodes(u"QUA0000001"_s, m_acme.shop, 650)).body, u"500"_s);
+        const auto listed = listUnassignedPayments(context);
+        QVERIFY(listed);
+        QVERIFY(std::any_of(listed->begin(), listed->end(), [](const QString& line) {
+            return line.startsWith(u"QUA0000001 KES 650 paid "_s) && line.endsWith(u" to 600999 account (none)"_s);
+        }));
+        QCOMPARE(assignPayment(context, u"QUA0000001"_s, 999999), Assignment::UnknownShop);
+        QCOMPARE(assignPayment(context, u"QUA0000009"_s, m_acme.shop.toLongLong()), Assignment::UnknownPayment);
+        QCOMPARE(assignPayment(context, u"QUA0000001"_s, m_acme.shop.toLongLong()), Assignment::Assigned);
+        QCOMPARE(assignPayment(context, u"QUA0000001"_s, m_acme.shop.toLongLong()), Assignment::AlreadyAssigned);
+        QCOMPARE(call(endpoints::swalletCodes(u"QUA0000001"_s, m_acme.shop, 650)).body, u"201"_s);
+        const auto after = listUnassignedPayments(context);
+        QVERIFY(after);
+        QVERIFY(std::none_of(after->begin(), after->end(),
+                             [](const QString& line) { return line.startsWith(u"QUA0000001 KES"_s); }));
+    }
+
+    // An order sent late (from the desk's outbox after an outage) is dated by the press at the desk,
+    // unless that time is in the future or more than 7 days back: then by the server, with a note.
+    void orderIsDatedByThePress_data()
+    {
+        QTest::addColumn<QString>("pressedAt");
+        QTest::addColumn<QString>("createdUtc");
+        QTest::addColumn<bool>("noted");
+        const QDateTime now = testNow.toUTC();
+        const auto eastAfrica = [](const QDateTime& utc) {
+            return utc.toOffsetFromUtc(3 * 3600).toString(Qt::ISODate);
+        };
+        QTest::newRow("two minutes before")
+            << eastAfrica(now.addSecs(-120)) << now.addSecs(-120).toString(Qt::ISODate) << false;
+        QTest::newRow("six days back") << eastAfrica(now.addDays(-6)) << now.addDays(-6).toString(Qt::ISODate) << false;
+        QTest::newRow("eight days back") << eastAfrica(now.addDays(-8)) << now.toString(Qt::ISODate) << true;
+        QTest::newRow("an hour ahead") << eastAfrica(now.addSecs(3600)) << now.toString(Qt::ISODate) << true;
+        QTest::newRow("not a time") << u"yesterday"_s << now.toString(Qt::ISODate) << true;
+    }
+
+    void orderIsDatedByThePress()
+    {
+        QFETCH(QString, pressedAt);
+        QFETCH(QString, createdUtc);
+        QFETCH(bool, noted);
+        const QString ref = newRef();
+        static int client = 0;
+        Request request =
+            order(m_acme, u"08:00 AM"_s, u"+2547224%1"_s.arg(++client, 5, 10, QLatin1Char('0')), {m_acme.cut}, ref);
+        request.fields.append(FormField{u"pressed_at"_s, pressedAt});
+        QCOMPARE(call(request).body, u"201"_s);
+        const QDateTime created = QDateTime::fromString(createdUtc, Qt::ISODate).toLocalTime();
+        const QVariantList byRef{m_acme.shop.toLongLong(), ref};
+        QCOMPARE(value(u"SELECT created_at FROM orders WHERE shop_id = ? AND ref = ?"_s, byRef).toString(),
+                 created.toString(u"yyyy-MM-dd HH:mm:ss"_s));
+        QCOMPARE(value(u"SELECT order_day FROM orders WHERE shop_id = ? AND ref = ?"_s, byRef).toString(),
+                 created.date().toString(Qt::ISODate));
+        QCOMPARE(!value(u"SELECT time_note FROM orders WHERE shop_id = ? AND ref = ?"_s, byRef).isNull(), noted);
+    }
+
     // Each company numbers its orders from 1, whatever the other companies have recorded.
     void orderNumbersPerCompany()
     {
@@ -553,18 +842,20 @@ private Q_SLOTS:
 
     // A write the database refuses is a failure of the server, answered with status 500 and the
     // body "500" whichever endpoint meets it; never a code that means something else.
-    // The takings by day are what the desk made of the whole history and the verified payments,
-    // month by month; a month without orders is the empty list; a month that is not one is refused.
+    // The takings by day are what the desk makes of the whole history and the ledger's figures of
+    // each order, month by month; a month without orders is the empty list; a month that is not one
+    // is refused.
     void takingsByDayMatchTheHistory()
     {
         QCOMPARE(call(order(m_acme, u"07:00 AM"_s, u"+254766000001"_s, {m_acme.cut, m_acme.wash}, newRef())).body,
                  u"201"_s);
         const auto orders = readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop)), endpoints::keys::orders);
-        const auto payments = readList<Payment>(call(endpoints::fetchVerified(m_acme.shop)), endpoints::keys::payments);
+        const auto figures =
+            readList<OrderFigures>(call(endpoints::orderFigures(m_acme.shop)), endpoints::keys::figures);
         QCOMPARE(orders.kind, ListAnswer<Order>::Kind::Records);
-        QCOMPARE(payments.kind, ListAnswer<Payment>::Kind::Records);
+        QCOMPARE(figures.kind, ListAnswer<OrderFigures>::Kind::Records);
         DailyTakings history(orders.records);
-        history.setPayments(payments.records);
+        history.setFigures(figures.records);
         const auto byDay = readList<DayTakingsRecord>(call(endpoints::dailyTakings(m_acme.shop, testNow.date())),
                                                       endpoints::keys::days);
         QCOMPARE(byDay.kind, ListAnswer<DayTakingsRecord>::Kind::Records);

@@ -6,6 +6,7 @@
 #include "ledger.h"
 #include "request_framer.h"
 
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -196,7 +197,8 @@ void ServerReaders::providerPayment()
     QCOMPARE(payment->transId, u"TJN1A2B3C4"_s);
     QCOMPARE(payment->amountCents, cents);
     QCOMPARE(payment->payerName, name);
-    QCOMPARE(payment->paidAt, QDateTime(QDate(2024, 6, 11), QTime(14, 30)));
+    // The provider's clock is East Africa Time, whatever the server's zone.
+    QCOMPARE(payment->paidAt, QDateTime(QDate(2024, 6, 11), QTime(14, 30), QTimeZone(3 * 3600)));
     for (const QString& text : {payment->transType, payment->msisdn, payment->shortCode, payment->billRef})
         QVERIFY(text.size() <= 100);
 }

@@ -67,7 +67,10 @@ const char* const ordersSql =
     "SELECT id, shop_id, order_no, client_id, agent_id, agent_name, store_name, arrival, order_day, created_at, "
     "CASE WHEN pay_mode = 'Redo' THEN 0 ELSE amount_cents END, pay_mode, channel, approved FROM orders ORDER BY id";
 const char* const linesSql = "SELECT * FROM order_lines ORDER BY id";
-const char* const paymentsSql = "SELECT * FROM payments ORDER BY id";
+// The payments' columns of the first version; later versions add columns with their defaults.
+const char* const paymentsSql =
+    "SELECT id, trans_id, trans_type, amount_cents, msisdn, payer_name, paid_at, short_code, bill_ref, shop_id, used, "
+    "confirmed_at, order_id, confirmed_by, received_at FROM payments ORDER BY id";
 const char* const usersSql =
     "SELECT id, shop_id, name, email, phone, role, commission, archived, created_at FROM users "
     "ORDER BY id";

@@ -96,6 +96,7 @@ class TestCharts : public QObject
 private Q_SLOTS:
     void takingsPerDay();
     void takingsByDayFromTheServer();
+    void takingsFromTheOrdersFigures();
     void daysShowBeforeTheChart();
     void clickingABarChoosesTheDay();
     void monthWithoutSales_data();
@@ -170,6 +171,32 @@ void TestCharts::takingsByDayFromTheServer()
     QCOMPARE(chart->values(1), month(29, {{29, 900.25}}));
     QCOMPARE(session.server.requestsTo(ordersPath).size(), 0);
     QCOMPARE(session.server.requestsTo(paymentsPath).size(), 0);
+}
+
+// From the ledger's figures of each order, a day's bars and tooltip count the cash kept and what
+// M-Pesa paid of the orders, with what is still due and the redos apart.
+void TestCharts::takingsFromTheOrdersFigures()
+{
+    Session session;
+    const auto figure = [](const char* total, const char* mpesa, const char* cash, const char* change,
+                           const char* mode) {
+        return QByteArray(R"({"id":"1","day":"2024-03-18","total":")") + total + R"(","mpesa":")" + mpesa +
+               R"(","cash":")" + cash + R"(","change":")" + change + R"(","mode":")" + mode + R"("})";
+    };
+    session.server.script(
+        u"pellarund/order_figures.php"_s,
+        FakeServer::Reply::json(
+            list("figures", {figure("3300", "5000", "0", "1700", "After"), figure("1200", "0", "2000", "800", "After"),
+                             figure("2800", "1500", "0", "0", "After"), figure("0", "0", "0", "0", "Redo")})));
+    SalesOverviewPage* page = overviewWithBars(session);
+    QVERIFY(page);
+    BarChart* chart = page->takingsChart();
+    QVERIFY(session.server.requestsTo(paymentsPath).isEmpty());
+    QCOMPARE(chart->values(0), month(31, {{18, 1200}}));
+    QCOMPARE(chart->values(1), month(31, {{18, 4800}}));
+    QCOMPARE(chart->values(2), month(31, {{18, 1300}}));
+    QCOMPARE(chart->toolTip(17), u"3/18/2024\nCash: Ksh. 1,200.0\nM-Pesa: Ksh. 4,800.0\nTotal: Ksh. 6,000.0\n"
+                                 u"Unpaid: Ksh. 1,300.0\n1 redo, no charge"_s);
 }
 
 void TestCharts::daysShowBeforeTheChart()

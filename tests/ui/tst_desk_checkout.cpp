@@ -100,6 +100,12 @@ private Q_SLOTS:
     void refusedCodeAfterTheOrder_data();
     void refusedCodeAfterTheOrder();
     void tryAnotherCodeOnlyVerifies();
+    void receiptNamesTheCodeThatPaid();
+    void escapeDoesNotLeaveTheOrderUnpaid();
+    void partPaymentsAfterTheOrder_data();
+    void partPaymentsAfterTheOrder();
+    void intakeChecksTheCodeAsTyped();
+    void cashAtTheIntake();
     void refusedBeforeSending_data();
     void refusedBeforeSending();
     void invalidPhoneIsNotSent();
@@ -114,6 +120,7 @@ private Q_SLOTS:
     void confirmChecksTheAmountFirst();
     void confirmedCodePaysTheOrder();
     void confirmedCodeBelongsToTheCart();
+    void orderedCodeIsNotReleased();
     void confirmWithoutCodeIsInvalid();
     void reopenedSheetForgetsTheCode();
 
@@ -122,7 +129,7 @@ private:
     ClientIntake* fillForm(CartPage* cart, const QString& code = QString());
     PaymentSheet* openSheet(CartPage* cart);
     // Confirms code in the payment sheet, both the amount check and the confirmation answering 201.
-    void confirmInSheet(CartPage* cart, const QString& code);
+    void confirmInSheet(CartPage* cart, const QString& code, const QByteArray& confirmation = "201");
     // The "order recorded, code not accepted" dialog once it has entered.
     ConfirmDialog* refusalDialog();
 
@@ -277,9 +284,18 @@ void TestDeskCheckout::orderRequestAsTheServerExpects()
                           {"id", "9"},
                           {"store", "Westlands"},
                           {"amount", "1500.0"},
-                          {"pay_mode", "PaymentMethod.Before"}};
+                          // The one way offered to the desk is the one chosen.
+                          {"pay_mode", "PaymentMethod.After"}};
     Fields sent = m_server->requestsTo("trevanda/complete_order.php").first().fields;
-    QCOMPARE(sent.size(), expected.size() + 1);
+    QCOMPARE(sent.size(), expected.size() + 2);
+    // The time of the press, with the desk's offset, so that an order sent late keeps its day.
+    const auto pressed = sent.takeLast();
+    QCOMPARE(pressed.first, QStringLiteral("pressed_at"));
+    const QDateTime pressedAt = QDateTime::fromString(pressed.second, Qt::ISODate);
+    QVERIFY2(pressedAt.isValid() && qAbs(pressedAt.secsTo(QDateTime::currentDateTime())) < 30,
+             qPrintable(pressed.second));
+    QVERIFY2(pressed.second.contains(u'+') || pressed.second.endsWith(u'Z') || pressed.second.lastIndexOf(u'-') > 10,
+             qPrintable(pressed.second));
     const auto ref = sent.takeLast();
     QCOMPARE(sent, expected);
     QCOMPARE(ref.first, QStringLiteral("ref"));
@@ -329,23 +345,36 @@ void TestDeskCheckout::paymentChoicesByRole_data()
     QTest::newRow("SuperAdmin") << "SuperAdmin" << true;
 }
 
+// With one way offered it is chosen and shows so; with two, the order waits until one is chosen,
+// and never records a way nobody picked.
 void TestDeskCheckout::paymentChoicesByRole()
 {
     QFETCH(QString, type);
     QFETCH(bool, redo);
     CartPage* cart = openCart(type, {service(QStringLiteral("Haircut"), "1500")});
-    ClientIntake* form = cart->form();
+    ClientIntake* form = fillForm(cart);
     auto* after = form->findChild<QRadioButton*>(QStringLiteral("payAfterRadio"));
     auto* redoButton = form->findChild<QRadioButton*>(QStringLiteral("payRedoRadio"));
-    QVERIFY(after && !after->isChecked());
+    QVERIFY(after);
+    QCOMPARE(after->isChecked(), !redo);
     QCOMPARE(bool(redoButton), redo);
-    QCOMPARE(form->payMode(), PaymentMethod::Before);
-    QTest::mouseClick(after, Qt::LeftButton);
-    QCOMPARE(form->payMode(), PaymentMethod::After);
-    if (redoButton) {
+    QCOMPARE(form->payMode(), redo ? PaymentMethod::Before : PaymentMethod::After);
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("403"));
+    auto* complete = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
+    if (redo) {
+        QTest::mouseClick(complete, Qt::LeftButton);
+        QCOMPARE(toastText(cart), QStringLiteral("Please choose how the order will be paid for."));
+        QCOMPARE(toastColour(cart), argb(palette::redAccent));
+        QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("trevanda/complete_order.php")));
         QTest::mouseClick(redoButton, Qt::LeftButton);
         QCOMPARE(paymentMethodText(form->payMode()), QStringLiteral("PaymentMethod.Redo"));
     }
+    QTest::mouseClick(after, Qt::LeftButton);
+    QCOMPARE(form->payMode(), PaymentMethod::After);
+    QTest::mouseClick(complete, Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("trevanda/complete_order.php"));
+    QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").first().field("pay_mode"),
+             QStringLiteral("PaymentMethod.After"));
 }
 
 void TestDeskCheckout::orderAnswers_data()
@@ -432,7 +461,8 @@ void TestDeskCheckout::codeGivenVerifiesAfterTheOrder()
     QCOMPARE(all.at(all.size() - 2).path, QStringLiteral("trevanda/complete_order.php"));
     const QString ref = all.at(all.size() - 2).field("ref");
     QVERIFY(isOrderRef(ref));
-    QCOMPARE(all.last().fields, (Fields{{"shop", "7"}, {"mpesa_rid", "QWE123RTY9"}, {"agent", "42"}, {"ref", ref}}));
+    QCOMPARE(all.last().fields,
+             (Fields{{"shop", "7"}, {"mpesa_rid", "QWE123RTY9"}, {"agent", "42"}, {"ref", ref}, {"amounts", "1"}}));
     QWidget* window = m_harness->app.get();
     QTRY_COMPARE(toastText(window), QStringLiteral("Payment verified"));
     QCOMPARE(toastColour(window), argb(palette::green));
@@ -461,12 +491,12 @@ void TestDeskCheckout::recordedOrderOffersItsReceipt_data()
                                    << "Order No. ORD00012" << QStringList{"Payment M-Pesa", "M-Pesa code QWE123RTY9"}
                                    << QString();
     QTest::newRow("server without the request") << FakeServer::Reply::text("Not Found", 404) << QString()
-                                                << "Reference " << QStringList{"Payment Before"} << QString();
+                                                << "Reference " << QStringList{"Payment After"} << QString();
     QTest::newRow("order unknown to the server")
-        << FakeServer::Reply::text("404") << QString() << "Reference " << QStringList{"Payment Before"}
+        << FakeServer::Reply::text("404") << QString() << "Reference " << QStringList{"Payment After"}
         << "The server does not know this order by its reference: the receipt shows the reference.";
     QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset) << QString() << "Reference "
-                               << QStringList{"Payment Before"}
+                               << QStringList{"Payment After"}
                                << "The order number could not be fetched (no answer came): the receipt shows the "
                                   "order's reference.";
 }
@@ -641,6 +671,149 @@ void TestDeskCheckout::tryAnotherCodeOnlyVerifies()
     QCOMPARE(verifications.first().field("ref"),
              m_server->requestsTo("trevanda/complete_order.php").first().field("ref"));
     QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
+}
+
+// The receipt names the code that paid the order, not a code that was refused before it.
+void TestDeskCheckout::receiptNamesTheCodeThatPaid()
+{
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"),
+                              {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Massage"), "1800")});
+    ClientIntake* form = fillForm(cart, QStringLiteral("TWB1000001"));
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("202"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    ConfirmDialog* dialog = refusalDialog();
+    auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("anotherCodeField"));
+    code->clear();
+    QTest::keyClicks(code, QStringLiteral("TWB1000002"));
+    m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogOk")), Qt::LeftButton);
+    QTRY_COMPARE(toastText(m_harness->app.get()), QStringLiteral("Payment verified"));
+    ReceiptDialog* receipt = nullptr;
+    QTRY_VERIFY((receipt = m_harness->app->findChild<ReceiptDialog*>(QStringLiteral("receiptDialog"))) != nullptr);
+    QTRY_VERIFY(receipt->receipt().has_value());
+    const QStringList lines = receipt->receipt()->textLines();
+    QVERIFY2(lines.contains(QStringLiteral("M-Pesa code TWB1000002")), qPrintable(lines.join(u'|')));
+    QVERIFY(!lines.join(u'|').contains(QStringLiteral("TWB1000001")));
+}
+
+// Escape on the "order recorded, payment not verified" dialog does not leave the order unpaid:
+// only its buttons decide.
+void TestDeskCheckout::escapeDoesNotLeaveTheOrderUnpaid()
+{
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    ClientIntake* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("202"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    ConfirmDialog* dialog = refusalDialog();
+    QVERIFY(!dialog->findChild<QWidget*>(QStringLiteral("confirmDialogClose"))->isVisible());
+    QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("anotherCodeField")), Qt::Key_Escape);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(m_harness->top(), cart);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogCancel")), Qt::LeftButton);
+    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+}
+
+// A code that pays part of the order leaves the rest due and says how much; the rest is taken with
+// another code or in cash, and over-payment is change to give, said in amounts.
+void TestDeskCheckout::partPaymentsAfterTheOrder_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QByteArray>("secondAnswer");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("toast");
+    const QByteArray rest = R"({"amount":"2000","change":"700","code":201,"due":"0","paid":"2800",)"
+                            R"("ref":"r","state":"paid","total":"2800"})";
+    QTest::newRow("the rest in cash, with change") << "cash 2000" << rest << "pellarund/record_cash.php"
+                                                   << "KES 3,500.0 paid for KES 2,800.0: give KES 700.0 change";
+    const QByteArray exact = R"({"amount":"1300","change":"0","code":201,"due":"0","paid":"2800",)"
+                             R"("ref":"r","state":"paid","total":"2800"})";
+    QTest::newRow("the rest with a second code") << "code QWE123RTY8" << exact << "pellarund/verify_payment.php"
+                                                 << "Payment verified";
+}
+
+void TestDeskCheckout::partPaymentsAfterTheOrder()
+{
+    QFETCH(QString, second);
+    QFETCH(QByteArray, secondAnswer);
+    QFETCH(QString, path);
+    QFETCH(QString, toast);
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"),
+                              {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Colour"), "1300")});
+    ClientIntake* form = fillForm(cart, QStringLiteral("QWE123RTY9"));
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    m_server->script("pellarund/verify_payment.php",
+                     FakeServer::Reply::json(R"({"amount":"1500","change":"0","code":201,"due":"1300",)"
+                                             R"("paid":"1500","ref":"r","state":"partly_paid","total":"2800"})"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    ConfirmDialog* dialog = refusalDialog();
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("confirmDialogTitle"))->text(),
+             QStringLiteral("Order recorded, partly paid"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("paymentRefusedMessage"))->text(),
+             QStringLiteral("KES 1,500.0 paid of KES 2,800.0: KES 1,300.0 still due. Take the rest with another code "
+                            "or in cash."));
+    QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogCancel"))->text(),
+             QStringLiteral("Leave the rest due"));
+    const QString ref = m_server->requestsTo("trevanda/complete_order.php").first().field("ref");
+    m_server->script(path, FakeServer::Reply::json(secondAnswer));
+    const qsizetype before = m_server->requestsTo(path).size();
+    if (second.startsWith(u"cash")) {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("cashReceivedField")), second.section(u' ', 1));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("paidInCashButton")), Qt::LeftButton);
+        QVERIFY(m_server->waitForRequest(path, 3000, int(before) + 1));
+        QCOMPARE(m_server->requestsTo(path).last().fields,
+                 (Fields{{"shop", "7"}, {"ref", ref}, {"received", "2000.0"}, {"agent", "42"}}));
+    } else {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("anotherCodeField")), second.section(u' ', 1));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogOk")), Qt::LeftButton);
+        QVERIFY(m_server->waitForRequest(path, 3000, int(before) + 1));
+        QCOMPARE(m_server->requestsTo(path).last().field("mpesa_rid"), second.section(u' ', 1));
+        QCOMPARE(m_server->requestsTo(path).last().field("ref"), ref);
+    }
+    QTRY_COMPARE(toastText(m_harness->app.get()), toast);
+    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
+}
+
+// The intake's code field checks a whole code as it is typed, as the payment sheet's does, so that
+// a short payment is known before the order is recorded.
+void TestDeskCheckout::intakeChecksTheCodeAsTyped()
+{
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    ClientIntake* form = fillForm(cart);
+    m_server->script("pellarund/swallet_codes.php", FakeServer::Reply::text("202"));
+    auto* field = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
+    QTest::keyClicks(field, QStringLiteral("qwe123rty"));
+    QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("pellarund/swallet_codes.php")));
+    QTest::keyClicks(field, QStringLiteral("9"));
+    QVERIFY(m_server->waitForRequest("pellarund/swallet_codes.php"));
+    QCOMPARE(m_server->requestsTo("pellarund/swallet_codes.php").last().fields,
+             (Fields{{"code", "QWE123RTY9"}, {"shop", "7"}, {"amount", "1500.0"}}));
+    QTRY_COMPARE(toastText(cart), QStringLiteral("Amount paid is less than Ksh 1500.0"));
+}
+
+// "Cash received" at the intake is recorded against the order once the server has it, and the
+// change to give is said in amounts; the receipt follows.
+void TestDeskCheckout::cashAtTheIntake()
+{
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    ClientIntake* form = fillForm(cart);
+    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("orderCashField")), QStringLiteral("2000"));
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    m_server->script("pellarund/record_cash.php",
+                     FakeServer::Reply::json(R"({"amount":"2000","change":"500","code":201,"due":"0","paid":"1500",)"
+                                             R"("ref":"r","state":"paid","total":"1500"})"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("pellarund/record_cash.php"));
+    const QString ref = m_server->requestsTo("trevanda/complete_order.php").first().field("ref");
+    QCOMPARE(m_server->requestsTo("pellarund/record_cash.php").first().fields,
+             (Fields{{"shop", "7"}, {"ref", ref}, {"received", "2000.0"}, {"agent", "42"}}));
+    QTRY_COMPARE(toastText(m_harness->app.get()),
+                 QStringLiteral("KES 2,000.0 paid for KES 1,500.0: give KES 500.0 change"));
+    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QVERIFY(m_server->requestsTo("pellarund/verify_payment.php").isEmpty());
 }
 
 // A partly typed code and a price that is not a finite number are refused before anything is sent.
@@ -829,7 +1002,7 @@ void TestDeskCheckout::confirmAnswers()
     QCOMPARE(m_server->requestsTo("pellarund/swallet_codes.php").last().fields,
              (Fields{{"code", "ABC123XYZ9"}, {"shop", "7"}, {"amount", "1500.0"}}));
     QCOMPARE(m_server->requestsTo("pellarund/stopit.php").first().fields,
-             (Fields{{"code", "ABC123XYZ9"}, {"shop", "7"}}));
+             (Fields{{"code", "ABC123XYZ9"}, {"shop", "7"}, {"amounts", "1"}}));
     QTRY_COMPARE(toastText(cart), toast);
     QCOMPARE(toastColour(cart), colour);
     QCOMPARE(m_harness->appState.cart().size(), 1);
@@ -886,10 +1059,11 @@ void TestDeskCheckout::confirmChecksTheAmountFirst()
     QVERIFY(BottomSheet::openOver(cart));
 }
 
-void TestDeskCheckout::confirmInSheet(CartPage* cart, const QString& code)
+void TestDeskCheckout::confirmInSheet(CartPage* cart, const QString& code, const QByteArray& confirmation)
 {
     m_server->script("pellarund/swallet_codes.php", FakeServer::Reply::text("201"));
-    m_server->script("pellarund/stopit.php", FakeServer::Reply::text("201"));
+    m_server->script("pellarund/stopit.php", confirmation.startsWith('{') ? FakeServer::Reply::json(confirmation)
+                                                                          : FakeServer::Reply::text(confirmation));
     const qsizetype confirmed = m_server->requestsTo("pellarund/stopit.php").size();
     PaymentSheet* pay = openSheet(cart);
     QVERIFY(pay);
@@ -920,39 +1094,80 @@ void TestDeskCheckout::confirmedCodePaysTheOrder()
     QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php"));
     const QString ref = m_server->requestsTo("trevanda/complete_order.php").first().field("ref");
     QCOMPARE(m_server->requestsTo("pellarund/verify_payment.php").first().fields,
-             (Fields{{"shop", "7"}, {"mpesa_rid", "ABC123XYZ9"}, {"agent", "42"}, {"ref", ref}}));
+             (Fields{{"shop", "7"}, {"mpesa_rid", "ABC123XYZ9"}, {"agent", "42"}, {"ref", ref}, {"amounts", "1"}}));
     QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
     QVERIFY(m_harness->appState.cart().isEmpty());
     QVERIFY(!m_harness->appState.confirmedCode());
     QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
 }
 
-// The confirmed code is the cart's: a changed cart forgets it, and the intake can remove it.
+// The confirmed code is the cart's: it stays through changes of the cart and is checked again
+// against the new total; taken off the cart, or left on a cart that is emptied, it is released on
+// the server so that it can pay another order.
 void TestDeskCheckout::confirmedCodeBelongsToTheCart()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
-    confirmInSheet(cart, QStringLiteral("ABC123XYZ9"));
+    m_server->script("pellarund/release_code.php", FakeServer::Reply::text("201"));
+    confirmInSheet(cart, QStringLiteral("ABC123XYZ9"), R"({"amount":"1500","code":201})");
     ClientIntake* form = cart->form();
     auto* code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
+    auto* note = form->findChild<QLabel*>(QStringLiteral("confirmedCodeNote"));
     QCOMPARE(code->text(), QStringLiteral("ABC123XYZ9"));
+    QCOMPARE(note->text(), QStringLiteral("Paid: this code was confirmed for the cart"));
 
     m_harness->appState.addToCart(service(QStringLiteral("Shave"), "250"));
+    QCOMPARE(m_harness->appState.confirmedCode(), QStringLiteral("ABC123XYZ9"));
+    QCOMPARE(code->text(), QStringLiteral("ABC123XYZ9"));
+    QVERIFY(code->isReadOnly());
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("KES 1,500.0 paid of KES 1,750.0: KES 250.0 still due"));
+    m_harness->appState.removeFromCart(1);
+    m_harness->appState.removeFromCart(0);
+    QVERIFY(m_harness->appState.cart().isEmpty());
     QVERIFY(!m_harness->appState.confirmedCode());
-    QCOMPARE(code->text(), QString());
-    QVERIFY(!code->isReadOnly());
-    QVERIFY(!form->findChild<QLabel*>(QStringLiteral("confirmedCodeNote"))->isVisible());
+    QVERIFY(m_server->waitForRequest("pellarund/release_code.php"));
+    QCOMPARE(m_server->requestsTo("pellarund/release_code.php").last().fields,
+             (Fields{{"code", "ABC123XYZ9"}, {"shop", "7"}}));
+    QTRY_COMPARE(toastText(cart), QStringLiteral("The M-Pesa code ABC123XYZ9 is free again: it can pay another order"));
 
-    confirmInSheet(cart, QStringLiteral("ABC123XYZ8"));
-    QCOMPARE(code->text(), QStringLiteral("ABC123XYZ8"));
+    m_harness->appState.addToCart(service(QStringLiteral("Haircut"), "1500"));
+    QTRY_VERIFY(cart->form());
+    form = cart->form();
+    code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
+    confirmInSheet(cart, QStringLiteral("ABC123XYZ8"), R"({"amount":"2000","code":201})");
+    QCOMPARE(form->findChild<QLabel*>(QStringLiteral("confirmedCodeNote"))->text(),
+             QStringLiteral("KES 2,000.0 paid for KES 1,500.0: give KES 500.0 change"));
+    // Taken off the cart: released, and the field is free for another code.
+    m_server->script("pellarund/release_code.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
     code->findChild<QAction*>(QStringLiteral("removeConfirmedCode"))->trigger();
     QVERIFY(!m_harness->appState.confirmedCode());
     QCOMPARE(code->text(), QString());
     QVERIFY(!code->isReadOnly());
     QVERIFY(!code->findChild<QAction*>(QStringLiteral("removeConfirmedCode"))->isVisible());
+    QVERIFY(m_server->waitForRequest("pellarund/release_code.php", 3000, 2));
+    QCOMPARE(m_server->requestsTo("pellarund/release_code.php").last().field("code"), QStringLiteral("ABC123XYZ8"));
+    QTRY_COMPARE(toastText(cart),
+                 QStringLiteral("The M-Pesa code ABC123XYZ8 could not be released: it stays marked used"));
 
+    m_server->script("pellarund/release_code.php", FakeServer::Reply::text("201"));
     confirmInSheet(cart, QStringLiteral("ABC123XYZ7"));
     QTest::mouseClick(cart->orders()->findChild<QToolButton*>(QStringLiteral("clearCartButton")), Qt::LeftButton);
     QVERIFY(!m_harness->appState.confirmedCode());
+    QTRY_COMPARE(m_server->requestsTo("pellarund/release_code.php").last().field("code"), QStringLiteral("ABC123XYZ7"));
+}
+
+// A code confirmed for the cart and then recorded with its order is the order's: nothing is released.
+void TestDeskCheckout::orderedCodeIsNotReleased()
+{
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    confirmInSheet(cart, QStringLiteral("ABC123XYZ9"));
+    ClientIntake* form = fillForm(cart);
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php"));
+    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("pellarund/release_code.php")));
 }
 
 void TestDeskCheckout::confirmWithoutCodeIsInvalid()

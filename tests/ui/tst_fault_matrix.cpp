@@ -319,7 +319,8 @@ ByOutcome usualCodeNotice()
             }};
 }
 
-// A list screen that fetches when it opens: no dialog, no notice, its busy indicator stays.
+// A list screen that fetches when it opens: no dialog, no notice; instead of spinning on, it says
+// the server cannot be reached (no answer) or its answer could not be read, with Retry.
 template <typename P> std::function<void(Cell&)> openListPage()
 {
     return [](Cell& cell) {
@@ -328,7 +329,12 @@ template <typename P> std::function<void(Cell&)> openListPage()
         cell.kept = [&s, page] {
             QVERIFY(page);
             QCOMPARE(s.harness.top(), page.data());
-            QCOMPARE(page->area()->state(), TableArea::State::Busy);
+            QTRY_COMPARE(page->area()->state(), TableArea::State::Failed);
+            QVERIFY(!page->loading());
+            const QString text = page->area()->failureText();
+            QVERIFY2(text == u"The server cannot be reached"_s || text == u"The server's answer could not be read"_s,
+                     qPrintable(text));
+            QVERIFY(page->area()->template findChild<QPushButton*>(u"tableAreaRetry"_s)->isVisible());
         };
     };
 }
@@ -784,6 +790,7 @@ Screen salesOverview()
     // without takings by day; here that fails too.
     screen.setup = {
         {u"trevanda/android/fetch_orders_desktop.php"_s, FakeServer::Reply::failing(FakeServer::Fault::Reset)},
+        {u"pellarund/order_figures.php"_s, FakeServer::Reply::failing(FakeServer::Fault::Reset)},
         {u"pellarund/fetch_verified.php"_s, FakeServer::Reply::failing(FakeServer::Fault::Reset)}};
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {

@@ -112,6 +112,7 @@ private Q_SLOTS:
     void printGoesThroughThePrintDialog();
     void ordersRowOffersTheReceipt_data();
     void ordersRowOffersTheReceipt();
+    void reprintSaysHowItWasPaid();
 
 private:
     static QPushButton* receiptButton(OrdersPage* page, int row);
@@ -294,6 +295,30 @@ void TestReceipts::ordersRowOffersTheReceipt()
         QVERIFY(!dialog->receipt());
     // The receipt is not part of the table's export.
     QVERIFY(!page->table()->csvText().contains(u"Receipt"_s));
+}
+
+// A receipt printed again from the orders table says how the order was paid, as the server holds
+// it: the code and its amount.
+void TestReceipts::reprintSaysHowItWasPaid()
+{
+    uitest::Session session;
+    session.server.script(ordersPath, FakeServer::Reply::json("{\"orders\":[" + knownOrder + "]}"));
+    session.server.script("pellarund/order_payment.php",
+                          FakeServer::Reply::json(R"({"amount":"0","cash":"0","change":"0","code":201,)"
+                                                  R"("codes":["TJK4M7QW2P"],"due":"0","mpesa":"2750","paid":"2750",)"
+                                                  R"("ref":"","state":"paid","total":"2750"})"));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+    receiptButton(page, 0)->click();
+    ReceiptDialog* dialog = receiptDialog(session.window());
+    QVERIFY(session.server.waitForRequest("pellarund/order_payment.php"));
+    QCOMPARE(session.server.requestsTo("pellarund/order_payment.php").first().fields,
+             (QList<QPair<QString, QString>>{{"shop", session.user.shop.value_or(QString())}, {"order", "41"}}));
+    QTRY_VERIFY(dialog->receipt()->textLines().contains(u"M-Pesa code TJK4M7QW2P"_s));
+    const QStringList lines = dialog->receipt()->textLines();
+    QVERIFY(lines.contains(u"Paid M-Pesa"_s));
+    QVERIFY(lines.contains(u"M-Pesa amount KES 2,750.0"_s));
+    QVERIFY(!lines.contains(u"Payment After"_s));
 }
 
 QTEST_MAIN(TestReceipts)

@@ -170,6 +170,7 @@ class TestReports : public QObject
 private Q_SLOTS:
     void listAnswers_data();
     void listAnswers();
+    void unreachableListOffersRetry();
     void brokenAnswerKeepsRows_data();
     void brokenAnswerKeepsRows();
     void ordersCells();
@@ -219,6 +220,7 @@ void TestReports::listAnswers_data()
     const int busy = int(TableArea::State::Busy);
     const int empty = int(TableArea::State::Empty);
     const int content = int(TableArea::State::Content);
+    const int failed = int(TableArea::State::Failed);
     for (const auto& p : pages) {
         const QByteArray name = p.page;
         QTest::newRow(name + ": 404") << QString::fromLatin1(p.page) << QByteArray("404") << 200 << empty << 0;
@@ -227,11 +229,12 @@ void TestReports::listAnswers_data()
         QTest::newRow(name + ": empty array") << QString::fromLatin1(p.page) << list(p.key, {}) << 200 << busy << 0;
         QTest::newRow(name + ": list") << QString::fromLatin1(p.page) << list(p.key, {p.item, p.item}) << 200 << content
                                        << 2;
+        // An answer that is not the list says so, with Retry, instead of spinning on.
         QTest::newRow(name + ": unreadable element")
-            << QString::fromLatin1(p.page) << list(p.key, {p.item, "{}"}) << 200 << busy << 0;
-        QTest::newRow(name + ": not JSON") << QString::fromLatin1(p.page) << QByteArray("<html>") << 200 << busy << 0;
+            << QString::fromLatin1(p.page) << list(p.key, {p.item, "{}"}) << 200 << failed << 0;
+        QTest::newRow(name + ": not JSON") << QString::fromLatin1(p.page) << QByteArray("<html>") << 200 << failed << 0;
         QTest::newRow(name + ": 404 and a line break")
-            << QString::fromLatin1(p.page) << QByteArray("404\n") << 200 << busy << 0;
+            << QString::fromLatin1(p.page) << QByteArray("404\n") << 200 << failed << 0;
     }
 }
 
@@ -285,6 +288,28 @@ void TestReports::listAnswers()
     QCOMPARE(area->notice()->text(), want.notice);
     QCOMPARE(table->header(), want.header);
     QCOMPARE(session.server.requestsTo(want.path).first().field(u"shop"_s), u"7"_s);
+}
+
+// A list page whose server does not answer says so, with Retry, instead of spinning for ever; Retry
+// asks again and shows the list.
+void TestReports::unreachableListOffersRetry()
+{
+    Session session;
+    session.server.script(ordersPath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    QTRY_COMPARE(page->area()->state(), TableArea::State::Failed);
+    QCOMPARE(page->area()->failureText(), u"The server cannot be reached"_s);
+    QVERIFY(!page->loading());
+    auto* retry = page->area()->findChild<QPushButton*>(u"tableAreaRetry"_s);
+    QVERIFY(retry && retry->isVisible());
+    QCOMPARE(retry->text(), u"Retry"_s);
+    session.server.script(ordersPath, FakeServer::Reply::json(orders(2)));
+    const qsizetype asked = session.server.requestsTo(ordersPath).size();
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QCOMPARE(page->area()->state(), TableArea::State::Busy);
+    QTRY_COMPARE(page->table()->model()->rowCount(), 2);
+    QCOMPARE(page->area()->state(), TableArea::State::Content);
+    QCOMPARE(session.server.requestsTo(ordersPath).size(), asked + 1);
 }
 
 void TestReports::brokenAnswerKeepsRows_data()

@@ -291,8 +291,8 @@ void TestStores::storeList_data()
     QTest::newRow("two stores") << Reply::json(twoStores) << TableArea::State::Content << true;
     QTest::newRow("404") << Reply::text("404") << TableArea::State::Empty << false;
     QTest::newRow("empty list without 404") << Reply::json(R"({"shops":[]})") << TableArea::State::Busy << true;
-    QTest::newRow("unreadable") << Reply::json(R"({"shops":[{"id":11}]})") << TableArea::State::Busy << true;
-    QTest::newRow("no answer") << Reply::failing(FakeServer::Fault::Reset) << TableArea::State::Busy << true;
+    QTest::newRow("unreadable") << Reply::json(R"({"shops":[{"id":11}]})") << TableArea::State::Failed << false;
+    QTest::newRow("no answer") << Reply::failing(FakeServer::Fault::Reset) << TableArea::State::Failed << false;
 }
 
 void TestStores::storeList()

@@ -48,6 +48,32 @@ std::optional<QList<qint64>> cartServices(const std::optional<QString>& payload)
     return ids;
 }
 
+// How far back a desk's time of the press is taken: an outbox keeps an order through a long
+// outage, but not for ever. A few seconds ahead of the server are a clock's drift.
+constexpr qint64 pressedAtMostDaysBack = 7;
+constexpr qint64 pressedAheadToleranceSeconds = 60;
+
+// An order sent from the desk's outbox after an outage is dated by the press ("pressed_at", ISO
+// 8601 with the desk's offset), so that it stays in its day. A time in the future or more than 7
+// days back is not taken: the order gets the server's time and a note that says why.
+void takePressTime(ServerContext& context, const std::optional<QString>& field, NewOrder& order)
+{
+    if (!field)
+        return;
+    const QDateTime now = context.now();
+    const QDateTime pressed = QDateTime::fromString(field->trimmed().left(40), Qt::ISODate);
+    if (!pressed.isValid())
+        order.timeNote = QStringLiteral("the desk's time of the press could not be read");
+    else if (pressed > now.addSecs(pressedAheadToleranceSeconds))
+        order.timeNote =
+            QStringLiteral("the desk's time of the press (%1) is in the future").arg(pressed.toString(Qt::ISODate));
+    else if (pressed < now.addDays(-pressedAtMostDaysBack))
+        order.timeNote = QStringLiteral("the desk's time of the press (%1) is more than 7 days back")
+                             .arg(pressed.toString(Qt::ISODate));
+    else
+        order.createdAt = pressed.toLocalTime();
+}
+
 Reply completeOrder(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
@@ -67,7 +93,9 @@ Reply completeOrder(ServerContext& context, const ApiRequest& request)
     if (!shop || !arrival || !phone || !services || !agent || !store || !amount || !mode ||
         !form.value(QStringLiteral("agent")) || !form.value(QStringLiteral("mode")) || (refField && !ref))
         return Reply::code(500);
-    switch (recordOrder(context, {*shop, *agent, *store, *phone, *arrival, *mode, *services, context.now(), ref})) {
+    NewOrder order{*shop, *agent, *store, *phone, *arrival, *mode, *services, context.now(), ref};
+    takePressTime(context, form.value(QStringLiteral("pressed_at")), order);
+    switch (recordOrder(context, order)) {
     case OrderOutcome::Recorded:
     // Answered as the first time, when the order was recorded.
     case OrderOutcome::Repeated:

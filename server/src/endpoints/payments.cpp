@@ -4,9 +4,13 @@
 #include "database.h"
 #include "fields.h"
 #include "ledger.h"
+#include "order_payments.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPayments, "tallowick.payments")
 
 namespace {
 
@@ -18,9 +22,19 @@ struct LedgerEntry
     std::optional<qint64> order;
 };
 
+// A code confirmed at the desk for a cart and linked to no order within this time is free again:
+// the cart was abandoned without its release reaching the server.
+constexpr qint64 unlinkedConfirmationHours = 12;
+
 // The shop's payment with this code: another shop's code is as unknown as a made-up one.
 std::optional<std::optional<LedgerEntry>> findPayment(ServerContext& context, qint64 shop, const QString& code)
 {
+    const QString stale = timestampText(context.now().addSecs(-unlinkedConfirmationHours * 3600));
+    if (!context.db.change(QStringLiteral("UPDATE payments SET used = 0, confirmed_at = NULL, confirmed_by = NULL "
+                                          "WHERE trans_id = ? AND shop_id = ? AND used = 1 AND order_id IS NULL "
+                                          "AND confirmed_at < ?"),
+                           {code, shop, stale}))
+        return std::nullopt;
     auto query = context.db.exec(
         QStringLiteral("SELECT id, amount_cents, used, order_id FROM payments WHERE trans_id = ? AND shop_id = ?"),
         {code, shop});
@@ -31,6 +45,26 @@ std::optional<std::optional<LedgerEntry>> findPayment(ServerContext& context, qi
     LedgerEntry entry{query->value(0).toLongLong(), query->value(1).toLongLong(), query->value(2).toInt() != 0,
                       query->value(3).isNull() ? std::nullopt : std::optional<qint64>(query->value(3).toLongLong())};
     return std::optional<LedgerEntry>(entry);
+}
+
+// A desk that asks for the amounts ("amounts" = "1") gets the answer code in a JSON object with
+// them; any other gets the bare code.
+bool wantsAmounts(const ApiRequest& request)
+{
+    return request.form.value(QStringLiteral("amounts")) == u"1";
+}
+
+// The code, and the amount the payment brought, for a desk that asks.
+Reply codeWithAmount(const ApiRequest& request, int code, qint64 amountCents)
+{
+    if (!wantsAmounts(request))
+        return Reply::code(code);
+    return Reply::json(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("amount"), moneyText(amountCents)}});
+}
+
+Reply codeWithAmountJson(int code, qint64 amountCents)
+{
+    return Reply::json(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("amount"), moneyText(amountCents)}});
 }
 
 // Checks a code while it is typed: valid and enough, below the total, used, or unknown.
@@ -46,9 +80,8 @@ Reply checkCode(ServerContext& context, const ApiRequest& request)
         return Reply::serverError();
     if (!*entry)
         return Reply::code(500);
-    if ((*entry)->used)
-        return Reply::code(403);
-    return Reply::code((*entry)->amountCents < *amount ? 202 : 201);
+    const int answer = (*entry)->used ? 403 : (*entry)->amountCents < *amount ? 202 : 201;
+    return codeWithAmount(request, answer, (*entry)->amountCents);
 }
 
 Reply confirmCode(ServerContext& context, const ApiRequest& request)
@@ -66,7 +99,7 @@ Reply confirmCode(ServerContext& context, const ApiRequest& request)
         return Reply::code(402);
     switch (confirmPayment(context, *shop, *code, std::nullopt, std::nullopt, context.now())) {
     case Confirmation::Confirmed:
-        return Reply::code(201);
+        return codeWithAmount(request, 201, (*entry)->amountCents);
     // Another desk confirmed it a moment ago.
     case Confirmation::NotFree:
         return Reply::code(402);
@@ -93,6 +126,45 @@ std::optional<QList<qint64>> orderToPay(ServerContext& context, qint64 shop, con
     return QList<qint64>{query->value(0).toLongLong(), query->value(1).toLongLong()};
 }
 
+// The order's figures after a payment: what it kept, what is still due and the change given.
+Reply orderFigures(ServerContext& context, int code, qint64 orderId, qint64 amountCents, qint64 changeCents)
+{
+    const std::optional<OrderPayments> order = orderPayments(context, orderId);
+    if (!order)
+        return Reply::serverError();
+    return Reply::json(paymentAnswer(code, *order, amountCents, changeCents));
+}
+
+// A desk that asks for the amounts may pay part of an order with a code: the code is linked to the
+// order whatever its amount, the order reads paid once its payments cover its total, and what the
+// code brought beyond the amount due is the change given. 201 with the order's figures; 403 when
+// the order is paid already (the code stays free); 402 when the code pays another order.
+Reply payOrderWithCode(ServerContext& context, qint64 shop, const LedgerEntry& entry, qint64 orderId, qint64 user)
+{
+    if (entry.order) {
+        if (*entry.order != orderId)
+            return codeWithAmountJson(402, entry.amountCents);
+        // The same code given again for its order: the order's figures, nothing more is taken.
+        const auto change =
+            context.db.scalar(QStringLiteral("SELECT change_cents FROM payments WHERE id = ?"), {entry.id});
+        if (!change)
+            return Reply::serverError();
+        return orderFigures(context, 201, orderId, entry.amountCents, change->toLongLong());
+    }
+    qint64 change = 0;
+    switch (linkMpesaPayment(context, shop, entry.id, orderId, user, change)) {
+    case OrderPaymentOutcome::Recorded:
+        return orderFigures(context, 201, orderId, entry.amountCents, change);
+    case OrderPaymentOutcome::AlreadyPaid:
+        return orderFigures(context, 403, orderId, entry.amountCents, 0);
+    case OrderPaymentOutcome::NotFree:
+        return codeWithAmountJson(402, entry.amountCents);
+    case OrderPaymentOutcome::Failed:
+        break;
+    }
+    return Reply::serverError();
+}
+
 // Links the code to its order, confirmed by the signed-in user. A code pays one order, and only
 // an order whose total it covers (202 otherwise, and the code stays free). A code already
 // confirmed in the payment sheet and not yet linked to an order may pay it.
@@ -114,6 +186,8 @@ Reply verifyPayment(ServerContext& context, const ApiRequest& request)
     if (!staff->isValid() || order->isEmpty() || !*entry)
         return Reply::code(500);
     const qint64 orderId = order->at(0);
+    if (wantsAmounts(request))
+        return payOrderWithCode(context, *shop, **entry, orderId, *user);
     if ((*entry)->order)
         return Reply::code(*(*entry)->order == orderId ? 201 : 500);
     if ((*entry)->amountCents < order->at(1))
@@ -133,6 +207,116 @@ Reply verifyPayment(ServerContext& context, const ApiRequest& request)
     if (!linked || !*linked)
         return Reply::serverError();
     return Reply::code((*linked)->order == orderId ? 201 : 500);
+}
+
+// A code confirmed at the desk for a cart that was emptied or abandoned is free again, so that it
+// can pay another order. 201 released; 402 when it pays an order (it stays with it); 405 when the
+// shop has no such code or it was never confirmed.
+Reply releaseCode(ServerContext& context, const ApiRequest& request)
+{
+    const auto code = transactionCode(request.form.value(QStringLiteral("code")));
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    if (!code || !shop)
+        return Reply::code(500);
+    const auto entry = findPayment(context, *shop, *code);
+    if (!entry)
+        return Reply::serverError();
+    if (!*entry || !(*entry)->used)
+        return Reply::code(405);
+    if ((*entry)->order)
+        return Reply::code(402);
+    const auto changed =
+        context.db.change(QStringLiteral("UPDATE payments SET used = 0, confirmed_at = NULL, confirmed_by = NULL "
+                                         "WHERE id = ? AND order_id IS NULL AND used = 1"),
+                          {(*entry)->id});
+    if (!changed)
+        return Reply::serverError();
+    // An order took it a moment ago.
+    return Reply::code(*changed == 1 ? 201 : 402);
+}
+
+// Cash handed over at the desk for the order with this reference, recorded by the signed-in user:
+// 201 with the order's figures and the change to give; 403 with the figures when the order is paid
+// already (nothing is recorded); 405 when the shop has no such order.
+Reply recordCash(ServerContext& context, const ApiRequest& request)
+{
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    const auto ref = fields::reference(request.form.value(QStringLiteral("ref")));
+    const auto received = fields::cents(request.form.value(QStringLiteral("received")));
+    const auto user = fields::id(request.form.value(QStringLiteral("agent")));
+    if (!shop || !ref || !received || *received <= 0 || !user)
+        return Reply::code(500);
+    const auto staff =
+        context.db.scalar(QStringLiteral("SELECT id FROM users WHERE id = ? AND shop_id = ?"), {*user, *shop});
+    const auto order = orderPaymentsByRef(context, *shop, *ref);
+    if (!staff || !order)
+        return Reply::serverError();
+    if (!staff->isValid())
+        return Reply::code(500);
+    if (!*order)
+        return Reply::code(405);
+    qint64 change = 0;
+    switch (recordCashPayment(context, *shop, (*order)->orderId, *received, *user, change)) {
+    case OrderPaymentOutcome::Recorded:
+        return orderFigures(context, 201, (*order)->orderId, *received, change);
+    case OrderPaymentOutcome::AlreadyPaid:
+        return orderFigures(context, 403, (*order)->orderId, *received, 0);
+    case OrderPaymentOutcome::NotFree:
+    case OrderPaymentOutcome::Failed:
+        break;
+    }
+    return Reply::serverError();
+}
+
+// The figures of the order with this reference ("ref"), or this id ("order"): what it was paid
+// with, what is still due.
+Reply orderPayment(ServerContext& context, const ApiRequest& request)
+{
+    const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
+    const auto refField = request.form.value(QStringLiteral("ref"));
+    const auto ref = fields::reference(refField);
+    const auto id = fields::id(request.form.value(QStringLiteral("order")));
+    if (!shop || (refField ? !ref : !id))
+        return Reply::code(500);
+    const auto order = ref ? orderPaymentsByRef(context, *shop, *ref) : orderPaymentsOf(context, *shop, *id);
+    if (!order)
+        return Reply::serverError();
+    if (!*order)
+        return Reply::code(405);
+    QJsonObject answer = paymentAnswer(201, **order, 0, (*order)->changeCents);
+    answer.insert(QStringLiteral("mpesa"), moneyText((*order)->mpesaCents));
+    answer.insert(QStringLiteral("cash"), moneyText((*order)->cashCents));
+    answer.insert(QStringLiteral("codes"), QJsonArray::fromStringList((*order)->codes));
+    return Reply::json(answer);
+}
+
+// What each order of the shop charged and what paid it, by day: the takings of a day count cash
+// and M-Pesa only as far as they paid an order, with the change given back taken off.
+Reply figuresOfOrders(ServerContext& context, const ApiRequest& request)
+{
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    auto query = context.db.exec(
+        QStringLiteral("SELECT o.id, o.order_day, o.amount_cents, o.pay_mode, "
+                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(c.received_cents) FROM cash_payments c WHERE c.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
+                       "COALESCE((SELECT SUM(c.change_cents) FROM cash_payments c WHERE c.order_id = o.id), 0) "
+                       "FROM orders o WHERE o.shop_id = ? ORDER BY o.order_day, o.id"),
+        {shop});
+    if (!query)
+        return Reply::serverError();
+    QJsonArray figures;
+    while (query->next())
+        figures.append(QJsonObject{{QStringLiteral("id"), query->value(0).toString()},
+                                   {QStringLiteral("day"), query->value(1).toString()},
+                                   {QStringLiteral("total"), moneyText(query->value(2).toLongLong())},
+                                   {QStringLiteral("mode"), query->value(3).toString()},
+                                   {QStringLiteral("mpesa"), moneyText(query->value(4).toLongLong())},
+                                   {QStringLiteral("cash"), moneyText(query->value(5).toLongLong())},
+                                   {QStringLiteral("change"), moneyText(query->value(6).toLongLong())}});
+    return Reply::list(QStringLiteral("figures"), figures);
 }
 
 Reply fetchVerified(ServerContext& context, const ApiRequest& request)
@@ -191,8 +375,15 @@ Reply c2bConfirmation(ServerContext& context, const ApiRequest& request)
     if (!authenticated)
         return providerAnswer(1, QStringLiteral("Rejected"), 403);
     const std::optional<ProviderPayment> payment = readProviderPayment(request.body);
-    if (!payment)
-        return providerAnswer(1, QStringLiteral("Rejected"), 400);
+    if (!payment) {
+        // The provider does not send a confirmation again: one that cannot be read is kept as it
+        // came, for the operator, and acknowledged.
+        if (keepUnreadablePayment(context, request.body) == LedgerOutcome::Failed)
+            return providerAnswer(1, QStringLiteral("Failed"), 500);
+        qCWarning(lcPayments).noquote() << "Kept a payment confirmation that cannot be read, TransID"
+                                        << providerTransId(request.body).value_or(QStringLiteral("(none readable)"));
+        return providerAnswer(0, QStringLiteral("Accepted"));
+    }
     if (recordProviderPayment(context, *payment) == LedgerOutcome::Failed)
         return providerAnswer(1, QStringLiteral("Failed"), 500);
     return providerAnswer(0, QStringLiteral("Success"));
@@ -207,4 +398,8 @@ void addPaymentRoutes(ApiServer& server)
     server.post(QStringLiteral("pellarund/verify_payment.php"), verifyPayment);
     server.post(QStringLiteral("pellarund/fetch_verified.php"), fetchVerified);
     server.post(QStringLiteral("pellarund/c2b_confirmation.php"), c2bConfirmation);
+    server.post(QStringLiteral("pellarund/release_code.php"), releaseCode);
+    server.post(QStringLiteral("pellarund/record_cash.php"), recordCash);
+    server.post(QStringLiteral("pellarund/order_payment.php"), orderPayment);
+    server.post(QStringLiteral("pellarund/order_figures.php"), figuresOfOrders, ApiServer::Lane::Slow);
 }

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <algorithm>
 
 namespace {
 
@@ -222,11 +223,12 @@ Reply fetchClients(ServerContext& context, const ApiRequest& request)
 
 } // namespace
 
-// The takings of each day of a month ("month": yyyy-MM) that had any, by means of payment:
-// {"days":[{"day":"2024-03-18","takings":"1500.50","mpesa":"800.00"},...]}, the first day first.
-// "takings" is what the day's orders charged (a redo charges nothing); "mpesa" what the shop's
-// M-Pesa payments confirmed for orders that day brought in (the transaction's own day when the
-// confirmation has none). "404" when the month had neither.
+// The takings of each day of a month ("month": yyyy-MM) that had any, from what paid each order:
+// {"days":[{"day":"2024-03-18","takings":"1500.50","mpesa":"800.00","cash":"700.50","unpaid":"0.00",
+// "redo":0},...]}, the first day first. "takings" is what the day's orders charged (a redo charges
+// nothing); "mpesa" what M-Pesa paid of them and "cash" the cash they kept, change taken off, so that
+// an order never counts for more than it charged; "unpaid" what is still due; "redo" the redo
+// orders. "404" when the month had no order.
 Reply dailyTakings(ServerContext& context, const ApiRequest& request)
 {
     qint64 shop = 0;
@@ -239,34 +241,51 @@ Reply dailyTakings(ServerContext& context, const ApiRequest& request)
         return Reply::code(500);
     const QDate next = first.addMonths(1);
     auto orders = context.db.exec(
-        QStringLiteral(
-            "SELECT substr(created_at, 1, 10), SUM(amount_cents) FROM orders WHERE shop_id = ? "
-            "AND created_at >= ? AND created_at < ? AND pay_mode <> 'Redo' GROUP BY substr(created_at, 1, 10)"),
+        QStringLiteral("SELECT o.order_day, o.amount_cents, o.pay_mode, "
+                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(c.received_cents) FROM cash_payments c WHERE c.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
+                       "COALESCE((SELECT SUM(c.change_cents) FROM cash_payments c WHERE c.order_id = o.id), 0) "
+                       "FROM orders o WHERE o.shop_id = ? AND o.order_day >= ? AND o.order_day < ?"),
         {shop, dayText(first), dayText(next)});
-    auto payments = context.db.exec(
-        QStringLiteral(
-            "SELECT substr(COALESCE(confirmed_at, paid_at), 1, 10), SUM(amount_cents) FROM payments "
-            "WHERE shop_id = ? AND used = 1 AND COALESCE(confirmed_at, paid_at) >= ? "
-            "AND COALESCE(confirmed_at, paid_at) < ? GROUP BY substr(COALESCE(confirmed_at, paid_at), 1, 10)"),
-        {shop, dayText(first), dayText(next)});
-    if (!orders || !payments)
+    if (!orders)
         return Reply::serverError();
-    QMap<QDate, std::pair<qint64, qint64>> days;
+    struct Day
+    {
+        qint64 charged = 0;
+        qint64 mpesa = 0;
+        qint64 cash = 0;
+        qint64 unpaid = 0;
+        int redo = 0;
+    };
+    QMap<QDate, Day> days;
     while (orders->next()) {
-        const QDate day = QDate::fromString(orders->value(0).toString(), QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid())
-            days[day].first += orders->value(1).toLongLong();
-    }
-    while (payments->next()) {
-        const QDate day = QDate::fromString(payments->value(0).toString(), QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid())
-            days[day].second += payments->value(1).toLongLong();
+        const QDate date = QDate::fromString(orders->value(0).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        if (!date.isValid())
+            continue;
+        Day& day = days[date];
+        if (orders->value(2).toString() == u"Redo") {
+            ++day.redo;
+            continue;
+        }
+        const qint64 total = std::max<qint64>(orders->value(1).toLongLong(), 0);
+        const qint64 mpesa = orders->value(3).toLongLong();
+        const qint64 kept =
+            std::clamp<qint64>(mpesa + orders->value(4).toLongLong() - orders->value(5).toLongLong(), 0, total);
+        const qint64 byMpesa = std::min(mpesa, kept);
+        day.charged += total;
+        day.mpesa += byMpesa;
+        day.cash += kept - byMpesa;
+        day.unpaid += total - kept;
     }
     QJsonArray records;
     for (auto it = days.cbegin(); it != days.cend(); ++it)
         records.append(QJsonObject{{QStringLiteral("day"), dayText(it.key())},
-                                   {QStringLiteral("takings"), moneyText(it->first)},
-                                   {QStringLiteral("mpesa"), moneyText(it->second)}});
+                                   {QStringLiteral("takings"), moneyText(it->charged)},
+                                   {QStringLiteral("mpesa"), moneyText(it->mpesa)},
+                                   {QStringLiteral("cash"), moneyText(it->cash)},
+                                   {QStringLiteral("unpaid"), moneyText(it->unpaid)},
+                                   {QStringLiteral("redo"), it->redo}});
     return Reply::list(QStringLiteral("days"), records);
 }
 
