@@ -18,6 +18,7 @@ constexpr EndpointAccess table[] = {
     {"maps/api/place/details/json", Access::Open},
     {"photos/", Access::Open},
     {"pellarund/c2b_confirmation.php", Access::Open},
+    {"pellarund/stk_callback.php", Access::Open},
     // Any signed-in user: their own password and session, the catalogue, the desk and its
     // payments, the orders and the queue.
     {"trevanda/logout.php", Access::FrontOffice},
@@ -30,6 +31,8 @@ constexpr EndpointAccess table[] = {
     {"pellarund/verify_payment.php", Access::FrontOffice},
     {"pellarund/stopit.php", Access::FrontOffice},
     {"pellarund/swallet_codes.php", Access::FrontOffice},
+    {"pellarund/request_payment.php", Access::FrontOffice},
+    {"pellarund/payment_request_status.php", Access::FrontOffice},
     {"trevanda/android/fetch_orders_desktop.php", Access::FrontOffice},
     {"trevanda/order_by_ref.php", Access::FrontOffice},
     {"trevanda/update_redo.php", Access::FrontOffice},

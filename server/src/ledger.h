@@ -64,3 +64,9 @@ bool addShortCode(ServerContext& context, const QString& shortCode, qint64 shop)
 bool removeShortCode(ServerContext& context, const QString& shortCode, qint64 shop);
 // The registered numbers, "CODE shop N" per line.
 std::optional<QStringList> listShortCodes(ServerContext& context);
+
+// A payment the shop asked for on the client's phone: its shop is the one that asked, whatever the
+// number paid to, and it pays the given order (when the order is recorded already) and no other.
+// A known TransID is not stored again; it is linked to the order if it is still free.
+LedgerOutcome recordRequestedPayment(ServerContext& context, const ProviderPayment& payment, qint64 shop,
+                                     std::optional<qint64> order);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class Database;
+class MpesaExpress;
 class PhotoStore;
 class PlaceIndex;
 
@@ -31,6 +32,8 @@ struct ServerContext
     // A worker thread's context reads the time of the server's own, which tests pin after the
     // start.
     const ServerContext* timeSource = nullptr;
+    // The payment prompts of the server's own context (mpesaExpressOf() reads it from any thread's).
+    MpesaExpress* mpesaExpress = nullptr;
 
     QDateTime now() const { return timeSource ? timeSource->now() : clock ? clock() : QDateTime::currentDateTime(); }
     // The same as milliseconds since the epoch, without a time-zone conversion when unpinned.

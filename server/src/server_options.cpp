@@ -44,13 +44,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                        "                                                shops share: the payer's account reference\n"
                        "                                                picks the shop)\n"
                        "  tallowick-server remove-short-code CODE SHOP  undo add-short-code\n"
-                       "  tallowick-server list-short-codes             the registered numbers"));
+                       "  tallowick-server list-short-codes             the registered numbers\n"
+                       "  tallowick-server set-mpesa-express SHOP       set up payment requests on the client's\n"
+                       "                                                phone for shop SHOP (asks for each value;\n"
+                       "                                                the secrets without echo)"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("Optional: set-password EMAIL, add-short-code CODE SHOP, remove-short-code CODE SHOP, "
-                       "list-short-codes"));
+                       "list-short-codes, set-mpesa-express SHOP"));
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("SQLite file, or postgresql://user@host:port/dbname (the password "
                                                "from PGPASSWORD or ~/.pgpass). Default: %1")
@@ -105,8 +108,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption iterations(QStringLiteral("pbkdf2-iterations"),
                                         QStringLiteral("PBKDF2 iterations for new password hashes (default 600000)."),
                                         QStringLiteral("count"));
+    const QCommandLineOption mpesaExpress(
+        QStringLiteral("mpesa-express"),
+        QStringLiteral("The companies' M-Pesa Express accounts, readable by the owner only (set-mpesa-express "
+                       "writes it). Default: %1")
+            .arg(defaultMpesaExpressFile()),
+        QStringLiteral("file"));
     parser.addOptions({db, listen, publicUrl, tlsCert, tlsKey, placesKey, c2bToken, openCallbacks, claimedShops,
-                       sessionDays, seedDemo, seedVolume, workers, iterations});
+                       sessionDays, seedDemo, seedVolume, workers, iterations, mpesaExpress});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -126,6 +135,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     ServerOptions& options = result.options;
     options.database = parser.isSet(db) ? parser.value(db) : defaultDatabasePath();
+    options.mpesaExpressFile = parser.isSet(mpesaExpress) ? parser.value(mpesaExpress) : defaultMpesaExpressFile();
     if (parser.isSet(listen)) {
         const auto address = parseListenAddress(parser.value(listen));
         if (!address) {
@@ -204,10 +214,17 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
             result.error = QStringLiteral("%1 expects a till or paybill number and a shop id").arg(command);
             return result;
         }
+    } else if (command == u"set-mpesa-express" && positional.size() == 2) {
+        bool ok = false;
+        result.shop = positional.at(1).toLongLong(&ok);
+        if (!ok || result.shop <= 0) {
+            result.error = QStringLiteral("set-mpesa-express expects a shop id");
+            return result;
+        }
     } else if (command == u"list-short-codes" && positional.size() == 1) {
     } else {
         result.error = QStringLiteral("unknown command; expected: set-password EMAIL, add-short-code CODE SHOP, "
-                                      "remove-short-code CODE SHOP or list-short-codes");
+                                      "remove-short-code CODE SHOP, list-short-codes or set-mpesa-express SHOP");
         return result;
     }
     result.command = command;

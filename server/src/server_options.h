@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/photo_limits.h"
+#include "mpesa_express_settings.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -43,15 +44,20 @@ struct ServerOptions
     int slowWorkers = 0;
     qint64 maxBodyBytes = 8 * 1024 * 1024;
     qint64 maxPhotoBytes = photo::maxBytes;
+    // The companies' M-Pesa Express accounts (owner-only), and how long a request waits.
+    QString mpesaExpressFile;
+    MpesaExpressTimings mpesaExpressTimings;
 };
 
 struct ParsedCommandLine
 {
     ServerOptions options;
-    // "serve", "set-password", "add-short-code", "remove-short-code" or "list-short-codes".
+    // "serve", "set-password", "add-short-code", "remove-short-code", "list-short-codes" or
+    // "set-mpesa-express".
     QString command = QStringLiteral("serve");
     QString email;
-    // The till or paybill number and the shop of the short-code commands.
+    // The till or paybill number and the shop of the short-code commands; the shop of
+    // set-mpesa-express.
     QString shortCode;
     qint64 shop = 0;
     QString error;

@@ -93,6 +93,12 @@ Request verifyPayment(const Text& shop, const Text& mpesaRid, const Text& agent,
                       const std::optional<QString>& ref = std::nullopt);
 Request stopit(const Text& code, const Text& shop);
 Request swalletCodes(const Text& code, const Text& shop, double amount);
+// A payment prompt on the client's phone for the order with this ref (its UUID); amount in whole
+// shillings. Answers {"offered", "request", "state", ...}; "offered": false when the company has
+// none set up.
+Request requestPayment(const Text& shop, const Text& ref, const Text& phone, double amount);
+// The state of the ref's latest payment prompt.
+Request paymentRequestStatus(const Text& shop, const Text& ref);
 
 // Reports
 Request fetchOrdersDesktop(const Text& shop);

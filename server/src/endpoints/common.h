@@ -17,3 +17,7 @@ std::optional<Reply> shopOrFailure(const ApiRequest& request, qint64& shop);
 // Whether the request may act on a record of this shop: always when it carries no signed-in
 // caller (a server accepting claimed shops), else only for the caller's own shop.
 bool reachesShop(const ApiRequest& request, qint64 shop);
+
+// Whether a callback of the payment provider carries the server's callback token (?token=), or
+// the server accepts callbacks without one (a test bench only).
+bool callbackAuthenticated(const ServerContext& context, const ApiRequest& request);
