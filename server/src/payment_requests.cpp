@@ -140,17 +140,32 @@ std::optional<std::optional<PaymentRequest>> paymentRequestById(ServerContext& c
     return oneRow(context, QStringLiteral("WHERE shop_id = ? AND public_id = ?"), {shop, publicId});
 }
 
+bool endIfForgotten(ServerContext& context, PaymentRequest& request, qint64 olderThanMs)
+{
+    const QDateTime created = QDateTime::fromString(request.createdAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!request.open || !created.isValid() || created.msecsTo(context.now()) < olderThanMs)
+        return false;
+    if (!recordNoAnswer(context, request.id))
+        return false;
+    request.open = false;
+    request.state = QString::fromLatin1(request_state::expired);
+    request.reason = QStringLiteral("No answer came from the phone in time.");
+    return true;
+}
+
 namespace {
 
 Opening openInTransaction(ServerContext& context, qint64 shop, const QString& ref, const QString& phone,
-                          const QString& paidTo, qint64 amountCents, PaymentRequest& request)
+                          const QString& paidTo, qint64 amountCents, qint64 forgottenAfterMs, PaymentRequest& request)
 {
     Transaction transaction(context.db);
     if (!transaction.isOpen())
         return Opening::Failed;
-    const auto latest = latestPaymentRequest(context, shop, ref);
+    auto latest = latestPaymentRequest(context, shop, ref);
     if (!latest)
         return Opening::Failed;
+    if (*latest && (*latest)->open)
+        endIfForgotten(context, **latest, forgottenAfterMs);
     if (*latest && (*latest)->open) {
         request = **latest;
         return Opening::AlreadyOpen;
@@ -192,9 +207,10 @@ Opening openInTransaction(ServerContext& context, qint64 shop, const QString& re
 } // namespace
 
 Opening openPaymentRequest(ServerContext& context, qint64 shop, const QString& ref, const QString& phone,
-                           const QString& paidTo, qint64 amountCents, PaymentRequest& request)
+                           const QString& paidTo, qint64 amountCents, qint64 forgottenAfterMs, PaymentRequest& request)
 {
-    const Opening opening = openInTransaction(context, shop, ref, phone, paidTo, amountCents, request);
+    const Opening opening =
+        openInTransaction(context, shop, ref, phone, paidTo, amountCents, forgottenAfterMs, request);
     if (opening != Opening::Failed)
         return opening;
     // Another server on the same database may have opened one a moment ago.

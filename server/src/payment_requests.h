@@ -66,6 +66,11 @@ std::optional<std::optional<PaymentRequest>> latestPaymentRequest(ServerContext&
 std::optional<std::optional<PaymentRequest>> paymentRequestById(ServerContext& context, qint64 shop,
                                                                 const QString& publicId);
 
+// Ends a request still open this long after it was made as "expired": its watch was lost (the
+// server restarted while it waited), and an open request would hold its order's prompts forever.
+// A later callback still records its payment. True when it ended it.
+bool endIfForgotten(ServerContext& context, PaymentRequest& request, qint64 olderThanMs);
+
 enum class Opening
 {
     // A new request, to be sent.
@@ -79,8 +84,9 @@ enum class Opening
 
 // A new request for the ref unless one is open or the ref is paid; request holds the one that
 // answers.
+// A request open for longer than forgottenAfterMs is ended first (endIfForgotten).
 Opening openPaymentRequest(ServerContext& context, qint64 shop, const QString& ref, const QString& phone,
-                           const QString& paidTo, qint64 amountCents, PaymentRequest& request);
+                           const QString& paidTo, qint64 amountCents, qint64 forgottenAfterMs, PaymentRequest& request);
 
 // The provider took the prompt; a callback that came before this is applied now.
 bool recordRequestSent(ServerContext& context, qint64 id, const QString& merchantRequestId,

@@ -283,6 +283,22 @@ private Q_SLOTS:
         QCOMPARE(m_daraja->prompts().size(), prompts + 2);
     }
 
+    // A request left open by a server that stopped while it waited holds its order no longer than
+    // twice the wait: then it reads expired, and a new prompt may go.
+    void forgottenRequestEnds()
+    {
+        m_daraja->setPhone({.resultCode = 1032, .answerAfterMs = 800});
+        const QString ref = recordOrder();
+        const QJsonObject first = request(ref, servicePrice());
+        m_fixture->server->context().clock = [] { return testNow.addSecs(4); };
+        QCOMPARE(status(ref).value(u"state"_s).toString(), u"expired"_s);
+        const QJsonObject second = request(ref, servicePrice());
+        m_fixture->server->context().clock = [] { return testNow; };
+        QCOMPARE(second.value(u"state"_s).toString(), u"waiting"_s);
+        QVERIFY(second.value(u"request"_s) != first.value(u"request"_s));
+        ended(ref);
+    }
+
     // The provider repeats callbacks: the payment is counted once.
     void callbackTwice()
     {

@@ -11,6 +11,12 @@
 
 namespace {
 
+// Well past the end of waiting: a request still open then has lost its watch.
+qint64 forgottenAfterMs(const ServerContext& context)
+{
+    return qint64(context.options.mpesaExpressTimings.giveUpMs) * 2;
+}
+
 Reply refused(const QString& reason)
 {
     return Reply::json(QJsonObject{{QStringLiteral("offered"), true},
@@ -54,7 +60,8 @@ Reply requestPayment(ServerContext& context, const ApiRequest& request)
     if (shillings < daraja::minimumShillings || shillings > daraja::maximumShillings)
         return refused(QStringLiteral("M-Pesa takes 1 to 250,000 shillings in one payment."));
     PaymentRequest opened;
-    switch (openPaymentRequest(context, *shop, *ref, *phone, express->paidTo(*shop), *cents, opened)) {
+    switch (openPaymentRequest(context, *shop, *ref, *phone, express->paidTo(*shop), *cents, forgottenAfterMs(context),
+                               opened)) {
     case Opening::Opened:
         express->send(MpesaExpress::Prompt{opened.id, *shop, *phone, shillings});
         return answerFor(opened);
@@ -84,16 +91,18 @@ Reply requestStatus(ServerContext& context, const ApiRequest& request)
         return Reply::code(500);
     MpesaExpress* express = mpesaExpressOf(context);
     const bool offered = express && express->offers(*shop);
-    const auto found = id ? paymentRequestById(context, *shop, *id) : latestPaymentRequest(context, *shop, *ref);
-    if (!found)
+    const auto foundRow = id ? paymentRequestById(context, *shop, *id) : latestPaymentRequest(context, *shop, *ref);
+    if (!foundRow)
         return Reply::serverError();
-    if (!*found)
+    if (!*foundRow)
         return Reply::json(
             QJsonObject{{QStringLiteral("offered"), offered},
                         {QStringLiteral("state"), id ? QStringLiteral("unknown") : QStringLiteral("none")}});
+    PaymentRequest found = **foundRow;
+    endIfForgotten(context, found, forgottenAfterMs(context));
     // A payment that came before its order was recorded pays the order once it is.
-    linkRequestedPayment(context, **found);
-    QJsonObject object = (*found)->toJson();
+    linkRequestedPayment(context, found);
+    QJsonObject object = found.toJson();
     object.insert(QStringLiteral("offered"), offered);
     return Reply::json(object);
 }
