@@ -45,6 +45,26 @@ void MpesaExpress::send(const Prompt& prompt)
         this, [this, prompt] { sendNow(prompt); }, Qt::QueuedConnection);
 }
 
+void MpesaExpress::resume()
+{
+    if (m_accounts.isEmpty())
+        return;
+    write([this](ServerContext& context) {
+        const auto waiting = requestsWaitingForThePhone(context);
+        if (!waiting)
+            return;
+        for (const PaymentRequest& request : *waiting) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, request] {
+                    if (offers(request.shop))
+                        watch(request.id, request.shop, request.checkoutRequestId);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
 DarajaClient* MpesaExpress::clientFor(qint64 shop)
 {
     DarajaClient*& client = m_clients[shop];

@@ -46,6 +46,8 @@ public:
     };
     // Sends the prompt of an opened request. Any thread.
     void send(const Prompt& prompt);
+    // Watches again the requests that waited for the phone when the server stopped.
+    void resume();
 
 private:
     void sendNow(const Prompt& prompt);

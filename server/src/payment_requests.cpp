@@ -259,6 +259,19 @@ bool recordRequestNotSent(ServerContext& context, qint64 id, const QString& reas
         .has_value();
 }
 
+std::optional<QList<PaymentRequest>> requestsWaitingForThePhone(ServerContext& context)
+{
+    auto query = context.db.exec(QStringLiteral("SELECT ") + columns +
+                                 QStringLiteral(" FROM payment_requests WHERE is_open = 1 AND "
+                                                "checkout_request_id IS NOT NULL ORDER BY id"));
+    if (!query)
+        return std::nullopt;
+    QList<PaymentRequest> requests;
+    while (query->next())
+        requests.append(readRow(*query));
+    return requests;
+}
+
 std::optional<bool> requestStillWaiting(ServerContext& context, qint64 id)
 {
     const auto open = context.db.scalar(QStringLiteral("SELECT is_open FROM payment_requests WHERE id = ?"), {id});

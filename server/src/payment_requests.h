@@ -93,6 +93,8 @@ bool recordRequestSent(ServerContext& context, qint64 id, const QString& merchan
                        const QString& checkoutRequestId);
 // The provider did not take it: the request ends, nothing charged.
 bool recordRequestNotSent(ServerContext& context, qint64 id, const QString& reason);
+// The requests that wait for the phone with the provider's id, for a server that starts again.
+std::optional<QList<PaymentRequest>> requestsWaitingForThePhone(ServerContext& context);
 // Whether the request still waits for the phone; nothing when the database fails.
 std::optional<bool> requestStillWaiting(ServerContext& context, qint64 id);
 // The provider's status answered with a final result: the request ends, unless it ended already.

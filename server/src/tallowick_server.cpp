@@ -56,6 +56,7 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
         [quick = server->m_quick.get()](ApiServer::Work work) { return quick->run(std::move(work)); },
         [&context] { return context.nowMs(); });
     context.mpesaExpress = server->m_mpesaExpress.get();
+    server->m_mpesaExpress->resume();
 
     server->m_api = std::make_unique<ApiServer>(context, options.maxBodyBytes, options.publicUrl);
     ApiServer& api = *server->m_api;

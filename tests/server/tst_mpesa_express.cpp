@@ -299,6 +299,32 @@ private Q_SLOTS:
         ended(ref);
     }
 
+    // A server that stops while a request waits for the phone asks the provider again once it is back.
+    void watchedAgainAfterRestart()
+    {
+        m_daraja->setPhone({.resultCode = 0, .answerAfterMs = 300, .callbacks = 0});
+        const QString ref = recordOrder();
+        const int prompts = m_daraja->prompts().size();
+        request(ref, servicePrice());
+        QVERIFY(m_daraja->waitForPrompts(prompts + 1));
+        // The provider's answer to the prompt is recorded before the server stops.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !m_fixture->server->database()
+                            .scalar(u"SELECT checkout_request_id FROM payment_requests WHERE ref = ?"_s, {ref})
+                            .value_or(QVariant())
+                            .isNull();
+            },
+            3000));
+        const ServerOptions options = m_fixture->server->context().options;
+        m_fixture->server.reset();
+        QString error;
+        m_fixture->server = TallowickServer::create(options, error);
+        QVERIFY2(m_fixture->server && m_fixture->server->listen(error), qPrintable(error));
+        m_fixture->server->context().clock = [] { return testNow; };
+        QCOMPARE(ended(ref).value(u"state"_s).toString(), u"receipt_to_follow"_s);
+    }
+
     // The provider repeats callbacks: the payment is counted once.
     void callbackTwice()
     {
@@ -413,7 +439,8 @@ private Q_SLOTS:
         QCOMPARE(m_daraja->tokensIssued(), issued + 1);
     }
 
-    // A slow provider is waited for; one slower than the wait is "could not be sent".
+    // A slow provider is waited for, even when the phone's callback comes before the provider's
+    // answer to the prompt; one slower than the wait is "could not be sent".
     void slowProvider()
     {
         m_daraja->setPhone({.resultCode = 0, .answerDelayMs = 400});
