@@ -387,6 +387,15 @@ CallbackOutcome applyStkCallback(ServerContext& context, const StkCallback& call
     if (!query->value(17).isNull())
         return CallbackOutcome::AlreadyKnown;
     const QString at = now(context);
+    // The claim comes first: of two copies of one callback handled at once, the second waits for
+    // the first here and then finds the request claimed.
+    const auto claimed = context.db.change(
+        QStringLiteral("UPDATE payment_requests SET callback_at = ? WHERE id = ? AND callback_at IS NULL"),
+        {at, request.id});
+    if (!claimed)
+        return CallbackOutcome::Failed;
+    if (*claimed == 0)
+        return CallbackOutcome::AlreadyKnown;
     if (callback.resultCode != 0) {
         // A request that ended already (its status said otherwise) keeps its state.
         const auto changed = context.db.change(

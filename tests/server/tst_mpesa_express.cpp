@@ -74,14 +74,12 @@ class TestMpesaExpress : public QObject
         QString error;
         QVERIFY2(saveMpesaExpressAccount(file, demoShop, account, error), qPrintable(error));
         m_fixture.reset();
-        m_fixture = std::make_unique<ServerFixture>(
-            [&](ServerOptions& options) {
-                options.seedDemo = true;
-                options.port = port;
-                options.mpesaExpressFile = file;
-                options.mpesaExpressTimings = {100, 100, 1500, answerTimeoutMs};
-            },
-            true);
+        m_fixture = std::make_unique<ServerFixture>([&](ServerOptions& options) {
+            options.seedDemo = true;
+            options.port = port;
+            options.mpesaExpressFile = file;
+            options.mpesaExpressTimings = {100, 100, 1500, answerTimeoutMs};
+        });
         const Answer signedIn = m_fixture->signIn(u"owner@amani.example"_s, u"amani-owner"_s);
         const auto owner = readRecord<User>(signedIn, userFromJson);
         QVERIFY(owner.record);
