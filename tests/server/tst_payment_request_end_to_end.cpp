@@ -172,8 +172,9 @@ private Q_SLOTS:
                          .value_or(QVariant())
                          .toLongLong(),
                      order.toLongLong());
-        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM payments WHERE trans_id = ?"_s, {receipt}).value_or(QVariant()).toInt(),
-                 1);
+        QCOMPARE(
+            db.scalar(u"SELECT COUNT(*) FROM payments WHERE trans_id = ?"_s, {receipt}).value_or(QVariant()).toInt(),
+            1);
         QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM payments WHERE order_id = ?"_s, {order}).value_or(QVariant()).toInt(),
                  1);
         QCOMPARE(m_daraja->prompts().size(), 1);
