@@ -20,6 +20,7 @@ constexpr EndpointAccess table[] = {
     {"pellarund/c2b_confirmation.php", Access::Open},
     // For a monitor: the version and whether the database answers, nothing else.
     {"healthz", Access::Open},
+    {"pellarund/stk_callback.php", Access::Open},
     // Any signed-in user: their own password and session, the catalogue, the desk and its
     // payments, the orders and the queue.
     {"trevanda/logout.php", Access::FrontOffice},
@@ -35,6 +36,8 @@ constexpr EndpointAccess table[] = {
     {"pellarund/release_code.php", Access::FrontOffice},
     {"pellarund/record_cash.php", Access::FrontOffice},
     {"pellarund/order_payment.php", Access::FrontOffice},
+    {"pellarund/request_payment.php", Access::FrontOffice},
+    {"pellarund/payment_request_status.php", Access::FrontOffice},
     {"trevanda/android/fetch_orders_desktop.php", Access::FrontOffice},
     {"trevanda/order_by_ref.php", Access::FrontOffice},
     {"trevanda/update_redo.php", Access::FrontOffice},

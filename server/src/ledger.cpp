@@ -253,3 +253,29 @@ Assignment assignPayment(ServerContext& context, const QString& transId, qint64 
         return Assignment::Failed;
     return *changed == 1 ? Assignment::Assigned : Assignment::AlreadyAssigned;
 }
+
+LedgerOutcome recordRequestedPayment(ServerContext& context, const ProviderPayment& payment, qint64 shop,
+                                     std::optional<qint64> order)
+{
+    const auto known =
+        context.db.scalar(QStringLiteral("SELECT id FROM payments WHERE trans_id = ?"), {payment.transId});
+    if (!known)
+        return LedgerOutcome::Failed;
+    if (known->isValid()) {
+        if (order &&
+            confirmPayment(context, shop, payment.transId, order, std::nullopt, context.now()) == Confirmation::Failed)
+            return LedgerOutcome::Failed;
+        return LedgerOutcome::AlreadyKnown;
+    }
+    const QVariant orderValue = order ? QVariant(*order) : QVariant(QMetaType::fromType<qint64>());
+    const QVariant confirmedAt =
+        order ? QVariant(timestampText(context.now())) : QVariant(QMetaType::fromType<QString>());
+    const auto inserted = context.db.insert(
+        QStringLiteral("INSERT INTO payments (trans_id, trans_type, amount_cents, msisdn, payer_name, paid_at, "
+                       "short_code, bill_ref, shop_id, used, confirmed_at, order_id, received_at) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+        {payment.transId, payment.transType, payment.amountCents, payment.msisdn, payment.payerName,
+         timestampText(payment.paidAt), payment.shortCode, payment.billRef, shop, order ? 1 : 0, confirmedAt,
+         orderValue, timestampText(context.now())});
+    return inserted ? LedgerOutcome::Recorded : LedgerOutcome::Failed;
+}

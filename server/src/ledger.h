@@ -91,3 +91,9 @@ enum class Assignment
 };
 // Gives a payment kept without a shop to the shop.
 Assignment assignPayment(ServerContext& context, const QString& transId, qint64 shop);
+
+// A payment the shop asked for on the client's phone: its shop is the one that asked, whatever the
+// number paid to, and it pays the given order (when the order is recorded already) and no other.
+// A known TransID is not stored again; it is linked to the order if it is still free.
+LedgerOutcome recordRequestedPayment(ServerContext& context, const ProviderPayment& payment, qint64 shop,
+                                     std::optional<qint64> order);

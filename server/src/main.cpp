@@ -1,6 +1,7 @@
 #include "backup_commands.h"
 #include "database.h"
 #include "ledger.h"
+#include "mpesa_express_settings.h"
 #include "server_options.h"
 #include "staff_accounts.h"
 #include "tallowick_server.h"
@@ -197,6 +198,74 @@ void raiseDescriptorLimit()
         std::perror("tallowick-server: cannot raise the open-file limit");
 }
 
+// Asks for each value of a company's M-Pesa Express account, the secrets without echo, and keeps
+// them in the owner-only accounts file. Nothing asked is printed.
+int setMpesaExpress(const ParsedCommandLine& command)
+{
+    QString error;
+    auto server = TallowickServer::create(command.options, error);
+    if (!server) {
+        std::fprintf(stderr, "tallowick-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (!server->database()
+             .scalar(QStringLiteral("SELECT id FROM shops WHERE id = ?"), {command.shop})
+             .value_or(QVariant())
+             .isValid()) {
+        std::fprintf(stderr, "tallowick-server: no shop has the id %lld\n", command.shop);
+        return 1;
+    }
+    const auto line = [](const char* prompt) -> std::optional<QString> {
+        std::fputs(prompt, stderr);
+        std::fflush(stderr);
+        std::string text;
+        if (!std::getline(std::cin, text))
+            return std::nullopt;
+        return QString::fromStdString(text).trimmed();
+    };
+    MpesaExpressAccount account;
+    const auto base = line("Provider address (sandbox: https://sandbox.safaricom.co.ke/): ");
+    const auto shortCode = line("Business short code: ");
+    const auto kind = line("Till or paybill (till/paybill): ");
+    const auto number = line("Till or paybill number the client pays: ");
+    const auto callback = line("Public https address of this server, as the provider reaches it: ");
+    const auto key = readSecretLine("Consumer key: ");
+    const auto secret = readSecretLine("Consumer secret: ");
+    const auto passkey = readSecretLine("Passkey: ");
+    if (!base || !shortCode || !kind || !number || !callback || !key || !secret || !passkey) {
+        std::fputs("tallowick-server: a value is missing; nothing was changed\n", stderr);
+        return 1;
+    }
+    account.baseUrl = QUrl(*base);
+    if (!account.baseUrl.path().endsWith(u'/'))
+        account.baseUrl.setPath(account.baseUrl.path() + u'/');
+    account.shortCode = *shortCode;
+    account.kind = kind->compare(u"paybill", Qt::CaseInsensitive) == 0 ? MpesaExpressAccount::Kind::Paybill
+                                                                       : MpesaExpressAccount::Kind::Till;
+    account.number = *number;
+    account.callbackBase = QUrl(*callback);
+    if (!account.callbackBase.path().endsWith(u'/'))
+        account.callbackBase.setPath(account.callbackBase.path() + u'/');
+    account.consumerKey = key->trimmed();
+    account.consumerSecret = secret->trimmed();
+    account.passkey = passkey->trimmed();
+    const QString problem = account.problem();
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "tallowick-server: %s; nothing was changed\n", qPrintable(problem));
+        return 1;
+    }
+    if (!saveMpesaExpressAccount(command.options.mpesaExpressFile, command.shop, account, error)) {
+        std::fprintf(stderr, "tallowick-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("Shop %lld can send payment requests (restart the server to use them); kept in %s\n", command.shop,
+                qPrintable(command.options.mpesaExpressFile));
+    if (command.options.c2bToken.isEmpty())
+        std::puts("Set the payment callback token too (--c2b-token or TALLOWICK_SERVER_C2B_TOKEN): without it the "
+                  "server cannot hear the results and offers no payment requests.");
+    return 0;
+}
+
 // Says how payment callbacks are guarded, so that an open callback never goes unnoticed.
 void reportCallbackGuard(const ServerOptions& options)
 {
@@ -247,6 +316,8 @@ int main(int argc, char* argv[])
         return backup_commands::restore(command.options, command.file);
     if (command.command == u"scheduled-backup")
         return backup_commands::scheduledBackupCommand(command.options);
+    if (command.command == u"set-mpesa-express")
+        return setMpesaExpress(command);
     if (command.command != u"serve")
         return shortCodes(command);
 

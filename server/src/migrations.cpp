@@ -115,6 +115,23 @@ const QList<QStringList>& schemaMigrations()
             // the desk's time could not be taken, why.
             QStringLiteral("ALTER TABLE orders ADD COLUMN time_note TEXT"),
         },
+        {
+            // Payment prompts sent to clients' phones (M-Pesa Express), one row per prompt. A ref has
+            // at most one open prompt; its result comes by the provider's callback or by asking.
+            QStringLiteral(
+                "CREATE TABLE payment_requests (id {ID}, public_id TEXT NOT NULL UNIQUE, "
+                "shop_id BIGINT NOT NULL REFERENCES shops(id), ref TEXT NOT NULL, phone TEXT NOT NULL, "
+                "paid_to TEXT NOT NULL, amount_cents BIGINT NOT NULL, state TEXT NOT NULL, is_open INTEGER NOT NULL, "
+                "result_code INTEGER, reason TEXT NOT NULL, merchant_request_id TEXT, "
+                "checkout_request_id TEXT UNIQUE, receipt TEXT, paid_cents BIGINT, paid_phone TEXT, "
+                "paid_at TEXT, callback_at TEXT, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)"),
+            QStringLiteral("CREATE UNIQUE INDEX payment_requests_one_open ON payment_requests(shop_id, ref) "
+                           "WHERE is_open = 1"),
+            QStringLiteral("CREATE INDEX payment_requests_ref ON payment_requests(shop_id, ref, id)"),
+            // Callbacks for prompts this server does not know, kept for review.
+            QStringLiteral("CREATE TABLE stk_unmatched_callbacks (id {ID}, checkout_request_id TEXT NOT NULL, "
+                           "body TEXT NOT NULL, received_at TEXT NOT NULL, matched_at TEXT)"),
+        },
     };
     return migrations;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class Database;
+class MpesaExpress;
 class PhotoStore;
 
 // Each shop's count of orders and what they charged as last counted, with the highest order id
@@ -68,6 +69,8 @@ struct ServerContext
     // A worker thread's context reads the time of the server's own, which tests pin after the
     // start.
     const ServerContext* timeSource = nullptr;
+    // The payment prompts of the server's own context (mpesaExpressOf() reads it from any thread's).
+    MpesaExpress* mpesaExpress = nullptr;
 
     // Shared by every thread of the server too.
     std::shared_ptr<RegistrationLimiter> registrations = std::make_shared<RegistrationLimiter>();

@@ -50,14 +50,18 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                        "                                                replaced database is kept beside it\n"
                        "  tallowick-server scheduled-backup             the day's copy in the backup folder, if due\n"
                        "  tallowick-server list-unassigned-payments     payments kept without a shop\n"
-                       "  tallowick-server assign-payment TRANSID SHOP  gives such a payment to a shop"));
+                       "  tallowick-server assign-payment TRANSID SHOP  gives such a payment to a shop\n"
+
+                       "  tallowick-server set-mpesa-express SHOP       set up payment requests on the client's\n"
+                       "                                                phone for shop SHOP (asks for each value;\n"
+                       "                                                the secrets without echo)"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("Optional: set-password EMAIL, add-short-code CODE SHOP, remove-short-code CODE SHOP, "
                        "list-short-codes, backup FILE, restore FILE, scheduled-backup, list-unassigned-payments, "
-                       "assign-payment TRANSID SHOP"));
+                       "assign-payment TRANSID SHOP, set-mpesa-express SHOP"));
     const QCommandLineOption db(QStringLiteral("db"),
                                 QStringLiteral("SQLite file, or postgresql://user@host:port/dbname (the password "
                                                "from PGPASSWORD or ~/.pgpass). Default: %1")
@@ -112,6 +116,12 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption iterations(QStringLiteral("pbkdf2-iterations"),
                                         QStringLiteral("PBKDF2 iterations for new password hashes (default 600000)."),
                                         QStringLiteral("count"));
+    const QCommandLineOption mpesaExpress(
+        QStringLiteral("mpesa-express"),
+        QStringLiteral("The companies' M-Pesa Express accounts, readable by the owner only (set-mpesa-express "
+                       "writes it). Default: %1")
+            .arg(defaultMpesaExpressFile()),
+        QStringLiteral("file"));
     const QCommandLineOption backupDir(
         QStringLiteral("backup-dir"),
         QStringLiteral("Folder of scheduled-backup's copies (or TALLOWICK_SERVER_BACKUP_DIR)."),
@@ -126,7 +136,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
                        "TALLOWICK_SERVER_BACKUP_HOUR; default 2)."),
         QStringLiteral("hour"));
     parser.addOptions({db, listen, publicUrl, tlsCert, tlsKey, placesKey, c2bToken, openCallbacks, claimedShops,
-                       sessionDays, seedDemo, seedVolume, workers, iterations, backupDir, backupKeep, backupHour});
+                       sessionDays, seedDemo, seedVolume, workers, iterations, backupDir, backupKeep, backupHour,
+                       mpesaExpress});
 
     if (!parser.parse(arguments)) {
         result.error = parser.errorText();
@@ -146,6 +157,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     ServerOptions& options = result.options;
     options.database = parser.isSet(db) ? parser.value(db) : defaultDatabasePath();
+    options.mpesaExpressFile = parser.isSet(mpesaExpress) ? parser.value(mpesaExpress) : defaultMpesaExpressFile();
     if (parser.isSet(listen)) {
         const auto address = parseListenAddress(parser.value(listen));
         if (!address) {
@@ -256,13 +268,21 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
             result.error = QStringLiteral("assign-payment expects a transaction code and a shop id");
             return result;
         }
+    } else if (command == u"set-mpesa-express" && positional.size() == 2) {
+        bool ok = false;
+        result.shop = positional.at(1).toLongLong(&ok);
+        if (!ok || result.shop <= 0) {
+            result.error = QStringLiteral("set-mpesa-express expects a shop id");
+            return result;
+        }
     } else if ((command == u"list-short-codes" || command == u"scheduled-backup" ||
                 command == u"list-unassigned-payments") &&
                positional.size() == 1) {
     } else {
         result.error = QStringLiteral("unknown command; expected: set-password EMAIL, add-short-code CODE SHOP, "
                                       "remove-short-code CODE SHOP, list-short-codes, backup FILE, restore FILE, "
-                                      "scheduled-backup, list-unassigned-payments or assign-payment TRANSID SHOP");
+                                      "scheduled-backup, list-unassigned-payments, assign-payment TRANSID SHOP or "
+                                      "set-mpesa-express SHOP");
         return result;
     }
     result.command = command;

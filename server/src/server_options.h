@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/photo_limits.h"
+#include "mpesa_express_settings.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -69,18 +70,23 @@ struct ServerOptions
         int maxConnectionsPerAddress = 64;
     } connections;
     qint64 maxPhotoBytes = photo::maxBytes;
+    // The companies' M-Pesa Express accounts (owner-only), and how long a request waits.
+    QString mpesaExpressFile;
+    MpesaExpressTimings mpesaExpressTimings;
 };
 
 struct ParsedCommandLine
 {
     ServerOptions options;
     // "serve", "set-password", "add-short-code", "remove-short-code", "list-short-codes",
-    // "backup", "restore", "scheduled-backup", "list-unassigned-payments" or "assign-payment".
+    // "backup", "restore", "scheduled-backup", "list-unassigned-payments", "assign-payment" or
+    // "set-mpesa-express".
     QString command = QStringLiteral("serve");
     QString email;
     // The copy that backup writes and restore reads.
     QString file;
-    // The till or paybill number and the shop of the short-code commands.
+    // The till or paybill number and the shop of the short-code commands; the shop of
+    // set-mpesa-express.
     QString shortCode;
     // The payment of assign-payment.
     QString transId;

@@ -8,11 +8,13 @@
 #include "endpoints/accounts.h"
 #include "endpoints/agents.h"
 #include "endpoints/health.h"
+#include "endpoints/mpesa_express.h"
 #include "endpoints/orders.h"
 #include "endpoints/payments.h"
 #include "endpoints/reports.h"
 #include "endpoints/services.h"
 #include "endpoints/stores.h"
+#include "mpesa_express.h"
 #include "photos.h"
 #include "tls.h"
 #include "volume_seed.h"
@@ -49,6 +51,21 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
     if (!server->m_quick->start(error) || !server->m_slow->start(error))
         return nullptr;
 
+    QString accountsError;
+    const auto accounts = options.mpesaExpressFile.isEmpty()
+                              ? std::optional<MpesaExpressAccounts>(MpesaExpressAccounts())
+                              : loadMpesaExpressAccounts(options.mpesaExpressFile, accountsError);
+    if (!accounts) {
+        error = accountsError;
+        return nullptr;
+    }
+    server->m_mpesaExpress = std::make_unique<MpesaExpress>(
+        *accounts, options.mpesaExpressTimings, options.c2bToken, options.acceptUnauthenticatedCallbacks,
+        [quick = server->m_quick.get()](ApiServer::Work work) { return quick->run(std::move(work)); },
+        [&context] { return context.nowMs(); });
+    context.mpesaExpress = server->m_mpesaExpress.get();
+    server->m_mpesaExpress->resume();
+
     server->m_api = std::make_unique<ApiServer>(context, options.maxBodyBytes, options.publicUrl);
     ApiServer& api = *server->m_api;
     if (!options.tlsCertFile.isEmpty() || !options.tlsKeyFile.isEmpty()) {
@@ -80,6 +97,7 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
     addReportRoutes(api);
     addPaymentRoutes(api);
     addHealthRoutes(api);
+    addMpesaExpressRoutes(api);
     PhotoStore::addRoutes(api);
     server->m_places.addRoutes(api, options);
     return server;
@@ -91,6 +109,7 @@ TallowickServer::~TallowickServer()
     // answers they posted: nothing may reach the database while it closes.
     m_quick.reset();
     m_slow.reset();
+    m_mpesaExpress.reset();
     m_api.reset();
 }
 

@@ -9,6 +9,7 @@
 
 class ApiServer;
 class Database;
+class MpesaExpress;
 class PhotoStore;
 class WorkerPool;
 
@@ -46,4 +47,6 @@ private:
     // each have their own threads, so that a slow request never holds up a quick one.
     std::unique_ptr<WorkerPool> m_quick;
     std::unique_ptr<WorkerPool> m_slow;
+    // Sends payment prompts and hears their results; its writes run on the quick workers.
+    std::unique_ptr<MpesaExpress> m_mpesaExpress;
 };

@@ -281,6 +281,17 @@ Request orderPaymentOf(const Text& shop, const Text& orderId)
     return payments(QStringLiteral("pellarund/order_payment.php"), {{"shop", shop}, {"order", orderId}});
 }
 
+Request requestPayment(const Text& shop, const Text& ref, const Text& phone, double amount)
+{
+    return payments(QStringLiteral("pellarund/request_payment.php"),
+                    {{"shop", shop}, {"ref", ref}, {"phone", phone}, {"amount", decimalText(amount)}});
+}
+
+Request paymentRequestStatus(const Text& shop, const Text& ref)
+{
+    return payments(QStringLiteral("pellarund/payment_request_status.php"), {{"shop", shop}, {"ref", ref}});
+}
+
 Request fetchOrdersDesktop(const Text& shop)
 {
     return api(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), {{"shop", shop}});

@@ -119,6 +119,12 @@ Request orderPayment(const Text& shop, const Text& ref);
 Request orderFigures(const Text& shop);
 // The same for the order with this id (an order of the orders list).
 Request orderPaymentOf(const Text& shop, const Text& orderId);
+// A payment prompt on the client's phone for the order with this ref (its UUID); amount in whole
+// shillings. Answers {"offered", "request", "state", ...}; "offered": false when the company has
+// none set up.
+Request requestPayment(const Text& shop, const Text& ref, const Text& phone, double amount);
+// The state of the ref's latest payment prompt.
+Request paymentRequestStatus(const Text& shop, const Text& ref);
 
 // Reports
 Request fetchOrdersDesktop(const Text& shop);

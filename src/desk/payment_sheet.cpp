@@ -8,6 +8,7 @@
 #include "controls/toast.h"
 #include "desk/instruction_line.h"
 #include "desk/mpesa_code_field.h"
+#include "desk/payment_request_panel.h"
 #include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
@@ -40,6 +41,7 @@ AnswerNotice noAnswerNotice()
 
 PaymentSheet::PaymentSheet(AppContext& context, const QString& shop, const QString& companyName, QWidget* parent)
     : QWidget(parent), m_context(context), m_shop(shop), m_companyName(companyName), m_instructions(new QVBoxLayout),
+      m_request(new PaymentRequestPanel(context, shop, companyName, this)),
       m_codeField(new MpesaCodeField(context, shop, this)),
       m_confirm(new QPushButton(QStringLiteral("Confirm Payment"), this)), m_close(new QToolButton(this))
 {
@@ -63,6 +65,12 @@ PaymentSheet::PaymentSheet(AppContext& context, const QString& shop, const QStri
     layout->setSpacing(0);
     layout->addLayout(m_instructions);
     layout->addSpacing(10);
+    auto* requestRow = new QHBoxLayout;
+    requestRow->addStretch(1);
+    requestRow->addWidget(m_request);
+    requestRow->addStretch(1);
+    layout->addLayout(requestRow);
+    layout->addSpacing(10);
     auto* codeRow = new QHBoxLayout;
     codeRow->addStretch(1);
     codeRow->addWidget(m_codeField);
@@ -76,6 +84,10 @@ PaymentSheet::PaymentSheet(AppContext& context, const QString& shop, const QStri
     rebuildInstructions();
     connect(m_confirm, &QPushButton::clicked, this, &PaymentSheet::confirmPayment);
     connect(m_close, &QToolButton::clicked, this, &PaymentSheet::closeRequested);
+    // A receipt the client's phone paid goes the way of a typed code.
+    connect(m_request, &PaymentRequestPanel::paid, this,
+            [this](const QString& receipt) { topIt(m_context.appState, receipt); });
+    connect(m_request, &PaymentRequestPanel::typeCodeInstead, this, [this] { m_codeField->lineEdit()->setFocus(); });
     connect(&context.appState, &AppState::changed, this, &PaymentSheet::rebuildInstructions);
     connect(&context.appState, &AppState::darkModeChanged, this, &PaymentSheet::applyTheme);
     applyTheme();
@@ -135,6 +147,7 @@ void PaymentSheet::resizeEvent(QResizeEvent* event)
     m_close->raise();
     const int windowWidth = window() ? window()->width() : width();
     m_codeField->setFixedWidth(qMax(260, windowWidth / 2));
+    m_request->setFixedWidth(qMax(260, windowWidth / 2));
     m_confirm->setFixedWidth(qMax(200, windowWidth * 45 / 100));
 }
 

@@ -7,6 +7,7 @@
 class AppState;
 class BottomSheet;
 class MpesaCodeField;
+class PaymentRequestPanel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -30,6 +31,7 @@ public:
     // The first instruction line as it reads now.
     QString payInstruction() const;
     MpesaCodeField* codeField() const { return m_codeField; }
+    PaymentRequestPanel* requestPanel() const { return m_request; }
 
     // Checks that the typed code covers the cart total, then confirms it.
     void confirmPayment();
@@ -49,6 +51,7 @@ private:
     QString m_shop;
     QString m_companyName;
     QVBoxLayout* m_instructions;
+    PaymentRequestPanel* m_request;
     MpesaCodeField* m_codeField;
     QPushButton* m_confirm;
     QToolButton* m_close;

@@ -205,9 +205,9 @@ public:
         const auto db = Database::open(url, error);
         if (!db)
             qFatal("cannot open %s: %s", qPrintable(url), qPrintable(error));
-        for (const char* table :
-             {"shop_short_codes", "payments", "order_lines", "orders", "clients", "agent_services", "agents",
-              "services", "photos", "stores", "sessions", "users", "shops", "schema_version"})
+        for (const char* table : {"stk_unmatched_callbacks", "payment_requests", "shop_short_codes", "payments",
+                                  "order_lines", "orders", "clients", "agent_services", "agents", "services", "photos",
+                                  "stores", "sessions", "users", "shops", "schema_version"})
             db->exec(u"DROP TABLE IF EXISTS "_s + QLatin1StringView(table) + u" CASCADE"_s);
     }
 

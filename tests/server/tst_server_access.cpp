@@ -240,6 +240,18 @@ private Q_SLOTS:
              {200, u"{\"amount\":\"1000\",\"change\":\"0\",\"code\":403"_s},
              failed,
              {200, u"{\"amount\":\"1000\",\"change\":\"0\",\"code\":403"_s}},
+            // This company has no M-Pesa Express account: it says so, and another company's token
+            // reaches no company at all.
+            {"request_payment",
+             requestPayment(shop, u"6f1c2a9e-0b7d-4c3e-9a51-2d8e4f7b6c10"_s, u"+254712345678"_s, 800),
+             {200, u"{\"offered\":false"_s},
+             failed,
+             {200, u"{\"offered\":false"_s}},
+            {"payment_request_status",
+             paymentRequestStatus(shop, u"6f1c2a9e-0b7d-4c3e-9a51-2d8e4f7b6c10"_s),
+             {200, u"{\"offered\":false"_s},
+             failed,
+             {200, u"{\"offered\":false"_s}},
             {"fetch_orders_desktop", fetchOrdersDesktop(shop), list, none, list},
             {"update_redo", updateRedo(shop, m_order, m_orderNo), done, failed, done},
             {"order_by_ref", orderByRef(shop, m_orderRef), {200, u"{\"order\""_s}, none, {200, u"{\"order\""_s}},

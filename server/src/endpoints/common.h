@@ -29,3 +29,7 @@ struct PersonFields
     bool complete() const { return name && email && phone; }
 };
 PersonFields readPersonFields(const Form& form);
+
+// Whether a callback of the payment provider carries the server's callback token (?token=), or
+// the server accepts callbacks without one (a test bench only).
+bool callbackAuthenticated(const ServerContext& context, const ApiRequest& request);

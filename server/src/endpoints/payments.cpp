@@ -5,6 +5,7 @@
 #include "fields.h"
 #include "ledger.h"
 #include "order_payments.h"
+#include "payment_requests.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -186,6 +187,8 @@ Reply verifyPayment(ServerContext& context, const ApiRequest& request)
     if (!staff->isValid() || order->isEmpty() || !*entry)
         return Reply::code(500);
     const qint64 orderId = order->at(0);
+    if (requestedForAnotherOrder(context, *shop, *code, orderId))
+        return Reply::code(500);
     if (wantsAmounts(request))
         return payOrderWithCode(context, *shop, **entry, orderId, *user);
     if ((*entry)->order)
@@ -353,26 +356,11 @@ Reply providerAnswer(int resultCode, const QString& description, int status = 20
         QJsonObject{{QStringLiteral("ResultCode"), resultCode}, {QStringLiteral("ResultDesc"), description}}, status);
 }
 
-bool sameSecret(const QString& given, const QString& expected)
-{
-    const QByteArray a = given.toUtf8();
-    const QByteArray b = expected.toUtf8();
-    unsigned char difference = a.size() == b.size() ? 0 : 1;
-    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
-}
-
 // The provider's confirmation of a payment. Without a configured token the callback is refused
 // unless the operator chose to accept unauthenticated callbacks.
 Reply c2bConfirmation(ServerContext& context, const ApiRequest& request)
 {
-    const bool authenticated =
-        context.options.c2bToken.isEmpty()
-            ? context.options.acceptUnauthenticatedCallbacks
-            : sameSecret(request.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded),
-                         context.options.c2bToken);
-    if (!authenticated)
+    if (!callbackAuthenticated(context, request))
         return providerAnswer(1, QStringLiteral("Rejected"), 403);
     const std::optional<ProviderPayment> payment = readProviderPayment(request.body);
     if (!payment) {
@@ -384,8 +372,11 @@ Reply c2bConfirmation(ServerContext& context, const ApiRequest& request)
                                         << providerTransId(request.body).value_or(QStringLiteral("(none readable)"));
         return providerAnswer(0, QStringLiteral("Accepted"));
     }
-    if (recordProviderPayment(context, *payment) == LedgerOutcome::Failed)
+    const LedgerOutcome outcome = recordProviderPayment(context, *payment);
+    if (outcome == LedgerOutcome::Failed)
         return providerAnswer(1, QStringLiteral("Failed"), 500);
+    if (outcome == LedgerOutcome::Recorded)
+        settleRequestByConfirmation(context, payment->transId);
     return providerAnswer(0, QStringLiteral("Success"));
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "widgets/app_context.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "Send payment request" in the payment sheet: the M-Pesa prompt sent to the client's phone for the
+// cart's order, and what became of it. The request lives on the server by the cart's order ref, so
+// the panel asks for it when it opens and shows it again after the sheet was closed or the desk
+// restarted. It stays hidden for a company whose server offers no requests.
+class PaymentRequestPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PaymentRequestPanel(AppContext& context, const QString& shop, const QString& companyName,
+                        QWidget* parent = nullptr);
+
+    // The panel's text as it reads now.
+    QString statusText() const;
+
+    void send();
+
+Q_SIGNALS:
+    // The client paid the whole total: the receipt is the cart's code now.
+    void paid(const QString& receipt);
+    void typeCodeInstead();
+
+private:
+    void ask();
+    void apply(const QJsonObject& request);
+    void showWaiting();
+    void showEnded(const QString& text, bool offerAgain);
+    void applyTheme();
+    QString amountText(qint64 shillings) const;
+
+    AppContext& m_context;
+    QString m_shop;
+    QString m_companyName;
+    QLineEdit* m_phone;
+    QPushButton* m_send;
+    QLabel* m_status;
+    QPushButton* m_again;
+    QPushButton* m_typeCode;
+    QTimer m_poll;
+    QTimer m_tick;
+    QElapsedTimer m_waited;
+    qint64 m_askedShillings = 0;
+};
