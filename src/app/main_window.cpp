@@ -114,6 +114,16 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
             QStringLiteral("A waiting order was refused: %1. It is kept under Waiting Orders.").arg(order.lastError),
             palette::red, Toast::Length::Long);
     });
+    // Orders of the queue the server recorded while the desk went on: named, and their receipts
+    // kept under Waiting Orders.
+    connect(m_outbox.get(), &Outbox::recordedFromQueue, this, [this](const QStringList& names) {
+        Toast::show(m_pages->top(),
+                    names.size() == 1 ? QStringLiteral("1 waiting order was recorded: %1").arg(names.first())
+                                      : QStringLiteral("%1 waiting orders were recorded: %2")
+                                            .arg(names.size())
+                                            .arg(names.join(QStringLiteral(", "))),
+                    palette::green, Toast::Length::Long);
+    });
     auto* splash = new SplashScreen(m_context);
     m_pages->push(splash);
     splash->route();
