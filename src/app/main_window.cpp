@@ -64,6 +64,9 @@ QPalette lightPalette()
     p.setColor(QPalette::Highlight, primary);
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Link, primary);
+    // Without these a tooltip is drawn in the platform's colours: black text on black under some.
+    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xF0));
+    p.setColor(QPalette::ToolTipText, QColor(0x21, 0x21, 0x21));
     return p;
 }
 

@@ -6,6 +6,7 @@
 #include "controls/toast.h"
 #include "models/number_text.h"
 #include "utils/app_state.h"
+#include "utils/contrast.h"
 #include "utils/theme.h"
 
 #include <QEvent>
@@ -194,12 +195,22 @@ void CatalogueCardBase::applyTheme()
     m_photo->setIndicatorColour(dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary));
     if (m_menuButton) {
         m_menuButton->setIcon(Icons::icon(u"more_vert", textColour));
+        // White in the light theme, so that the red of "Delete" and the primary of "Edit" read on it.
+        const Argb menuBackground = dark ? theme::darkPanel : theme::lightPage;
         m_menuButton->menu()->setStyleSheet(
-            QStringLiteral("QMenu { background: %1; border-radius: 6px; padding: 4px; }"
+            QStringLiteral("QMenu { background: %1; border: 1px solid %3; border-radius: 6px; padding: 4px; }"
                            "QMenu::item { padding: 6px 10px; }"
                            "QMenu::item:selected { background: %2; }")
-                .arg(QColor::fromRgba(dark ? theme::darkPanel : theme::primary).name(),
-                     QColor::fromRgba(dark ? theme::darkTile : theme::primary).lighter(120).name()));
+                .arg(QColor::fromRgba(menuBackground).name(),
+                     dark ? QColor::fromRgba(theme::darkTile).name() : QStringLiteral("#E3F2F6"),
+                     dark ? QColor::fromRgba(theme::darkTile).name() : QStringLiteral("#B0BEC5")));
+        m_menuButton->menu()->setProperty("background", uint(menuBackground));
+        for (QAction* action : m_menuButton->menu()->actions()) {
+            const bool danger = action->objectName() == QStringLiteral("deleteServiceAction");
+            const Argb ink = danger ? palette::red : dark ? Argb(0xFFFFFFFF) : theme::primary;
+            action->setIcon(Icons::icon(danger ? u"delete_forever" : u"edit",
+                                        QColor::fromRgba(readableOn(ink, menuBackground, 4.5))));
+        }
     }
     update();
 }
@@ -257,6 +268,7 @@ CatalogueCard::CatalogueCard(AppContext& context, std::shared_ptr<const Service>
     edit->setObjectName(QStringLiteral("editServiceAction"));
     edit->setToolTip(tr("Edit"));
     button->menu()->setToolTipsVisible(true);
+    applyTheme();
     connect(remove, &QAction::triggered, this, &CatalogueCard::showDeleteDialog);
     connect(edit, &QAction::triggered, this, &CatalogueCardBase::openEditor);
 }

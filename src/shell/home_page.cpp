@@ -73,7 +73,8 @@ HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
     title->setObjectName(QStringLiteral("homeTitle"));
     title->setStyleSheet(QStringLiteral("color: white; font-size: 20px; font-weight: 500;"));
     m_search->setObjectName(QStringLiteral("searchButton"));
-    m_search->setIcon(Icons::icon(u"search", QColor(0x9E, 0x9E, 0x9E)));
+    // White, as the bar's other icons: grey on the bar's colour does not read.
+    m_search->setIcon(Icons::icon(u"search", Qt::white));
     m_search->setIconSize({24, 24});
     m_search->setAutoRaise(true);
     m_search->setToolTip(tr("Search services"));

@@ -5,8 +5,10 @@
 #include "reports/sales_summary_page.h"
 #include "reports/sales_tile.h"
 #include "ui_test_support.h"
+#include "utils/contrast.h"
 
 #include <QChartView>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -103,6 +105,8 @@ private Q_SLOTS:
     void takingsFailed();
     void commissionPerAgent();
     void noCommissionOwed();
+    void toolTipReadsAndStandsClear_data();
+    void toolTipReadsAndStandsClear();
 };
 
 void TestCharts::takingsPerDay()
@@ -242,6 +246,60 @@ void TestCharts::noCommissionOwed()
     QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
     QCOMPARE(chart->state(), BarChart::State::Empty);
     QCOMPARE(chart->emptyText(), u"No commission is owed today."_s);
+}
+
+void TestCharts::toolTipReadsAndStandsClear_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("takings");
+    for (bool dark : {true, false}) {
+        QTest::newRow(dark ? "dark, takings per day" : "light, takings per day") << dark << true;
+        QTest::newRow(dark ? "dark, commission per agent" : "light, commission per agent") << dark << false;
+    }
+}
+
+// The tooltip of a bar stays while the pointer rests on it, reads at 4.5:1 or more in both themes
+// and stands beside the bar's end, not on it.
+void TestCharts::toolTipReadsAndStandsClear()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, takings);
+    Session session;
+    session.context().appState.setDarkMode(dark);
+    BarChart* chart = nullptr;
+    int category = 0;
+    if (takings) {
+        SalesOverviewPage* page = overviewWithBars(session);
+        QVERIFY(page);
+        chart = page->takingsChart();
+        category = 17;
+    } else {
+        session.server.script(
+            summaryPath, FakeServer::Reply::json(list(
+                             "analysis", {group("Wanjiru", {10}), group("Amina", {1234.5}), group("Otieno", {40})})));
+        auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
+        chart = page->commissionChart();
+        QTRY_COMPARE(chart->state(), BarChart::State::Bars);
+    }
+    QTRY_VERIFY(chart->view()->viewport()->rect().contains(chart->barCentre(category)));
+    chart->showToolTipFor(category);
+    QLabel* tip = chart->toolTipLabel();
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->text(), chart->toolTip(category));
+    // Still there later: nothing hides it but the pointer leaving the bar.
+    QTest::qWait(1500);
+    QVERIFY(tip->isVisible());
+    QVERIFY(chart->view()->rect().contains(tip->geometry()));
+    QVERIFY2(!tip->geometry().contains(chart->barCentre(category)), "the tooltip covers its bar");
+
+    const QImage shot = tip->grab().toImage();
+    const QRgb box = shot.pixel(shot.width() / 2, 3);
+    const QColor text = tip->palette().color(QPalette::WindowText);
+    const double contrast = contrastRatio(text.rgba(), box | 0xFF000000);
+    QVERIFY2(contrast >= 4.5, qPrintable(u"%1 on %2: %3"_s.arg(text.name(), QColor(box).name()).arg(contrast)));
+
+    chart->showToolTipFor(-1);
+    QVERIFY(!tip->isVisible());
 }
 
 QTEST_MAIN(TestCharts)
