@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -31,6 +32,10 @@ struct TableColumn
     bool widget = false;
     // Written to CSV exports; action-only columns are left out.
     bool exported = true;
+    // Not shown (a column the signed-in role never uses); still exported.
+    bool hidden = false;
+    // Never narrower than its widest text (a date): the table scrolls sideways first.
+    bool whole = false;
 };
 
 // One cell as a row source produces it: what is shown, and the value an export writes (numbers
@@ -114,11 +119,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // The headers of these sections are written on two lines, broken at the space nearest their
+    // middle, so that they read in full in a narrow column.
+    void setWrappedHeaders(const QSet<int>& sections);
+    // The header broken as a wrapped section shows it.
+    static QString wrappedHeader(const QString& header);
+
 Q_SIGNALS:
     void pageChanged();
 
 private:
     void loadPage();
+    QSet<int> m_wrapped;
 
     std::unique_ptr<TableRowSource> m_source;
     QList<TableColumn> m_columns;
@@ -149,6 +161,8 @@ public:
 
     // The widest a text column is sized; how many rows of a long list are measured for it.
     static constexpr int maxColumnWidth = 360;
+    // A column no wider than this keeps its width when the table fits its columns to the view.
+    static constexpr int shortColumnWidth = 180;
     static constexpr int measuredRows = 500;
 
     PagedTable(const AppState& appState, const QString& header, const QList<int>& pageSizes, int rowsPerPage,
@@ -216,4 +230,7 @@ private:
     std::optional<bool> m_styledDark;
     // Each column's sized width, and whether it holds text (a widget column keeps its width).
     QList<std::pair<int, bool>> m_naturalWidths;
+    // Each column's header on one line and on two, as wide as the header draws it.
+    QList<std::pair<int, int>> m_headerWidths;
+    static constexpr int headerPadding = 24;
 };

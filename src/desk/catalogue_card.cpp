@@ -54,7 +54,7 @@ QString date(const Service& service)
 
 QString price(const Service& service)
 {
-    return QStringLiteral("KSh. ") + text(service.amount);
+    return formatAmount(text(service.amount), u"KSh. ");
 }
 
 QString estimatedTime(const Service& service)

@@ -95,15 +95,14 @@ TableCell WaitingOrderRows::cell(const QueuedOrder& order, Column column)
 {
     switch (column) {
     case Time:
-        return TableCell(order.created.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                         order.created.toLocalTime());
+        return TableCell(dateTimeText(order.created.toLocalTime()), order.created.toLocalTime());
     case Phone:
         return TableCell(order.field(u"phone"));
     case Services:
         return TableCell(serviceNames(order));
     case Total: {
         const QString amount = order.field(u"amount");
-        return TableCell(formatAmount(amount, u"KSh. "), amount.toDouble());
+        return TableCell(formatAmount(amount, kshPrefix), amount.toDouble());
     }
     case State:
         return TableCell(stateText(order), {}, order.state == QueuedOrder::State::NeedsAttention);
@@ -279,7 +278,7 @@ void WaitingOrdersPage::showRecorded()
         row->setSpacing(8);
         auto* what = new QLabel(
             QStringLiteral("%1 · %2 · %3")
-                .arg(entry.name(), entry.order.field(u"phone"), formatAmount(entry.order.field(u"amount"), u"KSh. ")),
+                .arg(entry.name(), entry.order.field(u"phone"), formatAmount(entry.order.field(u"amount"), kshPrefix)),
             line);
         what->setObjectName(QStringLiteral("recordedOrderText"));
         what->setStyleSheet(QStringLiteral("color: %1;").arg(textColour));

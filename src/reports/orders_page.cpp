@@ -3,6 +3,7 @@
 #include "api/endpoints.h"
 #include "controls/slide_dialog.h"
 #include "controls/table_area.h"
+#include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
@@ -10,6 +11,7 @@
 #include "widgets/navigator.h"
 #include "widgets/receipt_dialog.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,14 +28,19 @@ QList<TableColumn> OrderRows::columns() const
         {QStringLiteral("Order No."), {}, false, 120},
         {QStringLiteral("Agent Assigned"), {}, false, 150},
         {QStringLiteral("Amount Charged"), QStringLiteral("Price"), false, 140},
-        {QStringLiteral("Date Added"), QStringLiteral("Date Added"), false, 160},
+        {.header = QStringLiteral("Date Added"), .toolTip = QStringLiteral("Date Added"), .width = 160, .whole = true},
         {QStringLiteral("Service Status"), {}, false, 130},
         {QStringLiteral("Services Given"), {}, false, 190, true},
         {QStringLiteral("Service Time"), QStringLiteral("Service Time"), false, 120},
         {QStringLiteral("Store"), {}, false, 130},
         {QStringLiteral("Order Type"), {}, false, 110},
         {QStringLiteral("Redo Status"), {}, false, 140},
-        {QString(), {}, false, 160, true, false},
+        // "Approve Redo" is for administrators; the desk never has one.
+        {.header = QString(),
+         .width = 160,
+         .widget = true,
+         .exported = false,
+         .hidden = m_user.type != roles::admin && m_user.type != roles::superAdmin},
         {QStringLiteral("Receipt"), {}, false, 130, true, false},
     };
 }
@@ -56,7 +63,7 @@ TableCell OrderRows::cell(const Order& order, Column column)
         return {report_format::orderAmount(order.amount), amount ? QVariant(*amount) : QVariant(text(order.amount))};
     }
     case DateAdded:
-        return text(order.date);
+        return {serverDateText(text(order.date)), text(order.date)};
     case ServiceStatus:
         return text(order.status);
     case ServicesGiven: {
@@ -137,20 +144,24 @@ SlideDialog* OrderRows::showServiceList(const std::shared_ptr<const Order>& orde
         deleted->setFont(font);
         layout->addWidget(deleted, 1);
     } else {
+        // Names on the left, quantities in one right-aligned column.
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(24);
+        grid->setColumnStretch(0, 1);
+        int line = 0;
         for (const order_record::Job& job : order->jobs) {
-            auto* row = new QHBoxLayout;
             auto* name = new QLabel(report_format::serviceName(job.name), content);
             name->setObjectName(QStringLiteral("serviceLineName"));
             name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            name->setWordWrap(true);
             auto* items = new QLabel(job.items ? QString::number(*job.items) : QString(), content);
             items->setObjectName(QStringLiteral("serviceLineItems"));
-            row->addStretch(1);
-            row->addWidget(name);
-            row->addStretch(1);
-            row->addWidget(items);
-            row->addStretch(1);
-            layout->addLayout(row);
+            items->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            grid->addWidget(name, line, 0);
+            grid->addWidget(items, line, 1);
+            ++line;
         }
+        layout->addLayout(grid);
         layout->addStretch(1);
     }
     auto* dialog = new SlideDialog(m_context.appState, m_page, QStringLiteral("Services Offered"), content);

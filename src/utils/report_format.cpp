@@ -169,20 +169,7 @@ double netAmount(const CashSale& sale)
 
 QString netAmountText(const CashSale& sale)
 {
-    return decimalText(netAmount(sale));
-}
-
-QString yMd(QDate date, const QLocale& locale)
-{
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    // The numeric skeleton: full year, month as a number, no weekday.
-    static const QRegularExpression year(QStringLiteral("y+"));
-    static const QRegularExpression monthName(QStringLiteral("MMM+"));
-    static const QRegularExpression weekday(QStringLiteral("d{3,}[,.]?\\s*"));
-    format.replace(weekday, QString());
-    format.replace(year, QStringLiteral("yyyy"));
-    format.replace(monthName, QStringLiteral("M"));
-    return locale.toString(date, format.trimmed());
+    return formatAmount(netAmount(sale), kshPrefix);
 }
 
 } // namespace report_format

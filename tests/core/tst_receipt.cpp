@@ -83,10 +83,10 @@ void TestReceipt::orderReceiptLines()
                                               "Client +25471****678",
                                               "Agent Wanjiku Njeri",
                                               "Haircut",
-                                              "2 \u00d7 750.0 1,500.0",
+                                              "2 \u00d7 750 1,500",
                                               "Manicure",
-                                              "1 \u00d7 1,250.0 1,250.0",
-                                              "Total KES 2,750.0",
+                                              "1 \u00d7 1,250 1,250",
+                                              "Total KES 2,750",
                                               "Payment After",
                                               "Thank you",
                                           }));
@@ -96,7 +96,7 @@ void TestReceipt::orderReceiptLines()
     context.footer = QStringLiteral("Karibu tena");
     const QStringList lines = orderReceipt(order(knownOrder), context).receipt->textLines();
     QCOMPARE(lines.mid(10),
-             QStringList({"Total KES 2,750.0", "Payment M-Pesa", "M-Pesa code TJK4M7QW2P", "Karibu tena"}));
+             QStringList({"Total KES 2,750", "Payment M-Pesa", "M-Pesa code TJK4M7QW2P", "Karibu tena"}));
 }
 
 void TestReceipt::unreadableTotal_data()
@@ -150,10 +150,10 @@ void TestReceipt::deskReceiptGroupsRepeats()
                                                                   "Client +25471****678",
                                                                   "Agent Wanjiku Njeri",
                                                                   "Haircut",
-                                                                  "2 \u00d7 750.0 1,500.0",
+                                                                  "2 \u00d7 750 1,500",
                                                                   "Manicure",
-                                                                  "1 \u00d7 1,250.5 1,250.5",
-                                                                  "Total KES 2,750.5",
+                                                                  "1 \u00d7 1,250.50 1,250.50",
+                                                                  "Total KES 2,750.50",
                                                                   "Payment Before",
                                                                   "Thank you",
                                                               }));

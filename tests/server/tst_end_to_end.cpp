@@ -202,7 +202,7 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     QTest::mouseClick(cartButton, Qt::LeftButton);
     QTRY_COMPARE(harness.topName(), u"myCart"_s);
     auto* cart = qobject_cast<CartPage*>(harness.top());
-    QCOMPARE(cart->totalText(), u"3,300.0"_s);
+    QCOMPARE(cart->totalText(), u"3,300"_s);
     QTRY_VERIFY(cart->form());
     ClientIntake* form = cart->form();
 

@@ -124,7 +124,7 @@ void TestCharts::takingsPerDay()
     QCOMPARE(chart->categories().last(), u"31"_s);
     QCOMPARE(chart->values(0), month(31, {{1, 2000}, {18, 800}}));
     QCOMPARE(chart->values(1), month(31, {{18, 1200}}));
-    QCOMPARE(chart->toolTip(17), u"3/18/2024\nCash: Ksh. 800.0\nM-Pesa: Ksh. 1,200.0\nTotal: Ksh. 2,000.0"_s);
+    QCOMPARE(chart->toolTip(17), u"18 Mar 2024\nCash: Ksh. 800\nM-Pesa: Ksh. 1,200\nTotal: Ksh. 2,000"_s);
 
     // Another month is drawn from the same answers.
     page->choose(QDate(2024, 2, 10));
@@ -165,7 +165,7 @@ void TestCharts::clickingABarChoosesTheDay()
 
     QTest::mouseClick(chart->view()->viewport(), Qt::LeftButton, {}, chart->barCentre(17));
     QTRY_COMPARE(page->chosenDay(), QDateTime(QDate(2024, 3, 18), QTime(0, 0)));
-    QCOMPARE(page->dateButton()->text(), u"3/18/2024"_s);
+    QCOMPARE(page->dateButton()->text(), u"18 Mar 2024"_s);
     QVERIFY(session.server.waitForRequest(overviewPath, 3000, 3));
     QCOMPARE(session.server.requestsTo(overviewPath).last().field(u"today"_s), u"20240318"_s);
     QVERIFY(page->loading());
@@ -226,7 +226,7 @@ void TestCharts::commissionPerAgent()
     QCOMPARE(chart->caption(), u"Commission owed per agent"_s);
     QCOMPARE(chart->categories(), (QStringList{u"Amina"_s, u"Otieno"_s, u"Wanjiru"_s}));
     QCOMPARE(chart->values(0), (QList<double>{1234.5, 40, 12.75}));
-    QCOMPARE(chart->toolTip(0), u"Amina: Ksh. 1,234.5"_s);
+    QCOMPARE(chart->toolTip(0), u"Amina: Ksh. 1,234.50"_s);
     QCOMPARE(chart->toolTip(2), u"Wanjiru: Ksh. 12.75"_s);
     // Largest at the top.
     QTRY_VERIFY(chart->view()->viewport()->rect().contains(chart->barCentre(2)));

@@ -266,7 +266,7 @@ void TestDeskCatalogue::cardTexts()
     service.commision = commission;
     QCOMPARE(serviceText::name(service), QStringLiteral("Service: Haircut"));
     QCOMPARE(serviceText::date(service), QStringLiteral("Date Added: 2024-05-01"));
-    QCOMPARE(serviceText::price(service), QStringLiteral("KSh. 1500"));
+    QCOMPARE(serviceText::price(service), QStringLiteral("KSh. 1,500"));
     QCOMPARE(serviceText::estimatedTime(service), time);
     QCOMPARE(serviceText::commissionRate(service), rate);
 }

@@ -342,7 +342,7 @@ void TestOutbox::refusalNeedsAttention()
     PagedTable* table = page->table();
     QCOMPARE(tableCellText(table, 0, WaitingOrderRows::Phone), QStringLiteral("+254712345678"));
     QCOMPARE(tableCellText(table, 0, WaitingOrderRows::Services), QStringLiteral("Haircut"));
-    QCOMPARE(tableCellText(table, 0, WaitingOrderRows::Total), QStringLiteral("KSh. 1,500.0"));
+    QCOMPARE(tableCellText(table, 0, WaitingOrderRows::Total), QStringLiteral("Ksh. 1,500"));
     QCOMPARE(tableCellText(table, 0, WaitingOrderRows::State), QStringLiteral("Needs attention"));
     QCOMPARE(tableCellText(table, 0, WaitingOrderRows::LastError), QStringLiteral("Customer already exists"));
 }
