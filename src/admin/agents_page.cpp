@@ -119,7 +119,7 @@ SlideDialog* AgentRows::showServiceList(const Pointer& agent)
     layout->setSpacing(8);
     const QString textStyle = QStringLiteral("color: %1; font-size: 14px;")
                                   .arg(m_appState.darkMode() ? QStringLiteral("white") : QStringLiteral("black"));
-    auto* dialog = new SlideDialog(m_appState, m_page, name + QStringLiteral("' Services"), content);
+    auto* dialog = new SlideDialog(m_appState, m_page, name + QStringLiteral("'s Services"), content);
     if (agent->jobs.isEmpty()) {
         auto* text = new QLabel(
             QStringLiteral("Apparently ") + name + QStringLiteral(" does not have services at the moment. "), content);

@@ -71,7 +71,7 @@ QWidget* StaffRows::cellWidget(int index, int column, QWidget* parent)
 
 QString StaffRows::confirmationText(const StaffUser& staff)
 {
-    return QStringLiteral("If you proceed forward, ") + staff.name.value_or(QString()) +
+    return QStringLiteral("If you go ahead, ") + staff.name.value_or(QString()) +
            (staff.isArchived.value_or(false) ? QStringLiteral(" will be removed from archive.")
                                              : QStringLiteral(" will be archived."));
 }

@@ -85,7 +85,7 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
       m_context{appState, preferences, api, *m_pages, *m_navigator, *m_outbox, settings}
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Trevanda"));
+    setWindowTitle(QStringLiteral("Tallowick"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

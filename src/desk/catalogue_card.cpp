@@ -59,6 +59,12 @@ QString price(const Service& service)
 
 QString estimatedTime(const Service& service)
 {
+    bool hoursRead = false;
+    bool minutesRead = false;
+    const qint64 hours = text(service.hours).trimmed().toLongLong(&hoursRead);
+    const qint64 minutes = text(service.minutes).trimmed().toLongLong(&minutesRead);
+    if (hoursRead && minutesRead && hours >= 0 && minutes >= 0)
+        return QStringLiteral("Estimated Time: ") + durationText(hours * 60 + minutes);
     return QStringLiteral("Estimated Time: ") + counted(service.hours, u" hour ", u" hours ") +
            counted(service.minutes, u" minute", u" minutes");
 }

@@ -114,6 +114,17 @@ QString formatAmount(double amount, QStringView prefix)
     return formatAmount(decimalText(amount), prefix);
 }
 
+QString durationText(qint64 minutes)
+{
+    const qint64 hours = minutes / 60;
+    const qint64 rest = minutes % 60;
+    if (hours == 0)
+        return QStringLiteral("%1 min").arg(rest);
+    if (rest == 0)
+        return QStringLiteral("%1 h").arg(hours);
+    return QStringLiteral("%1 h %2 min").arg(hours).arg(rest);
+}
+
 QString dateText(QDate date)
 {
     return QLocale::c().toString(date, QStringLiteral("d MMM yyyy"));

@@ -22,6 +22,9 @@ QString formatAmount(double amount, QStringView prefix);
 inline constexpr QStringView kshPrefix = u"Ksh. ";
 inline constexpr QStringView kesPrefix = u"KES ";
 
+// A duration: "45 min", "1 h", "1 h 30 min"; "0 min" for none.
+QString durationText(qint64 minutes);
+
 // A day as Kenyan shops read it, whatever the system's language: "31 Dec 2026".
 QString dateText(QDate date);
 // "31 Dec 2026 14:05".

@@ -50,7 +50,7 @@ constexpr MenuItem viewStores{Navigator::Screen::Stores, u"View Stores"};
 constexpr MenuItem salesOverview{Navigator::Screen::SalesOverview, u"Sales Overview"};
 constexpr MenuItem viewQueue{Navigator::Screen::Queue, u"View Queue"};
 constexpr MenuItem addStaff{Navigator::Screen::AddStaff, u"Add Staff"};
-constexpr MenuItem viewAllStaffs{Navigator::Screen::Staff, u"View All Staffs"};
+constexpr MenuItem viewAllStaffs{Navigator::Screen::Staff, u"View All Staff"};
 constexpr MenuItem viewTransactions{Navigator::Screen::Payments, u"View Transactions"};
 
 constexpr int bodySideInset = 65;

@@ -21,12 +21,12 @@ std::optional<double> decimalValue(const std::optional<QString>& text)
 
 QString serviceTime(qint64 minutes)
 {
-    return QStringLiteral("%1hr %2min").arg(minutes / 60).arg(minutes % 60);
+    return durationText(minutes);
 }
 
 QString queueTime(qint64 minutes)
 {
-    return QStringLiteral("%1 hr %2 min").arg(minutes / 60).arg(minutes % 60);
+    return durationText(minutes);
 }
 
 qint64 totalTime(const QList<queue_line::Order>& orders)

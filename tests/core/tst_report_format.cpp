@@ -66,10 +66,10 @@ void TestReportFormat::serviceTime_data()
 {
     QTest::addColumn<qint64>("minutes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ninety") << qint64(90) << u"1hr 30min"_s;
-    QTest::newRow("under an hour") << qint64(45) << u"0hr 45min"_s;
-    QTest::newRow("whole hours") << qint64(120) << u"2hr 0min"_s;
-    QTest::newRow("zero") << qint64(0) << u"0hr 0min"_s;
+    QTest::newRow("ninety") << qint64(90) << u"1 h 30 min"_s;
+    QTest::newRow("under an hour") << qint64(45) << u"45 min"_s;
+    QTest::newRow("whole hours") << qint64(120) << u"2 h"_s;
+    QTest::newRow("zero") << qint64(0) << u"0 min"_s;
 }
 
 void TestReportFormat::serviceTime()
@@ -88,15 +88,14 @@ void TestReportFormat::queueColumns_data()
     QTest::addColumn<QString>("time");
     QTest::newRow("no orders") << QVariantList() << QList<qint64>() << u"0"_s << u"0"_s;
     QTest::newRow("three of forty minutes")
-        << QVariantList{u"100"_s, u"100"_s, u"100"_s} << QList<qint64>{40, 40, 40} << u"KES 300"_s << u"2 hr 0 min"_s;
+        << QVariantList{u"100"_s, u"100"_s, u"100"_s} << QList<qint64>{40, 40, 40} << u"KES 300"_s << u"2 h"_s;
     QTest::newRow("grouped") << QVariantList{u"1000"_s, u"500"_s} << QList<qint64>{90, 35} << u"KES 1,500"_s
-                             << u"2 hr 5 min"_s;
+                             << u"2 h 5 min"_s;
     QTest::newRow("decimals add up") << QVariantList{u"999.5"_s, u"0.5"_s} << QList<qint64>{60, 30} << u"KES 1,000"_s
-                                     << u"1 hr 30 min"_s;
+                                     << u"1 h 30 min"_s;
     QTest::newRow("amount absent") << QVariantList{u"200"_s, QVariant()} << QList<qint64>{10, 10} << u"\u2014"_s
-                                   << u"0 hr 20 min"_s;
-    QTest::newRow("amount not a number") << QVariantList{u"12a"_s} << QList<qint64>{5} << u"\u2014"_s
-                                         << u"0 hr 5 min"_s;
+                                   << u"20 min"_s;
+    QTest::newRow("amount not a number") << QVariantList{u"12a"_s} << QList<qint64>{5} << u"\u2014"_s << u"5 min"_s;
 }
 
 void TestReportFormat::queueColumns()

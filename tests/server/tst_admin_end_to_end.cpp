@@ -220,7 +220,7 @@ void TestAdminEndToEnd::staffAddedListedArchived()
     QVERIFY(home);
     QTRY_VERIFY(!dialog);
 
-    openFromMenu(home, u"View All Staffs"_s);
+    openFromMenu(home, u"View All Staff"_s);
     list = waitForTop<StaffPage>(harness, u"staffPage"_s);
     QVERIFY(list);
     QTRY_VERIFY(list->table()->model()->rowCount() > 0);

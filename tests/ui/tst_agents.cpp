@@ -476,7 +476,7 @@ void TestAgents::servicesDialog()
     QPointer<SlideDialog> dialog = session.window()->findChild<SlideDialog*>();
     QVERIFY(dialog);
     QCOMPARE(dialog->entrance()->duration(), 700);
-    QCOMPARE(dialog->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"Agent 2' Services"_s);
+    QCOMPARE(dialog->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"Agent 2's Services"_s);
     QStringList names;
     for (QLabel* line : dialog->findChildren<QLabel*>(u"agentServiceName"_s))
         names << line->text();

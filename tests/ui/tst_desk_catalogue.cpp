@@ -231,17 +231,17 @@ void TestDeskCatalogue::cardTexts_data()
     QTest::newRow("2 h 30") << "2"
                             << "30"
                             << "10"
-                            << "Estimated Time: 2 hours 30 minutes"
+                            << "Estimated Time: 2 h 30 min"
                             << "Commission Rate: 10.0%";
     QTest::newRow("1 h 0") << "1"
                            << "0"
                            << "12.5"
-                           << "Estimated Time: 1 hour 0 minute"
+                           << "Estimated Time: 1 h"
                            << "Commission Rate: 12.5%";
     QTest::newRow("0 h 1") << "0"
                            << "1"
                            << "0"
-                           << "Estimated Time: 0 hour 1 minute"
+                           << "Estimated Time: 1 min"
                            << "Commission Rate: 0.0%";
     QTest::newRow("not numbers") << "1.5"
                                  << "x"

@@ -243,7 +243,7 @@ void TestReports::listAnswers()
         {u"clients"_s, {clientsPath, u"Your company doesn't have clients at the moment"_s, u"Amina's Clients"_s}},
         {u"transactions"_s,
          {paymentsPath, u"Your company does not have transactions at the moment."_s,
-          u"Amina's Mpesa Transactions (Verified)"_s}},
+          u"Amina's M-Pesa Transactions (Verified)"_s}},
     };
     const Expected& want = expected.value(page);
     session.server.script(want.path, FakeServer::Reply::json(body, status));
@@ -328,7 +328,7 @@ void TestReports::ordersCells()
     QCOMPARE(cell(table, 0, OrderRows::OrderNo), u"ORD-1"_s);
     QCOMPARE(cell(table, 0, OrderRows::AgentAssigned), u"Wanjiru"_s);
     QCOMPARE(cell(table, 0, OrderRows::AmountCharged), u"Ksh. 1,500"_s);
-    QCOMPARE(cell(table, 0, OrderRows::ServiceTime), u"1hr 30min"_s);
+    QCOMPARE(cell(table, 0, OrderRows::ServiceTime), u"1 h 30 min"_s);
     QCOMPARE(cell(table, 0, OrderRows::RedoStatus), u"REDO APPROVED"_s);
     QVERIFY(table->model()->index(0, OrderRows::RedoStatus + 1).data(Qt::FontRole).value<QFont>().bold());
     QCOMPARE(cell(table, 1, OrderRows::AgentAssigned), QString());
@@ -337,7 +337,7 @@ void TestReports::ordersCells()
              QVariant(1500.5));
     QCOMPARE(cell(table, 1, OrderRows::OrderType), u"Before"_s);
     QCOMPARE(cell(table, 1, OrderRows::RedoStatus), QString());
-    QCOMPARE(cell(table, 2, OrderRows::ServiceTime), u"0hr 0min"_s);
+    QCOMPARE(cell(table, 2, OrderRows::ServiceTime), u"0 min"_s);
     QCOMPARE(cell(table, 2, OrderRows::RedoStatus), u"NOT APPROVED"_s);
     QVERIFY(!table->model()->index(2, OrderRows::RedoStatus + 1).data(Qt::FontRole).value<QFont>().bold());
     QCOMPARE(cell(table, 3, OrderRows::RedoStatus), u"NOT APPROVED"_s);
@@ -568,7 +568,7 @@ void TestReports::queueColumns()
     QCOMPARE(cell(table, 1, QueueRows::Number), u"2"_s);
     QCOMPARE(cell(table, 1, QueueRows::Customers), u"3"_s);
     QCOMPARE(cell(table, 1, QueueRows::ExpectedSales), u"KES 1,000"_s);
-    QCOMPARE(cell(table, 1, QueueRows::TotalServiceTime), u"2 hr 0 min"_s);
+    QCOMPARE(cell(table, 1, QueueRows::TotalServiceTime), u"2 h"_s);
     QCOMPARE(cell(table, 2, QueueRows::ExpectedSales), u"KES 1,000"_s);
     QCOMPARE(cell(table, 2, QueueRows::Status), u"Available"_s);
 

@@ -56,7 +56,7 @@ void TestShell::firstRunIsDark()
     AppHarness harness;
     harness.start();
     QVERIFY(harness.appState.darkMode());
-    QCOMPARE(harness.app->windowTitle(), QStringLiteral("Trevanda"));
+    QCOMPARE(harness.app->windowTitle(), QStringLiteral("Tallowick"));
 }
 
 void TestShell::lightThemeWhenStoredFalse()

@@ -222,14 +222,14 @@ void TestStaff::confirmation_data()
     QTest::addColumn<QString>("press");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("archive");
-    QTest::newRow("archive, Ok") << false << u"confirmDialogOk"_s
-                                 << u"If you proceed forward, Staff 1 will be archived."_s << u"1"_s;
+    QTest::newRow("archive, Ok") << false << u"confirmDialogOk"_s << u"If you go ahead, Staff 1 will be archived."_s
+                                 << u"1"_s;
     QTest::newRow("restore, Ok") << true << u"confirmDialogOk"_s
-                                 << u"If you proceed forward, Staff 1 will be removed from archive."_s << u"0"_s;
-    QTest::newRow("Cancel") << false << u"confirmDialogCancel"_s
-                            << u"If you proceed forward, Staff 1 will be archived."_s << QString();
+                                 << u"If you go ahead, Staff 1 will be removed from archive."_s << u"0"_s;
+    QTest::newRow("Cancel") << false << u"confirmDialogCancel"_s << u"If you go ahead, Staff 1 will be archived."_s
+                            << QString();
     QTest::newRow("close") << true << u"confirmDialogClose"_s
-                           << u"If you proceed forward, Staff 1 will be removed from archive."_s << QString();
+                           << u"If you go ahead, Staff 1 will be removed from archive."_s << QString();
 }
 
 void TestStaff::confirmation()
