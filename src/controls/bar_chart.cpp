@@ -227,8 +227,14 @@ void BarChart::showToolTipFor(int category)
                          : QPoint(end.x() - size.width() / 2, end.y() - gap - size.height());
     const QRect room = m_view->rect().adjusted(2, 2, -2, -2);
     // No room past the end: the other side of the bar's end, still clear of the bar.
-    if (lying && place.x() + size.width() > room.right())
-        place.setX(end.x() - gap - size.width());
+    if (lying && place.x() + size.width() > room.right()) {
+        // Under the bar, its right edge at the bar's end; over it when there is no room below.
+        const int below = inView({stack, double(shownIndex(category)) - 0.3}).y();
+        const int above = inView({stack, double(shownIndex(category)) + 0.3}).y();
+        place = QPoint(end.x() - size.width(), std::max(below, above) + gap);
+        if (place.y() + size.height() > room.bottom())
+            place.setY(std::min(below, above) - gap - size.height());
+    }
     if (!lying && place.y() < room.top()) {
         // Beside the bar, level with its top: the bar is 0.7 of its category wide.
         const int right = inView({double(shownIndex(category)) + 0.35, stack}).x();

@@ -27,14 +27,15 @@ QList<TableColumn> OrderRows::columns() const
         {QStringLiteral("#"), {}, true, 70},
         {QStringLiteral("Order No."), {}, false, 120},
         {QStringLiteral("Agent Assigned"), {}, false, 150},
-        {QStringLiteral("Amount Charged"), QStringLiteral("Price"), false, 140},
+        // Money and the redo's state are read whole; names may give way.
+        {.header = QStringLiteral("Amount Charged"), .toolTip = QStringLiteral("Price"), .width = 140, .whole = true},
         {.header = QStringLiteral("Date Added"), .toolTip = QStringLiteral("Date Added"), .width = 160, .whole = true},
         {QStringLiteral("Service Status"), {}, false, 130},
         {QStringLiteral("Services Given"), {}, false, 190, true},
         {QStringLiteral("Service Time"), QStringLiteral("Service Time"), false, 120},
         {QStringLiteral("Store"), {}, false, 130},
         {QStringLiteral("Order Type"), {}, false, 110},
-        {QStringLiteral("Redo Status"), {}, false, 140},
+        {.header = QStringLiteral("Redo Status"), .width = 140, .whole = true},
         // "Approve Redo" is for administrators; the desk never has one.
         {.header = QString(),
          .width = 160,
