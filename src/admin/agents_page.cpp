@@ -93,7 +93,7 @@ QWidget* AgentRows::cellWidget(int index, int column, QWidget* parent)
         QPushButton* button = tableButton(
             archived ? QStringLiteral("Disable Archive") : QStringLiteral("Archive Agent"), 140, true, parent);
         button->setObjectName(QStringLiteral("archiveAgentButton"));
-        QObject::connect(button, &QPushButton::clicked, button, [this, agent] { updateUserArchiveStatus(agent); });
+        QObject::connect(button, &QPushButton::clicked, button, [this, agent] { confirmArchive(agent); });
         return button;
     }
     case Number:
@@ -157,10 +157,20 @@ void AgentRows::editServices(const Pointer& agent)
     m_context.navigator.agentServices(m_user, agent, false, Navigator::Placement::InsteadOfTop);
 }
 
-void AgentRows::updateUserArchiveStatus(const Pointer& agent)
+ConfirmDialog* AgentRows::confirmArchive(const Pointer& agent)
+{
+    const QString text = QStringLiteral("If you go ahead, ") + agent->name.value_or(QString()) +
+                         (agent->archived.value_or(false) ? QStringLiteral(" will be removed from archive.")
+                                                          : QStringLiteral(" will be archived."));
+    return askBeforeChange(
+        m_appState, m_page, QStringLiteral("archiveAgentDialog"), text,
+        [this, agent](QPointer<ConfirmDialog> confirmation) { updateUserArchiveStatus(agent, confirmation); });
+}
+
+void AgentRows::updateUserArchiveStatus(const Pointer& agent, QPointer<ConfirmDialog> confirmation)
 {
     const bool archive = !agent->archived.value_or(false);
-    sendChange(endpoints::updateArchive(agent->shop, agent->id, archive), changeNotices());
+    sendChange(endpoints::updateArchive(agent->shop, agent->id, archive), changeNotices(), confirmation);
 }
 
 AgentsPage::AgentsPage(AppContext& context, const User& user, QWidget* parent)

@@ -108,7 +108,7 @@ QWidget* OrderRows::cellWidget(int index, int column, QWidget* parent)
     if (column == ApproveRedo && report_format::showsApproveRedo(*order, m_user.type)) {
         QPushButton* button = tableButton(QStringLiteral("Approve Redo"), 140, false, parent);
         button->setObjectName(QStringLiteral("approveRedoButton"));
-        QObject::connect(button, &QPushButton::clicked, button, [this, order] { updateUserArchiveStatus(order); });
+        QObject::connect(button, &QPushButton::clicked, button, [this, order] { confirmApproveRedo(order); });
         return button;
     }
     if (column == ReceiptButton) {
@@ -170,10 +170,25 @@ SlideDialog* OrderRows::showServiceList(const std::shared_ptr<const Order>& orde
     return dialog;
 }
 
-void OrderRows::updateUserArchiveStatus(const std::shared_ptr<const Order>& order)
+ConfirmDialog* OrderRows::confirmApproveRedo(const std::shared_ptr<const Order>& order)
 {
-    sendChange(endpoints::updateRedo(m_user.shop, order->id, order->order), changeNotices(), {},
-               Navigator::Placement::InsteadOfTop);
+    return askBeforeChange(
+        m_appState, m_page, QStringLiteral("approveRedoDialog"),
+        QStringLiteral("Approve the redo of order %1? It is then counted as done again, at no "
+                       "charge.")
+            .arg(order->order.value_or(QString())),
+        [this, order](QPointer<ConfirmDialog> confirmation) { updateUserArchiveStatus(order, confirmation); });
+}
+
+void OrderRows::updateUserArchiveStatus(const std::shared_ptr<const Order>& order, QPointer<ConfirmDialog> confirmation)
+{
+    // The user stays on the list, at the same page and page size, which is fetched again.
+    QPointer<QWidget> page = m_page;
+    sendRowChangeAndStay(m_context, page, endpoints::updateRedo(m_user.shop, order->id, order->order), changeNotices(),
+                         confirmation, [page] {
+                             if (auto* orders = qobject_cast<OrdersPage*>(page.data()))
+                                 orders->fetchOrders();
+                         });
 }
 
 OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)

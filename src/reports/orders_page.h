@@ -46,8 +46,10 @@ public:
     SlideDialog* showServiceList(const std::shared_ptr<const Order>& order);
     // The order's receipt, to print or to save.
     ReceiptDialog* showReceipt(const Order& order);
-    // Approves a redo order; on success the home page is opened anew.
-    void updateUserArchiveStatus(const std::shared_ptr<const Order>& order);
+    // "Approve Redo" asks first; "Ok" approves.
+    ConfirmDialog* confirmApproveRedo(const std::shared_ptr<const Order>& order);
+    // Approves a redo order; on success the list is fetched again and the user stays on it.
+    void updateUserArchiveStatus(const std::shared_ptr<const Order>& order, QPointer<ConfirmDialog> confirmation);
 };
 
 // The shop's orders in a paged table, hosted in the home page's body.

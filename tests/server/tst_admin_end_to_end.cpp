@@ -172,6 +172,10 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
         auto* archive = tableCellWidget(list->table(), row, AgentRows::ArchiveAction)->findChild<QPushButton*>();
         QCOMPARE(archive->text(), button);
         QTest::mouseClick(archive, Qt::LeftButton);
+        ConfirmDialog* ask = nullptr;
+        QTRY_VERIFY((ask = harness.app->findChild<ConfirmDialog*>(u"archiveAgentDialog"_s)) != nullptr);
+        QTRY_VERIFY(!ask->isEntering());
+        Q_EMIT ask->confirmed();
         QTRY_COMPARE_WITH_TIMEOUT(toastText(harness.app.get()), u"SUCCESS"_s, 5000);
         home = waitForTop<HomePage>(harness, u"homePage"_s);
         QVERIFY(home);

@@ -1,6 +1,8 @@
 #include "app_harness.h"
+#include "controls/confirm_dialog.h"
 #include "controls/date_picker.h"
 #include "controls/empty_notice.h"
+#include "controls/shrink_text.h"
 #include "controls/slide_dialog.h"
 #include "controls/table_area.h"
 #include "controls/toast.h"
@@ -462,7 +464,7 @@ void TestReports::approveRedoAnswers_data()
     QTest::addColumn<bool>("broken");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<QString>("colour");
-    QTest::addColumn<bool>("freshHome");
+    QTest::addColumn<bool>("approved");
     QTest::newRow("201") << 200 << QByteArray("201") << false << u"SUCCESS"_s << u"#FF4CAF50"_s << true;
     QTest::newRow("500") << 200 << QByteArray("500") << false << u"ERROR"_s << u"#FFF44336"_s << false;
     QTest::newRow("other number") << 200 << QByteArray("403") << false << QString() << QString() << false;
@@ -479,16 +481,24 @@ void TestReports::approveRedoAnswers()
     QFETCH(bool, broken);
     QFETCH(QString, toast);
     QFETCH(QString, colour);
-    QFETCH(bool, freshHome);
+    QFETCH(bool, approved);
     Session session(u"Admin"_s);
     session.server.script(ordersPath, FakeServer::Reply::json(list("orders", {order(4, R"("mode":"Redo")")})));
     session.server.script(redoPath, broken ? FakeServer::Reply::failing(FakeServer::Fault::Reset)
                                            : FakeServer::Reply::text(body, status));
-    QWidget* home = session.harness.top();
     QPointer<OrdersPage> page = session.open(new OrdersPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+    page->table()->setRowsPerPage(20);
     Toast::show(session.window(), QString());
     cellWidget(page->table(), 0, OrderRows::ApproveRedo)->findChild<QPushButton*>(u"approveRedoButton"_s)->click();
+    // Asked first: nothing is sent before "Ok".
+    QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>(u"approveRedoDialog"_s);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<ShrinkText*>(u"archiveConfirmationText"_s)->text(),
+             u"Approve the redo of order ORD-4? It is then counted as done again, at no charge."_s);
+    QVERIFY(session.server.requestsTo(redoPath).isEmpty());
+    QTRY_VERIFY(!dialog->isEntering());
+    Q_EMIT dialog->confirmed();
     QVERIFY(loadingDialogOpen(session.window()));
     QVERIFY(session.server.waitForRequest(redoPath));
     const FakeServer::RecordedRequest request = session.server.requestsTo(redoPath).first();
@@ -501,12 +511,14 @@ void TestReports::approveRedoAnswers()
     QTRY_COMPARE(noticeText(session.window()), toast);
     if (!colour.isEmpty())
         QCOMPARE(noticeColour(session.window()), colour);
-    if (freshHome) {
-        QTRY_VERIFY(!page);
-        QVERIFY(qobject_cast<HomePage*>(session.harness.top()));
-        QVERIFY(session.harness.top() != home);
+    // The user stays on the list, its page size kept; an approval fetches it again.
+    QCOMPARE(session.harness.top(), page.data());
+    QCOMPARE(page->table()->model()->rowsPerPage(), 20);
+    if (approved) {
+        QVERIFY(session.server.waitForRequest(ordersPath, 3000, 2));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
     } else {
-        QCOMPARE(session.harness.top(), page.data());
+        QVERIFY(dialog && dialog->isVisible());
     }
 }
 
