@@ -131,7 +131,10 @@ void AddStaff::addUser()
         const AnswerNotices notices{
             .codes = {{201, AnswerNotice::toast(QStringLiteral("Success"), QStringLiteral("green"))},
                       {402, exists},
-                      {403, exists}},
+                      {403, exists},
+                      {500, AnswerNotice::longToast(QStringLiteral("The server refused these details: check the name, "
+                                                                   "the e-mail address and the phone number"),
+                                                    QStringLiteral("red"))}},
             .otherCode = failure,
             .unreadable = failure,
             .serverError = failure,

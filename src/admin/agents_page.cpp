@@ -94,7 +94,7 @@ QWidget* AgentRows::cellWidget(int index, int column, QWidget* parent)
         QPushButton* button = tableButton(
             archived ? QStringLiteral("Disable Archive") : QStringLiteral("Archive Agent"), 140, true, parent);
         button->setObjectName(QStringLiteral("archiveAgentButton"));
-        QObject::connect(button, &QPushButton::clicked, button, [this, agent] { updateUserArchiveStatus(agent); });
+        QObject::connect(button, &QPushButton::clicked, button, [this, agent] { confirmArchive(agent); });
         return button;
     }
     case Number:
@@ -120,7 +120,7 @@ SlideDialog* AgentRows::showServiceList(const Pointer& agent)
     layout->setSpacing(8);
     const QString textStyle =
         QStringLiteral("color: %1; font-size: 14px;").arg(theme::textColorName(m_appState.darkMode()));
-    auto* dialog = new SlideDialog(m_appState, m_page, name + QStringLiteral("' Services"), content);
+    auto* dialog = new SlideDialog(m_appState, m_page, name + QStringLiteral("'s Services"), content);
     if (agent->jobs.isEmpty()) {
         auto* text = new QLabel(
             QStringLiteral("Apparently ") + name + QStringLiteral(" does not have services at the moment. "), content);
@@ -158,10 +158,20 @@ void AgentRows::editServices(const Pointer& agent)
     m_context.navigator.agentServices(m_user, agent, false, Navigator::Placement::InsteadOfTop);
 }
 
-void AgentRows::updateUserArchiveStatus(const Pointer& agent)
+ConfirmDialog* AgentRows::confirmArchive(const Pointer& agent)
+{
+    const QString text = QStringLiteral("If you go ahead, ") + agent->name.value_or(QString()) +
+                         (agent->archived.value_or(false) ? QStringLiteral(" will be removed from archive.")
+                                                          : QStringLiteral(" will be archived."));
+    return askBeforeChange(
+        m_appState, m_page, QStringLiteral("archiveAgentDialog"), text,
+        [this, agent](QPointer<ConfirmDialog> confirmation) { updateUserArchiveStatus(agent, confirmation); });
+}
+
+void AgentRows::updateUserArchiveStatus(const Pointer& agent, QPointer<ConfirmDialog> confirmation)
 {
     const bool archive = !agent->archived.value_or(false);
-    sendChange(endpoints::updateArchive(agent->shop, agent->id, archive), changeNotices());
+    sendChange(endpoints::updateArchive(agent->shop, agent->id, archive), changeNotices(), confirmation);
 }
 
 AgentsPage::AgentsPage(AppContext& context, const User& user, QWidget* parent)

@@ -39,7 +39,9 @@ public:
     // The dialog listing the agent's services, or offering to add some.
     SlideDialog* showServiceList(const Pointer& agent);
     // Archives the agent, or lifts its archive; a success opens a fresh home page.
-    void updateUserArchiveStatus(const Pointer& agent);
+    // "Archive Agent" and "Disable Archive" ask first, as the staff list does.
+    ConfirmDialog* confirmArchive(const Pointer& agent);
+    void updateUserArchiveStatus(const Pointer& agent, QPointer<ConfirmDialog> confirmation);
     // Replaces the agents list by the agent services page.
     void editServices(const Pointer& agent);
 };

@@ -42,7 +42,9 @@ std::optional<QString> ContactFields::problem() const
 {
     if (auto tooLong = form_checks::tooLong(QStringLiteral("The name"), name(), field_rules::personNameLength))
         return tooLong;
-    return form_checks::tooLong(QStringLiteral("The e-mail address"), email(), field_rules::emailLength);
+    if (auto tooLong = form_checks::tooLong(QStringLiteral("The e-mail address"), email(), field_rules::emailLength))
+        return tooLong;
+    return form_checks::emailProblem(email());
 }
 
 std::optional<QString> ContactFields::phone() const

@@ -159,8 +159,9 @@ FileChooser::Request ImagePicker::dialogRequest()
 {
     // The dialog opens on the first filter: every image it takes, so that no kind is hidden.
     return {QStringLiteral("Select an image"),
-            {QStringLiteral("Image Files (*.jpg *.jpeg *.png *.bmp)"), QStringLiteral("JPEG Files (*.jpg *.jpeg)"),
-             QStringLiteral("Bitmap Files (*.bmp)"), QStringLiteral("PNG Files (*.png)"),
+            {QStringLiteral("Image Files (*.jpg *.jpeg *.png *.bmp *.gif)"),
+             QStringLiteral("JPEG Files (*.jpg *.jpeg)"), QStringLiteral("Bitmap Files (*.bmp)"),
+             QStringLiteral("PNG Files (*.png)"), QStringLiteral("GIF Files (*.gif)"),
              QStringLiteral("All Files (*.*)")}};
 }
 

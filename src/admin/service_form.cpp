@@ -83,7 +83,7 @@ std::optional<QString> serviceProblem(const std::optional<QString>& name, double
 ServiceFields::ServiceFields(QWidget* parent)
     : QWidget(parent), m_name(new TextField(QStringLiteral("Service Name"), QString(), QStringLiteral("work"), this)),
       m_amount(new TextField(QStringLiteral("Amount"), QString(), QStringLiteral("attach_money"), this)),
-      m_commission(new TextField(QStringLiteral("%Commission"), QString(), QStringLiteral("calculate"), this))
+      m_commission(new TextField(QStringLiteral("Commission (%)"), QString(), QStringLiteral("calculate"), this))
 {
     m_name->lineEdit()->setObjectName(QStringLiteral("serviceNameField"));
     m_amount->lineEdit()->setObjectName(QStringLiteral("amountField"));

@@ -41,7 +41,7 @@ std::optional<QString> serviceProblem(const std::optional<QString>& name, double
 // Shown while a chosen photo is still being read.
 inline constexpr QStringView photoStillReadingText = u"The photo is still being read. Try again in a moment";
 
-// The "Service Name", "Amount" and "%Commission" fields of the service forms. Each value stays
+// The "Service Name", "Amount" and "Commission (%)" fields of the service forms. Each value stays
 // absent until its field is first edited.
 class ServiceFields : public QWidget
 {

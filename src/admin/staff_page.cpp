@@ -78,35 +78,16 @@ QWidget* StaffRows::cellWidget(int index, int column, QWidget* parent)
 
 QString StaffRows::confirmationText(const StaffUser& staff)
 {
-    return QStringLiteral("If you proceed forward, ") + staff.name.value_or(QString()) +
+    return QStringLiteral("If you go ahead, ") + staff.name.value_or(QString()) +
            (staff.isArchived.value_or(false) ? QStringLiteral(" will be removed from archive.")
                                              : QStringLiteral(" will be archived."));
 }
 
 ConfirmDialog* StaffRows::confirmArchive(const Pointer& staff)
 {
-    if (!m_page)
-        return nullptr;
-    QWidget* window = m_page->window();
-    auto* dialog = new ConfirmDialog(window, m_appState.darkMode(), QString(), ConfirmDialog::Entrance::SlideDown);
-    dialog->setObjectName(QStringLiteral("archiveStaffDialog"));
-    dialog->setButtonTexts(QStringLiteral("Ok"), QStringLiteral("Cancel"));
-    const QSize box(window->width() * 2 / 5, window->height() / 5);
-    dialog->setBoxWidth(box.width() + 36);
-    auto* text = new ShrinkText(confirmationText(*staff), 12);
-    text->setObjectName(QStringLiteral("archiveConfirmationText"));
-    text->setFixedSize(box);
-    text->setAlignment(Qt::AlignCenter);
-    QFont font = text->font();
-    font.setPointSize(16);
-    text->setFont(font);
-    text->setColour(QColor::fromRgba(theme::textColor(m_appState.darkMode())));
-    dialog->setBody(text);
-    QPointer<ConfirmDialog> confirmation(dialog);
-    QObject::connect(dialog, &ConfirmDialog::confirmed, dialog,
-                     [this, staff, confirmation] { updateUserArchiveStatus(staff, confirmation); });
-    dialog->open();
-    return dialog;
+    return askBeforeChange(
+        m_appState, m_page, QStringLiteral("archiveStaffDialog"), confirmationText(*staff),
+        [this, staff](QPointer<ConfirmDialog> confirmation) { updateUserArchiveStatus(staff, confirmation); });
 }
 
 void StaffRows::updateUserArchiveStatus(const Pointer& staff, QPointer<ConfirmDialog> confirmation)

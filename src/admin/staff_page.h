@@ -36,7 +36,7 @@ public:
     QWidget* cellWidget(int index, int column, QWidget* parent) override;
 
     static TableCell cell(const StaffUser& staff, Column column);
-    // "If you proceed forward, " and what happens to the staff user.
+    // "If you go ahead, " and what happens to the staff user.
     static QString confirmationText(const StaffUser& staff);
 
     // Asks before the archive switch.

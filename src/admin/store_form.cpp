@@ -17,7 +17,7 @@
 
 StoreForm::StoreForm(AppContext& context, const QString& buttonText, QWidget* parent)
     : QWidget(parent), m_plus(new QLabel(this)), m_heading(new QLabel(QStringLiteral("Add Store"), this)),
-      m_name(new TextField(QStringLiteral("Storename"), QString(), QStringLiteral("shop"), this)),
+      m_name(new TextField(QStringLiteral("Store Name"), QString(), QStringLiteral("shop"), this)),
       m_location(new LocationField(context, this)), m_button(new QPushButton(buttonText, this))
 {
     m_heading->setObjectName(QStringLiteral("storeFormHeading"));

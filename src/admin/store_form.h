@@ -12,7 +12,7 @@ class QPushButton;
 class LocationField;
 class TextField;
 
-// The fields of a store: the "Add Store" heading, "Storename", "Store Location" with its
+// The fields of a store: the "Add Store" heading, "Store Name", "Store Location" with its
 // suggestions, and the form's button. The page that shows it sends the store when the button
 // is pressed.
 class StoreForm : public QWidget

@@ -1,5 +1,9 @@
 #include "api/answer_readers.h"
 
+#include "api/endpoints.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <limits>
 
 namespace {
@@ -96,4 +100,16 @@ CodeAnswer readTextCode(const Answer& answer)
     result.kind = code ? CodeAnswer::Kind::Code : CodeAnswer::Kind::NotANumber;
     result.code = code.value_or(0);
     return result;
+}
+
+std::optional<Order> orderByRefRecord(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue order = document.object().value(endpoints::keys::order);
+    if (!order.isObject())
+        return std::nullopt;
+    return Order::fromJson(order.toObject());
 }

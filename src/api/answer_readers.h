@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/wire.h"
+#include "models/order.h"
 #include "models/payment_answer.h"
 #include "models/record_list.h"
 
@@ -157,3 +158,7 @@ template <typename T, typename Reader> RecordAnswer<T> readRecord(const Answer& 
     result.kind = result.record ? RecordAnswer<T>::Kind::Record : RecordAnswer<T>::Kind::Unusable;
     return result;
 }
+
+// The answer of trevanda/order_by_ref.php, {"order": {...}}: the order, or nothing when it does not
+// read as one. For readRecord<Order>.
+std::optional<Order> orderByRefRecord(const QByteArray& body);

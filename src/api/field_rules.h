@@ -19,8 +19,9 @@ inline constexpr int emailLength = 254;
 inline constexpr double maximumPrice = 1'000'000;
 // A service's commission, per cent.
 inline constexpr double maximumCommission = 100;
-// A service's duration: whole hours and minutes, not both 0.
-inline constexpr int maximumHours = 7;
+// A service's duration: whole hours and minutes, not both 0; up to a working day (braids and
+// extensions take more than seven hours).
+inline constexpr int maximumHours = 12;
 inline constexpr int maximumMinutes = 59;
 
 } // namespace field_rules

@@ -3,12 +3,14 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "auth/user_state.h"
+#include "models/order.h"
 #include "utils/app_state.h"
 
 #include <QDir>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTime>
 
 Q_LOGGING_CATEGORY(lcOutbox, "tallowick.outbox", QtInfoMsg)
 
@@ -32,8 +34,10 @@ const QString waitsForSignIn = QStringLiteral("The session ended: it is sent onc
 
 QString undecidedReason(const Answer& answer)
 {
+    // The transport's own words ("Connection refused") are for the log, not for the desk.
     if (answer.failed)
-        return QStringLiteral("No answer from the server: %1").arg(answer.error);
+        return QStringLiteral("No answer from the server at %1: it may be stopped, or the network may be down")
+            .arg(QTime::currentTime().toString(QStringLiteral("HH:mm")));
     return QStringLiteral("The server failed (HTTP status %1)").arg(answer.status);
 }
 
@@ -96,13 +100,18 @@ Outbox::Outbox(ApiClient& api, PreferencesStore& preferences, AppState& appState
                                       << "- orders are sent without being kept";
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &Outbox::retryDue);
+    m_probe.setSingleShot(true);
+    connect(&m_probe, &QTimer::timeout, this, &Outbox::probeDue);
     connect(&m_api, &ApiClient::answered, this, [this] {
         m_appState.setServerAway(false);
         m_pauseMs = firstPauseMs;
+        m_probe.stop();
+        if (!m_answeredSince.isValid())
+            m_answeredSince.start();
         // After the answer's own handling: the screen that asked comes first.
         QTimer::singleShot(0, this, &Outbox::resume);
     });
-    connect(&m_api, &ApiClient::unanswered, this, [this] { m_appState.setServerAway(true); });
+    connect(&m_api, &ApiClient::unanswered, this, &Outbox::serverAway);
     // Once the window has taken up the saved session and its token.
     QTimer::singleShot(0, this, &Outbox::resume);
 }
@@ -154,6 +163,7 @@ int Outbox::waiting() const
 void Outbox::refreshCount()
 {
     m_appState.setWaitingOrders(waiting());
+    m_appState.setRecordedOrders(int(recorded().size()));
 }
 
 void Outbox::noteChange()
@@ -254,6 +264,8 @@ void Outbox::send(QueuedOrder order, bool fromQueue)
             decideVerification(order, answer);
         else
             decideOrder(order, answer, fromQueue);
+        // Orders recorded before this one wait for it to be told of.
+        announceRecorded();
     });
 }
 
@@ -278,8 +290,10 @@ void Outbox::decideOrder(QueuedOrder order, const Answer& answer, bool fromQueue
         m_journal.remove(order.ref);
         qCInfo(lcOutbox).noquote() << "Order" << order.ref << "recorded";
         noteChange();
-        if (fromQueue)
+        if (fromQueue) {
+            keepRecorded(order);
             Q_EMIT sent(order);
+        }
         pump();
         return;
     }
@@ -297,6 +311,7 @@ void Outbox::decideVerification(QueuedOrder order, const Answer& answer)
         m_journal.remove(order.ref);
         qCInfo(lcOutbox).noquote() << "Order" << order.ref << "paid with its code";
         noteChange();
+        keepRecorded(order);
         Q_EMIT sent(order);
         pump();
         return;
@@ -338,4 +353,93 @@ void Outbox::planRetry()
         return;
     m_retry.start(m_pauseMs);
     m_pauseMs = qMin(m_pauseMs * 2, longestPauseMs);
+}
+
+void Outbox::serverAway()
+{
+    // A server that answers one request and fails the next is not asked more often for it: the
+    // checks start again from the shortest pause only after it has answered for a while.
+    if (m_answeredSince.isValid() && m_answeredSince.elapsed() > longestPauseMs)
+        m_probePauseMs = firstProbeMs;
+    m_answeredSince.invalidate();
+    m_appState.setServerAway(true);
+    if (!m_probe.isActive())
+        m_probe.start(m_probePauseMs);
+}
+
+void Outbox::probeDue()
+{
+    m_probe.stop();
+    if (!m_appState.serverAway())
+        return;
+    m_probePauseMs = qMin(m_probePauseMs * 2, longestPauseMs);
+    const std::optional<Session> now = session();
+    // Orders on their way, or a retry planned, ask the server already; without a session there
+    // is no shop to ask about, and the next request of the sign-in tells.
+    if (!now || !m_sending.isEmpty() || m_retry.isActive()) {
+        if (now)
+            m_probe.start(m_probePauseMs);
+        return;
+    }
+    // The store list is short and every role may ask for it. Any answer clears the flag (see the
+    // client's answered()); none keeps it up and plans the next check.
+    m_api.send(endpoints::fetchShops(now->shop), this, [](const Answer&) {});
+}
+
+QString Outbox::Recorded::name() const
+{
+    return number.isEmpty() ? QStringLiteral("reference %1").arg(order.ref.left(8)) : number;
+}
+
+QList<Outbox::Recorded> Outbox::recorded() const
+{
+    QList<Recorded> mine;
+    for (const Recorded& entry : m_recorded) {
+        if (belongsToSession(entry.order))
+            mine.append(entry);
+    }
+    return mine;
+}
+
+void Outbox::dismissRecorded(const QString& ref)
+{
+    const qsizetype removed = m_recorded.removeIf([&ref](const Recorded& entry) { return entry.order.ref == ref; });
+    if (removed > 0)
+        noteChange();
+}
+
+void Outbox::keepRecorded(const QueuedOrder& order)
+{
+    m_recorded.append({order, QString()});
+    m_unannounced.append(order.ref);
+    ++m_lookups;
+    m_api.send(endpoints::orderByRef(order.shop, order.ref), this, [this, ref = order.ref](const Answer& answer) {
+        --m_lookups;
+        const RecordAnswer<Order> found = readRecord<Order>(answer, orderByRefRecord);
+        if (found.kind == RecordAnswer<Order>::Kind::Record && found.record->order) {
+            for (Recorded& entry : m_recorded) {
+                if (entry.order.ref == ref)
+                    entry.number = *found.record->order;
+            }
+            Q_EMIT changed();
+        }
+        announceRecorded();
+    });
+}
+
+void Outbox::announceRecorded()
+{
+    // The next order of the queue may be on its way: it is told of with these.
+    if (m_lookups > 0 || !m_sending.isEmpty() || m_unannounced.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& ref : std::as_const(m_unannounced)) {
+        for (const Recorded& entry : std::as_const(m_recorded)) {
+            if (entry.order.ref == ref)
+                names.append(entry.name());
+        }
+    }
+    m_unannounced.clear();
+    if (!names.isEmpty())
+        Q_EMIT recordedFromQueue(names);
 }

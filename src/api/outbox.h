@@ -3,6 +3,7 @@
 #include "api/api_client.h"
 #include "api/order_journal.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -24,7 +25,12 @@ class PreferencesStore;
 // must be the order's. An order with an M-Pesa code that was queued has its code verified behind
 // it, with the same reference, once it is recorded.
 //
-// Keeps AppState's waiting-order count (the signed-in shop's) and its server-away flag.
+// Keeps AppState's waiting-order count (the signed-in shop's) and its server-away flag. While the
+// flag is up it asks the server for the shop's store list now and then (after 5 s, doubling up to a
+// minute), so that an idle desk learns the server is back without anybody sending anything.
+//
+// The orders sent from the queue and recorded are kept for this run, with the order number the
+// server gave them, so that their receipts can be printed until somebody dismisses them.
 class Outbox : public QObject
 {
     Q_OBJECT
@@ -32,6 +38,18 @@ class Outbox : public QObject
 public:
     static constexpr int firstPauseMs = 1000;
     static constexpr int longestPauseMs = 60000;
+    static constexpr int firstProbeMs = 5000;
+
+    // An order sent from the queue and recorded; number is the server's order number ("ORD00029"),
+    // empty until it is known or when the server could not tell.
+    struct Recorded
+    {
+        QueuedOrder order;
+        QString number;
+
+        // The number, or the start of the reference when there is none.
+        QString name() const;
+    };
 
     Outbox(ApiClient& api, PreferencesStore& preferences, AppState& appState, const QString& journalFile,
            QObject* parent = nullptr);
@@ -59,6 +77,8 @@ public:
 
     // Sends the order now, whatever its state and pause; an order of another session is not sent.
     void sendNow(const QString& ref);
+    // The order is on its way now.
+    bool isSending(const QString& ref) const { return m_sending.contains(ref); }
     // Forgets the order; false when it is not in the journal.
     bool discard(const QString& ref);
 
@@ -69,6 +89,15 @@ public:
     void resume();
 
     const OrderJournal& journal() const { return m_journal; }
+
+    // The session's orders recorded from the queue in this run and not dismissed, oldest first.
+    QList<Recorded> recorded() const;
+    void dismissRecorded(const QString& ref);
+
+    // The pause before the next check of an away server, 0 when none is planned. probeDue() does
+    // what its end does.
+    int nextProbeMs() const { return m_probe.isActive() ? m_probe.interval() : 0; }
+    void probeDue();
 
 Q_SIGNALS:
     // The journal's content changed: an order queued, sent, refused or discarded.
@@ -82,6 +111,9 @@ Q_SIGNALS:
     // An answer to a send of the order came in and is about to be decided: its HTTP status and,
     // for a form answer, its body; status 0 when no answer came.
     void answerArrived(const QString& ref, int status, const QString& body);
+    // Orders sent from the queue were recorded and their numbers asked for: names() of them, in
+    // the order they were recorded. One signal for the orders recorded one after the other.
+    void recordedFromQueue(const QStringList& names);
 
 private:
     struct Session
@@ -102,6 +134,11 @@ private:
     void refreshCount();
     // The journal changed: the count and the listeners follow.
     void noteChange();
+    // Keeps the order recorded from the queue and asks the server for its number.
+    void keepRecorded(const QueuedOrder& order);
+    // Tells of the orders recorded since the last telling, once nothing more is on its way.
+    void announceRecorded();
+    void serverAway();
 
     ApiClient& m_api;
     PreferencesStore& m_preferences;
@@ -112,4 +149,12 @@ private:
     // References on their way now; an order is never sent twice at the same time.
     QSet<QString> m_sending;
     bool m_pumping = false;
+    QTimer m_probe;
+    int m_probePauseMs = firstProbeMs;
+    // Since the first answer after the last unanswered request.
+    QElapsedTimer m_answeredSince;
+    QList<Recorded> m_recorded;
+    // References recorded and not yet told of; lookups of their numbers still out.
+    QStringList m_unannounced;
+    int m_lookups = 0;
 };

@@ -63,6 +63,9 @@ QPalette lightPalette()
     p.setColor(QPalette::Highlight, primary);
     p.setColor(QPalette::HighlightedText, Qt::white);
     p.setColor(QPalette::Link, primary);
+    // Without these a tooltip is drawn in the platform's colours: black text on black under some.
+    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xF0));
+    p.setColor(QPalette::ToolTipText, QColor(0x21, 0x21, 0x21));
     return p;
 }
 
@@ -81,7 +84,7 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
       m_context{appState, preferences, api, *m_pages, *m_navigator, *m_outbox, settings}
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Trevanda"));
+    setWindowTitle(QStringLiteral("Tallowick"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -110,6 +113,16 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
             m_pages->top(),
             QStringLiteral("A waiting order was refused: %1. It is kept under Waiting Orders.").arg(order.lastError),
             palette::red, Toast::Length::Long);
+    });
+    // Orders of the queue the server recorded while the desk went on: named, and their receipts
+    // kept under Waiting Orders.
+    connect(m_outbox.get(), &Outbox::recordedFromQueue, this, [this](const QStringList& names) {
+        Toast::show(m_pages->top(),
+                    names.size() == 1 ? QStringLiteral("1 waiting order was recorded: %1").arg(names.first())
+                                      : QStringLiteral("%1 waiting orders were recorded: %2")
+                                            .arg(names.size())
+                                            .arg(names.join(QStringLiteral(", "))),
+                    palette::green, Toast::Length::Long);
     });
     // Routed before the window first shows: with a saved session, the home page and the requests
     // of its first page come before any frame is drawn.

@@ -8,14 +8,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QCursor>
 #include <QGraphicsLayout>
 #include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -24,8 +22,11 @@ BarChart::BarChart(const AppState& appState, Direction direction, QWidget* paren
     : QWidget(parent), m_appState(appState), m_direction(direction), m_caption(new QLabel(this)),
       m_states(new QStackedWidget(this)), m_progress(new QLabel),
       m_empty(new EmptyNotice(appState, QString(), QColor(Qt::white))), m_chart(new QChart),
-      m_view(new QChartView(m_chart))
+      m_view(new QChartView(m_chart)), m_tip(new QLabel(m_view))
 {
+    m_tip->setObjectName(QStringLiteral("barChartToolTip"));
+    m_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tip->hide();
     setObjectName(QStringLiteral("barChart"));
     m_caption->setObjectName(QStringLiteral("barChartCaption"));
     m_progress->setObjectName(QStringLiteral("barChartProgress"));
@@ -102,13 +103,9 @@ void BarChart::setBars(const QStringList& categories, const QList<Series>& serie
             set->append(value);
             stacks[shown] += value;
         }
-        connect(set, &QBarSet::hovered, this, [this](bool on, int index) {
-            if (!on || !m_toolTip) {
-                QToolTip::hideText();
-                return;
-            }
-            QToolTip::showText(QCursor::pos(), m_toolTip(shownIndex(index)), m_view);
-        });
+        // Shown for as long as the pointer rests on the bar.
+        connect(set, &QBarSet::hovered, this,
+                [this](bool on, int index) { showToolTipFor(on ? shownIndex(index) : -1); });
         connect(set, &QBarSet::clicked, this, [this](int index) { Q_EMIT barClicked(shownIndex(index)); });
         bars->append(set);
         m_sets.append(set);
@@ -138,6 +135,7 @@ void BarChart::setBars(const QStringList& categories, const QList<Series>& serie
     bars->attachAxis(categoryAxis);
     bars->attachAxis(valueAxis);
     m_chart->legend()->setVisible(series.size() > 1);
+    m_tip->hide();
     applyTheme();
     m_states->setCurrentIndex(int(State::Bars));
 }
@@ -204,6 +202,54 @@ QPoint BarChart::barCentre(int category) const
     return m_view->mapFromScene(m_chart->mapToScene(inChart));
 }
 
+void BarChart::showToolTipFor(int category)
+{
+    const QList<QAbstractSeries*> all = m_chart->series();
+    if (category < 0 || category >= m_categories.size() || !m_toolTip || all.isEmpty()) {
+        m_tip->hide();
+        return;
+    }
+    m_tip->setText(m_toolTip(category));
+    m_tip->adjustSize();
+    double stack = 0;
+    for (QBarSet* set : m_sets)
+        stack += set->at(shownIndex(category));
+    const bool lying = m_direction == Direction::Horizontal;
+    // The end of the bar, and the middle of its foot, in the view.
+    const auto inView = [this, &all](QPointF value) {
+        return m_view->mapFromScene(m_chart->mapToScene(m_chart->mapToPosition(value, all.first())));
+    };
+    const QPoint end =
+        lying ? inView({stack, double(shownIndex(category))}) : inView({double(shownIndex(category)), stack});
+    constexpr int gap = 10;
+    const QSize size = m_tip->size();
+    QPoint place = lying ? QPoint(end.x() + gap, end.y() - size.height() / 2)
+                         : QPoint(end.x() - size.width() / 2, end.y() - gap - size.height());
+    const QRect room = m_view->rect().adjusted(2, 2, -2, -2);
+    // No room past the end: the other side of the bar's end, still clear of the bar.
+    if (lying && place.x() + size.width() > room.right()) {
+        // Under the bar, its right edge at the bar's end; over it when there is no room below.
+        const int below = inView({stack, double(shownIndex(category)) - 0.3}).y();
+        const int above = inView({stack, double(shownIndex(category)) + 0.3}).y();
+        place = QPoint(end.x() - size.width(), std::max(below, above) + gap);
+        if (place.y() + size.height() > room.bottom())
+            place.setY(std::min(below, above) - gap - size.height());
+    }
+    if (!lying && place.y() < room.top()) {
+        // Beside the bar, level with its top: the bar is 0.7 of its category wide.
+        const int right = inView({double(shownIndex(category)) + 0.35, stack}).x();
+        const int left = inView({double(shownIndex(category)) - 0.35, stack}).x();
+        place = QPoint(right + gap, room.top());
+        if (place.x() + size.width() > room.right())
+            place.setX(left - gap - size.width());
+    }
+    place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+    place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    m_tip->move(place);
+    m_tip->show();
+    m_tip->raise();
+}
+
 void BarChart::applyTheme()
 {
     const bool dark = m_appState.darkMode();
@@ -216,6 +262,12 @@ void BarChart::applyTheme()
     m_progress->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; font-size: 14px; }")
                                   .arg(text.name(QColor::HexArgb)));
     m_chart->legend()->setLabelColor(text);
+    // Dark text on white in the light theme, white on the panel colour in the dark one.
+    m_tip->setStyleSheet(QStringLiteral("QLabel#barChartToolTip { color: %1; background: %2; border: 1px solid %3;"
+                                        " border-radius: 6px; padding: 6px 8px; font-size: 13px; }")
+                             .arg(text.name(),
+                                  dark ? QColor::fromRgba(theme::darkPanel).name() : QStringLiteral("#FFFFFF"),
+                                  line.name(QColor::HexArgb)));
     for (QAbstractAxis* axis : m_chart->axes()) {
         axis->setLabelsColor(text);
         axis->setGridLineColor(grid);

@@ -66,6 +66,11 @@ public:
     QChartView* view() const { return m_view; }
     // Where the middle of a category's bar stack is, in the view's viewport.
     QPoint barCentre(int category) const;
+    // The tooltip over the view while the pointer rests on a bar: placed beside the bar's end
+    // (above a standing bar, right of a lying one), inside the view, in the theme's colours.
+    QLabel* toolTipLabel() const { return m_tip; }
+    // Shows the tooltip of a category as hovering shows it; a negative category hides it.
+    void showToolTipFor(int category);
 
 Q_SIGNALS:
     void barClicked(int category);
@@ -87,4 +92,5 @@ private:
     QList<Series> m_series;
     QList<QBarSet*> m_sets;
     std::function<QString(int)> m_toolTip;
+    QLabel* m_tip;
 };

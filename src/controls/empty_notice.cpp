@@ -2,6 +2,7 @@
 
 #include "controls/logo.h"
 #include "utils/app_state.h"
+#include "utils/contrast.h"
 #include "utils/theme.h"
 
 #include <QLabel>
@@ -53,9 +54,20 @@ EmptyNotice::EmptyNotice(const AppState& appState, const QString& text, std::opt
 // never while painting.
 void EmptyNotice::colourText()
 {
-    m_label->setStyleSheet(
-        QStringLiteral("color: %1;")
-            .arg(m_appState.darkMode() ? QStringLiteral("black") : QColor::fromRgba(theme::primary).name()));
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(textColour()).name()));
+}
+
+Argb EmptyNotice::tileColour() const
+{
+    const bool dark = m_appState.darkMode();
+    return m_tileColour.value_or(QColor::fromRgba(dark ? theme::darkTile : theme::lightTile)).rgba();
+}
+
+Argb EmptyNotice::textColour() const
+{
+    // The theme's tint, made readable on the tile it stands on (black does not read on the dark tile).
+    const Argb tint = m_appState.darkMode() ? Argb(0xFF000000) : theme::primary;
+    return readableOn(tint, tileColour(), 4.5);
 }
 
 QString EmptyNotice::text() const
@@ -103,7 +115,7 @@ void EmptyNotice::elide()
 void EmptyNotice::paintEvent(QPaintEvent*)
 {
     const bool dark = m_appState.darkMode();
-    const QColor tile = m_tileColour.value_or(QColor::fromRgba(dark ? theme::darkTile : theme::lightTile));
+    const QColor tile = QColor::fromRgba(tileColour());
     const QColor badge = QColor::fromRgba(dark ? theme::darkPanel : theme::primary);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

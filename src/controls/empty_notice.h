@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/colors.h"
+
 #include <QColor>
 #include <QWidget>
 #include <optional>
@@ -20,6 +22,10 @@ public:
     QString text() const;
     // What the label shows: the text cut after its second line.
     QString shownText() const;
+
+    // The tile as painted, and the text's colour on it (4.5:1 at least).
+    Argb tileColour() const;
+    Argb textColour() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -209,6 +209,7 @@ void PagedTable::sizeColumns()
     const auto* view = static_cast<const TableView*>(m_view);
     for (int c = 0; c < columns.size(); ++c) {
         const int section = c + 1;
+        m_view->setColumnHidden(section, columns.at(c).hidden);
         if (columns.at(c).widget) {
             header->resizeSection(section, columns.at(c).width);
             continue;
@@ -219,8 +220,18 @@ void PagedTable::sizeColumns()
         header->resizeSection(section, std::min(width, maxColumnWidth));
     }
     m_naturalWidths.clear();
-    for (int c = 0; c < columns.size(); ++c)
-        m_naturalWidths.append({header->sectionSize(c + 1), !columns.at(c).widget});
+    m_headerWidths.clear();
+    const QFontMetrics headerMetrics(header->font());
+    for (int c = 0; c < columns.size(); ++c) {
+        const int natural = columns.at(c).hidden ? 0 : header->sectionSize(c + 1);
+        m_naturalWidths.append({natural, !columns.at(c).widget && !columns.at(c).hidden});
+        // On one line, and on two: the narrowest a column may become with its header in full.
+        const QStringList lines = PagedTableModel::wrappedHeader(columns.at(c).header).split(u'\n');
+        int twoLines = 0;
+        for (const QString& line : lines)
+            twoLines = std::max(twoLines, headerMetrics.horizontalAdvance(line));
+        m_headerWidths.append({header->sectionSizeHint(c + 1), twoLines + headerPadding});
+    }
     fitColumns();
 }
 
@@ -236,33 +247,52 @@ void PagedTable::fitColumns()
         widths.append(width);
         total += width;
     }
-    // Too wide for the view: the text columns give way, the widest first, down to a floor (their
-    // texts elide, whole in the tooltip); the buttons keep their width.
-    constexpr int floor = 110;
-    while (total > available) {
-        int widest = -1;
-        int second = floor;
-        for (int i = 0; i < widths.size(); ++i) {
-            if (!m_naturalWidths.at(i).second || widths.at(i) <= floor)
-                continue;
-            if (widest < 0 || widths.at(i) > widths.at(widest)) {
-                if (widest >= 0)
-                    second = std::max(second, widths.at(widest));
-                widest = i;
-            } else {
-                second = std::max(second, widths.at(i));
+    // Too wide for the view: the long text columns give way, the widest first, down to their
+    // floors (their texts elide, whole in the tooltip); the buttons keep their width. Still too
+    // wide, the table scrolls sideways.
+    // Long columns first, down to their header on one line; then any, down to the header on two
+    // lines (and no less than the floor).
+    const QList<TableColumn> columns = source() ? source()->columns() : QList<TableColumn>();
+    const auto floorOf = [this, &columns](int i, bool firstPass) {
+        constexpr int floor = 110;
+        const int natural = m_naturalWidths.at(i).first;
+        if (i < columns.size() && columns.at(i).whole)
+            return natural;
+        if (firstPass)
+            return natural <= shortColumnWidth ? natural : std::max(shortColumnWidth, m_headerWidths.at(i).first);
+        return std::min(natural, std::max(floor, m_headerWidths.at(i).second));
+    };
+    for (bool firstPass : {true, false})
+        while (total > available) {
+            int widest = -1;
+            int second = 0;
+            for (int i = 0; i < widths.size(); ++i) {
+                if (!m_naturalWidths.at(i).second || widths.at(i) <= floorOf(i, firstPass))
+                    continue;
+                if (widest < 0 || widths.at(i) > widths.at(widest)) {
+                    if (widest >= 0)
+                        second = std::max(second, widths.at(widest));
+                    widest = i;
+                } else {
+                    second = std::max(second, widths.at(i));
+                }
             }
+            if (widest < 0)
+                break;
+            second = std::max(second, floorOf(widest, firstPass));
+            const int cut = std::clamp(widths.at(widest) - second, 1, total - available);
+            widths[widest] -= cut;
+            total -= cut;
         }
-        if (widest < 0)
-            break;
-        const int cut = std::clamp(widths.at(widest) - second, 1, total - available);
-        widths[widest] -= cut;
-        total -= cut;
-    }
     QHeaderView* header = m_view->horizontalHeader();
-    for (int i = 0; i < widths.size(); ++i)
+    QSet<int> wrapped;
+    for (int i = 0; i < widths.size(); ++i) {
         if (header->sectionSize(i + 1) != widths.at(i))
             header->resizeSection(i + 1, widths.at(i));
+        if (widths.at(i) < m_headerWidths.value(i).first)
+            wrapped.insert(i + 1);
+    }
+    m_model->setWrappedHeaders(wrapped);
 }
 
 void PagedTable::setRowsPerPage(int rows)

@@ -4,6 +4,7 @@
 #include "controls/table_buttons.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -33,6 +34,8 @@ public:
 
     // The widest a text column is sized; how many rows of a long list are measured for it.
     static constexpr int maxColumnWidth = 360;
+    // A column no wider than this keeps its width when the table fits its columns to the view.
+    static constexpr int shortColumnWidth = 180;
     static constexpr int measuredRows = 500;
 
     PagedTable(const AppState& appState, const QString& header, const QList<int>& pageSizes, int rowsPerPage,
@@ -107,4 +110,7 @@ private:
     std::optional<bool> m_styledDark;
     // Each column's sized width, and whether it holds text (a widget column keeps its width).
     QList<std::pair<int, bool>> m_naturalWidths;
+    // Each column's header on one line and on two, as wide as the header draws it.
+    QList<std::pair<int, int>> m_headerWidths;
+    static constexpr int headerPadding = 24;
 };

@@ -157,7 +157,7 @@ QVariant PagedTableModel::headerData(int section, Qt::Orientation orientation, i
     const TableColumn& column = m_columns.at(sourceColumn(section));
     switch (role) {
     case Qt::DisplayRole:
-        return column.header;
+        return m_wrapped.contains(section) ? wrappedHeader(column.header) : column.header;
     case Qt::ToolTipRole:
         return column.toolTip.isEmpty() ? QVariant() : QVariant(column.toolTip);
     case Qt::TextAlignmentRole:
@@ -165,6 +165,30 @@ QVariant PagedTableModel::headerData(int section, Qt::Orientation orientation, i
     default:
         return {};
     }
+}
+
+void PagedTableModel::setWrappedHeaders(const QSet<int>& sections)
+{
+    if (sections == m_wrapped)
+        return;
+    m_wrapped = sections;
+    if (!m_columns.isEmpty())
+        Q_EMIT headerDataChanged(Qt::Horizontal, 1, int(m_columns.size()));
+}
+
+QString PagedTableModel::wrappedHeader(const QString& header)
+{
+    const qsizetype middle = header.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        if (header.at(i) == u' ' && (best < 0 || qAbs(i - middle) < qAbs(best - middle)))
+            best = i;
+    }
+    if (best < 0)
+        return header;
+    QString wrapped = header;
+    wrapped[best] = u'\n';
+    return wrapped;
 }
 
 Qt::ItemFlags PagedTableModel::flags(const QModelIndex& index) const

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -21,6 +22,10 @@ struct TableColumn
     bool widget = false;
     // Written to CSV exports; action-only columns are left out.
     bool exported = true;
+    // Not shown (a column the signed-in role never uses); still exported.
+    bool hidden = false;
+    // Never narrower than its widest text (a date): the table scrolls sideways first.
+    bool whole = false;
 };
 
 // One cell as a row source produces it: what is shown, and the value an export writes (numbers
@@ -108,11 +113,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // The headers of these sections are written on two lines, broken at the space nearest their
+    // middle, so that they read in full in a narrow column.
+    void setWrappedHeaders(const QSet<int>& sections);
+    // The header broken as a wrapped section shows it.
+    static QString wrappedHeader(const QString& header);
+
 Q_SIGNALS:
     void pageChanged();
 
 private:
     void loadPage();
+    QSet<int> m_wrapped;
 
     std::unique_ptr<TableRowSource> m_source;
     QList<TableColumn> m_columns;

@@ -1,6 +1,7 @@
 #include "controls/snackbar.h"
 
 #include "utils/colors.h"
+#include "utils/contrast.h"
 
 #include <QColor>
 #include <QEvent>
@@ -21,15 +22,22 @@ public:
     {
         setObjectName(snackbarName);
         setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("QWidget#snackbar { background-color: #323232; }"
+        const Argb box = 0xFF323232;
+        setStyleSheet(QStringLiteral("QWidget#snackbar { background-color: %1; }"
                                      "QPushButton { color: #4AC8EA; background: transparent; border: none;"
-                                     " font-weight: 600; padding: 6px 12px; }"));
+                                     " font-weight: 600; padding: 6px 12px; }")
+                          .arg(QColor::fromRgba(box).name()));
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(24, 10, 12, 10);
         auto* text = new QLabel(message, this);
         text->setObjectName(QStringLiteral("snackbarText"));
         text->setWordWrap(true);
-        text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(QColor::fromRgba(colour).name()));
+        // The message's colour as a tint that reads on the bar's grey (red alone gives 3.5:1).
+        const Argb readable = readableOn(colour, box, 4.5);
+        setProperty("accent", uint(colour));
+        setProperty("box", uint(box));
+        text->setProperty("textColour", uint(readable));
+        text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(QColor::fromRgba(readable).name()));
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("snackbarOk"));
         ok->setCursor(Qt::PointingHandCursor);

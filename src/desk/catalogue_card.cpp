@@ -7,6 +7,7 @@
 #include "models/number_text.h"
 #include "models/optional_text.h"
 #include "utils/app_state.h"
+#include "utils/contrast.h"
 #include "utils/theme.h"
 
 #include <QEvent>
@@ -49,11 +50,17 @@ QString date(const Service& service)
 
 QString price(const Service& service)
 {
-    return QStringLiteral("KSh. ") + textOrEmpty(service.amount);
+    return formatAmount(textOrEmpty(service.amount), u"KSh. ");
 }
 
 QString estimatedTime(const Service& service)
 {
+    bool hoursRead = false;
+    bool minutesRead = false;
+    const qint64 hours = textOrEmpty(service.hours).trimmed().toLongLong(&hoursRead);
+    const qint64 minutes = textOrEmpty(service.minutes).trimmed().toLongLong(&minutesRead);
+    if (hoursRead && minutesRead && hours >= 0 && minutes >= 0)
+        return QStringLiteral("Estimated Time: ") + durationText(hours * 60 + minutes);
     return QStringLiteral("Estimated Time: ") + counted(service.hours, u" hour ", u" hours ") +
            counted(service.minutes, u" minute", u" minutes");
 }
@@ -190,12 +197,22 @@ void CatalogueCardBase::applyTheme()
     m_photo->setIndicatorColour(dark ? QColor(Qt::white) : QColor::fromRgba(theme::primary));
     if (m_menuButton) {
         m_menuButton->setIcon(Icons::icon(u"more_vert", textColour));
+        // White in the light theme, so that the red of "Delete" and the primary of "Edit" read on it.
+        const Argb menuBackground = dark ? theme::darkPanel : theme::lightPage;
         m_menuButton->menu()->setStyleSheet(
-            QStringLiteral("QMenu { background: %1; border-radius: 6px; padding: 4px; }"
+            QStringLiteral("QMenu { background: %1; border: 1px solid %3; border-radius: 6px; padding: 4px; }"
                            "QMenu::item { padding: 6px 10px; }"
                            "QMenu::item:selected { background: %2; }")
-                .arg(QColor::fromRgba(dark ? theme::darkPanel : theme::primary).name(),
-                     QColor::fromRgba(dark ? theme::darkTile : theme::primary).lighter(120).name()));
+                .arg(QColor::fromRgba(menuBackground).name(),
+                     dark ? QColor::fromRgba(theme::darkTile).name() : QStringLiteral("#E3F2F6"),
+                     dark ? QColor::fromRgba(theme::darkTile).name() : QStringLiteral("#B0BEC5")));
+        m_menuButton->menu()->setProperty("background", uint(menuBackground));
+        for (QAction* action : m_menuButton->menu()->actions()) {
+            const bool danger = action->objectName() == QStringLiteral("deleteServiceAction");
+            const Argb ink = danger ? palette::red : dark ? Argb(0xFFFFFFFF) : theme::primary;
+            action->setIcon(Icons::icon(danger ? u"delete_forever" : u"edit",
+                                        QColor::fromRgba(readableOn(ink, menuBackground, 4.5))));
+        }
     }
     update();
 }
@@ -253,6 +270,7 @@ CatalogueCard::CatalogueCard(AppContext& context, std::shared_ptr<const Service>
     edit->setObjectName(QStringLiteral("editServiceAction"));
     edit->setToolTip(tr("Edit"));
     button->menu()->setToolTipsVisible(true);
+    applyTheme();
     connect(remove, &QAction::triggered, this, &CatalogueCard::showDeleteDialog);
     connect(edit, &QAction::triggered, this, &CatalogueCardBase::openEditor);
 }

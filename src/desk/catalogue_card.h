@@ -21,7 +21,7 @@ class ConfirmDialog;
 namespace serviceText {
 QString name(const Service& service);
 QString date(const Service& service);
-// The amount as received, without digit grouping: "KSh. 1500".
+// The amount in the one money form: "KSh. 1,500".
 QString price(const Service& service);
 // "Estimated Time: 2 hours 30 minutes", "1 hour 0 minute"; a count that is not a whole number is
 // shown as received, with the plural word.

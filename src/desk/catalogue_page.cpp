@@ -48,6 +48,7 @@ CataloguePage::CataloguePage(AppContext& context, const User& user, std::functio
                                              " border: none; border-radius: 6px; }")
                                   .arg(QColor::fromRgba(theme::primary).name()));
         connect(button, &QPushButton::clicked, this, &CataloguePage::retry);
+        m_retryButtons.append(button);
         return button;
     };
     m_offlineBar->setObjectName(QStringLiteral("catalogueOfflineBar"));
@@ -107,13 +108,18 @@ CataloguePage::CataloguePage(AppContext& context, const User& user, std::functio
         if (m_addService)
             m_addService();
     });
+    connect(&context.appState, &AppState::outboxChanged, this, &CataloguePage::serverMayBeBack);
     updateShowing();
     fetchServices();
 }
 
 void CataloguePage::fetchServices()
 {
+    m_fetching = true;
     m_context.api.send(endpoints::fetchServices(m_user.shop), this, [this](const Answer& answer) {
+        m_fetching = false;
+        const bool retried = m_retrying;
+        setRetrying(false);
         const ListAnswer<Service> list = readList<Service>(answer, endpoints::keys::services);
         switch (list.kind) {
         case ListAnswer<Service>::Kind::Empty:
@@ -132,14 +138,53 @@ void CataloguePage::fetchServices()
                 m_grid->reset(0);
             }
             createServiceWidget(list.records);
+            keepAgentList();
             break;
         case ListAnswer<Service>::Kind::Unusable:
         case ListAnswer<Service>::Kind::Failed:
-            if (KeptAnswers::standsIn(answer))
+            if (KeptAnswers::standsIn(answer)) {
                 showKept();
+                if (retried)
+                    Toast::show(this, QStringLiteral("Still no answer from the server"), palette::red);
+            }
             break;
         }
     });
+}
+
+void CataloguePage::keepAgentList()
+{
+    // A search for nothing finds every agent who can take an order; kept, it is what the intake's
+    // agent search matches while the server is away.
+    const QString shop = m_user.shop.value_or(QString());
+    const QString dataDir = m_context.settings.dataDir;
+    m_context.api.send(endpoints::searchAgents(shop, QString()), this, [shop, dataDir](const Answer& answer) {
+        if (answer.failed || answer.status != 200 || KeptAnswers::standsIn(answer))
+            return;
+        const CodeAnswer code = readParsedCode(answer);
+        // A list, or the code that says there is none; another code leaves the kept list alone.
+        if (code.kind == CodeAnswer::Kind::Code && code.code != 404)
+            return;
+        KeptAnswers(dataDir).keepAgentMatches(shop, QString(), answer.body.toUtf8());
+    });
+}
+
+void CataloguePage::serverMayBeBack()
+{
+    if (m_context.appState.serverAway() || m_fetching || !(m_offline || m_unreachable))
+        return;
+    m_unreachable = false;
+    updateShowing();
+    fetchServices();
+}
+
+void CataloguePage::setRetrying(bool retrying)
+{
+    m_retrying = retrying;
+    for (QPushButton* button : std::as_const(m_retryButtons)) {
+        button->setEnabled(!retrying);
+        button->setText(retrying ? QStringLiteral("Trying…") : QStringLiteral("Retry"));
+    }
 }
 
 void CataloguePage::showKept()
@@ -165,7 +210,10 @@ void CataloguePage::showKept()
 
 void CataloguePage::retry()
 {
+    if (m_fetching)
+        return;
     m_unreachable = false;
+    setRetrying(true);
     updateShowing();
     fetchServices();
 }

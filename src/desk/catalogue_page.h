@@ -62,6 +62,7 @@ public:
     // Showing the kept catalogue because the server did not answer.
     bool offline() const { return m_offline; }
     QLabel* offlineNotice() const { return m_offlineText; }
+    bool retrying() const { return m_retrying; }
 
 Q_SIGNALS:
     void addServiceRequested();
@@ -85,7 +86,14 @@ private:
     void updateShowing();
     // The server did not answer: the kept catalogue, or the way to try again.
     void showKept();
+    // "Retry": the buttons say it is trying, and a toast what came of it.
     void retry();
+    // The server is back while the page shows the kept catalogue or cannot reach it: the
+    // server's own catalogue is asked for without a word.
+    void serverMayBeBack();
+    void setRetrying(bool retrying);
+    // Keeps the shop's whole agent list for the agent search of a desk without its server.
+    void keepAgentList();
 
     AppContext& m_context;
     User m_user;
@@ -96,6 +104,11 @@ private:
     bool m_isLoading = true;
     bool m_unreachable = false;
     bool m_offline = false;
+    // A fetch of the catalogue is out.
+    bool m_fetching = false;
+    // That fetch came from "Retry".
+    bool m_retrying = false;
+    QList<QPushButton*> m_retryButtons;
     QStackedLayout* m_stack;
     QWidget* m_busy;
     LazyGrid* m_grid;

@@ -96,8 +96,9 @@ AnswerNotices codeCheckNotices(double total)
     return {.codes = {{201, AnswerNotice::longToast(QStringLiteral("Code Valid"), QStringLiteral("green"))},
                       {403, AnswerNotice::longToast(QStringLiteral("Code Already used"), QStringLiteral("purple"))},
                       {500, AnswerNotice::longToast(QStringLiteral("Code not valid"), QStringLiteral("red"))},
-                      {202, AnswerNotice::toast(QStringLiteral("Amount paid is less than Ksh ") + decimalText(total),
-                                                QStringLiteral("white"))}},
+                      {202,
+                       AnswerNotice::toast(QStringLiteral("Amount paid is less than ") + formatAmount(total, kshPrefix),
+                                           QStringLiteral("white"))}},
             .serverError = serverError,
             .otherStatus = serverError,
             .change = false};

@@ -5,13 +5,19 @@
 #include "controls/icons.h"
 #include "controls/toast.h"
 #include "models/number_text.h"
+#include "utils/receipt.h"
 #include "utils/theme.h"
+#include "widgets/receipt_dialog.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -33,10 +39,45 @@ QString stateText(const QueuedOrder& order)
                                                    : QStringLiteral("Queued");
 }
 
+// The order as the desk wrote it when it queued it, for its receipt.
+DeskOrder deskOrderOf(const QueuedOrder& order)
+{
+    DeskOrder desk;
+    const QJsonArray services = QJsonDocument::fromJson(order.field(u"json").toUtf8()).array();
+    for (const QJsonValue& service : services) {
+        if (std::optional<Service> read = Service::fromJson(service.toObject()))
+            desk.cart.append(std::make_shared<const Service>(std::move(*read)));
+    }
+    desk.phone = order.field(u"phone");
+    desk.agent = order.field(u"agent");
+    desk.store = order.field(u"store");
+    desk.payMode = order.field(u"pay_mode");
+    desk.recordedAt = order.created.toLocalTime();
+    desk.ref = order.ref;
+    return desk;
+}
+
 } // namespace
 
-WaitingOrderRows::WaitingOrderRows(AppContext& context, QList<QueuedOrder> orders, QWidget* page)
-    : m_context(context), m_orders(std::move(orders)), m_page(page)
+ReceiptDialog* showWaitingOrderReceipt(AppContext& context, QWidget* screen, const User& user, const QueuedOrder& order,
+                                       const std::optional<QString>& recordedNumber)
+{
+    if (recordedNumber)
+        return ReceiptDialog::showDeskOrder(context, screen, user, deskOrderOf(order), order.mpesaCode);
+    auto* dialog = new ReceiptDialog(context, screen->window(), QStringLiteral("Not yet recorded"));
+    ReceiptResult result = deskReceipt(deskOrderOf(order), ReceiptDialog::receiptContext(context, user));
+    if (result.receipt)
+        result.receipt->heading.prepend({QStringLiteral("Not yet recorded"), QStringLiteral("Provisional receipt")});
+    dialog->setReceipt(result);
+    dialog->setNote(QStringLiteral("The server has not recorded this order yet. Its reference is %1: the order "
+                                   "is recorded under it once it is sent.")
+                        .arg(order.ref));
+    dialog->open();
+    return dialog;
+}
+
+WaitingOrderRows::WaitingOrderRows(AppContext& context, const User& user, QList<QueuedOrder> orders, QWidget* page)
+    : m_context(context), m_user(user), m_orders(std::move(orders)), m_page(page)
 {}
 
 QList<TableColumn> WaitingOrderRows::columns() const
@@ -47,22 +88,21 @@ QList<TableColumn> WaitingOrderRows::columns() const
             {.header = QStringLiteral("Total"), .numeric = true, .width = 100},
             {.header = QStringLiteral("State"), .width = 150},
             {.header = QStringLiteral("Last Error"), .width = 280},
-            {.header = QString(), .width = 220, .widget = true, .exported = false}};
+            {.header = QString(), .width = 320, .widget = true, .exported = false}};
 }
 
 TableCell WaitingOrderRows::cell(const QueuedOrder& order, Column column)
 {
     switch (column) {
     case Time:
-        return TableCell(order.created.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                         order.created.toLocalTime());
+        return TableCell(dateTimeText(order.created.toLocalTime()), order.created.toLocalTime());
     case Phone:
         return TableCell(order.field(u"phone"));
     case Services:
         return TableCell(serviceNames(order));
     case Total: {
         const QString amount = order.field(u"amount");
-        return TableCell(formatAmount(amount, u"KSh. "), amount.toDouble());
+        return TableCell(formatAmount(amount, kshPrefix), amount.toDouble());
     }
     case State:
         return TableCell(stateText(order), {}, order.state == QueuedOrder::State::NeedsAttention);
@@ -94,17 +134,72 @@ QWidget* WaitingOrderRows::cellWidget(int index, int column, QWidget* parent)
     auto* layout = new QHBoxLayout(cell);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(8);
-    QPushButton* send = tableButton(QStringLiteral("Send now"), 100, true, cell);
+    const bool sending = m_context.outbox.isSending(ref);
+    QPushButton* send = tableButton(sending ? QStringLiteral("Sending…") : QStringLiteral("Send now"), 100, true, cell);
     send->setObjectName(QStringLiteral("sendNowButton"));
+    send->setEnabled(!sending);
+    QPushButton* receipt = tableButton(QStringLiteral("Receipt"), 90, false, cell);
+    receipt->setObjectName(QStringLiteral("waitingReceiptButton"));
+    receipt->setToolTip(QStringLiteral("A provisional receipt, marked \"Not yet recorded\""));
     QPushButton* discard = tableButton(QStringLiteral("Discard"), 90, false, cell);
     discard->setObjectName(QStringLiteral("discardOrderButton"));
     layout->addWidget(send);
+    layout->addWidget(receipt);
     layout->addWidget(discard);
     layout->addStretch(1);
-    Outbox& outbox = m_context.outbox;
-    QObject::connect(send, &QPushButton::clicked, send, [&outbox, ref] { outbox.sendNow(ref); });
+    QObject::connect(send, &QPushButton::clicked, send, [this, ref, send] { sendNow(ref, send); });
+    QObject::connect(receipt, &QPushButton::clicked, receipt, [this, order = m_orders.at(index)] {
+        if (m_page)
+            showWaitingOrderReceipt(m_context, m_page, m_user, order, std::nullopt);
+    });
     QObject::connect(discard, &QPushButton::clicked, discard, [this, ref] { showDiscardDialog(ref); });
     return cell;
+}
+
+void WaitingOrderRows::sendNow(const QString& ref, QPushButton* button)
+{
+    Outbox& outbox = m_context.outbox;
+    if (outbox.isSending(ref))
+        return;
+    button->setText(QStringLiteral("Sending…"));
+    button->setEnabled(false);
+    QPointer<QWidget> page = m_page;
+    // The outcome is told once the outbox has decided it: the answer first, the decision in the
+    // same turn of the event loop.
+    auto* watch = new QObject(&outbox);
+    QObject::connect(
+        &outbox, &Outbox::answerArrived, watch,
+        [&outbox, ref, page, watch](const QString& answered, int status, const QString&) {
+            if (answered != ref)
+                return;
+            watch->deleteLater();
+            QTimer::singleShot(0, &outbox, [&outbox, ref, page, status] {
+                if (!page)
+                    return;
+                const std::optional<QueuedOrder> kept = outbox.journal().find(ref);
+                // Recorded, the window names it, as every order of the queue; a
+                // refusal too.
+                if (!kept)
+                    return;
+                if (kept->state == QueuedOrder::State::Queued && kept->step == QueuedOrder::Step::Verify)
+                    Toast::show(page, QStringLiteral("The order was recorded; its M-Pesa code is checked next"),
+                                palette::green);
+                else if (kept->state == QueuedOrder::State::Queued)
+                    Toast::show(page,
+                                status == 0 ? QStringLiteral("Still no answer from the server: the order "
+                                                             "stays queued and is tried again by itself")
+                                            : QStringLiteral("The server failed (HTTP status %1): the order "
+                                                             "stays queued and is tried again by itself")
+                                                  .arg(status),
+                                palette::red, Toast::Length::Long);
+            });
+        });
+    outbox.sendNow(ref);
+    if (!outbox.isSending(ref)) {
+        watch->deleteLater();
+        button->setText(QStringLiteral("Send now"));
+        button->setEnabled(true);
+    }
 }
 
 ConfirmDialog* WaitingOrderRows::showDiscardDialog(const QString& ref)
@@ -138,6 +233,12 @@ WaitingOrdersPage::WaitingOrdersPage(AppContext& context, const User& user, QWid
                 .exportName = QStringLiteral("waiting_orders")},
                parent)
 {
+    m_recordedPanel = new QWidget(this);
+    m_recordedPanel->setObjectName(QStringLiteral("recordedOrdersPanel"));
+    m_recordedLines = new QVBoxLayout(m_recordedPanel);
+    m_recordedLines->setContentsMargins(24, 8, 24, 8);
+    m_recordedLines->setSpacing(6);
+    showNote(m_recordedPanel);
     connect(&context.outbox, &Outbox::changed, this, &WaitingOrdersPage::refetch);
     refetch();
 }
@@ -146,6 +247,58 @@ void WaitingOrdersPage::refetch()
 {
     m_orders = context().outbox.orders();
     m_fetchPending = false;
-    table()->setSource(std::make_unique<WaitingOrderRows>(context(), m_orders, this));
+    table()->setSource(std::make_unique<WaitingOrderRows>(context(), user(), m_orders, this));
     showRows(!m_orders.isEmpty());
+    showRecorded();
+}
+
+void WaitingOrdersPage::showRecorded()
+{
+    while (QLayoutItem* item = m_recordedLines->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<Outbox::Recorded> recorded = context().outbox.recorded();
+    m_recordedPanel->setVisible(!recorded.isEmpty());
+    if (recorded.isEmpty())
+        return;
+    const bool dark = context().appState.darkMode();
+    const QString textColour = dark ? QStringLiteral("white") : QStringLiteral("black");
+    auto* title =
+        new QLabel(recorded.size() == 1 ? QStringLiteral("Recorded since it waited: 1 order")
+                                        : QStringLiteral("Recorded since they waited: %1 orders").arg(recorded.size()),
+                   m_recordedPanel);
+    title->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(textColour));
+    m_recordedLines->addWidget(title);
+    for (const Outbox::Recorded& entry : recorded) {
+        auto* line = new QWidget(m_recordedPanel);
+        line->setObjectName(QStringLiteral("recordedOrderLine"));
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        auto* what = new QLabel(
+            QStringLiteral("%1 · %2 · %3")
+                .arg(entry.name(), entry.order.field(u"phone"), formatAmount(entry.order.field(u"amount"), kshPrefix)),
+            line);
+        what->setObjectName(QStringLiteral("recordedOrderText"));
+        what->setStyleSheet(QStringLiteral("color: %1;").arg(textColour));
+        QPushButton* receipt = tableButton(QStringLiteral("Receipt"), 90, true, line);
+        receipt->setObjectName(QStringLiteral("recordedReceiptButton"));
+        QPushButton* dismiss = tableButton(QStringLiteral("Dismiss"), 90, false, line);
+        dismiss->setObjectName(QStringLiteral("dismissRecordedButton"));
+        row->addWidget(what);
+        row->addWidget(receipt);
+        row->addWidget(dismiss);
+        row->addStretch(1);
+        const QueuedOrder order = entry.order;
+        const QString number = entry.number;
+        connect(receipt, &QPushButton::clicked, this,
+                [this, order, number] { showWaitingOrderReceipt(context(), this, user(), order, number); });
+        Outbox& outbox = context().outbox;
+        connect(dismiss, &QPushButton::clicked, this, [&outbox, ref = order.ref] {
+            // Later, once the click is over: the button goes with its line.
+            QTimer::singleShot(0, &outbox, [&outbox, ref] { outbox.dismissRecorded(ref); });
+        });
+        m_recordedLines->addWidget(line);
+    }
 }

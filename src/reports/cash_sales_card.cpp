@@ -1,5 +1,6 @@
 #include "reports/cash_sales_card.h"
 
+#include "models/number_text.h"
 #include "utils/app_state.h"
 #include "utils/report_format.h"
 #include "utils/theme.h"
@@ -50,9 +51,9 @@ void CashSalesCard::applyTheme()
         {m_sale.order.value_or(QString()), {}},
         {QStringLiteral("Items: "), QString::number(m_sale.cart_summary.size())},
         {QStringLiteral("Customer: "), m_sale.phone.value_or(QString())},
-        {QStringLiteral("Net.Amount: "), report_format::netAmountText(m_sale)},
+        {QStringLiteral("Net Amount: "), report_format::netAmountText(m_sale)},
         {QStringLiteral("Agent: "), m_sale.name.value_or(QString())},
-        {QStringLiteral("Date: "), m_sale.date.value_or(QString())},
+        {QStringLiteral("Date: "), serverDateText(m_sale.date.value_or(QString()))},
     };
     m_texts.clear();
     for (int i = 0; i < m_lines.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "controls/slide_dialog.h"
 #include "controls/table_area.h"
 #include "controls/toast.h"
+#include "models/number_text.h"
 #include "reports/orders_export.h"
 #include "utils/app_state.h"
 #include "utils/report_format.h"
@@ -12,6 +13,7 @@
 #include "widgets/navigator.h"
 #include "widgets/receipt_dialog.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,21 +24,28 @@ OrderRows::OrderRows(AppContext& context, Records orders, const User& user, QWid
     : ChangingRowSource(context, std::move(orders), user, page, &AppState::selectedOrder, &AppState::setSelectedOrder)
 {}
 
-QList<TableColumn> OrderRows::tableColumns()
+QList<TableColumn> OrderRows::columns() const
+{
+    return tableColumns(m_user.type == roles::admin || m_user.type == roles::superAdmin);
+}
+
+QList<TableColumn> OrderRows::tableColumns(bool approvesRedos)
 {
     return {
         {QStringLiteral("#"), {}, true, 70},
         {QStringLiteral("Order No."), {}, false, 120},
         {QStringLiteral("Agent Assigned"), {}, false, 150},
-        {QStringLiteral("Amount Charged"), QStringLiteral("Price"), false, 140},
-        {QStringLiteral("Date Added"), QStringLiteral("Date Added"), false, 160},
+        // Money and the redo's state are read whole; names may give way.
+        {.header = QStringLiteral("Amount Charged"), .toolTip = QStringLiteral("Price"), .width = 140, .whole = true},
+        {.header = QStringLiteral("Date Added"), .toolTip = QStringLiteral("Date Added"), .width = 160, .whole = true},
         {QStringLiteral("Service Status"), {}, false, 130},
         {QStringLiteral("Services Given"), {}, false, 190, true},
         {QStringLiteral("Service Time"), QStringLiteral("Service Time"), false, 120},
         {QStringLiteral("Store"), {}, false, 130},
         {QStringLiteral("Order Type"), {}, false, 110},
-        {QStringLiteral("Redo Status"), {}, false, 140},
-        {QString(), {}, false, 160, true, false},
+        {.header = QStringLiteral("Redo Status"), .width = 140, .whole = true},
+        // "Approve Redo" is for administrators; the desk never has one.
+        {.header = QString(), .width = 160, .widget = true, .exported = false, .hidden = !approvesRedos},
         {QStringLiteral("Receipt"), {}, false, 130, true, false},
     };
 }
@@ -59,7 +68,7 @@ TableCell OrderRows::cell(const Order& order, Column column)
         return {report_format::orderAmount(order.amount), amount ? QVariant(*amount) : QVariant(text(order.amount))};
     }
     case DateAdded:
-        return text(order.date);
+        return {serverDateText(text(order.date)), text(order.date)};
     case ServiceStatus:
         return text(order.status);
     case ServicesGiven: {
@@ -103,7 +112,7 @@ QWidget* OrderRows::cellWidget(int index, int column, QWidget* parent)
     if (column == ApproveRedo && report_format::showsApproveRedo(*order, m_user.type)) {
         QPushButton* button = tableButton(QStringLiteral("Approve Redo"), 140, false, parent);
         button->setObjectName(QStringLiteral("approveRedoButton"));
-        QObject::connect(button, &QPushButton::clicked, button, [this, order] { updateUserArchiveStatus(order); });
+        QObject::connect(button, &QPushButton::clicked, button, [this, order] { confirmApproveRedo(order); });
         return button;
     }
     if (column == ReceiptButton) {
@@ -140,20 +149,24 @@ SlideDialog* OrderRows::showServiceList(const std::shared_ptr<const Order>& orde
         deleted->setFont(font);
         layout->addWidget(deleted, 1);
     } else {
+        // Names on the left, quantities in one right-aligned column.
+        auto* grid = new QGridLayout;
+        grid->setHorizontalSpacing(24);
+        grid->setColumnStretch(0, 1);
+        int line = 0;
         for (const order_record::Job& job : order->jobs) {
-            auto* row = new QHBoxLayout;
             auto* name = new QLabel(report_format::serviceName(job.name), content);
             name->setObjectName(QStringLiteral("serviceLineName"));
             name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            name->setWordWrap(true);
             auto* items = new QLabel(job.items ? QString::number(*job.items) : QString(), content);
             items->setObjectName(QStringLiteral("serviceLineItems"));
-            row->addStretch(1);
-            row->addWidget(name);
-            row->addStretch(1);
-            row->addWidget(items);
-            row->addStretch(1);
-            layout->addLayout(row);
+            items->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            grid->addWidget(name, line, 0);
+            grid->addWidget(items, line, 1);
+            ++line;
         }
+        layout->addLayout(grid);
         layout->addStretch(1);
     }
     auto* dialog = new SlideDialog(m_context.appState, m_page, QStringLiteral("Services Offered"), content);
@@ -161,10 +174,25 @@ SlideDialog* OrderRows::showServiceList(const std::shared_ptr<const Order>& orde
     return dialog;
 }
 
-void OrderRows::updateUserArchiveStatus(const std::shared_ptr<const Order>& order)
+ConfirmDialog* OrderRows::confirmApproveRedo(const std::shared_ptr<const Order>& order)
 {
-    sendChange(endpoints::updateRedo(m_user.shop, order->id, order->order), changeNotices(), {},
-               Navigator::Placement::InsteadOfTop);
+    return askBeforeChange(
+        m_appState, m_page, QStringLiteral("approveRedoDialog"),
+        QStringLiteral("Approve the redo of order %1? It is then counted as done again, at no "
+                       "charge.")
+            .arg(order->order.value_or(QString())),
+        [this, order](QPointer<ConfirmDialog> confirmation) { updateUserArchiveStatus(order, confirmation); });
+}
+
+void OrderRows::updateUserArchiveStatus(const std::shared_ptr<const Order>& order, QPointer<ConfirmDialog> confirmation)
+{
+    // The user stays on the list, at the same page and page size, which is fetched again.
+    QPointer<QWidget> page = m_page;
+    sendRowChangeAndStay(m_context, page, endpoints::updateRedo(m_user.shop, order->id, order->order), changeNotices(),
+                         confirmation, [page] {
+                             if (auto* orders = qobject_cast<OrdersPage*>(page.data()))
+                                 orders->fetchOrders();
+                         });
 }
 
 OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)

@@ -38,8 +38,10 @@ public:
 
     OrderRows(AppContext& context, Records orders, const User& user, QWidget* page);
 
-    static QList<TableColumn> tableColumns();
-    QList<TableColumn> columns() const override { return tableColumns(); }
+    // approvesRedos: the signed-in user may approve a redo, so its column shows (an export writes
+    // no such column either way).
+    static QList<TableColumn> tableColumns(bool approvesRedos = false);
+    QList<TableColumn> columns() const override;
     QWidget* cellWidget(int index, int column, QWidget* parent) override;
 
     static TableCell cell(const Order& order, Column column);
@@ -48,8 +50,10 @@ public:
     SlideDialog* showServiceList(const std::shared_ptr<const Order>& order);
     // The order's receipt, to print or to save.
     ReceiptDialog* showReceipt(const Order& order);
-    // Approves a redo order; on success the home page is opened anew.
-    void updateUserArchiveStatus(const std::shared_ptr<const Order>& order);
+    // "Approve Redo" asks first; "Ok" approves.
+    ConfirmDialog* confirmApproveRedo(const std::shared_ptr<const Order>& order);
+    // Approves a redo order; on success the list is fetched again and the user stays on it.
+    void updateUserArchiveStatus(const std::shared_ptr<const Order>& order, QPointer<ConfirmDialog> confirmation);
 };
 
 // The shop's orders in a paged table, hosted in the home page's body. The server is asked for the

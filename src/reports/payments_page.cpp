@@ -58,7 +58,7 @@ PaymentsPage::PaymentsPage(AppContext& context, const User& user, QWidget* paren
     : RecordListPage(context, user,
                      {.objectName = QStringLiteral("paymentsPage"),
                       .backTitle = QStringLiteral("M-Pesa Transactions"),
-                      .header = user.name.value_or(QString()) + QStringLiteral("'s Mpesa Transactions (Verified)"),
+                      .header = user.name.value_or(QString()) + QStringLiteral("'s M-Pesa Transactions (Verified)"),
                       .pageSizes = {5, 10, 20},
                       .emptyText = QStringLiteral("Your company does not have transactions at the moment."),
                       .exportName = QStringLiteral("mpesa-transactions.csv")},

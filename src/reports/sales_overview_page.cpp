@@ -154,7 +154,7 @@ SalesOverviewPage::SalesOverviewPage(AppContext& context, const User& user, QWid
 
 QString SalesOverviewPage::dateFormat() const
 {
-    return report_format::yMd(m_chosen.date());
+    return dateText(m_chosen.date());
 }
 
 QString SalesOverviewPage::dateFormatToSend() const
@@ -365,7 +365,7 @@ QString SalesOverviewPage::takingsToolTip(int day) const
     if (day < 0 || day >= days.size())
         return QString();
     const DayTakings& takings = days[day];
-    QStringList lines{report_format::yMd(m_chartMonth.addDays(day))};
+    QStringList lines{dateText(m_chartMonth.addDays(day))};
     if (m_takings.mpesaKnown()) {
         lines.append(tr("Cash: %1").arg(ksh(takings.cash)));
         lines.append(tr("M-Pesa: %1").arg(ksh(takings.mpesa)));

@@ -1,6 +1,7 @@
 #include "shell/collapsing_list_tile.h"
 
 #include "controls/icons.h"
+#include "utils/contrast.h"
 #include "utils/theme.h"
 
 #include <QApplication>
@@ -72,7 +73,7 @@ void CollapsingListTile::paintEvent(QPaintEvent*)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 16, 16);
     }
-    const QColor iconColour = m_selected ? QColor::fromRgba(theme::selectedColor) : QColor(255, 255, 255, 77);
+    const QColor iconColour = QColor::fromRgba(this->iconColour());
     const int iconX = box.x() + padding;
     p.drawPixmap(iconX, box.y() + (box.height() - iconSize) / 2,
                  Icons::pixmap(m_icon, iconSize, iconColour, devicePixelRatioF()));
@@ -118,4 +119,20 @@ void CollapsingListTile::activate()
 {
     if (m_action)
         m_action();
+}
+
+void CollapsingListTile::setBackground(Argb background)
+{
+    if (background == m_background)
+        return;
+    m_background = background;
+    update();
+}
+
+Argb CollapsingListTile::iconColour() const
+{
+    if (m_selected)
+        return theme::selectedColor;
+    // A dimmed white, as far from the drawer's colour as reading it needs.
+    return readableOn(composite(0xB3FFFFFF, m_background), m_background, 4.5);
 }

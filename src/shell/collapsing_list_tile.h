@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/colors.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -19,6 +21,10 @@ public:
     QString title() const { return m_title; }
     bool titleShown() const;
     int rowWidth() const;
+    // The colour the row is drawn on (the drawer's), from which its icon takes a readable tint.
+    void setBackground(Argb background);
+    // The icon as drawn: the selection colour, or a pale white that reads at 4.5:1 on the drawer.
+    Argb iconColour() const;
 
     QSize sizeHint() const override;
 
@@ -35,4 +41,5 @@ private:
     std::function<void()> m_action;
     qreal m_collapsed = 0;
     bool m_selected = false;
+    Argb m_background = 0xFF2D768C;
 };

@@ -71,6 +71,15 @@ CollapsingNavigationDrawer::CollapsingNavigationDrawer(std::optional<User> user,
     m_toggle->setCursor(Qt::PointingHandCursor);
     m_toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(m_toggle, &QToolButton::clicked, this, &CollapsingNavigationDrawer::toggle);
+    const auto colourTiles = [this] {
+        const Argb background = m_appState.darkMode() ? theme::drawerBackgroundDark : theme::drawerBackgroundColor;
+        m_header->setBackground(background);
+        m_logOut->setBackground(background);
+        for (CollapsingListTile* tile : std::as_const(m_tiles))
+            tile->setBackground(background);
+    };
+    colourTiles();
+    connect(&appState, &AppState::darkModeChanged, this, colourTiles);
     layout->addWidget(m_toggle, 0, Qt::AlignHCenter);
     layout->addSpacing(50);
 

@@ -51,7 +51,7 @@ constexpr MenuItem viewStores{Navigator::Screen::Stores, u"View Stores"};
 constexpr MenuItem salesOverview{Navigator::Screen::SalesOverview, u"Sales Overview"};
 constexpr MenuItem viewQueue{Navigator::Screen::Queue, u"View Queue"};
 constexpr MenuItem addStaff{Navigator::Screen::AddStaff, u"Add Staff"};
-constexpr MenuItem viewAllStaffs{Navigator::Screen::Staff, u"View All Staffs"};
+constexpr MenuItem viewAllStaffs{Navigator::Screen::Staff, u"View All Staff"};
 constexpr MenuItem viewTransactions{Navigator::Screen::Payments, u"View Transactions"};
 
 // The drawer's tiles of the chosen pages, each hosting its page when pressed.
@@ -85,7 +85,8 @@ HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
     title->setObjectName(QStringLiteral("homeTitle"));
     title->setStyleSheet(QStringLiteral("color: white; font-size: 20px; font-weight: 500;"));
     m_search->setObjectName(QStringLiteral("searchButton"));
-    m_search->setIcon(Icons::icon(u"search", QColor(0x9E, 0x9E, 0x9E)));
+    // White, as the bar's other icons: grey on the bar's colour does not read.
+    m_search->setIcon(Icons::icon(u"search", Qt::white));
     m_search->setIconSize({24, 24});
     m_search->setAutoRaise(true);
     m_search->setToolTip(tr("Search services"));

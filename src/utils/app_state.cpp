@@ -148,6 +148,14 @@ void AppState::setWaitingOrders(int count)
     Q_EMIT outboxChanged();
 }
 
+void AppState::setRecordedOrders(int count)
+{
+    if (count == m_recordedOrders)
+        return;
+    m_recordedOrders = count;
+    Q_EMIT outboxChanged();
+}
+
 void AppState::setServerAway(bool away)
 {
     if (away == m_serverAway)

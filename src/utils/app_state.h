@@ -92,6 +92,10 @@ public:
     // A different count reports outboxChanged() (not changed(): the cart's listeners need not redraw).
     int waitingOrders() const { return m_waitingOrders; }
     void setWaitingOrders(int count);
+    // Orders recorded from the queue in this run whose receipts are still offered; a different
+    // count reports outboxChanged().
+    int recordedOrders() const { return m_recordedOrders; }
+    void setRecordedOrders(int count);
     // True while the company server leaves requests unanswered, until the first answer. A change
     // reports outboxChanged().
     bool serverAway() const { return m_serverAway; }
@@ -126,6 +130,7 @@ private:
     std::shared_ptr<const StaffUser> m_selectedStaff;
     std::shared_ptr<const void> m_receiptSelection;
     int m_waitingOrders = 0;
+    int m_recordedOrders = 0;
     bool m_serverAway = false;
     QString m_orderRef;
     std::optional<QString> m_confirmedCode;

@@ -13,4 +13,8 @@ std::optional<QString> filled(const std::optional<QString>& value);
 // is longer than maxLength; nothing otherwise.
 std::optional<QString> tooLong(const QString& what, const std::optional<QString>& value, int maxLength);
 
+// What is wrong with an e-mail address that the server would refuse (it takes a name, one "@"
+// and a domain with a dot, without spaces); nothing for an address of that shape or no address.
+std::optional<QString> emailProblem(const std::optional<QString>& value);
+
 } // namespace form_checks

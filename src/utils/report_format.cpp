@@ -21,12 +21,12 @@ std::optional<double> decimalValue(const std::optional<QString>& text)
 
 QString serviceTime(qint64 minutes)
 {
-    return QStringLiteral("%1hr %2min").arg(minutes / 60).arg(minutes % 60);
+    return durationText(minutes);
 }
 
 QString queueTime(qint64 minutes)
 {
-    return QStringLiteral("%1 hr %2 min").arg(minutes / 60).arg(minutes % 60);
+    return durationText(minutes);
 }
 
 qint64 totalTime(const QList<queue_line::Order>& orders)
@@ -169,20 +169,7 @@ double netAmount(const CashSale& sale)
 
 QString netAmountText(const CashSale& sale)
 {
-    return decimalText(netAmount(sale));
-}
-
-QString yMd(QDate date, const QLocale& locale)
-{
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    // The numeric skeleton: full year, month as a number, no weekday.
-    static const QRegularExpression year(QStringLiteral("y+"));
-    static const QRegularExpression monthName(QStringLiteral("MMM+"));
-    static const QRegularExpression weekday(QStringLiteral("d{3,}[,.]?\\s*"));
-    format.replace(weekday, QString());
-    format.replace(year, QStringLiteral("yyyy"));
-    format.replace(monthName, QStringLiteral("M"));
-    return locale.toString(date, format.trimmed());
+    return formatAmount(netAmount(sale), kshPrefix);
 }
 
 } // namespace report_format

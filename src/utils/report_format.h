@@ -70,9 +70,7 @@ QString commissionText(double commission);
 
 // The sum of the sale's line prices.
 double netAmount(const CashSale& sale);
+// "Ksh. 1,500".
 QString netAmountText(const CashSale& sale);
-
-// The locale's numeric year-month-day with the full year: 1/31/2024 in US English.
-QString yMd(QDate date, const QLocale& locale = QLocale());
 
 } // namespace report_format

@@ -115,7 +115,7 @@ private:
 
 LocationField::LocationField(AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context),
-      m_field(new TextField(QStringLiteral("Store Location"), QStringLiteral("E.g Nairobi, Kasarani"),
+      m_field(new TextField(QStringLiteral("Store Location"), QStringLiteral("E.g. Nairobi, Kasarani"),
                             QStringLiteral("place"), this)),
       m_panel(new QListWidget(this))
 {

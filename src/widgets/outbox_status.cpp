@@ -47,10 +47,17 @@ void OutboxStatus::refresh()
 {
     const bool away = m_appState.serverAway();
     const int waiting = m_appState.waitingOrders();
+    const int recorded = m_appState.recordedOrders();
     m_indicator->setVisible(away);
-    m_badge->setText(waiting == 1 ? QStringLiteral("1 order waiting")
-                                  : QStringLiteral("%1 orders waiting").arg(waiting));
-    m_badge->setVisible(waiting > 0);
+    if (waiting > 0)
+        m_badge->setText(waiting == 1 ? QStringLiteral("1 order waiting")
+                                      : QStringLiteral("%1 orders waiting").arg(waiting));
+    else
+        m_badge->setText(recorded == 1 ? QStringLiteral("1 order recorded")
+                                       : QStringLiteral("%1 orders recorded").arg(recorded));
+    m_badge->setToolTip(waiting > 0 ? QStringLiteral("The orders not yet recorded by the server")
+                                    : QStringLiteral("The receipts of the waiting orders the server has recorded"));
+    m_badge->setVisible(waiting > 0 || recorded > 0);
     // Nothing to show takes no room in the bar, not even the bar's spacing.
-    setVisible(away || waiting > 0);
+    setVisible(away || waiting > 0 || recorded > 0);
 }

@@ -79,19 +79,6 @@ private:
 
 namespace {
 
-// The order answer of trevanda/order_by_ref.php: {"order": {...}}.
-std::optional<Order> orderAnswer(const QByteArray& body)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonValue order = document.object().value(endpoints::keys::order);
-    if (!order.isObject())
-        return std::nullopt;
-    return Order::fromJson(order.toObject());
-}
-
 constexpr int boxWidth = 520;
 
 QString referenceNote(const QString& reason)
@@ -208,7 +195,7 @@ void ReceiptDialog::lookUpOrderNumber(const User& user, DeskOrder order, Receipt
     m_context.api.send(
         endpoints::orderByRef(user.shop, ref), this,
         [this, order = std::move(order), receipt = std::move(receipt)](const Answer& answer) {
-            const RecordAnswer<Order> found = readRecord<Order>(answer, orderAnswer);
+            const RecordAnswer<Order> found = readRecord<Order>(answer, orderByRefRecord);
             const ReceiptResult withReference = deskReceipt(order, receipt);
             switch (found.kind) {
             case RecordAnswer<Order>::Kind::Record:

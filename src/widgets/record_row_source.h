@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 // The rows of a paged table over a list of shared records, with the selection held by the shared
@@ -92,6 +93,17 @@ private:
 void sendRowChange(AppContext& context, const User& user, const QPointer<QWidget>& page, const Request& request,
                    const AnswerNotices& notices, QPointer<ConfirmDialog> confirmation = {},
                    Navigator::Placement home = Navigator::Placement::Alone);
+// The same, but a 201 leaves the user on page: stay runs (it fetches the list again) instead of
+// the fresh home page.
+void sendRowChangeAndStay(AppContext& context, const QPointer<QWidget>& page, const Request& request,
+                          const AnswerNotices& notices, QPointer<ConfirmDialog> confirmation,
+                          std::function<void()> stay);
+
+// Asks before a change made from a table row: the text in a dialog over the window of page with
+// "Ok" and "Cancel". "Ok" runs go with the dialog, which the change accepts once the server
+// has confirmed it. Nothing without a page.
+ConfirmDialog* askBeforeChange(const AppState& appState, QWidget* page, const QString& objectName, const QString& text,
+                               std::function<void(QPointer<ConfirmDialog>)> go);
 
 // Rows whose records are changed from the table, over the page that shows them, for the
 // signed-in user.

@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <array>
 
 class TestFoundation : public QObject
 {
@@ -104,27 +105,26 @@ void TestFoundation::amountFormat_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("millions") << "1234567.0"
-                              << "Ksh. "
-                              << "Ksh. 1,234,567.0";
-    QTest::newRow("below a thousand") << "999.0"
-                                      << "Ksh. "
-                                      << "Ksh. 999.0";
-    QTest::newRow("thousand") << "1500"
-                              << "KES "
-                              << "KES 1,500";
-    QTest::newRow("fraction is never grouped") << "0.12345"
-                                               << "Ksh. "
-                                               << "Ksh. 0.12345";
-    QTest::newRow("long fraction after grouped integer") << "1234.56789"
-                                                         << "Ksh. "
-                                                         << "Ksh. 1,234.56789";
-    QTest::newRow("negative") << "-1500000.5"
-                              << "Ksh. "
-                              << "Ksh. -1,500,000.5";
-    QTest::newRow("not a number stays as received") << "abc"
-                                                    << "Ksh. "
-                                                    << "Ksh. abc";
+    const QList<std::array<const char*, 4>> rows{
+        {"whole shillings lose their .0", "1234567.0", "Ksh. ", "Ksh. 1,234,567"},
+        {"below a thousand", "999.0", "Ksh. ", "Ksh. 999"},
+        {"thousand", "1500", "KES ", "KES 1,500"},
+        {"cents written in two digits", "1234.5", "Ksh. ", "Ksh. 1,234.50"},
+        {"cents as they are", "1500.25", "KES ", "KES 1,500.25"},
+        {"zero cents are none", "2000.00", "Ksh. ", "Ksh. 2,000"},
+        {"rounded to the cent", "0.255", "Ksh. ", "Ksh. 0.26"},
+        {"rounding carries into the shillings", "999.996", "Ksh. ", "Ksh. 1,000"},
+        {"below a cent is nothing", "0.001", "Ksh. ", "Ksh. 0"},
+        {"negative", "-1500000.5", "Ksh. ", "Ksh. -1,500,000.50"},
+        {"no negative zero", "-0.001", "Ksh. ", "Ksh. 0"},
+        {"zero", "0.0", "Ksh. ", "Ksh. 0"},
+        {"leading zeros", "007", "KES ", "KES 7"},
+        {"joined amounts each written", "1500, 200.5", "KES ", "KES 1,500, 200.50"},
+        {"not a number stays as received", "abc", "Ksh. ", "Ksh. abc"},
+        {"a point that ends the text", "12.", "Ksh. ", "Ksh. 12."},
+    };
+    for (const auto& [name, text, prefix, shown] : rows)
+        QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(prefix) << QString::fromUtf8(shown);
 }
 
 void TestFoundation::amountFormat()
@@ -133,6 +133,11 @@ void TestFoundation::amountFormat()
     QFETCH(QString, prefix);
     QFETCH(QString, shown);
     QCOMPARE(formatAmount(text, prefix), shown);
+    // The same from a number.
+    bool number = false;
+    const double value = text.toDouble(&number);
+    if (number && !text.contains(u',') && !text.endsWith(u'.'))
+        QCOMPARE(formatAmount(value, prefix), shown);
 }
 
 void TestFoundation::decimalTextKeepsAFraction_data()

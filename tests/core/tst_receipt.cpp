@@ -85,10 +85,10 @@ void TestReceipt::orderReceiptLines()
                                               "Client +25471****678",
                                               "Agent Wanjiku Njeri",
                                               "Haircut",
-                                              "2 \u00d7 750.0 1,500.0",
+                                              "2 \u00d7 750 1,500",
                                               "Manicure",
-                                              "1 \u00d7 1,250.0 1,250.0",
-                                              "Total KES 2,750.0",
+                                              "1 \u00d7 1,250 1,250",
+                                              "Total KES 2,750",
                                               "Payment After",
                                               "Thank you",
                                           }));
@@ -98,7 +98,7 @@ void TestReceipt::orderReceiptLines()
     context.footer = QStringLiteral("Karibu tena");
     const QStringList lines = orderReceipt(order(knownOrder), context).receipt->textLines();
     QCOMPARE(lines.mid(10),
-             QStringList({"Total KES 2,750.0", "Payment M-Pesa", "M-Pesa code TJK4M7QW2P", "Karibu tena"}));
+             QStringList({"Total KES 2,750", "Payment M-Pesa", "M-Pesa code TJK4M7QW2P", "Karibu tena"}));
 }
 
 // A receipt says how the order was paid, from what the server holds: by M-Pesa, in cash with the
@@ -111,32 +111,31 @@ void TestReceipt::paymentStates_data()
     QTest::newRow("M-Pesa") << QByteArray(R"({"code":201,"state":"paid","total":"2750","paid":"2750","due":"0",
         "change":"0","mpesa":"2750","cash":"0","codes":["TJK4M7QW2P"]})")
                             << "After"
-                            << QStringList{"Total KES 2,750.0", "Paid M-Pesa", "M-Pesa code TJK4M7QW2P",
-                                           "M-Pesa amount KES 2,750.0"};
+                            << QStringList{"Total KES 2,750", "Paid M-Pesa", "M-Pesa code TJK4M7QW2P",
+                                           "M-Pesa amount KES 2,750"};
     QTest::newRow("cash with change") << QByteArray(R"({"code":201,"state":"paid","total":"2750","paid":"2750",
         "due":"0","change":"250","mpesa":"0","cash":"3000","codes":[]})")
                                       << "After"
-                                      << QStringList{"Total KES 2,750.0", "Paid Cash", "Cash received KES 3,000.0",
-                                                     "Change KES 250.0"};
+                                      << QStringList{"Total KES 2,750", "Paid Cash", "Cash received KES 3,000",
+                                                     "Change KES 250"};
     QTest::newRow("split") << QByteArray(R"({"code":201,"state":"paid","total":"2750","paid":"2750","due":"0",
         "change":"0","mpesa":"1500","cash":"1250","codes":["TWB1000002"]})")
                            << "After"
-                           << QStringList{"Total KES 2,750.0", "Paid M-Pesa and cash", "M-Pesa code TWB1000002",
-                                          "M-Pesa amount KES 1,500.0", "Cash received KES 1,250.0"};
+                           << QStringList{"Total KES 2,750", "Paid M-Pesa and cash", "M-Pesa code TWB1000002",
+                                          "M-Pesa amount KES 1,500", "Cash received KES 1,250"};
     QTest::newRow("partly paid") << QByteArray(R"({"code":201,"state":"partly_paid","total":"2750","paid":"1500",
         "due":"1250","change":"0","mpesa":"1500","cash":"0","codes":["TWB1000001"]})")
                                  << "After"
-                                 << QStringList{"Total KES 2,750.0", "Partly paid KES 1,500.0",
-                                                "M-Pesa code TWB1000001", "M-Pesa amount KES 1,500.0",
-                                                "Still due KES 1,250.0"};
+                                 << QStringList{"Total KES 2,750", "Partly paid KES 1,500", "M-Pesa code TWB1000001",
+                                                "M-Pesa amount KES 1,500", "Still due KES 1,250"};
     QTest::newRow("not paid") << QByteArray(R"({"code":201,"state":"unpaid","total":"2750","paid":"0","due":"2750",
         "change":"0","mpesa":"0","cash":"0","codes":[]})")
-                              << "After" << QStringList{"Total KES 2,750.0", "Not paid KES 2,750.0 due"};
+                              << "After" << QStringList{"Total KES 2,750", "Not paid KES 2,750 due"};
     QTest::newRow("redo") << QByteArray(R"({"code":201,"state":"no_charge","total":"0","paid":"0","due":"0",
         "change":"0","mpesa":"0","cash":"0","codes":[]})")
-                          << "Redo" << QStringList{"Total KES 0.0", "Redo no charge"};
+                          << "Redo" << QStringList{"Total KES 0", "Redo no charge"};
     QTest::newRow("redo, server without figures")
-        << QByteArray() << "Redo" << QStringList{"Total KES 0.0", "Redo no charge"};
+        << QByteArray() << "Redo" << QStringList{"Total KES 0", "Redo no charge"};
 }
 
 void TestReceipt::paymentStates()
@@ -211,10 +210,10 @@ void TestReceipt::deskReceiptGroupsRepeats()
                                                                   "Client +25471****678",
                                                                   "Agent Wanjiku Njeri",
                                                                   "Haircut",
-                                                                  "2 \u00d7 750.0 1,500.0",
+                                                                  "2 \u00d7 750 1,500",
                                                                   "Manicure",
-                                                                  "1 \u00d7 1,250.5 1,250.5",
-                                                                  "Total KES 2,750.5",
+                                                                  "1 \u00d7 1,250.50 1,250.50",
+                                                                  "Total KES 2,750.50",
                                                                   "Payment Before",
                                                                   "Thank you",
                                                               }));

@@ -1,3 +1,4 @@
+#include "models/number_text.h"
 #include "utils/report_format.h"
 
 #include <QTest>
@@ -65,10 +66,10 @@ void TestReportFormat::serviceTime_data()
 {
     QTest::addColumn<qint64>("minutes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ninety") << qint64(90) << u"1hr 30min"_s;
-    QTest::newRow("under an hour") << qint64(45) << u"0hr 45min"_s;
-    QTest::newRow("whole hours") << qint64(120) << u"2hr 0min"_s;
-    QTest::newRow("zero") << qint64(0) << u"0hr 0min"_s;
+    QTest::newRow("ninety") << qint64(90) << u"1 h 30 min"_s;
+    QTest::newRow("under an hour") << qint64(45) << u"45 min"_s;
+    QTest::newRow("whole hours") << qint64(120) << u"2 h"_s;
+    QTest::newRow("zero") << qint64(0) << u"0 min"_s;
 }
 
 void TestReportFormat::serviceTime()
@@ -87,15 +88,14 @@ void TestReportFormat::queueColumns_data()
     QTest::addColumn<QString>("time");
     QTest::newRow("no orders") << QVariantList() << QList<qint64>() << u"0"_s << u"0"_s;
     QTest::newRow("three of forty minutes")
-        << QVariantList{u"100"_s, u"100"_s, u"100"_s} << QList<qint64>{40, 40, 40} << u"KES 300.0"_s << u"2 hr 0 min"_s;
-    QTest::newRow("grouped") << QVariantList{u"1000"_s, u"500"_s} << QList<qint64>{90, 35} << u"KES 1,500.0"_s
-                             << u"2 hr 5 min"_s;
-    QTest::newRow("decimals add up") << QVariantList{u"999.5"_s, u"0.5"_s} << QList<qint64>{60, 30} << u"KES 1,000.0"_s
-                                     << u"1 hr 30 min"_s;
+        << QVariantList{u"100"_s, u"100"_s, u"100"_s} << QList<qint64>{40, 40, 40} << u"KES 300"_s << u"2 h"_s;
+    QTest::newRow("grouped") << QVariantList{u"1000"_s, u"500"_s} << QList<qint64>{90, 35} << u"KES 1,500"_s
+                             << u"2 h 5 min"_s;
+    QTest::newRow("decimals add up") << QVariantList{u"999.5"_s, u"0.5"_s} << QList<qint64>{60, 30} << u"KES 1,000"_s
+                                     << u"1 h 30 min"_s;
     QTest::newRow("amount absent") << QVariantList{u"200"_s, QVariant()} << QList<qint64>{10, 10} << u"\u2014"_s
-                                   << u"0 hr 20 min"_s;
-    QTest::newRow("amount not a number") << QVariantList{u"12a"_s} << QList<qint64>{5} << u"\u2014"_s
-                                         << u"0 hr 5 min"_s;
+                                   << u"20 min"_s;
+    QTest::newRow("amount not a number") << QVariantList{u"12a"_s} << QList<qint64>{5} << u"\u2014"_s << u"5 min"_s;
 }
 
 void TestReportFormat::queueColumns()
@@ -118,7 +118,7 @@ void TestReportFormat::orderAmount_data()
     QTest::newRow("whole") << QVariant(u"1500"_s) << u"Ksh. 1,500"_s;
     QTest::newRow("cents kept as sent") << QVariant(u"1500.50"_s) << u"Ksh. 1,500.50"_s;
     QTest::newRow("client amount") << QVariant(u"25000"_s) << u"Ksh. 25,000"_s;
-    QTest::newRow("millions") << QVariant(u"1234567.0"_s) << u"Ksh. 1,234,567.0"_s;
+    QTest::newRow("millions") << QVariant(u"1234567.0"_s) << u"Ksh. 1,234,567"_s;
     QTest::newRow("under a thousand") << QVariant(u"999"_s) << u"Ksh. 999"_s;
     QTest::newRow("absent") << QVariant() << u"Ksh. "_s;
 }
@@ -248,20 +248,20 @@ void TestReportFormat::commissionOverGroups()
     };
     const double total = report_format::totalCommission({group({10, 2.5}), group({0.25})});
     QCOMPARE(report_format::commissionText(total), u"Ksh. 12.75"_s);
-    QCOMPARE(report_format::commissionText(report_format::totalCommission({})), u"Ksh. 0.0"_s);
+    QCOMPARE(report_format::commissionText(report_format::totalCommission({})), u"Ksh. 0"_s);
     // Grouped like the sales figures.
-    QCOMPARE(report_format::commissionText(1234.5), u"Ksh. 1,234.5"_s);
-    QCOMPARE(report_format::commissionText(29684), u"Ksh. 29,684.0"_s);
+    QCOMPARE(report_format::commissionText(1234.5), u"Ksh. 1,234.50"_s);
+    QCOMPARE(report_format::commissionText(29684), u"Ksh. 29,684"_s);
 }
 
 void TestReportFormat::salesFigure_data()
 {
     QTest::addColumn<QString>("figure");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("start value") << u"0.0"_s << u"Ksh. 0.0"_s;
-    QTest::newRow("zero") << u"0"_s << u"Ksh. 0.0"_s;
-    QTest::newRow("thousands") << u"15000"_s << u"Ksh. 15,000.0"_s;
-    QTest::newRow("millions") << u"1234567"_s << u"Ksh. 1,234,567.0"_s;
+    QTest::newRow("start value") << u"0.0"_s << u"Ksh. 0"_s;
+    QTest::newRow("zero") << u"0"_s << u"Ksh. 0"_s;
+    QTest::newRow("thousands") << u"15000"_s << u"Ksh. 15,000"_s;
+    QTest::newRow("millions") << u"1234567"_s << u"Ksh. 1,234,567"_s;
 }
 
 void TestReportFormat::salesFigure()
@@ -279,14 +279,25 @@ void TestReportFormat::netAmount()
         line.price = price;
         sale.cart_summary.append(line);
     }
-    QCOMPARE(report_format::netAmountText(sale), u"1500.0"_s);
-    QCOMPARE(report_format::netAmountText(CashSale()), u"0.0"_s);
+    QCOMPARE(report_format::netAmountText(sale), u"Ksh. 1,500"_s);
+    QCOMPARE(report_format::netAmountText(CashSale()), u"Ksh. 0"_s);
 }
 
 void TestReportFormat::dateOnButton()
 {
-    QCOMPARE(report_format::yMd(QDate(2024, 1, 31), QLocale(QLocale::English, QLocale::UnitedStates)), u"1/31/2024"_s);
-    QCOMPARE(report_format::yMd(QDate(2024, 3, 5), QLocale(QLocale::German, QLocale::Germany)), u"05.03.2024"_s);
+    // One form whatever the system's language.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(dateText(QDate(2024, 1, 31)), u"31 Jan 2024"_s);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(dateText(QDate(2024, 3, 5)), u"5 Mar 2024"_s);
+    QLocale::setDefault(before);
+    QCOMPARE(dateTimeText(QDateTime(QDate(2026, 12, 31), QTime(14, 5, 9))), u"31 Dec 2026 14:05"_s);
+    QCOMPARE(serverDateText(u"2026-12-31"), u"31 Dec 2026"_s);
+    QCOMPARE(serverDateText(u"2026-12-31 14:05:09"), u"31 Dec 2026 14:05"_s);
+    QCOMPARE(serverDateText(u"2026-12-31T14:05:09"), u"31 Dec 2026 14:05"_s);
+    QCOMPARE(serverDateText(u"yesterday"), u"yesterday"_s);
+    QCOMPARE(serverDateText(u""), QString());
 }
 
 QTEST_GUILESS_MAIN(TestReportFormat)

@@ -173,6 +173,10 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
         auto* archive = tableCellWidget(list->table(), row, AgentRows::ArchiveAction)->findChild<QPushButton*>();
         QCOMPARE(archive->text(), button);
         QTest::mouseClick(archive, Qt::LeftButton);
+        ConfirmDialog* ask = nullptr;
+        QTRY_VERIFY((ask = harness.app->findChild<ConfirmDialog*>(u"archiveAgentDialog"_s)) != nullptr);
+        QTRY_VERIFY(!ask->isEntering());
+        Q_EMIT ask->confirmed();
         QTRY_COMPARE_WITH_TIMEOUT(toastText(harness.app.get()), u"SUCCESS"_s, 5000);
         home = waitForTop<HomePage>(harness, u"homePage"_s);
         QVERIFY(home);
@@ -221,7 +225,7 @@ void TestAdminEndToEnd::staffAddedListedArchived()
     QVERIFY(home);
     QTRY_VERIFY(!dialog);
 
-    openFromMenu(home, u"View All Staffs"_s);
+    openFromMenu(home, u"View All Staff"_s);
     list = waitForTop<StaffPage>(harness, u"staffPage"_s);
     QVERIFY(list);
     QTRY_VERIFY(list->table()->model()->rowCount() > 0);

@@ -211,7 +211,7 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     QTest::mouseClick(cartButton, Qt::LeftButton);
     QTRY_COMPARE(harness.topName(), u"myCart"_s);
     auto* cart = qobject_cast<CartPage*>(harness.top());
-    QCOMPARE(cart->totalText(), u"3,300.0"_s);
+    QCOMPARE(cart->totalText(), u"3,300"_s);
     QTRY_VERIFY(cart->form());
     ClientIntake* form = cart->form();
 
@@ -476,14 +476,14 @@ void TestEndToEnd::aDayOfPaymentsAtTheDesk()
         const qsizetype total = lines.indexOf(lines.filter(u"Total "_s).value(0));
         return lines.mid(total, lines.size() - total - 1);
     };
-    QCOMPARE(after(mpesa->receipt), (QStringList{u"Total KES 800.0"_s, u"Paid M-Pesa"_s, u"M-Pesa code "_s + paidByCode,
-                                                 u"M-Pesa amount KES 800.0"_s}));
-    QCOMPARE(after(unpaid->receipt), (QStringList{u"Total KES 1,000.0"_s, u"Not paid KES 1,000.0 due"_s}));
+    QCOMPARE(after(mpesa->receipt), (QStringList{u"Total KES 800"_s, u"Paid M-Pesa"_s, u"M-Pesa code "_s + paidByCode,
+                                                 u"M-Pesa amount KES 800"_s}));
+    QCOMPARE(after(unpaid->receipt), (QStringList{u"Total KES 1,000"_s, u"Not paid KES 1,000 due"_s}));
     QCOMPARE(after(split->receipt),
-             (QStringList{u"Total KES 2,500.0"_s, u"Paid M-Pesa and cash"_s, u"M-Pesa code "_s + partCode,
-                          u"M-Pesa amount KES 1,500.0"_s, u"Cash received KES 1,000.0"_s}));
-    QCOMPARE(after(cash->receipt), (QStringList{u"Total KES 800.0"_s, u"Paid Cash"_s, u"Cash received KES 1,000.0"_s,
-                                                u"Change KES 200.0"_s}));
+             (QStringList{u"Total KES 2,500"_s, u"Paid M-Pesa and cash"_s, u"M-Pesa code "_s + partCode,
+                          u"M-Pesa amount KES 1,500"_s, u"Cash received KES 1,000"_s}));
+    QCOMPARE(after(cash->receipt),
+             (QStringList{u"Total KES 800"_s, u"Paid Cash"_s, u"Cash received KES 1,000"_s, u"Change KES 200"_s}));
 
     // The ledger's figures of the day's four orders, and the day as the sales overview draws it.
     const auto orders =

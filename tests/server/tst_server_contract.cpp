@@ -274,7 +274,7 @@ private Q_SLOTS:
             u"500"_s);
         row("create_services: no time", createServices(u"Nails"_s, m_shopA, 0, 0, 500, png, u"10"_s), 500, u"500"_s);
         row("create_services: more hours than the forms offer",
-            createServices(u"Nails"_s, m_shopA, 8, 0, 500, png, u"10"_s), 500, u"500"_s);
+            createServices(u"Nails"_s, m_shopA, 13, 0, 500, png, u"10"_s), 500, u"500"_s);
         row("create_services: price over the limit",
             createServices(u"Nails"_s, m_shopA, 0, 30, 1000000.5, png, u"10"_s), 500, u"500"_s);
         row("update_services: no time", updateServices(wash, u"Wash"_s, m_shopA, u"0"_s, u"0"_s, u"400.0"_s, u"5"_s),

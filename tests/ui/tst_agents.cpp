@@ -7,8 +7,10 @@
 #include "admin/edit_agent_services.h"
 #include "admin/service_choice.h"
 #include "auth/user_state.h"
+#include "controls/confirm_dialog.h"
 #include "controls/empty_notice.h"
 #include "controls/phone_input.h"
+#include "controls/shrink_text.h"
 #include "controls/slide_dialog.h"
 #include "controls/table_area.h"
 #include "controls/text_field.h"
@@ -439,6 +441,15 @@ void TestAgents::archiveSwitch()
     auto* button = tableCellWidget(page->table(), 0, AgentRows::ArchiveAction)->findChild<QPushButton*>();
     QPointer<QWidget> home = session.harness.app->pages().widget(0);
     QTest::mouseClick(button, Qt::LeftButton);
+    // Asked first, as for staff: nothing goes before "Ok".
+    QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>(u"archiveAgentDialog"_s);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<ShrinkText*>(u"archiveConfirmationText"_s)->text(),
+             archived ? u"If you go ahead, Agent 3 will be removed from archive."_s
+                      : u"If you go ahead, Agent 3 will be archived."_s);
+    QVERIFY(session.server.requestsTo(archivePath).isEmpty());
+    QTRY_VERIFY(!dialog->isEntering());
+    Q_EMIT dialog->confirmed();
     QVERIFY(loadingDialogOpen(session.window()));
     settle(session, archivePath);
     QTRY_VERIFY(!loadingDialogOpen(session.window()));
@@ -476,7 +487,7 @@ void TestAgents::servicesDialog()
     QPointer<SlideDialog> dialog = session.window()->findChild<SlideDialog*>();
     QVERIFY(dialog);
     QCOMPARE(dialog->entrance()->duration(), 700);
-    QCOMPARE(dialog->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"Agent 2' Services"_s);
+    QCOMPARE(dialog->findChild<QLabel*>(u"dialogTitle"_s)->text(), u"Agent 2's Services"_s);
     QStringList names;
     for (QLabel* line : dialog->findChildren<QLabel*>(u"agentServiceName"_s))
         names << line->text();

@@ -5,8 +5,10 @@
 #include "reports/sales_summary_page.h"
 #include "reports/sales_tile.h"
 #include "ui_test_support.h"
+#include "utils/contrast.h"
 
 #include <QChartView>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -105,6 +107,8 @@ private Q_SLOTS:
     void takingsFailed();
     void commissionPerAgent();
     void noCommissionOwed();
+    void toolTipReadsAndStandsClear_data();
+    void toolTipReadsAndStandsClear();
 };
 
 void TestCharts::takingsPerDay()
@@ -122,7 +126,7 @@ void TestCharts::takingsPerDay()
     QCOMPARE(chart->categories().last(), u"31"_s);
     QCOMPARE(chart->values(0), month(31, {{1, 2000}, {18, 800}}));
     QCOMPARE(chart->values(1), month(31, {{18, 1200}}));
-    QCOMPARE(chart->toolTip(17), u"3/18/2024\nCash: Ksh. 800.0\nM-Pesa: Ksh. 1,200.0\nTotal: Ksh. 2,000.0"_s);
+    QCOMPARE(chart->toolTip(17), u"18 Mar 2024\nCash: Ksh. 800\nM-Pesa: Ksh. 1,200\nTotal: Ksh. 2,000"_s);
 
     // Another month is drawn from the same answers.
     page->choose(QDate(2024, 2, 10));
@@ -195,8 +199,8 @@ void TestCharts::takingsFromTheOrdersFigures()
     QCOMPARE(chart->values(0), month(31, {{18, 1200}}));
     QCOMPARE(chart->values(1), month(31, {{18, 4800}}));
     QCOMPARE(chart->values(2), month(31, {{18, 1300}}));
-    QCOMPARE(chart->toolTip(17), u"3/18/2024\nCash: Ksh. 1,200.0\nM-Pesa: Ksh. 4,800.0\nTotal: Ksh. 6,000.0\n"
-                                 u"Unpaid: Ksh. 1,300.0\n1 redo, no charge"_s);
+    QCOMPARE(chart->toolTip(17), u"18 Mar 2024\nCash: Ksh. 1,200\nM-Pesa: Ksh. 4,800\nTotal: Ksh. 6,000\n"
+                                 u"Unpaid: Ksh. 1,300\n1 redo, no charge"_s);
 }
 
 void TestCharts::daysShowBeforeTheChart()
@@ -231,7 +235,7 @@ void TestCharts::clickingABarChoosesTheDay()
 
     QTest::mouseClick(chart->view()->viewport(), Qt::LeftButton, {}, chart->barCentre(17));
     QTRY_COMPARE(page->chosenDay(), QDateTime(QDate(2024, 3, 18), QTime(0, 0)));
-    QCOMPARE(page->dateButton()->text(), u"3/18/2024"_s);
+    QCOMPARE(page->dateButton()->text(), u"18 Mar 2024"_s);
     QVERIFY(session.server.waitForRequest(overviewPath, 3000, 3));
     QCOMPARE(session.server.requestsTo(overviewPath).last().field(u"today"_s), u"20240318"_s);
     QVERIFY(page->loading());
@@ -292,7 +296,7 @@ void TestCharts::commissionPerAgent()
     QCOMPARE(chart->caption(), u"Commission owed per agent"_s);
     QCOMPARE(chart->categories(), (QStringList{u"Amina"_s, u"Otieno"_s, u"Wanjiru"_s}));
     QCOMPARE(chart->values(0), (QList<double>{1234.5, 40, 12.75}));
-    QCOMPARE(chart->toolTip(0), u"Amina: Ksh. 1,234.5"_s);
+    QCOMPARE(chart->toolTip(0), u"Amina: Ksh. 1,234.50"_s);
     QCOMPARE(chart->toolTip(2), u"Wanjiru: Ksh. 12.75"_s);
     // Largest at the top.
     QTRY_VERIFY(chart->view()->viewport()->rect().contains(chart->barCentre(2)));
@@ -312,6 +316,60 @@ void TestCharts::noCommissionOwed()
     QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
     QCOMPARE(chart->state(), BarChart::State::Empty);
     QCOMPARE(chart->emptyText(), u"No commission is owed today."_s);
+}
+
+void TestCharts::toolTipReadsAndStandsClear_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("takings");
+    for (bool dark : {true, false}) {
+        QTest::newRow(dark ? "dark, takings per day" : "light, takings per day") << dark << true;
+        QTest::newRow(dark ? "dark, commission per agent" : "light, commission per agent") << dark << false;
+    }
+}
+
+// The tooltip of a bar stays while the pointer rests on it, reads at 4.5:1 or more in both themes
+// and stands beside the bar's end, not on it.
+void TestCharts::toolTipReadsAndStandsClear()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, takings);
+    Session session;
+    session.context().appState.setDarkMode(dark);
+    BarChart* chart = nullptr;
+    int category = 0;
+    if (takings) {
+        SalesOverviewPage* page = overviewWithBars(session);
+        QVERIFY(page);
+        chart = page->takingsChart();
+        category = 17;
+    } else {
+        session.server.script(
+            summaryPath, FakeServer::Reply::json(list(
+                             "analysis", {group("Wanjiru", {10}), group("Amina", {1234.5}), group("Otieno", {40})})));
+        auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
+        chart = page->commissionChart();
+        QTRY_COMPARE(chart->state(), BarChart::State::Bars);
+    }
+    QTRY_VERIFY(chart->view()->viewport()->rect().contains(chart->barCentre(category)));
+    chart->showToolTipFor(category);
+    QLabel* tip = chart->toolTipLabel();
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->text(), chart->toolTip(category));
+    // Still there later: nothing hides it but the pointer leaving the bar.
+    QTest::qWait(1500);
+    QVERIFY(tip->isVisible());
+    QVERIFY(chart->view()->rect().contains(tip->geometry()));
+    QVERIFY2(!tip->geometry().contains(chart->barCentre(category)), "the tooltip covers its bar");
+
+    const QImage shot = tip->grab().toImage();
+    const QRgb box = shot.pixel(shot.width() / 2, 3);
+    const QColor text = tip->palette().color(QPalette::WindowText);
+    const double contrast = contrastRatio(text.rgba(), box | 0xFF000000);
+    QVERIFY2(contrast >= 4.5, qPrintable(u"%1 on %2: %3"_s.arg(text.name(), QColor(box).name()).arg(contrast)));
+
+    chart->showToolTipFor(-1);
+    QVERIFY(!tip->isVisible());
 }
 
 QTEST_MAIN(TestCharts)

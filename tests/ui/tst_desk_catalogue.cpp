@@ -231,17 +231,17 @@ void TestDeskCatalogue::cardTexts_data()
     QTest::newRow("2 h 30") << "2"
                             << "30"
                             << "10"
-                            << "Estimated Time: 2 hours 30 minutes"
+                            << "Estimated Time: 2 h 30 min"
                             << "Commission Rate: 10.0%";
     QTest::newRow("1 h 0") << "1"
                            << "0"
                            << "12.5"
-                           << "Estimated Time: 1 hour 0 minute"
+                           << "Estimated Time: 1 h"
                            << "Commission Rate: 12.5%";
     QTest::newRow("0 h 1") << "0"
                            << "1"
                            << "0"
-                           << "Estimated Time: 0 hour 1 minute"
+                           << "Estimated Time: 1 min"
                            << "Commission Rate: 0.0%";
     QTest::newRow("not numbers") << "1.5"
                                  << "x"
@@ -266,7 +266,7 @@ void TestDeskCatalogue::cardTexts()
     service.commision = commission;
     QCOMPARE(serviceText::name(service), QStringLiteral("Service: Haircut"));
     QCOMPARE(serviceText::date(service), QStringLiteral("Date Added: 2024-05-01"));
-    QCOMPARE(serviceText::price(service), QStringLiteral("KSh. 1500"));
+    QCOMPARE(serviceText::price(service), QStringLiteral("KSh. 1,500"));
     QCOMPARE(serviceText::estimatedTime(service), time);
     QCOMPARE(serviceText::commissionRate(service), rate);
 }

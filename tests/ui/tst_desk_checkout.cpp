@@ -200,8 +200,8 @@ void TestDeskCheckout::linesAndTotal()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                               {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Shave"), "250")});
-    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500.0", "Shave | Ksh. 250.0"}));
-    QCOMPARE(cart->totalText(), QStringLiteral("1,750.0"));
+    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500", "Shave | Ksh. 250"}));
+    QCOMPARE(cart->totalText(), QStringLiteral("1,750"));
     QVERIFY(cart->receiptButton()->isEnabled());
     QVERIFY(cart->form());
 }
@@ -213,15 +213,15 @@ void TestDeskCheckout::removingALineKeepsEachCardOnItsLine()
                                service(QStringLiteral("Gamma"), "300")});
     QTest::mouseClick(cart->orders()->cards().first()->findChild<QToolButton*>(QStringLiteral("removeLineButton")),
                       Qt::LeftButton);
-    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Beta | Ksh. 200.0", "Gamma | Ksh. 300.0"}));
+    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Beta | Ksh. 200", "Gamma | Ksh. 300"}));
     QCOMPARE(cart->orders()->lineCount(), 2);
     QCOMPARE(toastText(cart), QStringLiteral("Alpha removed from cart"));
     QCOMPARE(toastColour(cart), argb(palette::green));
-    QCOMPARE(cart->totalText(), QStringLiteral("500.0"));
+    QCOMPARE(cart->totalText(), QStringLiteral("500"));
 
     QTest::mouseClick(cart->orders()->cards().last()->findChild<QToolButton*>(QStringLiteral("removeLineButton")),
                       Qt::LeftButton);
-    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Beta | Ksh. 200.0"}));
+    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Beta | Ksh. 200"}));
     QCOMPARE(toastText(cart), QStringLiteral("Gamma removed from cart"));
 }
 
@@ -253,11 +253,11 @@ void TestDeskCheckout::amountThatIsNotANumber()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                               {service(QStringLiteral("Alpha"), "100"), service(QStringLiteral("Odd"), "abc")});
-    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Alpha | Ksh. 100.0", "Odd | Ksh. abc"}));
+    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Alpha | Ksh. 100", "Odd | Ksh. abc"}));
     QCOMPARE(cart->totalText(), QStringLiteral("unavailable"));
     QTest::mouseClick(cart->orders()->cards().last()->findChild<QToolButton*>(QStringLiteral("removeLineButton")),
                       Qt::LeftButton);
-    QCOMPARE(cart->totalText(), QStringLiteral("100.0"));
+    QCOMPARE(cart->totalText(), QStringLiteral("100"));
 }
 
 void TestDeskCheckout::orderRequestAsTheServerExpects()
@@ -536,7 +536,7 @@ void TestDeskCheckout::recordedOrderOffersItsReceipt()
     QCOMPARE(lines.at(2), numberLine.endsWith(u' ') ? numberLine + ref : numberLine);
     QCOMPARE(lines.at(4), QStringLiteral("Client +25471****678"));
     QCOMPARE(lines.mid(lines.size() - 1 - paymentLines.size(), paymentLines.size()), paymentLines);
-    QVERIFY(lines.contains(QStringLiteral("Total KES 1,750.0")));
+    QVERIFY(lines.contains(QStringLiteral("Total KES 1,750")));
     QCOMPARE(dialog->note(), note);
 }
 
@@ -585,13 +585,13 @@ void TestDeskCheckout::refusedCodeAfterTheOrder_data()
     const QString failed =
         QStringLiteral("The order is recorded, but the M-Pesa code QWE123RTY9 could not be verified: ");
     QTest::newRow("202: below the total")
-        << FakeServer::Reply::text("202") << none << refused + "the amount paid is below the total due of KES 1,800.0.";
+        << FakeServer::Reply::text("202") << none << refused + "the amount paid is below the total due of KES 1,800.";
     QTest::newRow("500, unknown code") << FakeServer::Reply::text("500") << FakeServer::Reply::text("500")
                                        << refused + "the payment server does not know it.";
     QTest::newRow("500, code used") << FakeServer::Reply::text("500") << FakeServer::Reply::text("403")
                                     << refused + "it has already been used.";
     QTest::newRow("500, paid less") << FakeServer::Reply::text("500") << FakeServer::Reply::text("202")
-                                    << refused + "the amount paid is below the total due of KES 1,800.0.";
+                                    << refused + "the amount paid is below the total due of KES 1,800.";
     QTest::newRow("500, check unanswered")
         << FakeServer::Reply::text("500") << FakeServer::Reply::failing(FakeServer::Fault::Reset)
         << refused + "it is unknown or already used.";
@@ -727,7 +727,7 @@ void TestDeskCheckout::partPaymentsAfterTheOrder_data()
     const QByteArray rest = R"({"amount":"2000","change":"700","code":201,"due":"0","paid":"2800",)"
                             R"("ref":"r","state":"paid","total":"2800"})";
     QTest::newRow("the rest in cash, with change") << "cash 2000" << rest << "pellarund/record_cash.php"
-                                                   << "KES 3,500.0 paid for KES 2,800.0: give KES 700.0 change";
+                                                   << "KES 3,500 paid for KES 2,800: give KES 700 change";
     const QByteArray exact = R"({"amount":"1300","change":"0","code":201,"due":"0","paid":"2800",)"
                              R"("ref":"r","state":"paid","total":"2800"})";
     QTest::newRow("the rest with a second code") << "code QWE123RTY8" << exact << "pellarund/verify_payment.php"
@@ -752,7 +752,7 @@ void TestDeskCheckout::partPaymentsAfterTheOrder()
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("confirmDialogTitle"))->text(),
              QStringLiteral("Order recorded, partly paid"));
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("paymentRefusedMessage"))->text(),
-             QStringLiteral("KES 1,500.0 paid of KES 2,800.0: KES 1,300.0 still due. Take the rest with another code "
+             QStringLiteral("KES 1,500 paid of KES 2,800: KES 1,300 still due. Take the rest with another code "
                             "or in cash."));
     QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogCancel"))->text(),
              QStringLiteral("Leave the rest due"));
@@ -791,7 +791,7 @@ void TestDeskCheckout::intakeChecksTheCodeAsTyped()
     QVERIFY(m_server->waitForRequest("pellarund/swallet_codes.php"));
     QCOMPARE(m_server->requestsTo("pellarund/swallet_codes.php").last().fields,
              (Fields{{"code", "QWE123RTY9"}, {"shop", "7"}, {"amount", "1500.0"}}));
-    QTRY_COMPARE(toastText(cart), QStringLiteral("Amount paid is less than Ksh 1500.0"));
+    QTRY_COMPARE(toastText(cart), QStringLiteral("Amount paid is less than Ksh. 1,500"));
 }
 
 // "Cash received" at the intake is recorded against the order once the server has it, and the
@@ -810,8 +810,7 @@ void TestDeskCheckout::cashAtTheIntake()
     const QString ref = m_server->requestsTo("trevanda/complete_order.php").first().field("ref");
     QCOMPARE(m_server->requestsTo("pellarund/record_cash.php").first().fields,
              (Fields{{"shop", "7"}, {"ref", ref}, {"received", "2000.0"}, {"agent", "42"}}));
-    QTRY_COMPARE(toastText(m_harness->app.get()),
-                 QStringLiteral("KES 2,000.0 paid for KES 1,500.0: give KES 500.0 change"));
+    QTRY_COMPARE(toastText(m_harness->app.get()), QStringLiteral("KES 2,000 paid for KES 1,500: give KES 500 change"));
     QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
     QVERIFY(m_server->requestsTo("pellarund/verify_payment.php").isEmpty());
 }
@@ -831,12 +830,12 @@ void TestDeskCheckout::refusedBeforeSending_data()
     const QString redAccent = argb(palette::redAccent);
     QTest::newRow("one-character code") << "250"
                                         << "Q"
-                                        << "Ksh. 250.0"
-                                        << "1,750.0" << invalid << red;
+                                        << "Ksh. 250"
+                                        << "1,750" << invalid << red;
     QTest::newRow("nine-character code") << "250"
                                          << "QWE123RTY"
-                                         << "Ksh. 250.0"
-                                         << "1,750.0" << invalid << red;
+                                         << "Ksh. 250"
+                                         << "1,750" << invalid << red;
     QTest::newRow("nan") << "nan"
                          << ""
                          << "Ksh. nan"
@@ -861,7 +860,7 @@ void TestDeskCheckout::refusedBeforeSending()
     QFETCH(QString, colour);
     CartPage* cart = openCart(QStringLiteral("FrontOffice"),
                               {service(QStringLiteral("Haircut"), "1500"), service(QStringLiteral("Odd"), amount)});
-    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500.0", "Odd | " + price}));
+    QCOMPARE(cardTexts(cart->orders()), (QStringList{"Haircut | Ksh. 1,500", "Odd | " + price}));
     QCOMPARE(cart->totalText(), total);
     ClientIntake* form = fillForm(cart, code);
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
@@ -916,7 +915,7 @@ void TestDeskCheckout::codeFieldCapitalsAndChecks()
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     PaymentSheet* pay = openSheet(cart);
     QVERIFY(pay);
-    QCOMPARE(pay->payInstruction(), QStringLiteral("Pay KES 1,500.0 to Amina, M-PESA Till 556677"));
+    QCOMPARE(pay->payInstruction(), QStringLiteral("Pay KES 1,500 to Amina, M-PESA Till 556677"));
     QLineEdit* field = pay->codeField()->lineEdit();
     QTest::keyClicks(field, QStringLiteral("abc123xyz"));
     QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("pellarund/swallet_codes.php")));
@@ -941,7 +940,7 @@ void TestDeskCheckout::codeCheckAnswers_data()
     QTest::newRow("201") << FakeServer::Reply::text("201") << "Code Valid" << argb(palette::green);
     QTest::newRow("403") << FakeServer::Reply::text("403") << "Code Already used" << argb(palette::purple);
     QTest::newRow("500") << FakeServer::Reply::text("500") << "Code not valid" << argb(palette::red);
-    QTest::newRow("202") << FakeServer::Reply::text("202") << "Amount paid is less than Ksh 1750.0"
+    QTest::newRow("202") << FakeServer::Reply::text("202") << "Amount paid is less than Ksh. 1,750"
                          << argb(palette::white);
     QTest::newRow("status 500") << FakeServer::Reply::text("oops", 500) << "Server Error" << argb(0xFFD32F2F);
     QTest::newRow("other code") << FakeServer::Reply::text("404") << QString() << QString();
@@ -1022,7 +1021,7 @@ void TestDeskCheckout::confirmChecksTheAmountFirst_data()
     QTest::addColumn<FakeServer::Reply>("check");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<QString>("colour");
-    QTest::newRow("202: paid less") << FakeServer::Reply::text("202") << "Amount paid is less than Ksh 1200.0"
+    QTest::newRow("202: paid less") << FakeServer::Reply::text("202") << "Amount paid is less than Ksh. 1,200"
                                     << argb(palette::white);
     QTest::newRow("403: used") << FakeServer::Reply::text("403") << "Code Already used" << argb(palette::purple);
     QTest::newRow("500: not valid") << FakeServer::Reply::text("500") << "Code not valid" << argb(palette::red);
@@ -1120,7 +1119,7 @@ void TestDeskCheckout::confirmedCodeBelongsToTheCart()
     QCOMPARE(code->text(), QStringLiteral("ABC123XYZ9"));
     QVERIFY(code->isReadOnly());
     QVERIFY(note->isVisible());
-    QCOMPARE(note->text(), QStringLiteral("KES 1,500.0 paid of KES 1,750.0: KES 250.0 still due"));
+    QCOMPARE(note->text(), QStringLiteral("KES 1,500 paid of KES 1,750: KES 250 still due"));
     m_harness->appState.removeFromCart(1);
     m_harness->appState.removeFromCart(0);
     QVERIFY(m_harness->appState.cart().isEmpty());
@@ -1136,7 +1135,7 @@ void TestDeskCheckout::confirmedCodeBelongsToTheCart()
     code = form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"));
     confirmInSheet(cart, QStringLiteral("ABC123XYZ8"), R"({"amount":"2000","code":201})");
     QCOMPARE(form->findChild<QLabel*>(QStringLiteral("confirmedCodeNote"))->text(),
-             QStringLiteral("KES 2,000.0 paid for KES 1,500.0: give KES 500.0 change"));
+             QStringLiteral("KES 2,000 paid for KES 1,500: give KES 500 change"));
     // Taken off the cart: released, and the field is free for another code.
     m_server->script("pellarund/release_code.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
     code->findChild<QAction*>(QStringLiteral("removeConfirmedCode"))->trigger();

@@ -726,28 +726,22 @@ const QByteArray redoOrder =
     R"({"id":"3","items":1,"name":"[Haircut]","price":500,"date":"2024-03-18","time":30,"commission":50,)"
     R"("client":1}]}]})";
 
+template <typename P>
+std::function<void(Cell&)> openConfirmation(const QString& dialogName, const std::function<void(P*)>& press);
+std::function<void(Cell&)> confirm(const QString& dialogName);
+
 Screen redoApproval()
 {
     Screen screen{.name = u"redo approval"_s, .role = u"Admin"_s};
     screen.paths = {u"trevanda/update_redo.php"_s};
     screen.setup = {{u"trevanda/android/fetch_orders_desktop.php"_s, FakeServer::Reply::json(redoOrder)}};
-    screen.open = [](Cell& cell) {
-        Session& s = *cell.session;
-        QPointer<OrdersPage> page = s.open(new OrdersPage(s.context(), s.user));
-        QTRY_COMPARE(page->table()->model()->rowCount(), 1);
-        cell.kept = [&s, page] {
-            QVERIFY(page);
-            QCOMPARE(s.harness.top(), page.data());
-            QCOMPARE(page->table()->model()->rowCount(), 1);
-        };
-    };
-    screen.send = [](Cell& cell) {
-        auto* page = qobject_cast<OrdersPage*>(cell.session->harness.top());
+    screen.open = openConfirmation<OrdersPage>(u"approveRedoDialog"_s, [](OrdersPage* page) {
         PagedTable* table = page->table();
         QWidget* holder = table->view()->indexWidget(table->model()->index(0, OrderRows::ApproveRedo + 1));
         QVERIFY(holder);
         child<QPushButton>(holder, u"approveRedoButton"_s)->click();
-    };
+    });
+    screen.send = confirm(u"approveRedoDialog"_s);
     screen.notice = usualCodeNotice();
     return screen;
 }
@@ -1082,22 +1076,12 @@ Screen agentArchive()
     Screen screen{.name = u"agent archive"_s};
     screen.paths = {u"trevanda/update_archive.php"_s};
     screen.setup = {{u"trevanda/fetch_employees.php"_s, FakeServer::Reply::json(oneAgent)}};
-    screen.open = [](Cell& cell) {
-        Session& s = *cell.session;
-        QPointer<AgentsPage> page = s.open(new AgentsPage(s.context(), s.user));
-        QTRY_COMPARE(page->table()->model()->rowCount(), 1);
-        cell.kept = [&s, page] {
-            QVERIFY(page);
-            QCOMPARE(s.harness.top(), page.data());
-            QCOMPARE(page->table()->model()->rowCount(), 1);
-        };
-    };
-    screen.send = [](Cell& cell) {
-        auto* page = qobject_cast<AgentsPage*>(cell.session->harness.top());
+    screen.open = openConfirmation<AgentsPage>(u"archiveAgentDialog"_s, [](AgentsPage* page) {
         QWidget* holder = tableCellWidget(page->table(), 0, AgentRows::ArchiveAction);
         QVERIFY(holder);
         QTest::mouseClick(child<QPushButton>(holder, u"archiveAgentButton"_s), Qt::LeftButton);
-    };
+    });
+    screen.send = confirm(u"archiveAgentDialog"_s);
     screen.notice = usualCodeNotice();
     return screen;
 }

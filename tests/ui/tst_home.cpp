@@ -131,8 +131,8 @@ void TestHome::roles_data()
     QTest::newRow("SuperAdmin") << "SuperAdmin"
                                 << QStringList{"Dashboard",    "Add Agent", "Add Services",  "Add Store",
                                                "View Clients", "Orders",    "Sales Summary", "Settings"}
-                                << QStringList{"View Agents", "View Stores",     "Sales Overview",   "View Queue",
-                                               "Add Staff",   "View All Staffs", "View Transactions"};
+                                << QStringList{"View Agents", "View Stores",    "Sales Overview",   "View Queue",
+                                               "Add Staff",   "View All Staff", "View Transactions"};
     QTest::newRow("Admin") << "Admin" << QStringList{"Dashboard", "Orders", "Sales Summary", "Settings"}
                            << QStringList{"View Agents", "Sales Overview", "View Queue", "View Transactions"};
     QTest::newRow("FrontOffice") << "FrontOffice" << QStringList{"Dashboard", "Orders", "Settings"}

@@ -1,4 +1,5 @@
 #include "api/endpoints.h"
+#include "api/kept_answers.h"
 #include "api/outbox.h"
 #include "auth/user_state.h"
 #include "controls/clock_time_picker.h"
@@ -14,6 +15,7 @@
 #include "shell/home_page.h"
 #include "ui_test_support.h"
 #include "widgets/outbox_status.h"
+#include "widgets/receipt_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +101,11 @@ private Q_SLOTS:
     void logOutSaysHowManyWait();
     void keptCatalogueShownOffline();
     void retryWithoutAKeptCatalogue();
+    void idleDeskNoticesTheServerIsBack();
+    void recordedOrdersAreNamedWithTheirReceipts();
+    void waitingOrderHasAProvisionalReceipt();
+    void sendNowSaysWhatCameOfIt();
+    void wholeAgentListKeptForTheOfflineSearch();
 
 private:
     void start(const QString& shop = QStringLiteral("7"));
@@ -258,6 +265,8 @@ void TestOutbox::serverBackSendsItAndTheBadgeClears()
     }
 
     m_server->script(orderPath, FakeServer::Reply::text("201"));
+    // The catalogue, asked again once the server is back, answers too.
+    m_server->script("trevanda/fetch_services.php", FakeServer::Reply::json(twoServices));
     const int before = int(m_server->requestsTo(orderPath).size());
     outbox().retryDue();
     QVERIFY(m_server->waitForRequest(orderPath, 3000, before + 1));
@@ -266,9 +275,12 @@ void TestOutbox::serverBackSendsItAndTheBadgeClears()
     QCOMPARE(m_server->requestsTo(orderPath).last().field(QStringLiteral("ref")), ref);
     QTRY_VERIFY(outbox().orders().isEmpty());
     OutboxStatus* status = homeStatus(*m_harness);
-    QTRY_VERIFY(!status->badge()->isVisible());
-    QVERIFY(!status->indicator()->isVisible());
+    // What stays is the way to its receipt, until it is dismissed.
+    QTRY_COMPARE(status->badge()->text(), QStringLiteral("1 order recorded"));
+    QTRY_VERIFY(!status->indicator()->isVisible());
     QCOMPARE(outbox().nextRetryMs(), 0);
+    outbox().dismissRecorded(ref);
+    QTRY_VERIFY(!status->badge()->isVisible());
 }
 
 // An answer to any request says the server is back: the queue goes at once, not after its pause.
@@ -330,7 +342,7 @@ void TestOutbox::refusalNeedsAttention()
     PagedTable* table = page->table();
     QCOMPARE(tableCellText(table, 0, WaitingOrderRows::Phone), QStringLiteral("+254712345678"));
     QCOMPARE(tableCellText(table, 0, WaitingOrderRows::Services), QStringLiteral("Haircut"));
-    QCOMPARE(tableCellText(table, 0, WaitingOrderRows::Total), QStringLiteral("KSh. 1,500.0"));
+    QCOMPARE(tableCellText(table, 0, WaitingOrderRows::Total), QStringLiteral("Ksh. 1,500"));
     QCOMPARE(tableCellText(table, 0, WaitingOrderRows::State), QStringLiteral("Needs attention"));
     QCOMPARE(tableCellText(table, 0, WaitingOrderRows::LastError), QStringLiteral("Customer already exists"));
 }
@@ -525,6 +537,176 @@ void TestOutbox::retryWithoutAKeptCatalogue()
     retry->click();
     QTRY_COMPARE(view->showing(), CataloguePage::Showing::Grid);
     QCOMPARE(view->shownServices().size(), 2);
+}
+
+// Nothing waits to be sent, yet the desk finds out the server is back: it asks now and then,
+// less and less often, and the catalogue's own list replaces the kept one.
+void TestOutbox::idleDeskNoticesTheServerIsBack()
+{
+    m_server->script("trevanda/fetch_services.php", FakeServer::Reply::json(twoServices));
+    start();
+    QTRY_COMPARE(catalogue(*m_harness)->showing(), CataloguePage::Showing::Grid);
+    m_harness->app.reset();
+    m_harness->api.reset();
+
+    m_server->script("trevanda/fetch_services.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    m_server->script("trevanda/fetch_shops.php", FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    start();
+    CataloguePage* view = catalogue(*m_harness);
+    QTRY_VERIFY(view->offline());
+    QTRY_COMPARE(outbox().nextProbeMs(), 5000);
+    for (int pause : {10000, 20000, 40000, 60000, 60000}) {
+        const int asked = int(m_server->requestsTo(QStringLiteral("trevanda/fetch_shops.php")).size());
+        outbox().probeDue();
+        QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/fetch_shops.php"), 3000, asked + 1));
+        QTRY_COMPARE(outbox().nextProbeMs(), pause);
+    }
+    QVERIFY(homeStatus(*m_harness)->indicator()->isVisible());
+    QVERIFY(view->offlineNotice()->isVisible());
+
+    m_server->script("trevanda/fetch_shops.php", FakeServer::Reply::json(R"({"shops":[]})"));
+    m_server->script("trevanda/fetch_services.php", FakeServer::Reply::json(twoServices));
+    outbox().probeDue();
+    QTRY_VERIFY(!m_harness->appState.serverAway());
+    QTRY_VERIFY(!homeStatus(*m_harness)->indicator()->isVisible());
+    QTRY_VERIFY(!view->offline());
+    QVERIFY(!view->offlineNotice()->isVisible());
+    QCOMPARE(view->shownServices().size(), 2);
+    QCOMPARE(outbox().nextProbeMs(), 0);
+}
+
+// Orders of the queue that the server records are named in one toast, by the numbers the server
+// gave them, and their receipts wait under Waiting Orders until dismissed.
+void TestOutbox::recordedOrdersAreNamedWithTheirReceipts()
+{
+    start();
+    const QString first = queueOneOrder();
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+    const QString second = queueOneOrder();
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+    QCOMPARE(outbox().orders().size(), 2);
+
+    const QString byRef = QStringLiteral("trevanda/order_by_ref.php");
+    m_server->scriptOnce(byRef, FakeServer::Reply::json(R"({"order":{"id":"29","order":"ORD00029","phone":)"
+                                                        R"("+254712345678","amount":"1500","jobs":[]}})"));
+    m_server->scriptOnce(byRef, FakeServer::Reply::json(R"({"order":{"id":"30","order":"ORD00030","phone":)"
+                                                        R"("+254712345678","amount":"1500","jobs":[]}})"));
+    m_server->script(orderPath, FakeServer::Reply::text("201"));
+    outbox().retryDue();
+    QTRY_COMPARE(toastText(m_harness->window()), QStringLiteral("2 waiting orders were recorded: ORD00029, ORD00030"));
+    QCOMPARE(toastColour(m_harness->window()), argb(palette::green));
+    QCOMPARE(m_server->requestsTo(byRef).first().field(QStringLiteral("ref")), first);
+    QCOMPARE(m_server->requestsTo(byRef).last().field(QStringLiteral("ref")), second);
+    QTRY_COMPARE(homeStatus(*m_harness)->badge()->text(), QStringLiteral("2 orders recorded"));
+
+    QTest::mouseClick(homeStatus(*m_harness)->badge(), Qt::LeftButton);
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("waitingOrdersPage"));
+    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
+    QTRY_VERIFY(page->recordedPanel()->isVisible());
+    QList<QWidget*> lines = page->recordedPanel()->findChildren<QWidget*>("recordedOrderLine");
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.first()->findChild<QLabel*>("recordedOrderText")->text().startsWith("ORD00029 · +254712345678"));
+
+    m_server->script(byRef, FakeServer::Reply::json(R"({"order":{"id":"29","order":"ORD00029","phone":)"
+                                                    R"("+254712345678","amount":"1500","jobs":[]}})"));
+    lines.first()->findChild<QPushButton*>("recordedReceiptButton")->click();
+    ReceiptDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = m_harness->window()->findChild<ReceiptDialog*>()) != nullptr);
+    QTRY_VERIFY(dialog->receipt().has_value());
+    QVERIFY(dialog->receipt()->textLines().join('\n').contains("ORD00029"));
+    dialog->reject();
+
+    lines.first()->findChild<QPushButton*>("dismissRecordedButton")->click();
+    QTRY_COMPARE(page->recordedPanel()->findChildren<QWidget*>("recordedOrderLine").size(), 1);
+    QCOMPARE(outbox().recorded().size(), 1);
+    QCOMPARE(outbox().recorded().first().order.ref, second);
+}
+
+// A waiting order has a receipt already: provisional, marked as not yet recorded, with the
+// reference the server will record it under. Its last error is in words, not the network's.
+void TestOutbox::waitingOrderHasAProvisionalReceipt()
+{
+    start();
+    const QString ref = queueOneOrder();
+    m_harness->window()->context().navigator.waitingOrders();
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("waitingOrdersPage"));
+    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
+    QTRY_VERIFY(tableCellWidget(page->table(), 0, WaitingOrderRows::Actions));
+    const QString error = tableCellText(page->table(), 0, WaitingOrderRows::LastError);
+    QVERIFY2(QRegularExpression(QStringLiteral("^No answer from the server at \\d{2}:\\d{2}: it may be stopped, or "
+                                               "the network may be down$"))
+                 .match(error)
+                 .hasMatch(),
+             qPrintable(error));
+    QVERIFY(!page->recordedPanel()->isVisible());
+
+    tableCellWidget(page->table(), 0, WaitingOrderRows::Actions)
+        ->findChild<QPushButton*>("waitingReceiptButton")
+        ->click();
+    ReceiptDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = m_harness->window()->findChild<ReceiptDialog*>()) != nullptr);
+    QVERIFY(dialog->receipt().has_value());
+    const QStringList lines = dialog->receipt()->textLines();
+    QVERIFY2(lines.join('\n').contains("Not yet recorded"), qPrintable(lines.join('\n')));
+    QVERIFY(lines.join('\n').contains(ref));
+    QVERIFY(lines.join('\n').contains("Haircut"));
+    QVERIFY(dialog->note().contains(ref));
+    QVERIFY(dialog->note().startsWith("The server has not recorded this order yet."));
+}
+
+// "Send now" shows it is sending and says what came of it.
+void TestOutbox::sendNowSaysWhatCameOfIt()
+{
+    start();
+    const QString ref = queueOneOrder();
+    m_harness->window()->context().navigator.waitingOrders();
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("waitingOrdersPage"));
+    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
+    QTRY_VERIFY(tableCellWidget(page->table(), 0, WaitingOrderRows::Actions));
+
+    FakeServer::Reply late = FakeServer::Reply::failing(FakeServer::Fault::Reset);
+    late.delayMs = 300;
+    m_server->script(orderPath, late);
+    auto* send = tableCellWidget(page->table(), 0, WaitingOrderRows::Actions)->findChild<QPushButton*>("sendNowButton");
+    send->click();
+    QCOMPARE(send->text(), QStringLiteral("Sending…"));
+    QVERIFY(!send->isEnabled());
+    QTRY_COMPARE(
+        toastText(m_harness->window()),
+        QStringLiteral("Still no answer from the server: the order stays queued and is tried again by itself"));
+    QCOMPARE(toastColour(m_harness->window()), argb(palette::red));
+    QTRY_VERIFY(tableCellWidget(page->table(), 0, WaitingOrderRows::Actions));
+    send = tableCellWidget(page->table(), 0, WaitingOrderRows::Actions)->findChild<QPushButton*>("sendNowButton");
+    QTRY_COMPARE(send->text(), QStringLiteral("Send now"));
+
+    m_server->script(orderPath, FakeServer::Reply::text("201"));
+    send->click();
+    // Named by the window, as every order of the queue; the server did not tell its number here.
+    QTRY_COMPARE(toastText(m_harness->window()),
+                 QStringLiteral("1 waiting order was recorded: reference %1").arg(ref.left(8)));
+    QCOMPARE(toastColour(m_harness->window()), argb(palette::green));
+    QTRY_COMPARE(page->area()->state(), TableArea::State::Empty);
+}
+
+// Online, the desk keeps every agent who can take an order: offline, a name typed for the first
+// time still finds its agent.
+void TestOutbox::wholeAgentListKeptForTheOfflineSearch()
+{
+    m_server->script("trevanda/fetch_services.php", FakeServer::Reply::json(twoServices));
+    m_server->script("trevanda/search_employees.php",
+                     FakeServer::Reply::json(R"({"search":[{"id":"9","name":"Jane Wanjiru","email":"j@x.ke",)"
+                                             R"("phone":"0722000000","date":"2024-01-01","shop":"7"},)"
+                                             R"({"id":"11","name":"Kiprono Kirui","email":"k@x.ke",)"
+                                             R"("phone":"0722000001","date":"2024-01-01","shop":"7"}]})"));
+    start();
+    QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/search_employees.php")));
+    const auto asked = m_server->requestsTo(QStringLiteral("trevanda/search_employees.php")).first();
+    QCOMPARE(asked.fields, (QList<QPair<QString, QString>>{{"shop", "7"}, {"name", ""}}));
+    const KeptAnswers kept(m_harness->window()->context().settings.dataDir);
+    std::optional<KeptAnswers::Saved> found;
+    QTRY_VERIFY((found = kept.agentMatches(QStringLiteral("7"), QStringLiteral("ki"))).has_value());
+    QVERIFY(found->body.contains("Kiprono Kirui"));
+    QVERIFY(!found->body.contains("Jane"));
 }
 
 QTEST_MAIN(TestOutbox)

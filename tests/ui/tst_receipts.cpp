@@ -92,10 +92,10 @@ const QStringList orderLines = {
     u"Client +25471****678"_s,
     u"Agent Wanjiku Njeri"_s,
     u"Haircut"_s,
-    u"2 × 750.0 1,500.0"_s,
+    u"2 × 750 1,500"_s,
     u"Manicure"_s,
-    u"1 × 1,250.0 1,250.0"_s,
-    u"Total KES 2,750.0"_s,
+    u"1 × 1,250 1,250"_s,
+    u"Total KES 2,750"_s,
     u"Payment After"_s,
     u"Thank you"_s,
 };
@@ -157,10 +157,10 @@ void TestReceipts::pdfReadsBack_data()
         u"Client +25471****678"_s,
         u"Agent Wanjiku Njeri"_s,
         u"Haircut"_s,
-        u"2 × 750.0 1,500.0"_s,
+        u"2 × 750 1,500"_s,
         u"Manicure"_s,
-        u"1 × 1,250.0 1,250.0"_s,
-        u"Total KES 2,750.0"_s,
+        u"1 × 1,250 1,250"_s,
+        u"Total KES 2,750"_s,
         u"Payment After"_s,
         u"Thank you"_s,
     };
@@ -317,7 +317,7 @@ void TestReceipts::reprintSaysHowItWasPaid()
     QTRY_VERIFY(dialog->receipt()->textLines().contains(u"M-Pesa code TJK4M7QW2P"_s));
     const QStringList lines = dialog->receipt()->textLines();
     QVERIFY(lines.contains(u"Paid M-Pesa"_s));
-    QVERIFY(lines.contains(u"M-Pesa amount KES 2,750.0"_s));
+    QVERIFY(lines.contains(u"M-Pesa amount KES 2,750"_s));
     QVERIFY(!lines.contains(u"Payment After"_s));
 }
 

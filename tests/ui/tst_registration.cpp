@@ -156,8 +156,7 @@ void TestRegistration::checksInOrder()
     fill(form);
     QTest::mouseClick(m_page->findChild<QPushButton*>(u"createShopButton"_s), Qt::LeftButton);
     QCOMPARE(snackbarText(m_page), snackbar);
-    QWidget* bar = m_page->window()->findChild<QWidget*>(u"snackbar"_s);
-    QVERIFY(bar->findChild<QLabel*>(u"snackbarText"_s)->styleSheet().contains(QColor(colour).name()));
+    QCOMPARE(snackbarColour(m_page), QColor(colour).name(QColor::HexArgb).toUpper());
     QVERIFY(!loadingDialogOpen(m_page->window()));
     QVERIFY(sentNothingMore(*m_server, *m_harness, createPath));
 }

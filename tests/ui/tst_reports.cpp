@@ -1,10 +1,13 @@
 #include "app_harness.h"
+#include "controls/confirm_dialog.h"
 #include "controls/date_picker.h"
 #include "controls/empty_notice.h"
+#include "controls/shrink_text.h"
 #include "controls/slide_dialog.h"
 #include "controls/table_area.h"
 #include "controls/toast.h"
 #include "fake_server.h"
+#include "models/number_text.h"
 #include "reports/cash_sales_card.h"
 #include "reports/clients_page.h"
 #include "reports/order_card.h"
@@ -22,6 +25,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -176,6 +180,8 @@ private Q_SLOTS:
     void ordersCells();
     void approveButtonByRole_data();
     void approveButtonByRole();
+    void ordersTableReadsInFull_data() { approveButtonByRole_data(); }
+    void ordersTableReadsInFull();
     void servicesDialog();
     void approveRedoAnswers_data();
     void approveRedoAnswers();
@@ -258,7 +264,7 @@ void TestReports::listAnswers()
         {u"clients"_s, {clientsPath, u"Your company doesn't have clients at the moment"_s, u"Amina's Clients"_s}},
         {u"transactions"_s,
          {paymentsPath, u"Your company does not have transactions at the moment."_s,
-          u"Amina's Mpesa Transactions (Verified)"_s}},
+          u"Amina's M-Pesa Transactions (Verified)"_s}},
     };
     const Expected& want = expected.value(page);
     session.server.script(want.path, FakeServer::Reply::json(body, status));
@@ -365,7 +371,7 @@ void TestReports::ordersCells()
     QCOMPARE(cell(table, 0, OrderRows::OrderNo), u"ORD-1"_s);
     QCOMPARE(cell(table, 0, OrderRows::AgentAssigned), u"Wanjiru"_s);
     QCOMPARE(cell(table, 0, OrderRows::AmountCharged), u"Ksh. 1,500"_s);
-    QCOMPARE(cell(table, 0, OrderRows::ServiceTime), u"1hr 30min"_s);
+    QCOMPARE(cell(table, 0, OrderRows::ServiceTime), u"1 h 30 min"_s);
     QCOMPARE(cell(table, 0, OrderRows::RedoStatus), u"REDO APPROVED"_s);
     QVERIFY(table->model()->index(0, OrderRows::RedoStatus + 1).data(Qt::FontRole).value<QFont>().bold());
     QCOMPARE(cell(table, 1, OrderRows::AgentAssigned), QString());
@@ -374,7 +380,7 @@ void TestReports::ordersCells()
              QVariant(1500.5));
     QCOMPARE(cell(table, 1, OrderRows::OrderType), u"Before"_s);
     QCOMPARE(cell(table, 1, OrderRows::RedoStatus), QString());
-    QCOMPARE(cell(table, 2, OrderRows::ServiceTime), u"0hr 0min"_s);
+    QCOMPARE(cell(table, 2, OrderRows::ServiceTime), u"0 min"_s);
     QCOMPARE(cell(table, 2, OrderRows::RedoStatus), u"NOT APPROVED"_s);
     QVERIFY(!table->model()->index(2, OrderRows::RedoStatus + 1).data(Qt::FontRole).value<QFont>().bold());
     QCOMPARE(cell(table, 3, OrderRows::RedoStatus), u"NOT APPROVED"_s);
@@ -412,6 +418,37 @@ void TestReports::approveButtonByRole()
         const bool shown = holder && holder->findChild<QPushButton*>(u"approveRedoButton"_s);
         QCOMPARE(shown, button && row == 0);
     }
+}
+
+// At 1366 x 768 every header reads in full (on two lines where the column is narrow) and so does
+// the date; the column of "Approve Redo" is there only for the roles that approve.
+void TestReports::ordersTableReadsInFull()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, button);
+    Session session(role);
+    session.window()->resize(1366, 768);
+    session.server.script(ordersPath, FakeServer::Reply::json(orders(3)));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    QTRY_COMPARE(page->table()->model()->rowCount(), 3);
+    QTableView* view = page->table()->view();
+    QHeaderView* header = view->horizontalHeader();
+    QTRY_VERIFY(view->isVisible());
+    QCOMPARE(header->isSectionHidden(OrderRows::ApproveRedo + 1), !button);
+    const QFontMetrics metrics(header->font());
+    const QAbstractItemModel* model = page->table()->model();
+    for (int section = 1; section < model->columnCount(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        const QString shown = model->headerData(section, Qt::Horizontal).toString();
+        for (const QString& line : shown.split(u'\n'))
+            QVERIFY2(metrics.horizontalAdvance(line) + 12 <= header->sectionSize(section),
+                     qPrintable(u"%1 in %2 px"_s.arg(line).arg(header->sectionSize(section))));
+    }
+    const QString date = model->index(0, OrderRows::DateAdded + 1).data().toString();
+    QCOMPARE(date, u"18 Mar 2024 10:00"_s);
+    QVERIFY2(QFontMetrics(view->font()).horizontalAdvance(date) + 12 <= header->sectionSize(OrderRows::DateAdded + 1),
+             qPrintable(u"%1 in %2 px"_s.arg(date).arg(header->sectionSize(OrderRows::DateAdded + 1))));
 }
 
 void TestReports::servicesDialog()
@@ -468,7 +505,7 @@ void TestReports::approveRedoAnswers_data()
     QTest::addColumn<bool>("broken");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<QString>("colour");
-    QTest::addColumn<bool>("freshHome");
+    QTest::addColumn<bool>("approved");
     QTest::newRow("201") << 200 << QByteArray("201") << false << u"SUCCESS"_s << u"#FF4CAF50"_s << true;
     QTest::newRow("500") << 200 << QByteArray("500") << false << u"ERROR"_s << u"#FFF44336"_s << false;
     QTest::newRow("other number") << 200 << QByteArray("403") << false << QString() << QString() << false;
@@ -485,16 +522,24 @@ void TestReports::approveRedoAnswers()
     QFETCH(bool, broken);
     QFETCH(QString, toast);
     QFETCH(QString, colour);
-    QFETCH(bool, freshHome);
+    QFETCH(bool, approved);
     Session session(u"Admin"_s);
     session.server.script(ordersPath, FakeServer::Reply::json(list("orders", {order(4, R"("mode":"Redo")")})));
     session.server.script(redoPath, broken ? FakeServer::Reply::failing(FakeServer::Fault::Reset)
                                            : FakeServer::Reply::text(body, status));
-    QWidget* home = session.harness.top();
     QPointer<OrdersPage> page = session.open(new OrdersPage(session.context(), session.user));
     QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+    page->table()->setRowsPerPage(20);
     Toast::show(session.window(), QString());
     cellWidget(page->table(), 0, OrderRows::ApproveRedo)->findChild<QPushButton*>(u"approveRedoButton"_s)->click();
+    // Asked first: nothing is sent before "Ok".
+    QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>(u"approveRedoDialog"_s);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<ShrinkText*>(u"archiveConfirmationText"_s)->text(),
+             u"Approve the redo of order ORD-4? It is then counted as done again, at no charge."_s);
+    QVERIFY(session.server.requestsTo(redoPath).isEmpty());
+    QTRY_VERIFY(!dialog->isEntering());
+    Q_EMIT dialog->confirmed();
     QVERIFY(loadingDialogOpen(session.window()));
     QVERIFY(session.server.waitForRequest(redoPath));
     const FakeServer::RecordedRequest request = session.server.requestsTo(redoPath).first();
@@ -507,12 +552,14 @@ void TestReports::approveRedoAnswers()
     QTRY_COMPARE(noticeText(session.window()), toast);
     if (!colour.isEmpty())
         QCOMPARE(noticeColour(session.window()), colour);
-    if (freshHome) {
-        QTRY_VERIFY(!page);
-        QVERIFY(qobject_cast<HomePage*>(session.harness.top()));
-        QVERIFY(session.harness.top() != home);
+    // The user stays on the list, its page size kept; an approval fetches it again.
+    QCOMPARE(session.harness.top(), page.data());
+    QCOMPARE(page->table()->model()->rowsPerPage(), 20);
+    if (approved) {
+        QVERIFY(session.server.waitForRequest(ordersPath, 3000, 2));
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
     } else {
-        QCOMPARE(session.harness.top(), page.data());
+        QVERIFY(dialog && dialog->isVisible());
     }
 }
 
@@ -573,9 +620,9 @@ void TestReports::queueColumns()
     QCOMPARE(idle, (QStringList{u"0"_s, u"0"_s, u"0"_s}));
     QCOMPARE(cell(table, 1, QueueRows::Number), u"2"_s);
     QCOMPARE(cell(table, 1, QueueRows::Customers), u"3"_s);
-    QCOMPARE(cell(table, 1, QueueRows::ExpectedSales), u"KES 1,000.0"_s);
-    QCOMPARE(cell(table, 1, QueueRows::TotalServiceTime), u"2 hr 0 min"_s);
-    QCOMPARE(cell(table, 2, QueueRows::ExpectedSales), u"KES 1,000.0"_s);
+    QCOMPARE(cell(table, 1, QueueRows::ExpectedSales), u"KES 1,000"_s);
+    QCOMPARE(cell(table, 1, QueueRows::TotalServiceTime), u"2 h"_s);
+    QCOMPARE(cell(table, 2, QueueRows::ExpectedSales), u"KES 1,000"_s);
     QCOMPARE(cell(table, 2, QueueRows::Status), u"Available"_s);
 
     QTableView* view = table->view();
@@ -656,9 +703,9 @@ void TestReports::summaryAnswersInAnyOrder()
     QVERIFY(session.server.waitForRequest(salesPath));
     QVERIFY(session.server.waitForRequest(summaryPath));
     QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
-    QTRY_COMPARE(page->totalTile()->amount(), u"Ksh. 1,234,567.0"_s);
+    QTRY_COMPARE(page->totalTile()->amount(), u"Ksh. 1,234,567"_s);
     QTRY_COMPARE(page->payments().size(), 1);
-    QCOMPARE(page->todayTile()->amount(), u"Ksh. 0.0"_s);
+    QCOMPARE(page->todayTile()->amount(), u"Ksh. 0"_s);
     QCOMPARE(page->commissionTile()->amount(), u"Ksh. 12.75"_s);
     QCOMPARE(page->todayTile()->caption(), u"Today's Sales Summary"_s);
     QCOMPARE(page->commissionTile()->caption(), u"Total Commissions to be paid: "_s);
@@ -674,15 +721,15 @@ void TestReports::summaryPanelBeforeFigures()
     session.server.script(summaryPath, FakeServer::Reply::json(list("analysis", {group({1})})));
     auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
     QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
-    QCOMPARE(page->todayTile()->amount(), u"Ksh. 0.0"_s);
-    QCOMPARE(page->totalTile()->amount(), u"Ksh. 0.0"_s);
-    QTRY_COMPARE(page->todayTile()->amount(), u"Ksh. 15,000.0"_s);
+    QCOMPARE(page->todayTile()->amount(), u"Ksh. 0"_s);
+    QCOMPARE(page->totalTile()->amount(), u"Ksh. 0"_s);
+    QTRY_COMPARE(page->todayTile()->amount(), u"Ksh. 15,000"_s);
 
     // A figures answer with another status leaves the tiles as they are.
     session.server.script(salesPath, FakeServer::Reply::json(R"({"sales":{"id":1,"today":1,"total":2}})", 500));
     page->getSales();
     settle(session, salesPath, 2);
-    QCOMPARE(page->todayTile()->amount(), u"Ksh. 15,000.0"_s);
+    QCOMPARE(page->todayTile()->amount(), u"Ksh. 15,000"_s);
 }
 
 void TestReports::summaryEmptyAnalysis_data()
@@ -718,7 +765,7 @@ void TestReports::summaryCommissionGroupedUnderATitleWithMargin()
     session.server.script(summaryPath, FakeServer::Reply::json(list("analysis", {group({20000, 9000}), group({684})})));
     auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
     QTRY_COMPARE(page->area()->state(), TableArea::State::Content);
-    QCOMPARE(page->commissionTile()->amount(), u"Ksh. 29,684.0"_s);
+    QCOMPARE(page->commissionTile()->amount(), u"Ksh. 29,684"_s);
     QCOMPARE(page->commissionTile()->caption(), u"Total Commissions to be paid: "_s);
     // The title stands clear of the panel's top edge, as far as the tiles from its sides.
     auto* title = page->findChild<QLabel*>(u"summaryTitle"_s);
@@ -761,8 +808,8 @@ void TestReports::overviewFirstAnswer()
     QCOMPARE(request.field(u"today"_s), QDate::currentDate().toString(u"yyyyMMdd"_s));
     if (cards > 0) {
         QCOMPARE(page->cards().first()->lines(),
-                 (QStringList{u"ORD-1"_s, u"Items: 3"_s, u"Customer: 0712345678"_s, u"Net.Amount: 1500.0"_s,
-                              u"Agent: Wanjiru"_s, u"Date: 2024-03-18"_s}));
+                 (QStringList{u"ORD-1"_s, u"Items: 3"_s, u"Customer: 0712345678"_s, u"Net Amount: Ksh. 1,500"_s,
+                              u"Agent: Wanjiru"_s, u"Date: 18 Mar 2024"_s}));
     }
 }
 
@@ -786,7 +833,7 @@ void TestReports::overviewSameDayFetchesOnce()
     pick(day);
     settle(session, overviewPath, 2);
     QCOMPARE(session.server.requestsTo(overviewPath).at(1).field(u"today"_s), u"20240131"_s);
-    QCOMPARE(page->dateButton()->text(), report_format::yMd(day));
+    QCOMPARE(page->dateButton()->text(), dateText(day));
     pick(day);
     QVERIFY(sentNothingMore(session, overviewPath, 2));
     QTRY_COMPARE(page->cards().size(), 1);
@@ -820,11 +867,11 @@ void TestReports::overviewSaysWhyADayIsEmpty_data()
 {
     QTest::addColumn<FakeServer::Reply>("reply");
     QTest::addColumn<QString>("words");
-    QTest::newRow("no sales") << FakeServer::Reply::text("404") << u"No sales on 1/31/2024."_s;
+    QTest::newRow("no sales") << FakeServer::Reply::text("404") << u"No sales on 31 Jan 2024."_s;
     QTest::newRow("other status") << FakeServer::Reply::json(list("overview", {}), 500)
-                                  << u"The sales of 1/31/2024 could not be loaded."_s;
+                                  << u"The sales of 31 Jan 2024 could not be loaded."_s;
     QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Reset)
-                               << u"The sales of 1/31/2024 could not be loaded."_s;
+                               << u"The sales of 31 Jan 2024 could not be loaded."_s;
 }
 
 void TestReports::overviewSaysWhyADayIsEmpty()

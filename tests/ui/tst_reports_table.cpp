@@ -119,7 +119,7 @@ private Q_SLOTS:
 void TestReportsTable::modelPassesTester()
 {
     AppState state;
-    PagedTable table(state, u"Amina's Mpesa Transactions (Verified)"_s, {5, 10, 20}, 10);
+    PagedTable table(state, u"Amina's M-Pesa Transactions (Verified)"_s, {5, 10, 20}, 10);
     QAbstractItemModelTester tester(table.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     const Payments list = payments(23);
     table.setSource(std::make_unique<PaymentRows>(state, list));

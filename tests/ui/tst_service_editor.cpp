@@ -418,7 +418,7 @@ void TestServiceEditor::editSendsStoredUnlessTyped_data()
     QTest::newRow("typed name and commission")
         << "Fade"
         << ""
-        << "12.5" << 7 << 59 << QStringList{"9", "Fade", "3", "7", "59", "1500", "12.5"};
+        << "12.5" << 12 << 59 << QStringList{"9", "Fade", "3", "12", "59", "1500", "12.5"};
 }
 
 void TestServiceEditor::editSendsStoredUnlessTyped()
@@ -440,7 +440,8 @@ void TestServiceEditor::editSendsStoredUnlessTyped()
     QCOMPARE(field(page, "serviceNameField")->placeholderText(), QStringLiteral("Cut"));
     QCOMPARE(field(page, "amountField")->placeholderText(), QStringLiteral("1500"));
     QCOMPARE(field(page, "commissionField")->placeholderText(), QStringLiteral("10"));
-    QCOMPARE(page->duration()->hours()->count(), 8);
+    // 0 to 12 hours: a long service (braids, extensions) fits.
+    QCOMPARE(page->duration()->hours()->count(), 13);
     QCOMPARE(page->duration()->minutes()->count(), 60);
     QCOMPARE(field(page, "serviceNameField")->text(), QString());
     if (!name.isEmpty())
@@ -478,8 +479,8 @@ void TestServiceEditor::fileDialog()
     QCOMPARE(m_chooser.requests.size(), 1);
     QCOMPARE(m_chooser.requests.first().title, QStringLiteral("Select an image"));
     QCOMPARE(m_chooser.requests.first().filters,
-             (QStringList{"Image Files (*.jpg *.jpeg *.png *.bmp)", "JPEG Files (*.jpg *.jpeg)", "Bitmap Files (*.bmp)",
-                          "PNG Files (*.png)", "All Files (*.*)"}));
+             (QStringList{"Image Files (*.jpg *.jpeg *.png *.bmp *.gif)", "JPEG Files (*.jpg *.jpeg)",
+                          "Bitmap Files (*.bmp)", "PNG Files (*.png)", "GIF Files (*.gif)", "All Files (*.*)"}));
     QVERIFY(!picker->imageFile());
 
     QVERIFY(choose(page, m_png));

@@ -1,7 +1,12 @@
 #include "app_harness.h"
 #include "controls/empty_notice.h"
+#include "controls/snackbar.h"
 #include "controls/toast.h"
+#include "desk/catalogue_card.h"
 #include "paint_counter.h"
+#include "shell/collapsing_list_tile.h"
+#include "shell/collapsing_navigation_drawer.h"
+#include "shell/home_page.h"
 #include "utils/app_state.h"
 #include "utils/contrast.h"
 #include "utils/theme.h"
@@ -11,6 +16,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +43,12 @@ private Q_SLOTS:
     void usualNoticesReadInFull();
     void noticeRestsAndFollowsTheTheme();
     void typefacesRegisteredOnce();
+    void snackbarTextReadsOnItsBar_data();
+    void snackbarTextReadsOnItsBar();
+    void emptyNoticeReadsOnItsTile_data();
+    void emptyNoticeReadsOnItsTile();
+    void iconsReadOnWhatTheyStandOn_data();
+    void iconsReadOnWhatTheyStandOn();
 };
 
 void TestShell::firstRunIsDark()
@@ -43,7 +56,7 @@ void TestShell::firstRunIsDark()
     AppHarness harness;
     harness.start();
     QVERIFY(harness.appState.darkMode());
-    QCOMPARE(harness.app->windowTitle(), QStringLiteral("Trevanda"));
+    QCOMPARE(harness.app->windowTitle(), QStringLiteral("Tallowick"));
 }
 
 void TestShell::lightThemeWhenStoredFalse()
@@ -266,8 +279,9 @@ void TestShell::noticeRestsAndFollowsTheTheme()
     QCOMPARE(counter.paints, settled);
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor::fromRgba(theme::primary));
 
+    // On the dark tile black would not read (2.2:1): a grey that does.
     state.setDarkMode(true);
-    QTRY_COMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QTRY_COMPARE(label->palette().color(QPalette::WindowText), QColor(u"#b7b7b7"_s));
 }
 
 void TestShell::typefacesRegisteredOnce()
@@ -285,6 +299,137 @@ void TestShell::typefacesRegisteredOnce()
     QCOMPARE(families.count(QStringLiteral("Tallowick Icons")), 1);
     QVERIFY(!families.contains(QStringLiteral("Material Icons")));
     QCOMPARE(QFontInfo(QFont(QStringLiteral("Tallowick Icons"))).family(), QStringLiteral("Tallowick Icons"));
+}
+
+namespace {
+
+// The colour an icon is drawn in: its most opaque pixel.
+Argb inkOf(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > qAlpha(ink))
+                ink = image.pixel(x, y);
+    return ink | 0xFF000000;
+}
+
+QByteArray ratioText(Argb text, Argb box)
+{
+    return u"%1 on %2: %3"_s.arg(QColor::fromRgba(text).name(), QColor::fromRgba(box).name())
+        .arg(contrastRatio(text, box))
+        .toUtf8();
+}
+
+} // namespace
+
+void TestShell::snackbarTextReadsOnItsBar_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("word");
+    for (bool dark : {true, false})
+        for (const QString& word : {u"red"_s, u"green"_s, u"blue"_s, u"pink"_s, u"purple"_s, u"white"_s})
+            QTest::newRow(qPrintable((dark ? u"dark: "_s : u"light: "_s) + word)) << dark << word;
+}
+
+void TestShell::snackbarTextReadsOnItsBar()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, word);
+    AppHarness harness;
+    harness.preferences->setFlag(u"dark"_s, dark);
+    harness.start();
+    showSnackbar(harness.top(), u"The server could not be verified"_s, word);
+    QWidget* bar = harness.window()->findChild<QWidget*>(u"snackbar"_s);
+    QVERIFY(bar);
+    auto* text = bar->findChild<QLabel*>(u"snackbarText"_s);
+    const Argb box = bar->property("box").toUInt();
+    const Argb ink = text->property("textColour").toUInt();
+    QCOMPARE(bar->property("accent").toUInt(), getColor(word));
+    QVERIFY2(contrastRatio(ink, box) >= 4.5, ratioText(ink, box).constData());
+    // As painted.
+    bar->ensurePolished();
+    const QImage shot = bar->grab().toImage();
+    QCOMPARE(shot.pixel(3, 3) | 0xFF000000, box);
+}
+
+void TestShell::emptyNoticeReadsOnItsTile_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("whiteTile");
+    QTest::newRow("dark, theme tile") << true << false;
+    QTest::newRow("dark, white tile") << true << true;
+    QTest::newRow("light, theme tile") << false << false;
+    QTest::newRow("light, white tile") << false << true;
+}
+
+void TestShell::emptyNoticeReadsOnItsTile()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, whiteTile);
+    AppState state;
+    state.setDarkMode(dark);
+    EmptyNotice notice(state, u"No orders yet"_s,
+                       whiteTile ? std::optional<QColor>(QColor(Qt::white)) : std::optional<QColor>());
+    const Argb tile = notice.tileColour();
+    QCOMPARE(tile, whiteTile ? Argb(0xFFFFFFFF) : (dark ? Argb(0xFF044C5E) : theme::lightTile));
+    QVERIFY2(contrastRatio(notice.textColour(), tile) >= 4.5, ratioText(notice.textColour(), tile).constData());
+    auto* label = notice.findChild<QLabel*>(u"emptyNoticeText"_s);
+    QVERIFY(label->styleSheet().contains(QColor::fromRgba(notice.textColour()).name()));
+    // The theme changes: so does the tint.
+    state.setDarkMode(!dark);
+    QVERIFY2(contrastRatio(notice.textColour(), notice.tileColour()) >= 4.5,
+             ratioText(notice.textColour(), notice.tileColour()).constData());
+}
+
+void TestShell::iconsReadOnWhatTheyStandOn_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+// The search icon on the bar, the drawer's icons and the service card's menu, as drawn.
+void TestShell::iconsReadOnWhatTheyStandOn()
+{
+    QFETCH(bool, dark);
+    AppHarness harness;
+    harness.preferences->setFlag(u"dark"_s, dark);
+    harness.saveSession(u"Amina"_s, u"SuperAdmin"_s);
+    harness.start();
+    QTRY_COMPARE(harness.topName(), u"homePage"_s);
+    auto* home = qobject_cast<HomePage*>(harness.top());
+    QVERIFY(home);
+
+    auto* search = home->findChild<QToolButton*>(u"searchButton"_s);
+    const Argb bar = dark ? Argb(0xFF06232C) : Argb(0xFF2D768C);
+    QVERIFY2(contrastRatio(inkOf(search->icon()), bar) >= 4.5, ratioText(inkOf(search->icon()), bar).constData());
+
+    const Argb drawer = dark ? Argb(0xFF06232C) : Argb(0xFF2D768C);
+    const QList<CollapsingListTile*> tiles = home->drawer()->findChildren<CollapsingListTile*>();
+    QVERIFY(tiles.size() > 2);
+    for (CollapsingListTile* tile : tiles) {
+        if (tile->isSelected())
+            continue;
+        QVERIFY2(contrastRatio(tile->iconColour(), drawer) >= 4.5,
+                 (tile->title().toUtf8() + ": " + ratioText(tile->iconColour(), drawer)).constData());
+    }
+
+    Service model;
+    model.id = u"1"_s;
+    model.name = u"Haircut"_s;
+    model.amount = u"800"_s;
+    model.hours = u"1"_s;
+    model.minutes = u"0"_s;
+    CatalogueCard card(harness.window()->context(), std::make_shared<const Service>(model), home->user(), {});
+    QMenu* menu = card.menuButton()->menu();
+    const Argb menuBackground = menu->property("background").toUInt();
+    QCOMPARE(menuBackground, dark ? Argb(0xFF0B313B) : Argb(0xFFFFFFFF));
+    QCOMPARE(menu->actions().size(), 2);
+    for (QAction* action : menu->actions())
+        QVERIFY2(contrastRatio(inkOf(action->icon()), menuBackground) >= 4.5,
+                 (action->objectName().toUtf8() + ": " + ratioText(inkOf(action->icon()), menuBackground)).constData());
 }
 
 QTEST_MAIN(TestShell)

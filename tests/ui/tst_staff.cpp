@@ -64,6 +64,8 @@ class TestStaff : public QObject
 
 private Q_SLOTS:
     void addNeedsEveryField();
+    void invalidEmailSaysWhatIsWrong_data();
+    void invalidEmailSaysWhatIsWrong();
     void addFields_data();
     void addFields();
     void addAnswers_data();
@@ -83,6 +85,37 @@ void TestStaff::addNeedsEveryField()
     fill(page->contact(), false);
     QTest::mouseClick(addButton(page), Qt::LeftButton);
     QCOMPARE(toastText(page), u"FILL ALL THE REQUIRED FIELDS"_s);
+    QCOMPARE(toastColour(page), argb(palette::red));
+    QVERIFY(sentNothingMore(session, addPath));
+}
+
+void TestStaff::invalidEmailSaysWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("toast");
+    const QString example = u" (for example info@shop.co.ke)"_s;
+    QTest::newRow("no @") << u"otieno.example.com"_s << u"The e-mail address needs an \"@\""_s + example;
+    QTest::newRow("two @") << u"o@t@example.com"_s << u"The e-mail address can have only one \"@\""_s + example;
+    QTest::newRow("nothing before @") << u"@example.com"_s
+                                      << u"The e-mail address needs a name before the \"@\""_s + example;
+    QTest::newRow("no dot in the domain")
+        << u"otieno@example"_s << u"The e-mail address needs a domain with a dot after the \"@\""_s + example;
+    QTest::newRow("dot at the end") << u"otieno@example."_s
+                                    << u"The e-mail address needs a domain with a dot after the \"@\""_s + example;
+    QTest::newRow("a space") << u"otieno @example.com"_s << u"The e-mail address cannot have spaces"_s + example;
+}
+
+// An address the server would refuse is named before anything is sent, and what is wrong with it.
+void TestStaff::invalidEmailSaysWhatIsWrong()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, toast);
+    Session session;
+    auto* page = session.open(new AddStaff(session.context(), session.user));
+    fill(page->contact(), false);
+    QTest::keyClicks(page->contact()->emailField()->lineEdit(), email);
+    QTest::mouseClick(addButton(page), Qt::LeftButton);
+    QCOMPARE(toastText(page), toast);
     QCOMPARE(toastColour(page), argb(palette::red));
     QVERIFY(sentNothingMore(session, addPath));
 }
@@ -134,7 +167,10 @@ void TestStaff::addAnswers_data()
     QTest::newRow("201") << QByteArray("201") << 200 << u"Success"_s << argb(palette::green) << true;
     QTest::newRow("403") << QByteArray("403") << 200 << u"User already exists"_s << argb(palette::blue) << false;
     QTest::newRow("402") << QByteArray("402") << 200 << u"User already exists"_s << argb(palette::blue) << false;
-    QTest::newRow("500") << QByteArray("500") << 200 << u"AN ERROR OCCURRED"_s << argb(palette::white) << false;
+    QTest::newRow("500")
+        << QByteArray("500") << 200
+        << u"The server refused these details: check the name, the e-mail address and the phone number"_s
+        << argb(palette::red) << false;
     QTest::newRow("no answer") << QByteArray() << 0 << unconfirmedChange() << argb(palette::red) << false;
 }
 
@@ -222,14 +258,14 @@ void TestStaff::confirmation_data()
     QTest::addColumn<QString>("press");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("archive");
-    QTest::newRow("archive, Ok") << false << u"confirmDialogOk"_s
-                                 << u"If you proceed forward, Staff 1 will be archived."_s << u"1"_s;
+    QTest::newRow("archive, Ok") << false << u"confirmDialogOk"_s << u"If you go ahead, Staff 1 will be archived."_s
+                                 << u"1"_s;
     QTest::newRow("restore, Ok") << true << u"confirmDialogOk"_s
-                                 << u"If you proceed forward, Staff 1 will be removed from archive."_s << u"0"_s;
-    QTest::newRow("Cancel") << false << u"confirmDialogCancel"_s
-                            << u"If you proceed forward, Staff 1 will be archived."_s << QString();
+                                 << u"If you go ahead, Staff 1 will be removed from archive."_s << u"0"_s;
+    QTest::newRow("Cancel") << false << u"confirmDialogCancel"_s << u"If you go ahead, Staff 1 will be archived."_s
+                            << QString();
     QTest::newRow("close") << true << u"confirmDialogClose"_s
-                           << u"If you proceed forward, Staff 1 will be removed from archive."_s << QString();
+                           << u"If you go ahead, Staff 1 will be removed from archive."_s << QString();
 }
 
 void TestStaff::confirmation()

@@ -66,14 +66,13 @@ inline QString snackbarText(QWidget* screen)
     return texts.join(u' ');
 }
 
-// The snackbar's text colour as "#AARRGGBB", upper case; empty without a snackbar.
+// The colour of the snackbar's message (its accent; the text is drawn in a readable tint of it)
+// as "#AARRGGBB", upper case; empty without a snackbar.
 inline QString snackbarColour(QWidget* screen)
 {
     QWidget* bar = screen->window()->findChild<QWidget*>(QStringLiteral("snackbar"));
-    auto* text = bar ? bar->findChild<QLabel*>(QStringLiteral("snackbarText")) : nullptr;
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("color: (#[0-9a-fA-F]{6,8})")).match(text ? text->styleSheet() : QString());
-    return match.hasMatch() ? QColor(match.captured(1)).name(QColor::HexArgb).toUpper() : QString();
+    const QVariant accent = bar ? bar->property("accent") : QVariant();
+    return accent.isValid() ? QColor::fromRgba(accent.toUInt()).name(QColor::HexArgb).toUpper() : QString();
 }
 
 // The notice showing in the window of screen: the toast's text, or else the snackbar's; its
