@@ -205,10 +205,13 @@ public:
         const auto db = Database::open(url, error);
         if (!db)
             qFatal("cannot open %s: %s", qPrintable(url), qPrintable(error));
-        for (const char* table : {"stk_unmatched_callbacks", "payment_requests", "shop_short_codes", "payments",
-                                  "order_lines", "orders", "clients", "agent_services", "agents", "services", "photos",
-                                  "stores", "sessions", "users", "shops", "schema_version"})
-            db->exec(u"DROP TABLE IF EXISTS "_s + QLatin1StringView(table) + u" CASCADE"_s);
+        // Every table the migrations made, whichever version made them.
+        QStringList tables;
+        if (auto query = db->exec(u"SELECT tablename FROM pg_tables WHERE schemaname = 'public'"_s))
+            while (query->next())
+                tables << query->value(0).toString();
+        for (const QString& table : tables)
+            db->exec(u"DROP TABLE IF EXISTS \""_s + table + u"\" CASCADE"_s);
     }
 
     template <typename Done> static void wait(Done done, int milliseconds = 10000)
