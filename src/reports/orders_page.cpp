@@ -5,6 +5,7 @@
 #include "controls/table_area.h"
 #include "controls/toast.h"
 #include "models/number_text.h"
+#include "models/optional_text.h"
 #include "reports/orders_export.h"
 #include "utils/app_state.h"
 #include "utils/report_format.h"
@@ -52,25 +53,25 @@ QList<TableColumn> OrderRows::tableColumns(bool approvesRedos)
 
 TableCell OrderRows::cell(const Order& order, Column column)
 {
-    const auto text = [](const std::optional<QString>& value) { return value.value_or(QString()); };
     switch (column) {
     case Id: {
         bool whole = false;
-        const qint64 id = text(order.id).toLongLong(&whole);
-        return {text(order.id), whole ? QVariant(id) : QVariant()};
+        const qint64 id = textOrEmpty(order.id).toLongLong(&whole);
+        return {textOrEmpty(order.id), whole ? QVariant(id) : QVariant()};
     }
     case OrderNo:
-        return text(order.order);
+        return textOrEmpty(order.order);
     case AgentAssigned:
-        return text(order.agent);
+        return textOrEmpty(order.agent);
     case AmountCharged: {
         const std::optional<double> amount = report_format::decimalValue(order.amount);
-        return {report_format::orderAmount(order.amount), amount ? QVariant(*amount) : QVariant(text(order.amount))};
+        return {report_format::orderAmount(order.amount),
+                amount ? QVariant(*amount) : QVariant(textOrEmpty(order.amount))};
     }
     case DateAdded:
-        return {serverDateText(text(order.date)), text(order.date)};
+        return {serverDateText(textOrEmpty(order.date)), textOrEmpty(order.date)};
     case ServiceStatus:
-        return text(order.status);
+        return textOrEmpty(order.status);
     case ServicesGiven: {
         QStringList names;
         for (const order_record::Job& job : order.jobs)
@@ -82,7 +83,7 @@ TableCell OrderRows::cell(const Order& order, Column column)
         return {order.time ? report_format::serviceTime(*order.time) : QString(),
                 order.time ? QVariant(report_format::serviceTime(*order.time)) : QVariant(QString())};
     case StoreName:
-        return text(order.store);
+        return textOrEmpty(order.store);
     case OrderType:
         return report_format::orderType(order);
     case RedoStatus: {

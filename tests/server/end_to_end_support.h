@@ -1,17 +1,23 @@
 #pragma once
 
 // What the tests that drive the whole application against the bundled server share: the demo
-// company's sign-in, waiting for a page, and the home page's menu.
+// company's sign-in, waiting for a page, the home page's menu, and the catalogue and intake pieces
+// a test clicks.
 
 #include "app_harness.h"
+#include "desk/catalogue_card.h"
+#include "desk/catalogue_page.h"
 #include "shell/home_page.h"
 #include "ui_test_support.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointF>
 #include <QPushButton>
+#include <QRectF>
 #include <QTest>
+#include <cmath>
 
 namespace endtoend {
 
@@ -59,6 +65,40 @@ inline void openFromMenu(HomePage* home, const QString& text)
     for (QAction* action : home->overflowMenu()->actions())
         if (action->text() == text)
             action->trigger();
+}
+
+inline CatalogueCard* serviceCard(CataloguePage* catalogue, const QString& name)
+{
+    for (CatalogueCard* card : catalogue->findChildren<CatalogueCard*>())
+        if (card->isVisible() && card->service()->name == name)
+            return card;
+    return nullptr;
+}
+
+inline QPushButton* storeLine(QWidget* form, const QString& name)
+{
+    for (QPushButton* line : form->findChildren<QPushButton*>(QStringLiteral("storeLine")))
+        if (line->isVisible() && line->text() == name)
+            return line;
+    return nullptr;
+}
+
+// A row of the agent matches carries the agent's name as its tool tip.
+inline QWidget* agentMatch(QWidget* form, const QString& name)
+{
+    for (QWidget* row : form->findChildren<QWidget*>(QStringLiteral("agentMatch")))
+        if (row->isVisible() && row->toolTip() == name)
+            return row;
+    return nullptr;
+}
+
+// Clicks the spot of a clock dial that sits at a fraction of a full turn from twelve o'clock.
+inline void clickDial(QWidget* dial, double turn)
+{
+    const double radius = dial->width() / 2.0 - 28;
+    const QPointF centre = QRectF(dial->rect()).center();
+    const QPointF at(centre.x() + radius * std::sin(2 * M_PI * turn), centre.y() - radius * std::cos(2 * M_PI * turn));
+    QTest::mouseClick(dial, Qt::LeftButton, {}, at.toPoint());
 }
 
 } // namespace endtoend

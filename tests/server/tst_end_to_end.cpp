@@ -61,40 +61,6 @@ namespace {
 const QString typedPhone = u"798765432"_s;
 const QString clientPhone = u"+254798765432"_s;
 
-CatalogueCard* serviceCard(CataloguePage* catalogue, const QString& name)
-{
-    for (CatalogueCard* card : catalogue->findChildren<CatalogueCard*>())
-        if (card->isVisible() && card->service()->name == name)
-            return card;
-    return nullptr;
-}
-
-QPushButton* storeLine(QWidget* form, const QString& name)
-{
-    for (QPushButton* line : form->findChildren<QPushButton*>(u"storeLine"_s))
-        if (line->isVisible() && line->text() == name)
-            return line;
-    return nullptr;
-}
-
-// A row of the agent matches carries the agent's name as its tool tip.
-QWidget* agentMatch(QWidget* form, const QString& name)
-{
-    for (QWidget* row : form->findChildren<QWidget*>(u"agentMatch"_s))
-        if (row->isVisible() && row->toolTip() == name)
-            return row;
-    return nullptr;
-}
-
-// Clicks the spot of a clock dial that sits at a fraction of a full turn from twelve o'clock.
-void clickDial(QWidget* dial, double turn)
-{
-    const double radius = dial->width() / 2.0 - 28;
-    const QPointF centre = QRectF(dial->rect()).center();
-    const QPointF at(centre.x() + radius * std::sin(2 * M_PI * turn), centre.y() - radius * std::cos(2 * M_PI * turn));
-    QTest::mouseClick(dial, Qt::LeftButton, {}, at.toPoint());
-}
-
 // Clicks a tool button whose menu pops up at once and then the item with that text. The menu runs
 // its own event loop while it is open, so the item is clicked from a timer inside that loop; a menu
 // that never shows, or lacks the item, is closed so that the test goes on to fail on what follows.

@@ -36,38 +36,6 @@ namespace {
 
 const DarajaSimulator::Account sandbox{u"e2e-key"_s, u"e2e-secret"_s, u"174379"_s, u"e2e-passkey"_s};
 
-CatalogueCard* serviceCard(CataloguePage* catalogue, const QString& name)
-{
-    for (CatalogueCard* card : catalogue->findChildren<CatalogueCard*>())
-        if (card->isVisible() && card->service()->name == name)
-            return card;
-    return nullptr;
-}
-
-QPushButton* storeLine(QWidget* form, const QString& name)
-{
-    for (QPushButton* line : form->findChildren<QPushButton*>(u"storeLine"_s))
-        if (line->isVisible() && line->text() == name)
-            return line;
-    return nullptr;
-}
-
-QWidget* agentMatch(QWidget* form, const QString& name)
-{
-    for (QWidget* row : form->findChildren<QWidget*>(u"agentMatch"_s))
-        if (row->isVisible() && row->toolTip() == name)
-            return row;
-    return nullptr;
-}
-
-void clickDial(QWidget* dial, double turn)
-{
-    const double radius = dial->width() / 2.0 - 28;
-    const QPointF centre = QRectF(dial->rect()).center();
-    const QPointF at(centre.x() + radius * std::sin(2 * M_PI * turn), centre.y() - radius * std::cos(2 * M_PI * turn));
-    QTest::mouseClick(dial, Qt::LeftButton, {}, at.toPoint());
-}
-
 } // namespace
 
 class TestPaymentRequestEndToEnd : public QObject
