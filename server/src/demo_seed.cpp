@@ -2,8 +2,8 @@
 
 #include "database.h"
 #include "fields.h"
-#include "models/east_africa_time.h"
 #include "ledger.h"
+#include "models/east_africa_time.h"
 #include "order_book.h"
 #include "photos.h"
 #include "shop_records.h"

@@ -103,8 +103,8 @@ bool forEachOrderPaymentSums(ServerContext& context, qint64 shop,
         return false;
     while (query->next())
         take(OrderPaymentSums{query->value(0).toLongLong(), query->value(1).toString(), query->value(3).toString(),
-                              query->value(2).toLongLong(), query->value(4).toLongLong(),
-                              query->value(5).toLongLong(), query->value(6).toLongLong()});
+                              query->value(2).toLongLong(), query->value(4).toLongLong(), query->value(5).toLongLong(),
+                              query->value(6).toLongLong()});
     return true;
 }
 

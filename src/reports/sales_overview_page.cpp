@@ -251,7 +251,7 @@ void SalesOverviewPage::fetchWholeHistory()
             m_takings = DailyTakings(list.records);
             if (m_paymentsIn == Arrival::Read && m_source == TakingsSource::OrderFigures)
                 m_takings.setFigures(m_figures);
-            else if (m_paymentsIn == Arrival::Read)
+            else if (m_paymentsIn == Arrival::Read && m_source == TakingsSource::VerifiedPayments)
                 m_takings.setPayments(m_payments);
             m_orders = Arrival::Read;
         } else {

@@ -147,8 +147,7 @@ void TestDailyTakings::month()
     QVERIFY(takings.split() == DailyTakings::Split::TotalsOnly);
     if (withPayments)
         takings.setPayments(payments(paymentRows));
-    QVERIFY(takings.split() ==
-            (withPayments ? DailyTakings::Split::CashAndMpesa : DailyTakings::Split::TotalsOnly));
+    QVERIFY(takings.split() == (withPayments ? DailyTakings::Split::CashAndMpesa : DailyTakings::Split::TotalsOnly));
     QCOMPARE(shown(takings.month(QDate(2024, 3, 18))), days);
     QCOMPARE(takings.unreadableOrders(), unreadableOrders);
     QCOMPARE(takings.unreadablePayments(), unreadablePayments);

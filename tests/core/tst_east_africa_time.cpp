@@ -75,8 +75,8 @@ private Q_SLOTS:
     void receiptIsDatedInEastAfricaTime()
     {
         DeskOrder desk;
-        desk.cart = {std::make_shared<const Service>(*Service::fromJson(
-            QJsonObject{{u"id"_s, u"3"_s}, {u"name"_s, u"Haircut"_s}, {u"amount"_s, u"800"_s}}))};
+        desk.cart = {std::make_shared<const Service>(
+            *Service::fromJson(QJsonObject{{u"id"_s, u"3"_s}, {u"name"_s, u"Haircut"_s}, {u"amount"_s, u"800"_s}}))};
         desk.payMode = u"After"_s;
         desk.recordedAt = QDateTime(QDate(2026, 12, 31), QTime(21, 30), Qt::UTC);
         desk.ref = u"d2f1c7a0"_s;

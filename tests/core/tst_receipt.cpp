@@ -1,6 +1,6 @@
+#include "models/east_africa_time.h"
 #include "utils/receipt.h"
 
-#include "models/east_africa_time.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>

@@ -676,10 +676,14 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&context] { context.clock = [] { return testNow; }; });
         const auto company = setUp(*m_fixture, u"Midnight Cuts"_s, u"owner@midnight.test"_s);
         QVERIFY(company);
+        const QString late = newRef();
+        const QString early = newRef();
         context.clock = [] { return QDateTime(QDate(2024, 6, 11), QTime(20, 50), Qt::UTC); };
-        QCOMPARE(call(order(*company, u"11:45 PM"_s, u"+254755000001"_s, {company->cut}, newRef())).body, u"201"_s);
+        QCOMPARE(call(order(*company, u"11:45 PM"_s, u"+254755000001"_s, {company->cut}, late)).body, u"201"_s);
+        QCOMPARE(figures(call(endpoints::recordCash(company->shop, late, 500, company->owner))).value(0), u"201"_s);
         context.clock = [] { return QDateTime(QDate(2024, 6, 11), QTime(21, 30), Qt::UTC); };
-        QCOMPARE(call(order(*company, u"12:20 AM"_s, u"+254755000002"_s, {company->cut}, newRef())).body, u"201"_s);
+        QCOMPARE(call(order(*company, u"12:20 AM"_s, u"+254755000002"_s, {company->cut}, early)).body, u"201"_s);
+        QCOMPARE(figures(call(endpoints::recordCash(company->shop, early, 1000, company->owner))).value(0), u"201"_s);
 
         const auto orders =
             readList<Order>(call(endpoints::fetchOrdersDesktop(company->shop)), endpoints::keys::orders).records;
@@ -688,11 +692,10 @@ private Q_SLOTS:
         QCOMPARE(orders[1]->date, u"2024-06-11 23:50:00"_s);
 
         // Today's queue holds the order of 12 June only, in service since 00:20.
-        const QJsonArray queue =
-            QJsonDocument::fromJson(call(endpoints::fetchAgentQueue(company->shop)).body.toUtf8())
-                .object()
-                .value(u"queue"_s)
-                .toArray();
+        const QJsonArray queue = QJsonDocument::fromJson(call(endpoints::fetchAgentQueue(company->shop)).body.toUtf8())
+                                     .object()
+                                     .value(u"queue"_s)
+                                     .toArray();
         QCOMPARE(queue.size(), 1);
         const QJsonArray queued = queue[0].toObject().value(u"orders"_s).toArray();
         QCOMPARE(queued.size(), 1);
@@ -700,17 +703,21 @@ private Q_SLOTS:
         QCOMPARE(queued[0].toObject().value(u"status"_s).toString(), u"In Service"_s);
         QCOMPARE(queue[0].toObject().value(u"status"_s).toString(), u"Busy"_s);
 
-        // Each order counts on its own day.
-        const auto days = readList<DayTakingsRecord>(
-            call(endpoints::dailyTakings(company->shop, QDate(2024, 6, 1))), endpoints::keys::days);
+        // Each order counts on its own day: 500 of 800 in cash the evening before, 1,000 for 800
+        // (200 back) after midnight.
+        const auto days = readList<DayTakingsRecord>(call(endpoints::dailyTakings(company->shop, QDate(2024, 6, 1))),
+                                                     endpoints::keys::days);
         QCOMPARE(days.records.size(), 2);
-        QCOMPARE(days.records[0]->day, u"2024-06-11"_s);
-        QCOMPARE(days.records[1]->day, u"2024-06-12"_s);
-        QCOMPARE(days.records[1]->takings, u"800"_s);
-        QCOMPARE(days.records[1]->unpaid, u"800"_s);
+        const auto figures = [](const DayTakingsRecord& day) {
+            return QStringList{day.day.value_or(QString()), day.takings.value_or(QString()),
+                               day.mpesa.value_or(QString()), day.cash.value_or(QString()),
+                               day.unpaid.value_or(QString())};
+        };
+        QCOMPARE(figures(*days.records[0]), (QStringList{u"2024-06-11"_s, u"800"_s, u"0"_s, u"500"_s, u"300"_s}));
+        QCOMPARE(figures(*days.records[1]), (QStringList{u"2024-06-12"_s, u"800"_s, u"0"_s, u"800"_s, u"0"_s}));
         for (const QDate day : {QDate(2024, 6, 11), QDate(2024, 6, 12)}) {
-            const auto sales = readList<CashSale>(call(endpoints::salesOverview(day, company->shop)),
-                                                  endpoints::keys::overview);
+            const auto sales =
+                readList<CashSale>(call(endpoints::salesOverview(day, company->shop)), endpoints::keys::overview);
             QCOMPARE(sales.records.size(), 1);
         }
         // A minute before midnight in Nairobi it is still 11 June there.

@@ -845,7 +845,7 @@ void TestReports::overviewSameDayFetchesOnce()
     picker->calendar()->setSelectedDate(QDate(2024, 2, 1));
     picker->findChild<QPushButton*>(u"datePickerCancel"_s)->click();
     QVERIFY(sentNothingMore(session, overviewPath, 2));
-    QCOMPARE(page->chosenDay(), QDateTime(day, QTime(0, 0)));
+    QCOMPARE(page->chosenDay(), east_africa::wallClock(day, QTime(0, 0)));
 }
 
 void TestReports::overviewNumberThenEmptyArrayStaysBusy()

@@ -5,8 +5,8 @@
 #include "fields.h"
 #include "json_text.h"
 #include "models/order_takings.h"
-#include "order_payments.h"
 #include "order_book.h"
+#include "order_payments.h"
 
 #include <QDate>
 #include <QHash>
