@@ -643,6 +643,9 @@ private Q_SLOTS:
         QTest::newRow("two minutes before")
             << eastAfrica(now.addSecs(-120)) << now.addSecs(-120).toString(Qt::ISODate) << false;
         QTest::newRow("six days back") << eastAfrica(now.addDays(-6)) << now.addDays(-6).toString(Qt::ISODate) << false;
+        QTest::newRow("London's summer offset") << now.addSecs(-300).toOffsetFromUtc(3600).toString(Qt::ISODate)
+                                                << now.addSecs(-300).toString(Qt::ISODate) << false;
+        QTest::newRow("no offset: East Africa Time") << u"2024-06-11T10:25:00"_s << u"2024-06-11T07:25:00Z"_s << false;
         QTest::newRow("eight days back") << eastAfrica(now.addDays(-8)) << now.toString(Qt::ISODate) << true;
         QTest::newRow("an hour ahead") << eastAfrica(now.addSecs(3600)) << now.toString(Qt::ISODate) << true;
         QTest::newRow("not a time") << u"yesterday"_s << now.toString(Qt::ISODate) << true;

@@ -55,7 +55,7 @@ constexpr qint64 pressedAtMostDaysBack = 7;
 constexpr qint64 pressedAheadToleranceSeconds = 60;
 
 // An order sent from the desk's outbox after an outage is dated by the press ("pressed_at", ISO
-// 8601 with the desk's offset), so that it stays in its day. A time in the future or more than 7
+// 8601 with an offset; without one, East Africa Time), so that it stays in its day. A time in the future or more than 7
 // days back is not taken: the order gets the server's time and a note that says why.
 void takePressTime(ServerContext& context, const std::optional<QString>& field, NewOrder& order)
 {
