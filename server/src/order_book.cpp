@@ -33,9 +33,8 @@ QTime OrderRow::end() const
     return start().addSecs(qint64(minutes()) * 60);
 }
 
-QString OrderRow::status(const QDateTime& time) const
+QString OrderRow::status(const QDateTime& now) const
 {
-    const QDateTime now = east_africa::at(time);
     const QString today = dayText(now.date());
     if (day < today)
         return QStringLiteral("Served");
