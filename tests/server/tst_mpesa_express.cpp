@@ -240,12 +240,8 @@ private Q_SLOTS:
         request(ref, servicePrice());
         QVERIFY(m_daraja->waitForPrompts(prompts + 1));
         const QJsonObject prompt = m_daraja->prompts().last();
-        const QByteArray zone = qgetenv("TZ");
-        // The fixture's clock reads 10:30 local time on 11 June 2024.
-        if (zone == "Europe/London")
-            QCOMPARE(prompt.value(u"Timestamp"_s).toString(), u"20240611123000"_s);
-        else if (zone == "UTC")
-            QCOMPARE(prompt.value(u"Timestamp"_s).toString(), u"20240611133000"_s);
+        // The fixture's clock reads 10:30 on 11 June 2024 in Nairobi, in whichever zone the test runs.
+        QCOMPARE(prompt.value(u"Timestamp"_s).toString(), u"20240611103000"_s);
         QCOMPARE(prompt.value(u"TransactionType"_s).toString(), u"CustomerBuyGoodsOnline"_s);
         QCOMPARE(prompt.value(u"PartyB"_s).toString(), u"5123456"_s);
         QCOMPARE(prompt.value(u"PartyA"_s).toString(), u"254712345678"_s);

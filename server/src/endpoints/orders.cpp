@@ -3,6 +3,7 @@
 #include "common.h"
 #include "database.h"
 #include "fields.h"
+#include "models/east_africa_time.h"
 #include "order_book.h"
 #include "orders_answer.h"
 
@@ -54,14 +55,14 @@ constexpr qint64 pressedAtMostDaysBack = 7;
 constexpr qint64 pressedAheadToleranceSeconds = 60;
 
 // An order sent from the desk's outbox after an outage is dated by the press ("pressed_at", ISO
-// 8601 with the desk's offset), so that it stays in its day. A time in the future or more than 7
+// 8601 with an offset; without one, East Africa Time), so that it stays in its day. A time in the future or more than 7
 // days back is not taken: the order gets the server's time and a note that says why.
 void takePressTime(ServerContext& context, const std::optional<QString>& field, NewOrder& order)
 {
     if (!field)
         return;
     const QDateTime now = context.now();
-    const QDateTime pressed = QDateTime::fromString(field->trimmed().left(40), Qt::ISODate);
+    const QDateTime pressed = east_africa::readTime(field->trimmed().left(40));
     if (!pressed.isValid())
         order.timeNote = QStringLiteral("the desk's time of the press could not be read");
     else if (pressed > now.addSecs(pressedAheadToleranceSeconds))
@@ -71,7 +72,7 @@ void takePressTime(ServerContext& context, const std::optional<QString>& field, 
         order.timeNote = QStringLiteral("the desk's time of the press (%1) is more than 7 days back")
                              .arg(pressed.toString(Qt::ISODate));
     else
-        order.createdAt = pressed.toLocalTime();
+        order.createdAt = pressed;
 }
 
 Reply completeOrder(ServerContext& context, const ApiRequest& request)

@@ -300,25 +300,18 @@ Reply figuresOfOrders(ServerContext& context, const ApiRequest& request)
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
-    auto query = context.db.exec(
-        QStringLiteral("SELECT o.id, o.order_day, o.amount_cents, o.pay_mode, "
-                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(c.received_cents) FROM cash_payments c WHERE c.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
-                       "COALESCE((SELECT SUM(c.change_cents) FROM cash_payments c WHERE c.order_id = o.id), 0) "
-                       "FROM orders o WHERE o.shop_id = ? ORDER BY o.order_day, o.id"),
-        {shop});
-    if (!query)
-        return Reply::serverError();
     QJsonArray figures;
-    while (query->next())
-        figures.append(QJsonObject{{QStringLiteral("id"), query->value(0).toString()},
-                                   {QStringLiteral("day"), query->value(1).toString()},
-                                   {QStringLiteral("total"), moneyText(query->value(2).toLongLong())},
-                                   {QStringLiteral("mode"), query->value(3).toString()},
-                                   {QStringLiteral("mpesa"), moneyText(query->value(4).toLongLong())},
-                                   {QStringLiteral("cash"), moneyText(query->value(5).toLongLong())},
-                                   {QStringLiteral("change"), moneyText(query->value(6).toLongLong())}});
+    const bool read = forEachOrderPaymentSums(context, shop, std::nullopt, [&figures](const OrderPaymentSums& order) {
+        figures.append(QJsonObject{{QStringLiteral("id"), QString::number(order.orderId)},
+                                   {QStringLiteral("day"), order.day},
+                                   {QStringLiteral("total"), moneyText(order.totalCents)},
+                                   {QStringLiteral("mode"), order.payMode},
+                                   {QStringLiteral("mpesa"), moneyText(order.mpesaCents)},
+                                   {QStringLiteral("cash"), moneyText(order.cashCents)},
+                                   {QStringLiteral("change"), moneyText(order.changeCents)}});
+    });
+    if (!read)
+        return Reply::serverError();
     return Reply::list(QStringLiteral("figures"), figures);
 }
 

@@ -4,7 +4,9 @@
 #include "database.h"
 #include "fields.h"
 #include "json_text.h"
+#include "models/order_takings.h"
 #include "order_book.h"
+#include "order_payments.h"
 
 #include <QDate>
 #include <QHash>
@@ -240,16 +242,6 @@ Reply dailyTakings(ServerContext& context, const ApiRequest& request)
     if (!first.isValid())
         return Reply::code(500);
     const QDate next = first.addMonths(1);
-    auto orders = context.db.exec(
-        QStringLiteral("SELECT o.order_day, o.amount_cents, o.pay_mode, "
-                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(c.received_cents) FROM cash_payments c WHERE c.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
-                       "COALESCE((SELECT SUM(c.change_cents) FROM cash_payments c WHERE c.order_id = o.id), 0) "
-                       "FROM orders o WHERE o.shop_id = ? AND o.order_day >= ? AND o.order_day < ?"),
-        {shop, dayText(first), dayText(next)});
-    if (!orders)
-        return Reply::serverError();
     struct Day
     {
         qint64 charged = 0;
@@ -259,25 +251,25 @@ Reply dailyTakings(ServerContext& context, const ApiRequest& request)
         int redo = 0;
     };
     QMap<QDate, Day> days;
-    while (orders->next()) {
-        const QDate date = QDate::fromString(orders->value(0).toString().left(10), QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid())
-            continue;
-        Day& day = days[date];
-        if (orders->value(2).toString() == u"Redo") {
-            ++day.redo;
-            continue;
-        }
-        const qint64 total = std::max<qint64>(orders->value(1).toLongLong(), 0);
-        const qint64 mpesa = orders->value(3).toLongLong();
-        const qint64 kept =
-            std::clamp<qint64>(mpesa + orders->value(4).toLongLong() - orders->value(5).toLongLong(), 0, total);
-        const qint64 byMpesa = std::min(mpesa, kept);
-        day.charged += total;
-        day.mpesa += byMpesa;
-        day.cash += kept - byMpesa;
-        day.unpaid += total - kept;
-    }
+    const bool read = forEachOrderPaymentSums(
+        context, shop, std::pair(dayText(first), dayText(next)), [&days](const OrderPaymentSums& order) {
+            const QDate date = QDate::fromString(order.day.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (!date.isValid())
+                return;
+            Day& day = days[date];
+            if (order.payMode == u"Redo") {
+                ++day.redo;
+                return;
+            }
+            const OrderTakings kept =
+                orderTakings(order.totalCents, order.mpesaCents, order.cashCents, order.changeCents);
+            day.charged += std::max<qint64>(order.totalCents, 0);
+            day.mpesa += kept.mpesaCents;
+            day.cash += kept.cashCents;
+            day.unpaid += kept.unpaidCents;
+        });
+    if (!read)
+        return Reply::serverError();
     QJsonArray records;
     for (auto it = days.cbegin(); it != days.cend(); ++it)
         records.append(QJsonObject{{QStringLiteral("day"), dayText(it.key())},
