@@ -50,7 +50,7 @@ QList<SeededOrder> history(int count, int padding = 0)
     for (int i = 0; i < count; ++i) {
         SeededOrder order;
         order.orderNo = u"ORD%1"_s.arg(i + 1, 5, 10, QLatin1Char('0'));
-        order.phone = u"+2547%1"_s.arg(i % 97, 8, 10, QLatin1Char('0'));
+        order.phone = u"+2547%1"_s.arg(i % 997, 8, 10, QLatin1Char('0'));
         order.agent = agents.at(i % agents.size()) + QString(padding, u'x');
         order.store = stores.at(i % stores.size());
         order.createdAt = first.addSecs(qint64(i) * 3607).toString(u"yyyy-MM-dd HH:mm:ss"_s);
@@ -117,8 +117,7 @@ QByteArray expectedAnswer(Database& db, qint64 shop, const QList<SeededOrder>& o
     for (qsizetype i = orders.size() - 1; i >= 0; --i) {
         const SeededOrder& order = orders.at(i);
         const auto id = db.scalar(u"SELECT id FROM orders WHERE shop_id = ? AND order_no = ?"_s, {shop, order.orderNo});
-        const auto client =
-            db.scalar(u"SELECT id FROM clients WHERE shop_id = ? AND phone = ?"_s, {shop, order.phone});
+        const auto client = db.scalar(u"SELECT id FROM clients WHERE shop_id = ? AND phone = ?"_s, {shop, order.phone});
         QJsonArray jobs;
         int minutes = 0;
         for (const SeededLine& line : order.lines) {
@@ -133,21 +132,48 @@ QByteArray expectedAnswer(Database& db, qint64 shop, const QList<SeededOrder>& o
                                     {u"price"_s, (line.priceCents + 50) / 100},
                                     {u"time"_s, line.minutes}});
         }
-        records.append(QJsonObject{
-            {u"agent"_s, order.agent},
-            {u"amount"_s, amountText(order.amountCents)},
-            {u"approve"_s, order.approved ? 1 : 0},
-            {u"date"_s, order.createdAt},
-            {u"id"_s, QString::number(id->toLongLong())},
-            {u"jobs"_s, jobs},
-            {u"mode"_s, order.payMode},
-            {u"order"_s, order.orderNo},
-            {u"phone"_s, order.phone},
-            {u"status"_s, u"Served"_s},
-            {u"store"_s, order.store},
-            {u"time"_s, minutes}});
+        records.append(QJsonObject{{u"agent"_s, order.agent},
+                                   {u"amount"_s, amountText(order.amountCents)},
+                                   {u"approve"_s, order.approved ? 1 : 0},
+                                   {u"date"_s, order.createdAt},
+                                   {u"id"_s, QString::number(id->toLongLong())},
+                                   {u"jobs"_s, jobs},
+                                   {u"mode"_s, order.payMode},
+                                   {u"order"_s, order.orderNo},
+                                   {u"phone"_s, order.phone},
+                                   {u"status"_s, u"Served"_s},
+                                   {u"store"_s, order.store},
+                                   {u"time"_s, minutes}});
     }
     return QJsonDocument(QJsonObject{{u"orders"_s, records}}).toJson(QJsonDocument::Compact);
+}
+
+// The clients answer as a list built whole writes it: each client with its last visit, the
+// newest visit first.
+QByteArray expectedClients(Database& db, qint64 shop, const QList<SeededOrder>& orders)
+{
+    QJsonArray records;
+    QSet<QString> seen;
+    for (qsizetype i = orders.size() - 1; i >= 0; --i) {
+        const SeededOrder& order = orders.at(i);
+        if (seen.contains(order.phone))
+            continue;
+        seen.insert(order.phone);
+        const auto client = db.scalar(u"SELECT id FROM clients WHERE shop_id = ? AND phone = ?"_s, {shop, order.phone});
+        QJsonArray jobs;
+        for (const SeededLine& line : order.lines)
+            jobs.append(QJsonObject{{u"id"_s, QString::number(line.serviceId)},
+                                    {u"name"_s, line.name},
+                                    {u"price"_s, amountText(line.priceCents)}});
+        records.append(QJsonObject{{u"amount"_s, amountText(order.amountCents)},
+                                   {u"date"_s, order.createdAt},
+                                   {u"id"_s, client->toLongLong()},
+                                   {u"jobs"_s, jobs},
+                                   {u"order"_s, order.orderNo},
+                                   {u"phone"_s, order.phone},
+                                   {u"time"_s, u"09:00 AM"_s}});
+    }
+    return QJsonDocument(QJsonObject{{u"clients"_s, records}}).toJson(QJsonDocument::Compact);
 }
 
 struct RawHttpAnswer
@@ -176,7 +202,8 @@ RawHttpAnswer readAnswer(QTcpSocket& socket, int milliseconds = 20000)
             const QByteArray lowerHead = answer.head.toLower();
             if (!lowerHead.contains("transfer-encoding: chunked")) {
                 const qsizetype at = lowerHead.indexOf("content-length:");
-                const qint64 length = lowerHead.mid(at + 15, lowerHead.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                const qint64 length =
+                    lowerHead.mid(at + 15, lowerHead.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
                 if (buffer.size() >= length) {
                     answer.body = buffer.left(length);
                     answer.whole = true;
@@ -204,12 +231,17 @@ RawHttpAnswer readAnswer(QTcpSocket& socket, int milliseconds = 20000)
     return answer;
 }
 
-QByteArray ordersRequest(const QString& shop, const QString& token)
+QByteArray listRequest(const QByteArray& path, const QString& shop, const QString& token)
 {
     const QByteArray body = "shop=" + shop.toUtf8();
-    return "POST /trevanda/android/fetch_orders_desktop.php HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
-           token.toUtf8() + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    return "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toUtf8() +
+           "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+QByteArray ordersRequest(const QString& shop, const QString& token)
+{
+    return listRequest("trevanda/android/fetch_orders_desktop.php", shop, token);
 }
 
 // A connection whose receive buffer is small from the start, so that an answer it does not read
@@ -296,6 +328,20 @@ private Q_SLOTS:
         const RawHttpAnswer again = readAnswer(socket);
         QVERIFY(again.whole);
         QVERIFY(again.body == expected);
+    }
+
+    void clientsListGoesOutInChunks()
+    {
+        const QByteArray expected = expectedClients(m_fixture->server->context().db, m_big->id.toLongLong(), m_orders);
+        QVERIFY(expected.size() > 200'000);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_fixture->server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(listRequest("trevanda/fetch_clients.php", m_big->id, m_big->token));
+        const RawHttpAnswer answer = readAnswer(socket);
+        QVERIFY2(answer.head.toLower().contains("transfer-encoding: chunked"), answer.head.constData());
+        QVERIFY(answer.whole);
+        QVERIFY(answer.body == expected);
     }
 
     void deskReadsTheChunkedList()
