@@ -176,6 +176,42 @@ QByteArray expectedClients(Database& db, qint64 shop, const QList<SeededOrder>& 
     return QJsonDocument(QJsonObject{{u"clients"_s, records}}).toJson(QJsonDocument::Compact);
 }
 
+// Verified M-Pesa payments of the shop, and the list answer as one built whole writes it, the
+// last confirmed first.
+QByteArray storeVerifiedPayments(Database& db, qint64 shop, int count)
+{
+    QJsonArray records;
+    for (int i = 0; i < count; ++i) {
+        const QString code = u"SGR%1"_s.arg(i, 7, 10, QLatin1Char('0'));
+        const QString payer = i % 4 == 1 ? u"Wanjiru \"Shiru\" \u00e9\u2728"_s : u"JOHN DOE"_s;
+        const QString phone = u"2547%1"_s.arg(i, 8, 10, QLatin1Char('0'));
+        const QString paid =
+            QDateTime(QDate(2024, 5, 1), QTime(8, 0)).addSecs(qint64(i) * 61).toString(u"yyyyMMddHHmmss"_s);
+        const QString confirmed =
+            QDateTime(QDate(2024, 5, 1), QTime(8, 0)).addSecs(qint64(i) * 61 + 5).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        const qint64 cents = 10000 + 4950 * qint64(i % 9);
+        const auto id = db.insert(
+            u"INSERT INTO payments (trans_id, trans_type, amount_cents, msisdn, payer_name, paid_at, short_code, "
+            "bill_ref, shop_id, used, confirmed_at, received_at) VALUES (?, 'Pay Bill', ?, ?, ?, ?, '174379', 'x', ?, "
+            "1, ?, ?) RETURNING id"_s,
+            {code, cents, phone, payer, paid, shop, confirmed, confirmed});
+        if (!id)
+            return {};
+        records.prepend(QJsonObject{
+            {u"id"_s, *id},
+            {u"shop"_s, QString::number(shop)},
+            {u"date_confirmed"_s, confirmed},
+            {u"details"_s, QJsonArray{QJsonObject{{u"paid"_s, paid},
+                                                  // Whole shillings, half a shilling up.
+                                                  {u"amount"_s, (cents + 50) / 100},
+                                                  {u"phone"_s, phone},
+                                                  {u"name"_s, payer},
+                                                  {u"TransID"_s, code}}}},
+        });
+    }
+    return QJsonDocument(QJsonObject{{u"payments"_s, records}}).toJson(QJsonDocument::Compact);
+}
+
 struct RawHttpAnswer
 {
     QByteArray head;
@@ -338,6 +374,22 @@ private Q_SLOTS:
         socket.connectToHost(QHostAddress::LocalHost, m_fixture->server->port());
         QVERIFY(socket.waitForConnected(5000));
         socket.write(listRequest("trevanda/fetch_clients.php", m_big->id, m_big->token));
+        const RawHttpAnswer answer = readAnswer(socket);
+        QVERIFY2(answer.head.toLower().contains("transfer-encoding: chunked"), answer.head.constData());
+        QVERIFY(answer.whole);
+        QVERIFY(answer.body == expected);
+    }
+
+    void paymentsListGoesOutInChunks()
+    {
+        const auto shop = shopWith(*m_fixture, u"Many Payments"_s, {});
+        QVERIFY(shop);
+        const QByteArray expected = storeVerifiedPayments(m_fixture->server->context().db, shop->id.toLongLong(), 800);
+        QVERIFY(expected.size() > 100'000);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_fixture->server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(listRequest("pellarund/fetch_verified.php", shop->id, shop->token));
         const RawHttpAnswer answer = readAnswer(socket);
         QVERIFY2(answer.head.toLower().contains("transfer-encoding: chunked"), answer.head.constData());
         QVERIFY(answer.whole);
