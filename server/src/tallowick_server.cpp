@@ -106,7 +106,10 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
 TallowickServer::~TallowickServer()
 {
     // The workers stop first (the jobs under way finish), then the HTTP layer, which drops the
-    // answers they posted: nothing may reach the database while it closes.
+    // answers they posted: nothing may reach the database while it closes. The answers being
+    // written as they are read stop first, since nobody sends their chunks any more.
+    if (m_api)
+        m_api->stopStreams();
     m_quick.reset();
     m_slow.reset();
     m_mpesaExpress.reset();

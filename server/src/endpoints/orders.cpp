@@ -204,19 +204,26 @@ Reply fetchOrders(ServerContext& context, const ApiRequest& request)
         if (*total == 0)
             return Reply::code(404);
     }
+    if (!total) {
+        // The whole list (or all that pass the filters) runs with the history: it goes out as its
+        // rows are read.
+        return Reply::streamedJson([&db = context.db, orders = *query, now = context.now()](AnswerSink& sink) {
+            const std::optional<qint64> written = writeOrdersAnswer(db, orders, now, sink);
+            if (!written)
+                return std::optional<Reply>(Reply::serverError());
+            if (*written == 0)
+                return std::optional<Reply>(Reply::code(404));
+            return std::optional<Reply>();
+        });
+    }
     std::optional<QByteArray> answer = ordersAnswer(context.db, *query, context.now());
     if (!answer)
         return Reply::serverError();
-    if (answer->isEmpty()) {
-        if (!total)
-            return Reply::code(404);
-        // A page past the last one: no orders, but the count for the pager.
+    // A page past the last one: no orders, but the count for the pager.
+    if (answer->isEmpty())
         *answer = QByteArrayLiteral("{\"orders\":[]}");
-    }
-    if (total) {
-        answer->chop(1);
-        *answer += ",\"total\":" + QByteArray::number(*total) + '}';
-    }
+    answer->chop(1);
+    *answer += ",\"total\":" + QByteArray::number(*total) + '}';
     return Reply::jsonText(std::move(*answer));
 }
 

@@ -3,6 +3,7 @@
 #include "common.h"
 #include "database.h"
 #include "fields.h"
+#include "json_text.h"
 #include "ledger.h"
 #include "order_payments.h"
 #include "payment_requests.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QSqlError>
 
 Q_LOGGING_CATEGORY(lcPayments, "tallowick.payments")
 
@@ -315,32 +317,57 @@ Reply figuresOfOrders(ServerContext& context, const ApiRequest& request)
     return Reply::list(QStringLiteral("figures"), figures);
 }
 
+// The shop's verified payments, the last confirmed first: {"payments":[...]}, each payment's keys
+// in JSON object order, sent as its rows are read (the list runs with the history).
 Reply fetchVerified(ServerContext& context, const ApiRequest& request)
 {
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
-    auto query = context.db.exec(
-        QStringLiteral("SELECT id, shop_id, confirmed_at, paid_at, amount_cents, msisdn, payer_name, trans_id "
-                       "FROM payments WHERE shop_id = ? AND used = 1 ORDER BY confirmed_at DESC, id DESC"),
-        {shop});
-    if (!query)
-        return Reply::serverError();
-    QJsonArray payments;
-    while (query->next())
-        payments.append(QJsonObject{
-            {QStringLiteral("id"), query->value(0).toLongLong()},
-            {QStringLiteral("shop"), query->value(1).toString()},
-            {QStringLiteral("date_confirmed"), query->value(2).toString()},
-            {QStringLiteral("details"), QJsonArray{QJsonObject{
-                                            {QStringLiteral("paid"), query->value(3).toString()},
-                                            {QStringLiteral("amount"), wholeShillings(query->value(4).toLongLong())},
-                                            {QStringLiteral("phone"), query->value(5).toString()},
-                                            {QStringLiteral("name"), query->value(6).toString()},
-                                            {QStringLiteral("TransID"), query->value(7).toString()},
-                                        }}},
-        });
-    return Reply::list(QStringLiteral("payments"), payments);
+    return Reply::streamedJson([&db = context.db, shop](AnswerSink& sink) -> std::optional<Reply> {
+        auto query = db.stream(
+            QStringLiteral("SELECT id, shop_id, confirmed_at, paid_at, amount_cents, msisdn, payer_name, trans_id "
+                           "FROM payments WHERE shop_id = ? AND used = 1 ORDER BY confirmed_at DESC, id DESC"),
+            {shop});
+        if (!query)
+            return Reply::serverError();
+        using namespace json_text;
+        QByteArray out = QByteArrayLiteral("{\"payments\":[");
+        bool any = false;
+        while (query->next()) {
+            if (any && out.size() >= 64 * 1024) {
+                if (!sink.write(out))
+                    return std::nullopt;
+                out.resize(0);
+            }
+            out += any ? ",{\"date_confirmed\":" : "{\"date_confirmed\":";
+            any = true;
+            appendString(out, query->value(2).toString());
+            out += ",\"details\":[{\"TransID\":";
+            appendString(out, query->value(7).toString());
+            out += ",\"amount\":";
+            appendNumber(out, wholeShillings(query->value(4).toLongLong()));
+            out += ",\"name\":";
+            appendString(out, query->value(6).toString());
+            out += ",\"paid\":";
+            appendString(out, query->value(3).toString());
+            out += ",\"phone\":";
+            appendString(out, query->value(5).toString());
+            out += "}],\"id\":";
+            appendNumber(out, query->value(0).toLongLong());
+            out += ",\"shop\":";
+            appendString(out, query->value(1).toString());
+            out += '}';
+        }
+        // A query that stops before its last row says so only in its error.
+        if (query->lastError().isValid())
+            return Reply::serverError();
+        if (!any)
+            return Reply::code(404);
+        out += "]}";
+        sink.write(out);
+        return std::nullopt;
+    });
 }
 
 Reply providerAnswer(int resultCode, const QString& description, int status = 200)
