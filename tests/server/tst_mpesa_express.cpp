@@ -6,6 +6,7 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "daraja_simulator.h"
+#include "free_port.h"
 #include "models/agent.h"
 #include "models/service.h"
 #include "models/store.h"
@@ -20,13 +21,6 @@ namespace {
 
 const DarajaSimulator::Account sandbox{u"sim-consumer-key"_s, u"sim-consumer-secret"_s, u"174379"_s, u"sim-passkey"_s};
 constexpr qint64 demoShop = 1;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QJsonObject jsonOf(const Answer& answer)
 {
