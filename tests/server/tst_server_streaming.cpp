@@ -471,6 +471,26 @@ private Q_SLOTS:
         QVERIFY(!readAnswer(*stalled).whole);
     }
 
+    void stalledReaderHoldsUpNoSignIn()
+    {
+        // One thread for the slow requests: a list that waits on its reader must not take it.
+        ServerFixture fixture(
+            [](ServerOptions& options) {
+                options.slowWorkers = 1;
+                options.connections.bodyStallTimeoutMs = 60000;
+            },
+            true);
+        const auto shop = shopWith(fixture, u"Long History"_s, history(2400, 2500));
+        QVERIFY(shop);
+        const std::unique_ptr<QTcpSocket> stalled = narrowConnection(fixture.server->port());
+        QVERIFY(stalled);
+        stalled->write(ordersRequest(shop->id, shop->token));
+        QTRY_VERIFY(stalled->bytesAvailable() > 0);
+        const Answer signedIn = fixture.signIn(u"longhistory@stream.test"_s, u"secret-pass"_s);
+        QVERIFY2(!signedIn.failed, qPrintable(signedIn.error));
+        QVERIFY(!ServerFixture::tokenOf(signedIn).isEmpty());
+    }
+
     void stoppingWithAStalledReader()
     {
         // The server stops at once, though a worker waits on a reader that does not read.
