@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QWaitCondition>
 
@@ -134,9 +135,10 @@ class ApiServer::StreamWriter final : public AnswerSink
 {
 public:
     StreamWriter(std::shared_ptr<Guard> guard, QTcpSocket* socket, std::shared_ptr<PendingAnswer> answer,
-                 const Reply& head, int stallMs)
+                 const Reply& head, int stallMs, bool onServerThread)
         : m_guard(std::move(guard)), m_socket(socket), m_answer(std::move(answer)), m_stream(m_answer->stream),
-          m_type(head.contentType), m_cacheControl(head.cacheControl), m_stallMs(stallMs)
+          m_type(head.contentType), m_cacheControl(head.cacheControl), m_stallMs(stallMs),
+          m_onServerThread(onServerThread)
     {}
 
     bool write(QByteArrayView bytes) override
@@ -144,7 +146,9 @@ public:
         if (m_gone)
             return false;
         m_buffer.append(bytes);
-        if (m_buffer.size() >= chunkBytes)
+        // Written on the server's own thread (a server without workers), nothing could send the
+        // chunks while the writer waits: the answer goes out whole.
+        if (m_buffer.size() >= chunkBytes && !m_onServerThread)
             return ship(false);
         return true;
     }
@@ -248,6 +252,7 @@ private:
     QByteArray m_type;
     QByteArray m_cacheControl;
     int m_stallMs;
+    bool m_onServerThread;
     QByteArray m_buffer;
     bool m_shipped = false;
     bool m_gone = false;
@@ -343,13 +348,13 @@ void ApiServer::dispatch(const QHttpServerRequest& request, QHttpServerResponder
                         request.value(QByteArrayLiteral("Authorization")), request.remoteAddress()});
     QTcpSocket* socket = responder.socket();
     std::shared_ptr<PendingAnswer> answer = enqueue(request, std::move(responder));
-    const bool taken = m_executor(lane, [guard = m_guard, socket, answer, incoming, handler,
-                                         stallMs = m_streamStallMs](ServerContext& context) {
+    const bool taken = m_executor(lane, [guard = m_guard, socket, answer, incoming, handler, stallMs = m_streamStallMs,
+                                         serverThread = thread()](ServerContext& context) {
         Reply reply = handler(context, ApiRequest{incoming->form, incoming->query, incoming->body, incoming->publicBase,
                                                   incoming->name, incoming->authorization, incoming->peer});
         if (reply.writer) {
             // Written here, with this thread's database, as the rows are read.
-            StreamWriter sink(guard, socket, answer, reply, stallMs);
+            StreamWriter sink(guard, socket, answer, reply, stallMs, QThread::currentThread() == serverThread);
             std::optional<Reply> whole = sink.finish(reply.writer(sink));
             if (!whole)
                 return;

@@ -70,7 +70,11 @@ public:
         Slow,
         // Slow work that waits behind every other slow request: registrations, so that a flood
         // of them never holds up a sign-in.
-        SlowLast
+        SlowLast,
+        // Lists that run with the history, written as they are read (Reply::streamedJson): each
+        // holds its thread for as long as its reader takes, so they have threads of their own,
+        // and a slow reader never holds up a sign-in or an order.
+        Streamed
     };
     // Work to run, given the context of the thread that runs it.
     using Work = std::function<void(ServerContext&)>;

@@ -7,6 +7,7 @@
 #include "api/endpoints.h"
 #include "models/order.h"
 #include "server_fixture.h"
+#include "worker_pool.h"
 
 #include <QJsonArray>
 #include <QTcpSocket>
@@ -469,6 +470,72 @@ private Q_SLOTS:
         stalled->setReadBufferSize(0);
         // What it reads then is a broken answer, never one that looks whole.
         QVERIFY(!readAnswer(*stalled).whole);
+    }
+
+    void failurePartWayBreaksTheAnswerOff_data()
+    {
+        QTest::addColumn<bool>("onWorkers");
+        QTest::newRow("on a worker") << true;
+        QTest::newRow("on the server's thread") << false;
+    }
+
+    void failurePartWayBreaksTheAnswerOff()
+    {
+        // A list that fails after 300 KB of it: once under way it cannot become a failure's code,
+        // so the connection ends before its last chunk and no reader takes it for whole. Written
+        // on the server's own thread, it is answered whole: a failure.
+        QFETCH(bool, onWorkers);
+        WorkerPool pool(1, m_fixture->server->context());
+        QString error;
+        QVERIFY2(pool.start(error), qPrintable(error));
+        ApiServer api(m_fixture->server->context(), 1024, QUrl());
+        if (onWorkers)
+            api.setExecutor([&pool](ApiServer::Lane, ApiServer::Work work) { return pool.run(std::move(work)); });
+        api.post(u"failing"_s, [](ServerContext&, const ApiRequest&) {
+            return Reply::streamedJson([](AnswerSink& sink) -> std::optional<Reply> {
+                for (int i = 0; i < 300; ++i) {
+                    if (!sink.write(QByteArray(1000, 'x')))
+                        return std::nullopt;
+                }
+                return Reply::serverError();
+            });
+        });
+        QVERIFY(api.listen(QHostAddress::LocalHost, 0));
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, api.port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write("POST /failing HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                     "Content-Length: 3\r\n\r\na=1");
+        const RawHttpAnswer answer = readAnswer(socket);
+        if (onWorkers) {
+            QVERIFY2(answer.head.toLower().contains("transfer-encoding: chunked"), answer.head.constData());
+            QVERIFY(!answer.whole);
+            QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        } else {
+            QVERIFY(answer.whole);
+            QVERIFY2(answer.head.startsWith("HTTP/1.1 500"), answer.head.constData());
+            QCOMPARE(answer.body, QByteArray("500"));
+        }
+    }
+
+    void stalledReaderHoldsUpNoSignIn()
+    {
+        // One thread for the slow requests: a list that waits on its reader must not take it.
+        ServerFixture fixture(
+            [](ServerOptions& options) {
+                options.slowWorkers = 1;
+                options.connections.bodyStallTimeoutMs = 60000;
+            },
+            true);
+        const auto shop = shopWith(fixture, u"Long History"_s, history(2400, 2500));
+        QVERIFY(shop);
+        const std::unique_ptr<QTcpSocket> stalled = narrowConnection(fixture.server->port());
+        QVERIFY(stalled);
+        stalled->write(ordersRequest(shop->id, shop->token));
+        QTRY_VERIFY(stalled->bytesAvailable() > 0);
+        const Answer signedIn = fixture.signIn(u"longhistory@stream.test"_s, u"secret-pass"_s);
+        QVERIFY2(!signedIn.failed, qPrintable(signedIn.error));
+        QVERIFY(!ServerFixture::tokenOf(signedIn).isEmpty());
     }
 
     void stoppingWithAStalledReader()

@@ -264,7 +264,7 @@ Reply updateRedo(ServerContext& context, const ApiRequest& request)
 void addOrderRoutes(ApiServer& server)
 {
     server.post(QStringLiteral("trevanda/complete_order.php"), completeOrder);
-    server.post(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), fetchOrders, ApiServer::Lane::Slow);
+    server.post(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), fetchOrders, ApiServer::Lane::Streamed);
     server.post(QStringLiteral("trevanda/update_redo.php"), updateRedo);
     server.post(QStringLiteral("trevanda/order_by_ref.php"), orderByRef);
 }

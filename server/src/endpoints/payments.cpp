@@ -407,7 +407,7 @@ void addPaymentRoutes(ApiServer& server)
     server.post(QStringLiteral("pellarund/swallet_codes.php"), checkCode);
     server.post(QStringLiteral("pellarund/stopit.php"), confirmCode);
     server.post(QStringLiteral("pellarund/verify_payment.php"), verifyPayment);
-    server.post(QStringLiteral("pellarund/fetch_verified.php"), fetchVerified);
+    server.post(QStringLiteral("pellarund/fetch_verified.php"), fetchVerified, ApiServer::Lane::Streamed);
     server.post(QStringLiteral("pellarund/c2b_confirmation.php"), c2bConfirmation);
     server.post(QStringLiteral("pellarund/release_code.php"), releaseCode);
     server.post(QStringLiteral("pellarund/record_cash.php"), recordCash);

@@ -302,5 +302,5 @@ void addReportRoutes(ApiServer& server)
     server.post(QStringLiteral("trevanda/android/fetch_sales.php"), fetchSales);
     server.post(QStringLiteral("trevanda/android/summary.php"), fetchSummary);
     server.post(QStringLiteral("android/sales_overview.php"), salesOverview);
-    server.post(QStringLiteral("trevanda/fetch_clients.php"), fetchClients, ApiServer::Lane::Slow);
+    server.post(QStringLiteral("trevanda/fetch_clients.php"), fetchClients, ApiServer::Lane::Streamed);
 }
