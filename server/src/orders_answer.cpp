@@ -4,8 +4,11 @@
 #include "fields.h"
 #include "json_text.h"
 #include "order_book.h"
+#include "order_payments.h"
 
+#include <QHash>
 #include <QLoggingCategory>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
@@ -14,8 +17,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
 
 namespace {
 
-// One order of the orders answer, its keys in QJsonObject order.
-void appendOrderRecord(QByteArray& out, const OrderRow& order, const QDateTime& now)
+// What paid each order of an answer, by order id: the keys written at the end of its object,
+// each after a comma.
+using PaymentTexts = QHash<qint64, QByteArray>;
+
+// One order of the orders answer, its keys in QJsonObject order (what paid it, when asked, last).
+void appendOrderRecord(QByteArray& out, const OrderRow& order, const QDateTime& now,
+                       const PaymentTexts* payments = nullptr)
 {
     using namespace json_text;
     out += "{\"agent\":";
@@ -61,6 +69,8 @@ void appendOrderRecord(QByteArray& out, const OrderRow& order, const QDateTime& 
     appendString(out, order.storeName);
     out += ",\"time\":";
     appendNumber(out, qint64(order.minutes()));
+    if (payments)
+        out += payments->value(order.id);
     out += '}';
 }
 
@@ -88,6 +98,71 @@ QString orderSelection(const OrdersQuery& query, QVariantList& values)
     sql += QStringLiteral(") o");
     values.append(query.shop);
     return sql;
+}
+
+// What paid each order of the query's selection, written as the answer carries it.
+std::optional<PaymentTexts> paymentTexts(Database& db, const OrdersQuery& query)
+{
+    QVariantList values;
+    const QString selection = orderSelection(query, values);
+    auto sums = db.exec(
+        QStringLiteral("SELECT o.id, COALESCE(o.ref, ''), o.amount_cents, o.pay_mode, "
+                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(k.received_cents) FROM cash_payments k WHERE k.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(k.change_cents) FROM cash_payments k WHERE k.order_id = o.id), 0) "
+                       "FROM ") +
+            selection + QStringLiteral(" WHERE o.shop_id = ?"),
+        values);
+    if (!sums)
+        return std::nullopt;
+    QHash<qint64, OrderPayments> orders;
+    while (sums->next()) {
+        OrderPayments order;
+        order.orderId = sums->value(0).toLongLong();
+        order.ref = sums->value(1).toString();
+        order.totalCents = sums->value(2).toLongLong();
+        order.redo = sums->value(3).toString() == u"Redo";
+        order.mpesaCents = sums->value(4).toLongLong();
+        order.cashCents = sums->value(6).toLongLong();
+        order.changeCents = sums->value(5).toLongLong() + sums->value(7).toLongLong();
+        orders.insert(order.orderId, order);
+    }
+    sums.reset();
+    values.clear();
+    const QString codeSelection = orderSelection(query, values);
+    auto codes = db.exec(QStringLiteral("SELECT p.order_id, p.trans_id FROM payments p JOIN ") + codeSelection +
+                             QStringLiteral(" ON p.order_id = o.id WHERE o.shop_id = ? "
+                                            "ORDER BY p.order_id, p.confirmed_at, p.id"),
+                         values);
+    if (!codes)
+        return std::nullopt;
+    while (codes->next()) {
+        const auto found = orders.find(codes->value(0).toLongLong());
+        if (found != orders.end())
+            found->codes.append(codes->value(1).toString());
+    }
+    PaymentTexts texts;
+    texts.reserve(orders.size());
+    for (const OrderPayments& order : std::as_const(orders)) {
+        using namespace json_text;
+        QByteArray text = ",\"ref\":";
+        appendString(text, order.ref);
+        text += ",\"payment\":";
+        appendString(text, order.state());
+        text += ",\"paid\":";
+        appendString(text, moneyText(order.paidCents()));
+        text += ",\"due\":";
+        appendString(text, moneyText(order.redo ? 0 : order.dueCents()));
+        text += ",\"mpesa\":";
+        appendString(text, moneyText(order.mpesaCents));
+        text += ",\"cash\":";
+        appendString(text, moneyText(order.cashCents));
+        text += ",\"codes\":";
+        appendString(text, order.codes.join(QStringLiteral(", ")));
+        texts.insert(order.orderId, text);
+    }
+    return texts;
 }
 
 // -- Through the SQLite library -------------------------------------------------------------
@@ -376,11 +451,12 @@ struct OpenOrder
     Output client{32};
     // Only for an order that may not be served yet.
     std::optional<OrderRow> pending;
+    qint64 id = 0;
     int minutes = 0;
     bool anyLine = false;
 };
 
-void closeOrder(Output& out, OpenOrder& order, const QDateTime& now)
+void closeOrder(Output& out, OpenOrder& order, const QDateTime& now, const PaymentTexts* payments)
 {
     out.bytes(order.beforeStatus.view());
     out.literal(",\"status\":");
@@ -395,6 +471,8 @@ void closeOrder(Output& out, OpenOrder& order, const QDateTime& now)
     out.bytes(order.store.view());
     out.literal(",\"time\":");
     out.number(qint64(order.minutes));
+    if (payments)
+        out.bytes(payments->value(order.id));
     out.literal("}");
 }
 
@@ -404,7 +482,8 @@ void logFailure(sqlite3* handle)
                                     << sqlite3_errmsg(handle);
 }
 
-std::optional<QByteArray> sqliteAnswer(sqlite3* handle, const OrdersQuery& query, const QDateTime& now)
+std::optional<QByteArray> sqliteAnswer(sqlite3* handle, const OrdersQuery& query, const QDateTime& now,
+                                       const PaymentTexts* payments)
 {
     Statement statement;
     QVariantList values;
@@ -429,10 +508,11 @@ std::optional<QByteArray> sqliteAnswer(sqlite3* handle, const OrdersQuery& query
             continue;
         if (id != current) {
             if (current != 0) {
-                closeOrder(out, order, now);
+                closeOrder(out, order, now, payments);
                 out.literal(",");
             }
             current = id;
+            order.id = id;
             out.literal("{\"agent\":");
             row.writeText(out, AgentName);
             out.literal(",\"amount\":");
@@ -500,14 +580,13 @@ std::optional<QByteArray> sqliteAnswer(sqlite3* handle, const OrdersQuery& query
     }
     if (current == 0)
         return QByteArray();
-    closeOrder(out, order, now);
+    closeOrder(out, order, now, payments);
     out.literal("]}");
     return std::move(out).take();
 }
 
-} // namespace
-
-std::optional<QByteArray> ordersAnswerQtSql(Database& db, const OrdersQuery& orders, const QDateTime& now)
+std::optional<QByteArray> qtSqlAnswer(Database& db, const OrdersQuery& orders, const QDateTime& now,
+                                      const PaymentTexts* payments)
 {
     // Each order comes as a row of its own followed by its lines, so that no order's text is read
     // more than once.
@@ -537,7 +616,7 @@ std::optional<QByteArray> ordersAnswerQtSql(Database& db, const OrdersQuery& ord
             return;
         if (any)
             out += ',';
-        appendOrderRecord(out, order, now);
+        appendOrderRecord(out, order, now, payments);
         any = true;
     };
     while (query->next()) {
@@ -570,6 +649,16 @@ std::optional<QByteArray> ordersAnswerQtSql(Database& db, const OrdersQuery& ord
     return out;
 }
 
+} // namespace
+
+std::optional<QByteArray> ordersAnswerQtSql(Database& db, const OrdersQuery& orders, const QDateTime& now)
+{
+    std::optional<PaymentTexts> payments;
+    if (orders.withPayments && !(payments = paymentTexts(db, orders)))
+        return std::nullopt;
+    return qtSqlAnswer(db, orders, now, payments ? &*payments : nullptr);
+}
+
 QByteArray orderRecordText(const OrderRow& order, const QDateTime& now)
 {
     QByteArray out;
@@ -584,8 +673,12 @@ std::optional<QByteArray> ordersAnswerQtSql(Database& db, qint64 shop, const QDa
 
 std::optional<QByteArray> ordersAnswer(Database& db, const OrdersQuery& query, const QDateTime& now)
 {
-    if (sqlite3* handle = db.sqliteHandle())
-        return sqliteAnswer(handle, query, now);
+    if (sqlite3* handle = db.sqliteHandle()) {
+        std::optional<PaymentTexts> payments;
+        if (query.withPayments && !(payments = paymentTexts(db, query)))
+            return std::nullopt;
+        return sqliteAnswer(handle, query, now, payments ? &*payments : nullptr);
+    }
     return ordersAnswerQtSql(db, query, now);
 }
 
@@ -597,7 +690,7 @@ std::optional<QByteArray> ordersAnswer(Database& db, qint64 shop, const QDateTim
 bool OrdersQuery::filtered() const
 {
     return after || !phoneDigits.isEmpty() || !orderNo.isEmpty() || !agent.isEmpty() || !store.isEmpty() ||
-           !fromDay.isEmpty() || !toDay.isEmpty();
+           !fromDay.isEmpty() || !toDay.isEmpty() || owingOnly;
 }
 
 QString OrdersQuery::conditions(QVariantList& values) const
@@ -625,6 +718,14 @@ QString OrdersQuery::conditions(QVariantList& values) const
     if (!toDay.isEmpty()) {
         sql += QStringLiteral(" AND o.order_day <= ?");
         values.append(toDay);
+    }
+    if (owingOnly) {
+        // What the order kept (received less the change given back) is below its total.
+        sql += QStringLiteral(
+            " AND o.pay_mode <> 'Redo' AND o.amount_cents > "
+            "COALESCE((SELECT SUM(p.amount_cents - p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
+            "COALESCE((SELECT SUM(k.received_cents - k.change_cents) FROM cash_payments k WHERE k.order_id = o.id), "
+            "0)");
     }
     if (after) {
         // Newest first: the orders older than that one, or as old with a lower id.

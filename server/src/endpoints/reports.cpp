@@ -15,6 +15,33 @@
 
 namespace {
 
+// The columns that say what paid each order o: M-Pesa received, cash received, change given back.
+const QString paidColumns =
+    QStringLiteral("COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
+                   "COALESCE((SELECT SUM(c.received_cents) FROM cash_payments c WHERE c.order_id = o.id), 0), "
+                   "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
+                   "COALESCE((SELECT SUM(c.change_cents) FROM cash_payments c WHERE c.order_id = o.id), 0)");
+
+// What an order kept of what paid it, never more than its total (over-payment went back as
+// change), and how much of that M-Pesa paid; the rest is cash.
+struct OrderTakings
+{
+    qint64 total = 0;
+    qint64 mpesa = 0;
+    qint64 cash = 0;
+    qint64 unpaid() const { return total - mpesa - cash; }
+};
+
+OrderTakings orderTakings(qint64 totalCents, qint64 mpesaCents, qint64 cashCents, qint64 changeCents)
+{
+    OrderTakings takings;
+    takings.total = std::max<qint64>(totalCents, 0);
+    const qint64 kept = std::clamp<qint64>(mpesaCents + cashCents - changeCents, 0, takings.total);
+    takings.mpesa = std::min(mpesaCents, kept);
+    takings.cash = kept - takings.mpesa;
+    return takings;
+}
+
 // Today's orders per agent, each agent's in the order of arrival.
 Reply fetchQueue(ServerContext& context, const ApiRequest& request)
 {
@@ -129,8 +156,18 @@ Reply salesOverview(ServerContext& context, const ApiRequest& request)
     if (!day.isValid())
         return Reply::code(500);
     const auto orders = loadOrders(context, shop, dayText(day));
-    if (!orders)
+    // The cash each of the day's orders kept, as the day's takings count it.
+    auto paid = context.db.exec(QStringLiteral("SELECT o.id, o.amount_cents, ") + paidColumns +
+                                    QStringLiteral(" FROM orders o WHERE o.shop_id = ? AND o.order_day = ?"),
+                                {shop, dayText(day)});
+    if (!orders || !paid)
         return Reply::serverError();
+    QHash<qint64, qint64> cashKept;
+    while (paid->next())
+        cashKept.insert(paid->value(0).toLongLong(),
+                        orderTakings(paid->value(1).toLongLong(), paid->value(2).toLongLong(),
+                                     paid->value(3).toLongLong(), paid->value(4).toLongLong())
+                            .cash);
     QJsonArray overview;
     // Backwards by iterators: clang 14 cannot build std::views::reverse over libstdc++ 12.
     // NOLINTNEXTLINE(modernize-loop-convert)
@@ -147,6 +184,7 @@ Reply salesOverview(ServerContext& context, const ApiRequest& request)
             {QStringLiteral("phone"), it->clientPhone},
             {QStringLiteral("date"), it->createdAt},
             {QStringLiteral("cart_summary"), lines},
+            {QStringLiteral("cash"), moneyText(cashKept.value(it->id))},
         });
     }
     return Reply::list(QStringLiteral("overview"), overview);
@@ -241,12 +279,8 @@ Reply dailyTakings(ServerContext& context, const ApiRequest& request)
         return Reply::code(500);
     const QDate next = first.addMonths(1);
     auto orders = context.db.exec(
-        QStringLiteral("SELECT o.order_day, o.amount_cents, o.pay_mode, "
-                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(c.received_cents) FROM cash_payments c WHERE c.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
-                       "COALESCE((SELECT SUM(c.change_cents) FROM cash_payments c WHERE c.order_id = o.id), 0) "
-                       "FROM orders o WHERE o.shop_id = ? AND o.order_day >= ? AND o.order_day < ?"),
+        QStringLiteral("SELECT o.order_day, o.amount_cents, o.pay_mode, ") + paidColumns +
+            QStringLiteral(" FROM orders o WHERE o.shop_id = ? AND o.order_day >= ? AND o.order_day < ?"),
         {shop, dayText(first), dayText(next)});
     if (!orders)
         return Reply::serverError();
@@ -268,15 +302,12 @@ Reply dailyTakings(ServerContext& context, const ApiRequest& request)
             ++day.redo;
             continue;
         }
-        const qint64 total = std::max<qint64>(orders->value(1).toLongLong(), 0);
-        const qint64 mpesa = orders->value(3).toLongLong();
-        const qint64 kept =
-            std::clamp<qint64>(mpesa + orders->value(4).toLongLong() - orders->value(5).toLongLong(), 0, total);
-        const qint64 byMpesa = std::min(mpesa, kept);
-        day.charged += total;
-        day.mpesa += byMpesa;
-        day.cash += kept - byMpesa;
-        day.unpaid += total - kept;
+        const OrderTakings order = orderTakings(orders->value(1).toLongLong(), orders->value(3).toLongLong(),
+                                                orders->value(4).toLongLong(), orders->value(5).toLongLong());
+        day.charged += order.total;
+        day.mpesa += order.mpesa;
+        day.cash += order.cash;
+        day.unpaid += order.unpaid();
     }
     QJsonArray records;
     for (auto it = days.cbegin(); it != days.cend(); ++it)
