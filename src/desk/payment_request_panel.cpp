@@ -119,6 +119,12 @@ QString PaymentRequestPanel::ref() const
     return m_order ? m_order->ref : m_context.appState.orderRef();
 }
 
+void PaymentRequestPanel::setAmountDue(double due)
+{
+    if (m_order)
+        m_order->due = due;
+}
+
 std::optional<double> PaymentRequestPanel::amountAsked() const
 {
     if (m_order)

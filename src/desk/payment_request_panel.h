@@ -35,6 +35,9 @@ public:
     QString statusText() const;
 
     void send();
+    // What a recorded order still owes changed (part of it was paid meanwhile): the next request
+    // asks for this.
+    void setAmountDue(double due);
 
 Q_SIGNALS:
     // The client paid the whole total: the receipt is the cart's code now.

@@ -304,7 +304,7 @@ void RecordedOrderPayment::openDialog(const QString& title, const QString& leave
     // From the orders list, the order's amount due may be asked for on the client's phone too; the
     // panel stays hidden where the company offers no such request.
     if (!codeText.isEmpty() && m_dueCents) {
-        auto* request =
+        auto* request = m_request =
             new PaymentRequestPanel(m_context, m_user.shop.value_or(QString()), m_user.name.value_or(QString()), body,
                                     PaymentRequestPanel::RecordedOrderDue{m_order.ref, double(*m_dueCents) / 100});
         connect(request, &PaymentRequestPanel::paid, this, [this](const QString& receipt) {
@@ -315,7 +315,7 @@ void RecordedOrderPayment::openDialog(const QString& title, const QString& leave
         layout->addWidget(request);
     }
     m_refusal->setBody(body);
-    m_refusal->setBoxWidth(520);
+    m_refusal->setBoxWidth(m_request ? 600 : 520);
     m_refusal->setButtonTexts(confirmText, leaveText);
     QPushButton* cashButton = m_refusal->addButton(QStringLiteral("Paid in cash"));
     cashButton->setObjectName(QStringLiteral("paidInCashButton"));
@@ -347,6 +347,8 @@ void RecordedOrderPayment::showDue(const PaymentAnswer& figures)
     if (!m_screen)
         return;
     m_dueCents = figures.dueCents;
+    if (m_request && m_dueCents)
+        m_request->setAmountDue(double(*m_dueCents) / 100);
     openDialog(QStringLiteral("Order recorded, partly paid"), QStringLiteral("Leave the rest due"));
     m_message->setText(paymentFiguresText(figures) + QStringLiteral(". Take the rest with another code or in cash."));
     m_codeField->lineEdit()->clear();

@@ -11,6 +11,7 @@
 #include <optional>
 
 class ConfirmDialog;
+class PaymentRequestPanel;
 class QLabel;
 class QWidget;
 class TextField;
@@ -93,6 +94,7 @@ private:
     TextField* m_codeField = nullptr;
     TextField* m_cashField = nullptr;
     QLabel* m_change = nullptr;
+    PaymentRequestPanel* m_request = nullptr;
     std::optional<QString> m_paidWith;
     // What the order still owes, in cents, once known.
     std::optional<qint64> m_dueCents;

@@ -41,7 +41,10 @@ QList<TableColumn> OrderRows::tableColumns(bool approvesRedos)
         {QStringLiteral("Agent Assigned"), {}, false, 150},
         // Money and the redo's state are read whole; names may give way.
         {.header = QStringLiteral("Amount Charged"), .toolTip = QStringLiteral("Price"), .width = 140, .whole = true},
-        {.header = QStringLiteral("Payment"), .toolTip = QStringLiteral("How the order was paid"), .width = 220},
+        {.header = QStringLiteral("Payment"),
+         .toolTip = QStringLiteral("How the order was paid"),
+         .width = 220,
+         .whole = true},
         {.header = QString(), .width = 150, .widget = true, .exported = false},
         {.header = QStringLiteral("Date Added"), .toolTip = QStringLiteral("Date Added"), .width = 160, .whole = true},
         {QStringLiteral("Service Status"), {}, false, 130},

@@ -38,7 +38,8 @@ const QByteArray refOne = "0b6f3a52-5c1e-4d55-9a4e-2f7c1d9e8a01";
 QByteArray order(int id, const QByteArray& mode, const QByteArray& amount, const QByteArray& payment)
 {
     QByteArray body = R"({"id":")" + QByteArray::number(id) + R"(","phone":"0712000000","order":"ORD-)" +
-                      QByteArray::number(id) + R"(","agent":"Wanjiru","date":"2024-03-18 10:00","status":"Done",)"
+                      QByteArray::number(id) +
+                      R"(","agent":"Wanjiru","date":"2024-03-18 10:00","status":"Done",)"
                       R"("time":30,"amount":")" +
                       amount + R"(","store":"Westlands","approve":0,"mode":")" + mode +
                       R"(","jobs":[{"id":"3","items":1,"name":"[Haircut]","price":800,"date":"2024-03-18",)"
@@ -117,15 +118,14 @@ private Q_SLOTS:
             << u"Partly paid: Ksh. 300 due"_s << true;
         QTest::newRow("unpaid before") << "Before"_ba << paid("unpaid", "0.00", "800.00", "0.00", "0.00", "")
                                        << u"Unpaid"_s << false;
-        QTest::newRow("paid by code") << "Before"_ba
-                                      << paid("paid", "800.00", "0.00", "900.00", "0.00", "TJK4M7QW2P")
+        QTest::newRow("paid by code") << "Before"_ba << paid("paid", "800.00", "0.00", "900.00", "0.00", "TJK4M7QW2P")
                                       << u"Paid M-Pesa TJK4M7QW2P"_s << false;
         QTest::newRow("paid in cash") << "After"_ba << paid("paid", "800.00", "0.00", "0.00", "1000.00", "")
                                       << u"Paid cash"_s << false;
         QTest::newRow("split") << "After"_ba << paid("paid", "800.00", "0.00", "500.00", "300.00", "QPA0000002")
                                << u"Paid M-Pesa QPA0000002 and cash"_s << false;
-        QTest::newRow("redo") << "Redo"_ba << paid("no_charge", "0.00", "0.00", "0.00", "0.00", "")
-                              << u"No charge"_s << false;
+        QTest::newRow("redo") << "Redo"_ba << paid("no_charge", "0.00", "0.00", "0.00", "0.00", "") << u"No charge"_s
+                              << false;
         QTest::newRow("an order recorded without a ref")
             << "After"_ba << paid("unpaid", "0.00", "800.00", "0.00", "0.00", "", "") << u"Unpaid"_s << false;
         QTest::newRow("server without payments") << "After"_ba << QByteArray() << QString() << false;
@@ -164,12 +164,11 @@ private Q_SLOTS:
         QCOMPARE(session.server.requestsTo(ordersPath).last().field(u"payment"_s), QString());
 
         session.server.script(
-            ordersPath, FakeServer::Reply::json(page({order(30, "After", "800", paid("unpaid", "0.00", "800.00", "0.00",
-                                                                                     "0.00", "")),
-                                                      order(31, "After", "800",
-                                                            paid("partly_paid", "300.00", "500.00", "300.00", "0.00",
-                                                                 "QPA0000003"))},
-                                                     2)));
+            ordersPath,
+            FakeServer::Reply::json(page(
+                {order(30, "After", "800", paid("unpaid", "0.00", "800.00", "0.00", "0.00", "")),
+                 order(31, "After", "800", paid("partly_paid", "300.00", "500.00", "300.00", "0.00", "QPA0000003"))},
+                2)));
         auto* box = orders->findChild<QCheckBox*>(u"owingOnlyBox"_s);
         const qsizetype before = session.server.requestsTo(ordersPath).size();
         box->click();
@@ -232,7 +231,9 @@ private Q_SLOTS:
         auto* paidInCash = dialog->findChild<QPushButton*>(u"paidInCashButton"_s);
         paidInCash->click();
         QVERIFY(session.server.waitForRequest(cashPath));
-        QTRY_VERIFY(dialog->findChild<QLabel*>(u"paymentRefusedMessage"_s)->text().startsWith(u"The order is recorded, but the cash was not"));
+        QTRY_VERIFY(dialog->findChild<QLabel*>(u"paymentRefusedMessage"_s)
+                        ->text()
+                        .startsWith(u"The order is recorded, but the cash was not"));
         const qsizetype refetches = session.server.requestsTo(ordersPath).size();
         session.server.script(
             ordersPath, FakeServer::Reply::json(page(
@@ -268,10 +269,9 @@ private Q_SLOTS:
                  u"KES 1,300 still due of KES 2,800. Take it in cash or with an M-Pesa code."_s);
         QCOMPARE(dialog->findChild<QPushButton*>(u"confirmDialogOk"_s)->text(), u"Pay with this code"_s);
         QCOMPARE(dialog->findChild<QPushButton*>(u"confirmDialogCancel"_s)->text(), u"Leave the rest due"_s);
-        session.server.script(verifyPath,
-                              FakeServer::Reply::json(R"({"amount":"1000.00","change":"0.00","code":201,)"
-                                                      R"("due":"300.00","paid":"2500.00","ref":"r",)"
-                                                      R"("state":"partly_paid","total":"2800.00"})"));
+        session.server.script(verifyPath, FakeServer::Reply::json(R"({"amount":"1000.00","change":"0.00","code":201,)"
+                                                                  R"("due":"300.00","paid":"2500.00","ref":"r",)"
+                                                                  R"("state":"partly_paid","total":"2800.00"})"));
         QTest::keyClicks(dialog->findChild<QLineEdit*>(u"anotherCodeField"_s), u"qpa0000005"_s);
         dialog->findChild<QPushButton*>(u"confirmDialogOk"_s)->click();
         QVERIFY(session.server.waitForRequest(verifyPath));
@@ -327,14 +327,23 @@ private Q_SLOTS:
         QTRY_COMPARE(panel->isVisibleTo(dialog), offered);
         if (!offered)
             return;
-        session.server.script(requestPath, FakeServer::Reply::json(R"({"offered":true,"state":"waiting","amount":800})"));
+        // A code pays part of it first: the request asks for what is left.
+        session.server.script(verifyPath, FakeServer::Reply::json(R"({"amount":"500.00","change":"0.00","code":201,)"
+                                                                  R"("due":"300.00","paid":"900.00","ref":"r",)"
+                                                                  R"("state":"partly_paid","total":"1200.00"})"));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"anotherCodeField"_s), u"QPA0000006"_s);
+        dialog->findChild<QPushButton*>(u"confirmDialogOk"_s)->click();
+        QVERIFY(session.server.waitForRequest(verifyPath));
+        QTRY_VERIFY(dialog->findChild<QLabel*>(u"paymentRefusedMessage"_s)->text().contains(u"KES 300 still due"));
+        session.server.script(requestPath,
+                              FakeServer::Reply::json(R"({"offered":true,"state":"waiting","amount":300})"));
         QTest::keyClicks(panel->findChild<QLineEdit*>(u"requestPhoneField"_s), u"0712345678"_s);
         panel->findChild<QPushButton*>(u"sendPaymentRequestButton"_s)->click();
         QVERIFY(session.server.waitForRequest(requestPath));
         const auto sent = session.server.requestsTo(requestPath).last();
         QCOMPARE(sent.field(u"ref"_s), QString::fromLatin1(refOne));
-        QCOMPARE(sent.field(u"amount"_s), u"800.0"_s);
-        QTRY_VERIFY(panel->statusText().startsWith(u"Check your phone: enter your M-Pesa PIN to pay KES 800 to Amina"));
+        QCOMPARE(sent.field(u"amount"_s), u"300.0"_s);
+        QTRY_VERIFY(panel->statusText().startsWith(u"Check your phone: enter your M-Pesa PIN to pay KES 300 to Amina"));
     }
 
     // With TALLOWICK_SHOTS_DIR set: the orders list's payment column and the row's payment dialog
