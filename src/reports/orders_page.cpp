@@ -259,8 +259,13 @@ void OrdersPage::addPaymentFilter()
     layout->addStretch(1);
     const auto applyTheme = [this] {
         const bool dark = context().appState.darkMode();
-        m_owingBox->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-size: 14px; }")
-                                      .arg(QColor::fromRgba(theme::textColor(dark)).name()));
+        const QString text = QColor::fromRgba(theme::textColor(dark)).name();
+        m_owingBox->setStyleSheet(
+            QStringLiteral(
+                "QCheckBox { color: %1; font-size: 14px; spacing: 8px; }"
+                "QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %1; border-radius: 3px; }"
+                "QCheckBox::indicator:checked { background: %2; border-color: %2; }")
+                .arg(text, dark ? QStringLiteral("#4AC8EA") : QColor::fromRgba(theme::primary).name()));
     };
     applyTheme();
     connect(&context().appState, &AppState::darkModeChanged, this, applyTheme);
