@@ -70,7 +70,8 @@ QString failureReason(const CodeAnswer& answer)
 } // namespace
 
 RecordedOrderPayment::RecordedOrderPayment(AppContext& context, const User& user, RecordedOrder order, QWidget* screen)
-    : QObject(screen), m_context(context), m_user(user), m_order(std::move(order)), m_screen(screen)
+    : QObject(screen), m_context(context), m_user(user), m_order(std::move(order)), m_screen(screen),
+      m_outbox(&context.outbox)
 {
     if (!m_order.cashKey.isEmpty() && m_order.cash) {
         m_cashKey = m_order.cashKey;
@@ -79,14 +80,19 @@ RecordedOrderPayment::RecordedOrderPayment(AppContext& context, const User& user
     }
 }
 
+RecordedOrderPayment::~RecordedOrderPayment()
+{
+    settleJournalledCash(true);
+}
+
 void RecordedOrderPayment::settleJournalledCash(bool handBack)
 {
-    if (!std::exchange(m_journalledCash, false))
+    if (!std::exchange(m_journalledCash, false) || !m_outbox)
         return;
     if (handBack)
-        m_context.outbox.cashLeft(m_order.ref);
+        m_outbox->cashLeft(m_order.ref);
     else
-        m_context.outbox.cashTaken(m_order.ref);
+        m_outbox->cashTaken(m_order.ref);
 }
 
 ConfirmDialog* RecordedOrderPayment::refusal() const

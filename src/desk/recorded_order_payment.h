@@ -11,6 +11,7 @@
 #include <optional>
 
 class ConfirmDialog;
+class Outbox;
 class PaymentRequestPanel;
 class QLabel;
 class QWidget;
@@ -48,6 +49,9 @@ class RecordedOrderPayment : public QObject
 public:
     // screen: the page the notices and the loading dialog belong to; it also owns this object.
     RecordedOrderPayment(AppContext& context, const User& user, RecordedOrder order, QWidget* screen);
+    // Gone with its screen before it finished: cash journalled with the order goes back to the
+    // outbox, which records it.
+    ~RecordedOrderPayment() override;
 
     // Verifies the order's code a moment after the order was recorded, then records the cash for
     // what the code left due; without a code, records the cash.
@@ -103,4 +107,6 @@ private:
     QString m_cashKey;
     // The cash came journalled with the order, and the outbox waits to hear what became of it.
     bool m_journalledCash = false;
+    // The outbox may go before the screen when the window closes.
+    QPointer<Outbox> m_outbox;
 };

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void codeIsVerifiedBehindItsOrder();
     void cashIsRecordedBehindItsOrder();
     void cashOfAnAnsweredOrderSurvivesARestart();
+    void cashGoesBackWhenItsScreenGoes();
     void waitingPageSendsAndDiscards();
     void logOutSaysHowManyWait();
     void keptCatalogueShownOffline();
@@ -478,6 +479,28 @@ void TestOutbox::cashOfAnAnsweredOrderSurvivesARestart()
     QCOMPARE(sent.first().field(QStringLiteral("ref")), ref);
     QCOMPARE(sent.last().field(QStringLiteral("key")), sent.first().field(QStringLiteral("key")));
     QCOMPARE(m_server->requestsTo(orderPath).size(), 1);
+}
+
+// The desk's own recording of the cash is under way when its screen goes: the cash goes back to
+// the outbox with its order, never dropped.
+void TestOutbox::cashGoesBackWhenItsScreenGoes()
+{
+    const QString cashPath = QStringLiteral("pellarund/record_cash.php");
+    start();
+    m_server->script(orderPath, FakeServer::Reply::text("201"));
+    m_server->script(cashPath, FakeServer::Reply::failing(FakeServer::Fault::Hang));
+    ClientIntake* form = fillIntake(QStringLiteral("712345678"), QStringLiteral("Ja"));
+    QVERIFY(form);
+    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("orderCashField")), QStringLiteral("2000"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QVERIFY(m_server->waitForRequest(cashPath));
+    QVERIFY(outbox().orders().isEmpty());
+    auto* cart = qobject_cast<CartPage*>(m_harness->top());
+    QVERIFY(cart);
+    m_harness->window()->pages().popPage(cart);
+    QTRY_COMPARE(outbox().orders().size(), 1);
+    QCOMPARE(int(outbox().orders().first().step), int(QueuedOrder::Step::Cash));
+    QCOMPARE(outbox().orders().first().cash, std::optional<QString>(QStringLiteral("2000.0")));
 }
 
 // A code given with a queued order is verified once the order is recorded, with its reference.
