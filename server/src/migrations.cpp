@@ -132,6 +132,12 @@ const QList<QStringList>& schemaMigrations()
             QStringLiteral("CREATE TABLE stk_unmatched_callbacks (id {ID}, checkout_request_id TEXT NOT NULL, "
                            "body TEXT NOT NULL, received_at TEXT NOT NULL, matched_at TEXT)"),
         },
+        {
+            // The desk's own key for one handing over of cash (a UUID made per attempt), so that the
+            // same cash sent again is recorded once.
+            QStringLiteral("ALTER TABLE cash_payments ADD COLUMN attempt_key TEXT"),
+            QStringLiteral("CREATE UNIQUE INDEX cash_payments_attempt ON cash_payments(shop_id, attempt_key)"),
+        },
     };
     return migrations;
 }

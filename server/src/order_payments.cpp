@@ -152,11 +152,25 @@ OrderPaymentOutcome linkMpesaPayment(ServerContext& context, qint64 shop, qint64
 }
 
 OrderPaymentOutcome recordCashPayment(ServerContext& context, qint64 shop, qint64 orderId, qint64 receivedCents,
-                                      std::optional<qint64> recordedBy, qint64& changeCents)
+                                      std::optional<qint64> recordedBy, qint64& changeCents,
+                                      const std::optional<QString>& attemptKey)
 {
     Transaction transaction(context.db);
     if (!transaction.isOpen())
         return OrderPaymentOutcome::Failed;
+    if (attemptKey) {
+        auto earlier = context.db.exec(QStringLiteral("SELECT order_id, change_cents FROM cash_payments "
+                                                      "WHERE shop_id = ? AND attempt_key = ?"),
+                                       {shop, *attemptKey});
+        if (!earlier)
+            return OrderPaymentOutcome::Failed;
+        if (earlier->next()) {
+            if (earlier->value(0).toLongLong() != orderId)
+                return OrderPaymentOutcome::NotFree;
+            changeCents = earlier->value(1).toLongLong();
+            return OrderPaymentOutcome::Recorded;
+        }
+    }
     const std::optional<OrderPayments> order = orderPayments(context, orderId);
     if (!order)
         return OrderPaymentOutcome::Failed;
@@ -164,10 +178,11 @@ OrderPaymentOutcome recordCashPayment(ServerContext& context, qint64 shop, qint6
         return OrderPaymentOutcome::AlreadyPaid;
     changeCents = std::max<qint64>(0, receivedCents - order->dueCents());
     const QVariant by = recordedBy ? QVariant(*recordedBy) : QVariant(QMetaType::fromType<qint64>());
+    const QVariant key = attemptKey ? QVariant(*attemptKey) : QVariant(QMetaType::fromType<QString>());
     const auto inserted = context.db.insert(
         QStringLiteral("INSERT INTO cash_payments (shop_id, order_id, received_cents, change_cents, recorded_by, "
-                       "recorded_at) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
-        {shop, orderId, receivedCents, changeCents, by, timestampText(context.now())});
+                       "recorded_at, attempt_key) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+        {shop, orderId, receivedCents, changeCents, by, timestampText(context.now()), key});
     if (!inserted)
         return OrderPaymentOutcome::Failed;
     return transaction.commit() ? OrderPaymentOutcome::Recorded : OrderPaymentOutcome::Failed;

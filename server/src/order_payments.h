@@ -82,5 +82,9 @@ OrderPaymentOutcome linkMpesaPayment(ServerContext& context, qint64 shop, qint64
                                      qint64 confirmedBy, qint64& changeCents);
 
 // Records cash handed over for the order; the change is what it pays beyond the amount still due.
+// attemptKey: the desk's key for this handing over; cash already recorded under it for this order
+// is not recorded again (Recorded, with the change given then), and under it for another order is
+// NotFree.
 OrderPaymentOutcome recordCashPayment(ServerContext& context, qint64 shop, qint64 orderId, qint64 receivedCents,
-                                      std::optional<qint64> recordedBy, qint64& changeCents);
+                                      std::optional<qint64> recordedBy, qint64& changeCents,
+                                      const std::optional<QString>& attemptKey = std::nullopt);

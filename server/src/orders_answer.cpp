@@ -4,8 +4,10 @@
 #include "fields.h"
 #include "json_text.h"
 #include "order_book.h"
+#include "order_payments.h"
 #include "reply.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -91,6 +93,75 @@ QString orderSelection(const OrdersQuery& query, QVariantList& values)
     sql += QStringLiteral(") o");
     values.append(query.shop);
     return sql;
+}
+
+// What paid each order of an answer, by order id: the keys written at the end of its object,
+// each after a comma.
+using PaymentTexts = QHash<qint64, QByteArray>;
+
+// What paid each order of the query's selection, written as the answer carries it.
+std::optional<PaymentTexts> paymentTexts(Database& db, const OrdersQuery& query)
+{
+    QVariantList values;
+    const QString selection = orderSelection(query, values);
+    auto sums = db.exec(
+        QStringLiteral("SELECT o.id, COALESCE(o.ref, ''), o.amount_cents, o.pay_mode, "
+                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(k.received_cents) FROM cash_payments k WHERE k.order_id = o.id), 0), "
+                       "COALESCE((SELECT SUM(k.change_cents) FROM cash_payments k WHERE k.order_id = o.id), 0) "
+                       "FROM ") +
+            selection + QStringLiteral(" WHERE o.shop_id = ?"),
+        values);
+    if (!sums)
+        return std::nullopt;
+    QHash<qint64, OrderPayments> orders;
+    while (sums->next()) {
+        OrderPayments order;
+        order.orderId = sums->value(0).toLongLong();
+        order.ref = sums->value(1).toString();
+        order.totalCents = sums->value(2).toLongLong();
+        order.redo = sums->value(3).toString() == u"Redo";
+        order.mpesaCents = sums->value(4).toLongLong();
+        order.cashCents = sums->value(6).toLongLong();
+        order.changeCents = sums->value(5).toLongLong() + sums->value(7).toLongLong();
+        orders.insert(order.orderId, order);
+    }
+    sums.reset();
+    values.clear();
+    const QString codeSelection = orderSelection(query, values);
+    auto codes = db.exec(QStringLiteral("SELECT p.order_id, p.trans_id FROM payments p JOIN ") + codeSelection +
+                             QStringLiteral(" ON p.order_id = o.id WHERE o.shop_id = ? "
+                                            "ORDER BY p.order_id, p.confirmed_at, p.id"),
+                         values);
+    if (!codes)
+        return std::nullopt;
+    while (codes->next()) {
+        const auto found = orders.find(codes->value(0).toLongLong());
+        if (found != orders.end())
+            found->codes.append(codes->value(1).toString());
+    }
+    PaymentTexts texts;
+    texts.reserve(orders.size());
+    for (const OrderPayments& order : std::as_const(orders)) {
+        using namespace json_text;
+        QByteArray text = ",\"ref\":";
+        appendString(text, order.ref);
+        text += ",\"payment\":";
+        appendString(text, order.state());
+        text += ",\"paid\":";
+        appendString(text, moneyText(order.paidCents()));
+        text += ",\"due\":";
+        appendString(text, moneyText(order.redo ? 0 : order.dueCents()));
+        text += ",\"mpesa\":";
+        appendString(text, moneyText(order.mpesaCents));
+        text += ",\"cash\":";
+        appendString(text, moneyText(order.cashCents));
+        text += ",\"codes\":";
+        appendString(text, order.codes.join(QStringLiteral(", ")));
+        texts.insert(order.orderId, text);
+    }
+    return texts;
 }
 
 // -- Through the SQLite library -------------------------------------------------------------
@@ -400,6 +471,7 @@ struct OpenOrder
     Output client{32};
     // Only for an order that may not be served yet.
     std::optional<OrderRow> pending;
+    qint64 id = 0;
     int minutes = 0;
     bool anyLine = false;
 };
@@ -474,7 +546,8 @@ template <typename Cells> void writeLine(Output& out, OpenOrder& order, const Ce
     out.literal("}");
 }
 
-void closeOrder(Output& out, OpenOrder& order, const QDateTime& now)
+// The rest of the order: its status, store and time, and what paid it when the answer says so.
+void closeOrder(Output& out, OpenOrder& order, const QDateTime& now, const PaymentTexts* payments)
 {
     out.bytes(order.beforeStatus.view());
     out.literal(",\"status\":");
@@ -489,6 +562,8 @@ void closeOrder(Output& out, OpenOrder& order, const QDateTime& now)
     out.bytes(order.store.view());
     out.literal(",\"time\":");
     out.number(qint64(order.minutes));
+    if (payments)
+        out.bytes(payments->value(order.id));
     out.literal("}");
 }
 
@@ -507,7 +582,8 @@ enum class Step
 // {"orders":[...]} to the sink as the rows come (nothing for a shop without orders); how many
 // orders it wrote, or nothing when the database failed.
 template <typename Cells, typename Next>
-std::optional<qint64> writeOrders(const Cells& row, Next next, const QDateTime& now, AnswerSink& sink)
+std::optional<qint64> writeOrders(const Cells& row, Next next, const QDateTime& now, const PaymentTexts* payments,
+                                  AnswerSink& sink)
 {
     const QByteArray today = dayText(now.date()).toLatin1();
     Output out(pieceBytes * 2);
@@ -524,7 +600,7 @@ std::optional<qint64> writeOrders(const Cells& row, Next next, const QDateTime& 
             if (current == 0) {
                 out.literal("{\"orders\":[");
             } else {
-                closeOrder(out, order, now);
+                closeOrder(out, order, now, payments);
                 out.literal(",");
                 if (out.view().size() >= pieceBytes) {
                     if (!sink.write(out.view()))
@@ -534,6 +610,7 @@ std::optional<qint64> writeOrders(const Cells& row, Next next, const QDateTime& 
             }
             current = id;
             ++written;
+            order.id = id;
             openOrder(out, order, row, id, today);
         }
         if (!row.isNull(LineId))
@@ -543,7 +620,7 @@ std::optional<qint64> writeOrders(const Cells& row, Next next, const QDateTime& 
         return std::nullopt;
     if (current == 0)
         return 0;
-    closeOrder(out, order, now);
+    closeOrder(out, order, now, payments);
     out.literal("]}");
     sink.write(out.view());
     return written;
@@ -556,7 +633,7 @@ void logFailure(sqlite3* handle)
 }
 
 std::optional<qint64> writeThroughSqlite(sqlite3* handle, const OrdersQuery& query, const QDateTime& now,
-                                         AnswerSink& sink)
+                                         const PaymentTexts* payments, AnswerSink& sink)
 {
     Statement statement;
     QVariantList values;
@@ -579,7 +656,7 @@ std::optional<qint64> writeThroughSqlite(sqlite3* handle, const OrdersQuery& que
                 return Step::Failed;
             }
         },
-        now, sink);
+        now, payments, sink);
     if (!written)
         logFailure(handle);
     return written;
@@ -606,10 +683,8 @@ std::optional<QByteArray> whole(const std::function<std::optional<qint64>(Answer
     return std::move(answer.text);
 }
 
-} // namespace
-
-std::optional<qint64> writeOrdersAnswerQtSql(Database& db, const OrdersQuery& orders, const QDateTime& now,
-                                             AnswerSink& sink)
+std::optional<qint64> writeThroughQtSql(Database& db, const OrdersQuery& orders, const QDateTime& now,
+                                        const PaymentTexts* payments, AnswerSink& sink)
 {
     QVariantList values;
     auto query = db.stream(QString::fromUtf8(joinedOrders(orderSelection(orders, values))), values);
@@ -626,18 +701,33 @@ std::optional<qint64> writeOrdersAnswerQtSql(Database& db, const OrdersQuery& or
             failed = query->lastError().isValid();
             return failed ? Step::Failed : Step::Done;
         },
-        now, sink);
+        now, payments, sink);
     if (failed)
         qCWarning(lcDatabase).noquote() << "statement failed: SELECT o.id, o.order_no |"
                                         << query->lastError().nativeErrorCode() << query->lastError().driverText();
     return written;
 }
 
+} // namespace
+
+std::optional<qint64> writeOrdersAnswerQtSql(Database& db, const OrdersQuery& query, const QDateTime& now,
+                                             AnswerSink& sink)
+{
+    std::optional<PaymentTexts> payments;
+    if (query.withPayments && !(payments = paymentTexts(db, query)))
+        return std::nullopt;
+    return writeThroughQtSql(db, query, now, payments ? &*payments : nullptr, sink);
+}
+
 std::optional<qint64> writeOrdersAnswer(Database& db, const OrdersQuery& query, const QDateTime& now, AnswerSink& sink)
 {
-    if (sqlite3* handle = db.sqliteHandle())
-        return writeThroughSqlite(handle, query, now, sink);
-    return writeOrdersAnswerQtSql(db, query, now, sink);
+    sqlite3* handle = db.sqliteHandle();
+    if (!handle)
+        return writeOrdersAnswerQtSql(db, query, now, sink);
+    std::optional<PaymentTexts> payments;
+    if (query.withPayments && !(payments = paymentTexts(db, query)))
+        return std::nullopt;
+    return writeThroughSqlite(handle, query, now, payments ? &*payments : nullptr, sink);
 }
 
 std::optional<QByteArray> ordersAnswerQtSql(Database& db, const OrdersQuery& query, const QDateTime& now)
@@ -670,7 +760,7 @@ std::optional<QByteArray> ordersAnswer(Database& db, qint64 shop, const QDateTim
 bool OrdersQuery::filtered() const
 {
     return after || !phoneDigits.isEmpty() || !orderNo.isEmpty() || !agent.isEmpty() || !store.isEmpty() ||
-           !fromDay.isEmpty() || !toDay.isEmpty();
+           !fromDay.isEmpty() || !toDay.isEmpty() || owingOnly;
 }
 
 QString OrdersQuery::conditions(QVariantList& values) const
@@ -698,6 +788,14 @@ QString OrdersQuery::conditions(QVariantList& values) const
     if (!toDay.isEmpty()) {
         sql += QStringLiteral(" AND o.order_day <= ?");
         values.append(toDay);
+    }
+    if (owingOnly) {
+        // What the order kept (received less the change given back) is below its total.
+        sql += QStringLiteral(
+            " AND o.pay_mode <> 'Redo' AND o.amount_cents > "
+            "COALESCE((SELECT SUM(p.amount_cents - p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
+            "COALESCE((SELECT SUM(k.received_cents - k.change_cents) FROM cash_payments k WHERE k.order_id = o.id), "
+            "0)");
     }
     if (after) {
         // Newest first: the orders older than that one, or as old with a lower id.

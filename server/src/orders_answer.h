@@ -35,6 +35,12 @@ struct OrdersQuery
     // Days as yyyy-MM-dd, both included.
     QString fromDay = {};
     QString toDay = {};
+    // Only the orders that still owe part of their total or all of it (a redo owes nothing).
+    bool owingOnly = false;
+    // Each order also says what paid it: "ref", "payment" (its state: "paid", "partly_paid",
+    // "unpaid" or "no_charge"), "paid" and "due", "mpesa" and "cash" received, and the M-Pesa
+    // "codes" that paid it, oldest first, joined by ", ". Amounts as decimal text of shillings.
+    bool withPayments = false;
 
     bool paged() const { return rows.has_value(); }
     bool filtered() const;

@@ -261,10 +261,13 @@ Request releaseCode(const Text& code, const Text& shop)
     return payments(QStringLiteral("pellarund/release_code.php"), {{"code", code}, {"shop", shop}});
 }
 
-Request recordCash(const Text& shop, const Text& ref, double received, const Text& agent)
+Request recordCash(const Text& shop, const Text& ref, double received, const Text& agent, const QString& key)
 {
-    return payments(QStringLiteral("pellarund/record_cash.php"),
-                    {{"shop", shop}, {"ref", ref}, {"received", decimalText(received)}, {"agent", agent}});
+    Request request = payments(QStringLiteral("pellarund/record_cash.php"),
+                               {{"shop", shop}, {"ref", ref}, {"received", decimalText(received)}, {"agent", agent}});
+    if (!key.isEmpty())
+        request.fields.append({QStringLiteral("key"), key});
+    return request;
 }
 
 Request orderPayment(const Text& shop, const Text& ref)
@@ -318,6 +321,8 @@ Request fetchOrdersDesktop(const Text& shop, const OrdersPage& page)
         filter("from", page.from.toString(QStringLiteral("yyyy-MM-dd")));
     if (page.to.isValid())
         filter("to", page.to.toString(QStringLiteral("yyyy-MM-dd")));
+    if (page.owingOnly)
+        filter("payment", QStringLiteral("unpaid"));
     return request;
 }
 

@@ -112,7 +112,9 @@ Request swalletCodes(const Text& code, const Text& shop, double amount, Amounts 
 Request releaseCode(const Text& code, const Text& shop);
 // Cash handed over for the order with this reference ("received", decimal text), recorded by the
 // signed-in user ("agent"): the order's figures, 403 with them when it is paid already, 405 unknown.
-Request recordCash(const Text& shop, const Text& ref, double received, const Text& agent);
+// key: the desk's UUID for this handing over, sent again with it, so that the server records it
+// once however often it arrives; left out when empty.
+Request recordCash(const Text& shop, const Text& ref, double received, const Text& agent, const QString& key = {});
 // The figures of the order with this reference (what paid it, what is due), or 405.
 Request orderPayment(const Text& shop, const Text& ref);
 // What each order of the shop charged and what paid it: {"figures": [OrderFigures...]}, or 404.
@@ -143,6 +145,8 @@ struct OrdersPage
     QString store = {};
     QDate from = {};
     QDate to = {};
+    // Only the orders with an amount still due: "payment" = "unpaid".
+    bool owingOnly = false;
 };
 Request fetchOrdersDesktop(const Text& shop, const OrdersPage& page);
 Request updateRedo(const Text& shop, const Text& id, const Text& order);

@@ -41,7 +41,31 @@ int stateNumber(QueuedOrder::State state)
 
 int stepNumber(QueuedOrder::Step step)
 {
-    return step == QueuedOrder::Step::Order ? 0 : 1;
+    switch (step) {
+    case QueuedOrder::Step::Order:
+        return 0;
+    case QueuedOrder::Step::Verify:
+        return 1;
+    case QueuedOrder::Step::Cash:
+        break;
+    }
+    return 2;
+}
+
+QueuedOrder::Step stepOf(int number)
+{
+    return number == 0 ? QueuedOrder::Step::Order : number == 1 ? QueuedOrder::Step::Verify : QueuedOrder::Step::Cash;
+}
+
+// A cleared text is a null QString, which SQL would take for NULL.
+QString notNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QVariant textOrNull(const std::optional<QString>& text)
+{
+    return text ? QVariant(*text) : QVariant(QMetaType(QMetaType::QString));
 }
 
 } // namespace
@@ -88,6 +112,11 @@ OrderJournal::OrderJournal(const QString& filePath)
                                  " created TEXT NOT NULL,"
                                  " attempts INTEGER NOT NULL DEFAULT 0)"),
                   {});
+    // A journal written before the cash travelled with its order gains the columns; its orders have
+    // none.
+    if (m_open && !hasColumn(QStringLiteral("cash")))
+        m_open = exec(QStringLiteral("ALTER TABLE orders ADD COLUMN cash TEXT"), {}) &&
+                 exec(QStringLiteral("ALTER TABLE orders ADD COLUMN cash_key TEXT NOT NULL DEFAULT ''"), {});
     // The write-ahead log and its index hold order data too.
     for (const char* suffix : {"-wal", "-shm"}) {
         const QString side = filePath + QLatin1String(suffix);
@@ -122,24 +151,38 @@ bool OrderJournal::exec(const QString& sql, const QVariantList& values)
     return true;
 }
 
+bool OrderJournal::hasColumn(const QString& name)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("PRAGMA table_info(orders)")))
+        return false;
+    while (query.next()) {
+        if (query.value(1).toString() == name)
+            return true;
+    }
+    return false;
+}
+
 bool OrderJournal::add(const QueuedOrder& order)
 {
     if (!m_open)
         return false;
     return exec(QStringLiteral("INSERT OR REPLACE INTO orders (ref, shop, user_id, fields, mpesa_code, state, step,"
-                               " last_error, created, attempts) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               " last_error, created, attempts, cash, cash_key)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {order.ref, order.shop, order.userId, QString::fromUtf8(fieldsText(order.fields)),
-                 order.mpesaCode ? QVariant(*order.mpesaCode) : QVariant(QMetaType(QMetaType::QString)),
-                 stateNumber(order.state), stepNumber(order.step), order.lastError,
-                 order.created.toUTC().toString(Qt::ISODateWithMs), order.attempts});
+                 textOrNull(order.mpesaCode), stateNumber(order.state), stepNumber(order.step),
+                 notNull(order.lastError), order.created.toUTC().toString(Qt::ISODateWithMs), order.attempts,
+                 textOrNull(order.cash), order.cashKey});
 }
 
 bool OrderJournal::update(const QueuedOrder& order)
 {
     if (!m_open)
         return false;
-    return exec(QStringLiteral("UPDATE orders SET state = ?, step = ?, last_error = ?, attempts = ? WHERE ref = ?"),
-                {stateNumber(order.state), stepNumber(order.step), order.lastError, order.attempts, order.ref});
+    return exec(
+        QStringLiteral("UPDATE orders SET state = ?, step = ?, last_error = ?, attempts = ? WHERE ref = ?"),
+        {stateNumber(order.state), stepNumber(order.step), notNull(order.lastError), order.attempts, order.ref});
 }
 
 bool OrderJournal::remove(const QString& ref)
@@ -157,7 +200,7 @@ QList<QueuedOrder> OrderJournal::select(const QString& where, const QVariantList
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
     if (!query.prepare(QStringLiteral("SELECT ref, shop, user_id, fields, mpesa_code, state, step, last_error, created,"
-                                      " attempts FROM orders ") +
+                                      " attempts, cash, cash_key FROM orders ") +
                        where + QStringLiteral(" ORDER BY created, rowid"))) {
         m_error = query.lastError().text();
         return found;
@@ -177,10 +220,13 @@ QList<QueuedOrder> OrderJournal::select(const QString& where, const QVariantList
         if (!query.value(4).isNull())
             order.mpesaCode = query.value(4).toString();
         order.state = query.value(5).toInt() == 0 ? QueuedOrder::State::Queued : QueuedOrder::State::NeedsAttention;
-        order.step = query.value(6).toInt() == 0 ? QueuedOrder::Step::Order : QueuedOrder::Step::Verify;
+        order.step = stepOf(query.value(6).toInt());
         order.lastError = query.value(7).toString();
         order.created = QDateTime::fromString(query.value(8).toString(), Qt::ISODateWithMs);
         order.attempts = query.value(9).toInt();
+        if (!query.value(10).isNull())
+            order.cash = query.value(10).toString();
+        order.cashKey = query.value(11).toString();
         found.append(order);
     }
     return found;

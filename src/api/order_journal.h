@@ -23,7 +23,10 @@ struct QueuedOrder
         // The order itself is still to be recorded.
         Order,
         // The order is recorded; its M-Pesa code is still to be verified against it.
-        Verify
+        Verify,
+        // The order is recorded (and its code verified); the cash handed over is still to be
+        // recorded against it.
+        Cash
     };
 
     QString ref;
@@ -32,6 +35,10 @@ struct QueuedOrder
     // The complete_order fields in wire order, "ref" among them.
     QList<FormField> fields;
     std::optional<QString> mpesaCode;
+    // Cash handed over at the intake (decimal text of shillings), and the key it is recorded with
+    // (a UUID made when the order was taken), so that however often it is sent it is recorded once.
+    std::optional<QString> cash;
+    QString cashKey;
     State state = State::Queued;
     Step step = Step::Order;
     QString lastError;
@@ -71,6 +78,7 @@ public:
 
 private:
     bool exec(const QString& sql, const QVariantList& values);
+    bool hasColumn(const QString& name);
     QList<QueuedOrder> select(const QString& where, const QVariantList& values) const;
 
     QString m_filePath;

@@ -4,10 +4,12 @@
 #include "api/endpoints.h"
 #include "auth/user_state.h"
 #include "models/east_africa_time.h"
+#include "models/number_text.h"
 #include "models/order.h"
 #include "utils/app_state.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStandardPaths>
@@ -149,10 +151,29 @@ QList<QueuedOrder> Outbox::orders() const
         return {};
     QList<QueuedOrder> mine;
     for (const QueuedOrder& order : m_journal.orders(now->shop)) {
-        if (order.userId == now->userId)
+        if (order.userId == now->userId && !m_cashAtScreen.contains(order.ref))
             mine.append(order);
     }
     return mine;
+}
+
+void Outbox::cashTaken(const QString& ref)
+{
+    if (!m_cashAtScreen.remove(ref))
+        return;
+    const std::optional<QueuedOrder> kept = m_journal.find(ref);
+    if (kept && kept->step == QueuedOrder::Step::Cash)
+        m_journal.remove(ref);
+    noteChange();
+}
+
+void Outbox::cashLeft(const QString& ref)
+{
+    if (!m_cashAtScreen.remove(ref))
+        return;
+    qCInfo(lcOutbox).noquote() << "Order" << ref << "left with its cash to record";
+    noteChange();
+    pump();
 }
 
 int Outbox::waiting() const
@@ -251,17 +272,24 @@ void Outbox::send(QueuedOrder order, bool fromQueue)
     m_sending.insert(order.ref);
     m_pumping = fromQueue || m_pumping;
     ++order.attempts;
-    const bool verify = order.step == QueuedOrder::Step::Verify;
-    // The verification goes out under the order's user, as the desk's own verification does.
+    const QueuedOrder::Step step = order.step;
+    // The verification and the cash go out under the order's user, as the desk's own do.
     const Request request =
-        verify ? endpoints::verifyPayment(order.shop, order.mpesaCode, order.userId, order.ref) : orderRequest(order);
-    m_api.send(request, this, [this, order, verify, fromQueue](const Answer& answer) {
+        step == QueuedOrder::Step::Verify
+            ? endpoints::verifyPayment(order.shop, order.mpesaCode, order.userId, order.ref)
+        : step == QueuedOrder::Step::Cash
+            ? endpoints::recordCash(order.shop, order.ref, QLocale::c().toDouble(order.cash.value_or(QString())),
+                                    order.userId, order.cashKey)
+            : orderRequest(order);
+    m_api.send(request, this, [this, order, step, fromQueue](const Answer& answer) {
         m_sending.remove(order.ref);
         if (fromQueue)
             m_pumping = false;
         Q_EMIT answerArrived(order.ref, answer.failed ? 0 : answer.status, answer.body);
-        if (verify)
+        if (step == QueuedOrder::Step::Verify)
             decideVerification(order, answer);
+        else if (step == QueuedOrder::Step::Cash)
+            decideCash(order, answer);
         else
             decideOrder(order, answer, fromQueue);
         // Orders recorded before this one wait for it to be told of.
@@ -279,12 +307,23 @@ void Outbox::decideOrder(QueuedOrder order, const Answer& answer, bool fromQueue
     if (code.kind == CodeAnswer::Kind::Code && code.code == 201) {
         // A screen that sent it handles its code itself; a queued one has it verified here.
         if (fromQueue && order.mpesaCode) {
-            order.step = QueuedOrder::Step::Verify;
+            takeNextStep(order, QueuedOrder::Step::Verify, "its code is verified next");
+            return;
+        }
+        if (fromQueue && order.cash) {
+            takeNextStep(order, QueuedOrder::Step::Cash, "its cash is recorded next");
+            return;
+        }
+        // The screen records the cash itself; the order stays journalled with its cash until the
+        // screen has dealt with it, so that a desk closed meanwhile still records it.
+        if (!fromQueue && order.cash) {
+            order.step = QueuedOrder::Step::Cash;
             order.lastError.clear();
             m_journal.update(order);
-            qCInfo(lcOutbox).noquote() << "Order" << order.ref << "recorded; its code is verified next";
+            m_cashAtScreen.insert(order.ref);
+            qCInfo(lcOutbox).noquote() << "Order" << order.ref << "recorded; the desk records its cash";
             noteChange();
-            send(order, true);
+            pump();
             return;
         }
         m_journal.remove(order.ref);
@@ -300,6 +339,48 @@ void Outbox::decideOrder(QueuedOrder order, const Answer& answer, bool fromQueue
     needsAttention(order, orderRefusal(code), fromQueue);
 }
 
+void Outbox::takeNextStep(QueuedOrder order, QueuedOrder::Step step, const char* what)
+{
+    order.step = step;
+    order.lastError.clear();
+    m_journal.update(order);
+    qCInfo(lcOutbox).noquote() << "Order" << order.ref << "recorded;" << what;
+    noteChange();
+    send(order, true);
+}
+
+void Outbox::finishQueued(const QueuedOrder& order, const char* what)
+{
+    m_journal.remove(order.ref);
+    qCInfo(lcOutbox).noquote() << "Order" << order.ref << what;
+    noteChange();
+    keepRecorded(order);
+    Q_EMIT sent(order);
+    pump();
+}
+
+void Outbox::decideCash(QueuedOrder order, const Answer& answer)
+{
+    if (undecided(answer) || sessionEnded(answer)) {
+        unanswered(order, sessionEnded(answer) ? waitsForSignIn : undecidedReason(answer));
+        return;
+    }
+    const PaymentReply reply = readPaymentReply(answer);
+    // Recorded now or before under the same key, or the order was paid in full already: either
+    // way nothing of this cash is left to record.
+    if (reply.code.kind == CodeAnswer::Kind::Code && (reply.code.code == 201 || reply.code.code == 403)) {
+        finishQueued(order, reply.code.code == 201 ? "paid with its cash" : "paid already; its cash not recorded");
+        return;
+    }
+    const QString amount = formatAmount(order.cash.value_or(QString()), kesPrefix);
+    const QString why = reply.code.kind == CodeAnswer::Kind::Code && reply.code.code == 405
+                            ? QStringLiteral("the server does not know the order")
+                        : reply.code.kind == CodeAnswer::Kind::Code
+                            ? QStringLiteral("the server answered %1").arg(reply.code.code)
+                            : QStringLiteral("the server's answer was not understood");
+    needsAttention(order, QStringLiteral("Order recorded, cash of %1 not recorded: %2").arg(amount, why), true);
+}
+
 void Outbox::decideVerification(QueuedOrder order, const Answer& answer)
 {
     if (undecided(answer) || sessionEnded(answer)) {
@@ -308,12 +389,11 @@ void Outbox::decideVerification(QueuedOrder order, const Answer& answer)
     }
     const CodeAnswer code = readCheckedCode(answer);
     if (code.kind == CodeAnswer::Kind::Code && code.code == 201) {
-        m_journal.remove(order.ref);
-        qCInfo(lcOutbox).noquote() << "Order" << order.ref << "paid with its code";
-        noteChange();
-        keepRecorded(order);
-        Q_EMIT sent(order);
-        pump();
+        if (order.cash) {
+            takeNextStep(order, QueuedOrder::Step::Cash, "its code verified; its cash is recorded next");
+            return;
+        }
+        finishQueued(order, "paid with its code");
         return;
     }
     needsAttention(order, codeRefusal(order.mpesaCode.value_or(QString()), code), true);

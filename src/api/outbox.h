@@ -23,7 +23,8 @@ class PreferencesStore;
 //
 // An order is only ever sent under the session that queued it: the saved session's shop and user
 // must be the order's. An order with an M-Pesa code that was queued has its code verified behind
-// it, with the same reference, once it is recorded.
+// it, with the same reference, once it is recorded; then the cash handed over with it, if any, is
+// recorded against it with the key it was journalled with, so that it is recorded once.
 //
 // Keeps AppState's waiting-order count (the signed-in shop's) and its server-away flag. While the
 // flag is up it asks the server for the shop's store list now and then (after 5 s, doubling up to a
@@ -67,6 +68,14 @@ public:
     // delivers it (not when context is gone); the outbox decides the order's fate either way.
     // Without a journal the order is still sent, only not kept; false tells so.
     bool submit(QueuedOrder order, const QObject* context, Taken taken);
+
+    // A screen that sent an order with cash records the cash itself, under the key the cash was
+    // journalled with; meanwhile the order stays in the journal (not listed, not sent), so that the
+    // cash is still recorded after a restart. cashTaken: the screen has dealt with the cash (the
+    // server decided, or the person took it over), and the order leaves the journal. cashLeft: the
+    // screen is done without a decision, and the outbox sends the cash itself.
+    void cashTaken(const QString& ref);
+    void cashLeft(const QString& ref);
 
     // The signed-in session's orders, oldest first.
     QList<QueuedOrder> orders() const;
@@ -128,6 +137,11 @@ private:
     void send(QueuedOrder order, bool fromQueue);
     void decideOrder(QueuedOrder order, const Answer& answer, bool fromQueue);
     void decideVerification(QueuedOrder order, const Answer& answer);
+    void decideCash(QueuedOrder order, const Answer& answer);
+    // The order is recorded; what was given for it is sent next.
+    void takeNextStep(QueuedOrder order, QueuedOrder::Step step, const char* what);
+    // The queued order and what was given for it are recorded: it leaves the journal.
+    void finishQueued(const QueuedOrder& order, const char* what);
     void unanswered(QueuedOrder order, const QString& error);
     void needsAttention(QueuedOrder order, const QString& error, bool fromQueue);
     void planRetry();
@@ -148,6 +162,8 @@ private:
     int m_pauseMs = firstPauseMs;
     // References on their way now; an order is never sent twice at the same time.
     QSet<QString> m_sending;
+    // Orders recorded whose cash the screen that sent them is recording (this run only).
+    QSet<QString> m_cashAtScreen;
     bool m_pumping = false;
     QTimer m_probe;
     int m_probePauseMs = firstProbeMs;

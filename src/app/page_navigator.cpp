@@ -15,6 +15,7 @@
 #include "desk/cart_page.h"
 #include "desk/catalogue_card.h"
 #include "desk/catalogue_page.h"
+#include "desk/recorded_order_payment.h"
 #include "desk/search_service.h"
 #include "desk/waiting_orders_page.h"
 #include "models/service.h"
@@ -197,4 +198,21 @@ void PageNavigator::followCard(CatalogueCardBase* card, const User& user)
                      [this, user](const std::shared_ptr<const Service>& service) { servicePhoto(user, *service); });
     QObject::connect(card, &CatalogueCardBase::editRequested, card,
                      [this, user](const std::shared_ptr<const Service>& service) { editService(user, service); });
+}
+
+void PageNavigator::payRecordedOrder(const User& user, const OrderToPay& order, QWidget* screen,
+                                     std::function<void()> done)
+{
+    if (!screen)
+        return;
+    RecordedOrder recorded;
+    recorded.ref = order.ref;
+    recorded.total = order.total;
+    auto* payment = new RecordedOrderPayment(m_context, user, recorded, screen);
+    QObject::connect(payment, &RecordedOrderPayment::finished, screen, [payment, done = std::move(done)] {
+        payment->deleteLater();
+        if (done)
+            done();
+    });
+    payment->askForPayment(order.number, order.due);
 }

@@ -34,6 +34,8 @@ public:
     void servicePhoto(const User& user, const Service& service) override;
     void editService(const User& user, std::shared_ptr<const Service> service) override;
     void followCard(CatalogueCardBase* card, const User& user) override;
+    void payRecordedOrder(const User& user, const OrderToPay& order, QWidget* screen,
+                          std::function<void()> done) override;
 
 private:
     void place(QWidget* page, Placement placement);

@@ -75,6 +75,15 @@ QString EmptyNotice::text() const
     return m_text;
 }
 
+void EmptyNotice::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    elide();
+    updateGeometry();
+}
+
 QString EmptyNotice::shownText() const
 {
     return m_label->text();

@@ -20,6 +20,7 @@ public:
                 QWidget* parent = nullptr);
 
     QString text() const;
+    void setText(const QString& text);
     // What the label shows: the text cut after its second line.
     QString shownText() const;
 

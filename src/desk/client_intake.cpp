@@ -39,6 +39,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <cmath>
 #include <utility>
@@ -438,6 +439,12 @@ void ClientIntake::recordOrder(AppState& appState, const std::optional<QString>&
                                             paymentMethodText(m_payMode), ref, east_africa::now())
                        .fields;
     order.mpesaCode = mpesaCode;
+    // The cash goes with the order, so that it is recorded once the order is, whoever sends it.
+    if (m_pendingCash) {
+        order.cash = decimalText(*m_pendingCash);
+        order.cashKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_pendingCashKey = order.cashKey;
+    }
     // An order the server could never take is not kept to be sent again and again.
     if (firstAbsentField(order.fields) || !m_user.shop || !m_user.id) {
         showSnackbar(this, QStringLiteral("An error has occurred"), u"red");
@@ -512,7 +519,7 @@ void ClientIntake::recorded(AppState& appState, const std::optional<QString>& mp
     appState.clearOrderedCart();
     const std::optional<double> cash = std::exchange(m_pendingCash, std::nullopt);
     if (mpesaCode || cash)
-        Q_EMIT orderRecorded(RecordedOrder{ref, mpesaCode, cash, total, desk});
+        Q_EMIT orderRecorded(RecordedOrder{ref, mpesaCode, cash, total, desk, std::exchange(m_pendingCashKey, {})});
     else
         Q_EMIT orderDone(desk);
 }
@@ -536,11 +543,12 @@ bool ClientIntake::readCash(std::optional<double>& cash)
 
 void ClientIntake::leaveToOutbox()
 {
-    // The cash can be recorded only against an order the server holds.
+    // The cash waits with the order and is recorded once the order is.
     const std::optional<double> cash = std::exchange(m_pendingCash, std::nullopt);
+    m_pendingCashKey.clear();
     Toast::show(this,
-                cash ? QStringLiteral("The server cannot be reached: the order is saved and will be sent when the "
-                                      "server is back; record the cash of %1 on it then")
+                cash ? QStringLiteral("The server cannot be reached: the order is saved with its cash of %1, and "
+                                      "both are recorded when the server is back")
                            .arg(formatAmount(decimalText(*cash), kesPrefix))
                      : QStringLiteral("The server cannot be reached: the order is saved and will be sent when the "
                                       "server is back"),

@@ -149,5 +149,7 @@ private:
     TextField* m_cashField = nullptr;
     // The cash typed at the press, until the order is recorded.
     std::optional<double> m_pendingCash;
+    // The key the pending cash was journalled with, for the desk's own recording of it.
+    QString m_pendingCashKey;
     QPushButton* m_complete;
 };

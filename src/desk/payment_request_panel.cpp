@@ -51,11 +51,11 @@ QString endedText(const QString& state, const QString& reason)
 } // namespace
 
 PaymentRequestPanel::PaymentRequestPanel(AppContext& context, const QString& shop, const QString& companyName,
-                                         QWidget* parent)
+                                         QWidget* parent, std::optional<RecordedOrderDue> order)
     : QWidget(parent), m_context(context), m_shop(shop), m_companyName(companyName.trimmed()),
       m_phone(new QLineEdit(this)), m_send(new QPushButton(QStringLiteral("Send payment request"), this)),
       m_status(new QLabel(this)), m_again(new QPushButton(QStringLiteral("Send again"), this)),
-      m_typeCode(new QPushButton(QStringLiteral("Type the code instead"), this))
+      m_typeCode(new QPushButton(QStringLiteral("Type the code instead"), this)), m_order(std::move(order))
 {
     setObjectName(QStringLiteral("paymentRequestPanel"));
     m_phone->setObjectName(QStringLiteral("requestPhoneField"));
@@ -114,9 +114,27 @@ QString PaymentRequestPanel::amountText(qint64 shillings) const
     return QStringLiteral("KES ") + formatAmount(QString::number(shillings), u"");
 }
 
+QString PaymentRequestPanel::ref() const
+{
+    return m_order ? m_order->ref : m_context.appState.orderRef();
+}
+
+void PaymentRequestPanel::setAmountDue(double due)
+{
+    if (m_order)
+        m_order->due = due;
+}
+
+std::optional<double> PaymentRequestPanel::amountAsked() const
+{
+    if (m_order)
+        return m_order->due;
+    return m_context.appState.cartTotal();
+}
+
 void PaymentRequestPanel::send()
 {
-    const std::optional<double> total = m_context.appState.cartTotal();
+    const std::optional<double> total = amountAsked();
     if (!total || *total <= 0) {
         Toast::show(this, tr("The cart has no total to ask for"), palette::redAccent, Toast::Length::Long);
         return;
@@ -135,7 +153,7 @@ void PaymentRequestPanel::send()
     m_send->setEnabled(false);
     m_again->setEnabled(false);
     m_context.api.send(
-        endpoints::requestPayment(m_shop, m_context.appState.orderRef(), m_phone->text().trimmed(), *total), this,
+        endpoints::requestPayment(m_shop, ref(), m_phone->text().trimmed(), *total), this,
         [this](const Answer& answer) {
             m_send->setEnabled(true);
             m_again->setEnabled(true);
@@ -152,13 +170,12 @@ void PaymentRequestPanel::send()
 
 void PaymentRequestPanel::ask()
 {
-    m_context.api.send(endpoints::paymentRequestStatus(m_shop, m_context.appState.orderRef()), this,
-                       [this](const Answer& answer) {
-                           const QJsonObject request = objectOf(answer);
-                           // No answer while waiting: ask again at the next beat.
-                           if (!request.isEmpty())
-                               apply(request);
-                       });
+    m_context.api.send(endpoints::paymentRequestStatus(m_shop, ref()), this, [this](const Answer& answer) {
+        const QJsonObject request = objectOf(answer);
+        // No answer while waiting: ask again at the next beat.
+        if (!request.isEmpty())
+            apply(request);
+    });
 }
 
 void PaymentRequestPanel::apply(const QJsonObject& request)
@@ -201,7 +218,10 @@ void PaymentRequestPanel::apply(const QJsonObject& request)
     m_tick.stop();
     if (state == u"paid" || (state == u"already_paid" && !receipt.isEmpty())) {
         showEnded(QStringLiteral("Paid %1, M-Pesa code %2.").arg(amountText(paidShillings), receipt), false);
-        if (m_context.appState.confirmedCode() != receipt)
+        // The cart's code, or the recorded order's payment, once.
+        const bool known = m_order ? m_paidReceipt == receipt : m_context.appState.confirmedCode() == receipt;
+        m_paidReceipt = receipt;
+        if (!known)
             Q_EMIT paid(receipt);
         return;
     }

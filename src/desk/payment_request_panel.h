@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -14,19 +15,29 @@ class QPushButton;
 // "Send payment request" in the payment sheet: the M-Pesa prompt sent to the client's phone for the
 // cart's order, and what became of it. The request lives on the server by the cart's order ref, so
 // the panel asks for it when it opens and shows it again after the sheet was closed or the desk
-// restarted. It stays hidden for a company whose server offers no requests.
+// restarted. It stays hidden for a company whose server offers no requests. Given an order the
+// server recorded, it asks for that order's amount due, by that order's ref, instead of the cart's.
 class PaymentRequestPanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    PaymentRequestPanel(AppContext& context, const QString& shop, const QString& companyName,
-                        QWidget* parent = nullptr);
+    struct RecordedOrderDue
+    {
+        QString ref;
+        double due = 0;
+    };
+
+    PaymentRequestPanel(AppContext& context, const QString& shop, const QString& companyName, QWidget* parent = nullptr,
+                        std::optional<RecordedOrderDue> order = std::nullopt);
 
     // The panel's text as it reads now.
     QString statusText() const;
 
     void send();
+    // What a recorded order still owes changed (part of it was paid meanwhile): the next request
+    // asks for this.
+    void setAmountDue(double due);
 
 Q_SIGNALS:
     // The client paid the whole total: the receipt is the cart's code now.
@@ -40,6 +51,8 @@ private:
     void showEnded(const QString& text, bool offerAgain);
     void applyTheme();
     QString amountText(qint64 shillings) const;
+    QString ref() const;
+    std::optional<double> amountAsked() const;
 
     AppContext& m_context;
     QString m_shop;
@@ -53,4 +66,6 @@ private:
     QTimer m_tick;
     QElapsedTimer m_waited;
     qint64 m_askedShillings = 0;
+    std::optional<RecordedOrderDue> m_order;
+    QString m_paidReceipt;
 };

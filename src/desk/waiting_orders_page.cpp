@@ -36,8 +36,15 @@ QString stateText(const QueuedOrder& order)
 {
     if (order.state == QueuedOrder::State::NeedsAttention)
         return QStringLiteral("Needs attention");
-    return order.step == QueuedOrder::Step::Verify ? QStringLiteral("Recorded, code waiting")
-                                                   : QStringLiteral("Queued");
+    switch (order.step) {
+    case QueuedOrder::Step::Verify:
+        return QStringLiteral("Recorded, code waiting");
+    case QueuedOrder::Step::Cash:
+        return QStringLiteral("Recorded, cash waiting");
+    case QueuedOrder::Step::Order:
+        break;
+    }
+    return QStringLiteral("Queued");
 }
 
 // The order as the desk wrote it when it queued it, for its receipt.
@@ -184,6 +191,9 @@ void WaitingOrderRows::sendNow(const QString& ref, QPushButton* button)
                     return;
                 if (kept->state == QueuedOrder::State::Queued && kept->step == QueuedOrder::Step::Verify)
                     Toast::show(page, QStringLiteral("The order was recorded; its M-Pesa code is checked next"),
+                                palette::green);
+                else if (kept->state == QueuedOrder::State::Queued && kept->step == QueuedOrder::Step::Cash)
+                    Toast::show(page, QStringLiteral("The order was recorded; its cash is recorded next"),
                                 palette::green);
                 else if (kept->state == QueuedOrder::State::Queued)
                     Toast::show(page,

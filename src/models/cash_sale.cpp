@@ -9,6 +9,7 @@ constexpr auto kCashSales2Fields = std::tuple{
     json::field(u"id", &CashSale::id),     json::field(u"order", &CashSale::order),
     json::field(u"name", &CashSale::name), json::field(u"phone", &CashSale::phone),
     json::field(u"date", &CashSale::date), json::field(u"cart_summary", &CashSale::cart_summary),
+    json::field(u"cash", &CashSale::cash),
 };
 
 } // namespace

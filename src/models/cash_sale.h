@@ -29,6 +29,9 @@ struct CashSale
     std::optional<QString> date;
     // Its "price" values add up to the net amount.
     QList<sales_overview::CartSummary> cart_summary;
+    // The cash the order kept (received less change, never past its total), decimal text, from a
+    // server that records what paid each order; absent from one that predates it.
+    std::optional<QString> cash;
 
     static std::optional<CashSale> fromJson(const QJsonObject& object);
     // Reads the object that comes next in the text.

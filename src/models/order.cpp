@@ -12,6 +12,10 @@ constexpr auto kOrdersModelFields = std::tuple{
     json::field(u"time", &Order::time),       json::field(u"amount", &Order::amount),
     json::field(u"store", &Order::store),     json::field(u"mode", &Order::mode),
     json::field(u"approve", &Order::approve), json::field(u"jobs", &Order::jobs),
+    json::field(u"ref", &Order::ref),         json::field(u"payment", &Order::payment),
+    json::field(u"paid", &Order::paid),       json::field(u"due", &Order::due),
+    json::field(u"mpesa", &Order::mpesa),     json::field(u"cash", &Order::cash),
+    json::field(u"codes", &Order::codes),
 };
 
 } // namespace

@@ -37,6 +37,17 @@ struct Order
     // Redo approval: 1 approved, 0 not yet.
     std::optional<qint64> approve;
     QList<order_record::Job> jobs;
+    // What paid the order, from a server that pages the orders: its reference (the UUID the desk
+    // recorded it with), its state ("paid", "partly_paid", "unpaid" or "no_charge"), what it kept
+    // and what is still due, the M-Pesa and cash received (decimal texts of shillings) and the
+    // M-Pesa codes that paid it, joined by ", ". Absent from servers that predate them.
+    std::optional<QString> ref;
+    std::optional<QString> payment;
+    std::optional<QString> paid;
+    std::optional<QString> due;
+    std::optional<QString> mpesa;
+    std::optional<QString> cash;
+    std::optional<QString> codes;
 
     static std::optional<Order> fromJson(const QJsonObject& object);
     // Reads the object that comes next in the text.

@@ -25,7 +25,7 @@ CashSalesCard::CashSalesCard(const AppState& appState, const CashSale& sale, QWi
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(6);
     layout->addStretch(1);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < (sale.cash ? 7 : 6); ++i) {
         auto* label = new QLabel(this);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
@@ -47,7 +47,7 @@ void CashSalesCard::applyTheme()
     const bool dark = m_appState.darkMode();
     const QString ink = theme::textColorName(dark);
     const QString value = dark ? QStringLiteral("rgba(255,255,255,222)") : QStringLiteral("rgba(0,0,0,222)");
-    const Line lines[] = {
+    QList<Line> lines = {
         {m_sale.order.value_or(QString()), {}},
         {QStringLiteral("Items: "), QString::number(m_sale.cart_summary.size())},
         {QStringLiteral("Customer: "), m_sale.phone.value_or(QString())},
@@ -55,6 +55,9 @@ void CashSalesCard::applyTheme()
         {QStringLiteral("Agent: "), m_sale.name.value_or(QString())},
         {QStringLiteral("Date: "), serverDateText(m_sale.date.value_or(QString()))},
     };
+    // What the till holds of it, as the day's takings count it.
+    if (m_sale.cash)
+        lines.insert(4, Line{QStringLiteral("Cash: "), formatAmount(*m_sale.cash, kshPrefix)});
     m_texts.clear();
     for (int i = 0; i < m_lines.size(); ++i) {
         m_texts.append(lines[i].label + lines[i].value);

@@ -1,6 +1,7 @@
 #include "reports/orders_page.h"
 
 #include "api/endpoints.h"
+#include "controls/empty_notice.h"
 #include "controls/slide_dialog.h"
 #include "controls/table_area.h"
 #include "controls/toast.h"
@@ -14,11 +15,13 @@
 #include "widgets/navigator.h"
 #include "widgets/receipt_dialog.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 
 OrderRows::OrderRows(AppContext& context, Records orders, const User& user, QWidget* page)
@@ -38,6 +41,11 @@ QList<TableColumn> OrderRows::tableColumns(bool approvesRedos)
         {QStringLiteral("Agent Assigned"), {}, false, 150},
         // Money and the redo's state are read whole; names may give way.
         {.header = QStringLiteral("Amount Charged"), .toolTip = QStringLiteral("Price"), .width = 140, .whole = true},
+        {.header = QStringLiteral("Payment"),
+         .toolTip = QStringLiteral("How the order was paid"),
+         .width = 220,
+         .whole = true},
+        {.header = QString(), .width = 150, .widget = true, .exported = false},
         {.header = QStringLiteral("Date Added"), .toolTip = QStringLiteral("Date Added"), .width = 160, .whole = true},
         {QStringLiteral("Service Status"), {}, false, 130},
         {QStringLiteral("Services Given"), {}, false, 190, true},
@@ -68,6 +76,8 @@ TableCell OrderRows::cell(const Order& order, Column column)
         return {report_format::orderAmount(order.amount),
                 amount ? QVariant(*amount) : QVariant(textOrEmpty(order.amount))};
     }
+    case PaymentState:
+        return report_format::paymentState(order);
     case DateAdded:
         return {serverDateText(textOrEmpty(order.date)), textOrEmpty(order.date)};
     case ServiceStatus:
@@ -90,6 +100,7 @@ TableCell OrderRows::cell(const Order& order, Column column)
         const report_format::RedoStatus status = report_format::redoStatus(order);
         return {status.text, {}, status.bold};
     }
+    case TakePayment:
     case ApproveRedo:
     case ReceiptButton:
     case ColumnCount:
@@ -114,6 +125,12 @@ QWidget* OrderRows::cellWidget(int index, int column, QWidget* parent)
         QPushButton* button = tableButton(QStringLiteral("Approve Redo"), 140, false, parent);
         button->setObjectName(QStringLiteral("approveRedoButton"));
         QObject::connect(button, &QPushButton::clicked, button, [this, order] { confirmApproveRedo(order); });
+        return button;
+    }
+    if (column == TakePayment && report_format::takesPaymentFromRow(*order)) {
+        QPushButton* button = tableButton(QStringLiteral("Take Payment"), 130, false, parent);
+        button->setObjectName(QStringLiteral("takePaymentButton"));
+        QObject::connect(button, &QPushButton::clicked, button, [this, order] { takePayment(order); });
         return button;
     }
     if (column == ReceiptButton) {
@@ -196,6 +213,22 @@ void OrderRows::updateUserArchiveStatus(const std::shared_ptr<const Order>& orde
                          });
 }
 
+void OrderRows::takePayment(const std::shared_ptr<const Order>& order)
+{
+    if (!m_page)
+        return;
+    Navigator::OrderToPay toPay;
+    toPay.ref = order->ref.value_or(QString());
+    toPay.number = order->order.value_or(QString());
+    toPay.total = report_format::decimalValue(order->amount).value_or(0);
+    toPay.due = report_format::decimalValue(order->due).value_or(toPay.total);
+    QPointer<QWidget> page = m_page;
+    m_context.navigator.payRecordedOrder(m_user, toPay, m_page, [page] {
+        if (auto* orders = qobject_cast<OrdersPage*>(page.data()))
+            orders->fetchOrders();
+    });
+}
+
 OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)
     : RecordListPage(context, user,
                      {.objectName = QStringLiteral("ordersPage"),
@@ -207,6 +240,50 @@ OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)
 {
     connect(table()->model(), &PagedTableModel::pageChanged, this, &OrdersPage::followPage);
     table()->setExporter([this](const QString& path) { exportTo(path); });
+    addPaymentFilter();
+    fetchPage(0);
+}
+
+void OrdersPage::addPaymentFilter()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("ordersPaymentFilter"));
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 4, 16, 4);
+    m_owingBox = new QCheckBox(QStringLiteral("Only orders with an amount due"), bar);
+    m_owingBox->setObjectName(QStringLiteral("owingOnlyBox"));
+    m_owingBox->setToolTip(QStringLiteral("Unpaid and partly paid orders"));
+    m_owingBox->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(m_owingBox);
+    layout->addStretch(1);
+    const auto applyTheme = [this] {
+        const bool dark = context().appState.darkMode();
+        const QString text = QColor::fromRgba(theme::textColor(dark)).name();
+        m_owingBox->setStyleSheet(
+            QStringLiteral(
+                "QCheckBox { color: %1; font-size: 14px; spacing: 8px; }"
+                "QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %1; border-radius: 3px; }"
+                "QCheckBox::indicator:checked { background: %2; border-color: %2; }")
+                .arg(text, dark ? QStringLiteral("#4AC8EA") : QColor::fromRgba(theme::primary).name()));
+    };
+    applyTheme();
+    connect(&context().appState, &AppState::darkModeChanged, this, applyTheme);
+    connect(m_owingBox, &QCheckBox::toggled, this, &OrdersPage::showOwingOnly);
+    showNote(bar);
+}
+
+void OrdersPage::showOwingOnly(bool owing)
+{
+    if (m_owingBox->isChecked() != owing)
+        m_owingBox->setChecked(owing);
+    if (m_owingOnly == owing)
+        return;
+    m_owingOnly = owing;
+    area()->notice()->setText(owing ? QStringLiteral("No order has an amount due")
+                                    : QStringLiteral("Your company doesn't have orders at the moment"));
+    // Another list: it starts at its first page.
+    m_restart = true;
     fetchPage(0);
 }
 
@@ -222,6 +299,7 @@ void OrdersPage::fetchPage(int first)
     endpoints::OrdersPage page;
     page.rows = m_askedRows;
     page.offset = first;
+    page.owingOnly = m_owingOnly;
     fetchRecords(endpoints::fetchOrdersDesktop(user().shop, page), endpoints::keys::orders);
 }
 
@@ -235,12 +313,17 @@ void OrdersPage::fillTable(std::optional<qint64> total)
     if (m_problem)
         m_problem->hide();
     area()->show();
+    // A server that says nothing of payments cannot filter by them either.
+    const bool statesKnown =
+        std::any_of(m_records.cbegin(), m_records.cend(),
+                    [](const std::shared_ptr<const Order>& order) { return order->payment.has_value(); });
+    m_owingBox->parentWidget()->setVisible(m_owingOnly || statesKnown);
     auto rows = std::make_unique<OrderRows>(context(), m_records, user(), this);
     // A server that does not page sends every order, and no count.
     m_serverPages = total.has_value();
     if (m_serverPages)
         rows->setWindow(m_askedFirst, int(std::min<qint64>(*total, std::numeric_limits<int>::max())));
-    if (m_serverPages)
+    if (m_serverPages && !std::exchange(m_restart, false))
         table()->replaceRows(std::move(rows));
     else
         table()->setSource(std::move(rows));

@@ -10,6 +10,7 @@
 #include <memory>
 
 class OrdersExport;
+class QCheckBox;
 class QLabel;
 class SlideDialog;
 class ReceiptDialog;
@@ -24,6 +25,8 @@ public:
         OrderNo,
         AgentAssigned,
         AmountCharged,
+        PaymentState,
+        TakePayment,
         DateAdded,
         ServiceStatus,
         ServicesGiven,
@@ -54,6 +57,9 @@ public:
     ConfirmDialog* confirmApproveRedo(const std::shared_ptr<const Order>& order);
     // Approves a redo order; on success the list is fetched again and the user stays on it.
     void updateUserArchiveStatus(const std::shared_ptr<const Order>& order, QPointer<ConfirmDialog> confirmation);
+    // The desk's payment dialog for an order that still owes; the list is fetched again once it
+    // closes, so that the row shows what was paid.
+    void takePayment(const std::shared_ptr<const Order>& order);
 };
 
 // The shop's orders in a paged table, hosted in the home page's body. The server is asked for the
@@ -70,6 +76,9 @@ public:
     void fetchOrders();
     // Whether the server pages the orders (its answer carried the count of them all).
     bool serverPages() const { return m_serverPages; }
+    // Only the orders with an amount still due, asked of the server page by page.
+    void showOwingOnly(bool owing);
+    bool owingOnly() const { return m_owingOnly; }
     OrdersExport* runningExport() const { return m_export; }
 
 private:
@@ -82,7 +91,13 @@ private:
     void showProblem(const QString& text);
     void exportTo(const QString& path);
 
+    void addPaymentFilter();
+
     bool m_serverPages = false;
+    bool m_owingOnly = false;
+    // The next rows start the list anew, at its first page.
+    bool m_restart = false;
+    QCheckBox* m_owingBox = nullptr;
     int m_askedFirst = 0;
     int m_askedRows = 0;
     QWidget* m_problem = nullptr;

@@ -195,8 +195,21 @@ void SalesOverviewPage::createCashSales(const std::optional<QList<std::shared_pt
         showSales();
         return;
     }
-    for (const std::shared_ptr<const CashSale>& sale : *sales)
+    qsizetype withoutCash = 0;
+    for (const std::shared_ptr<const CashSale>& sale : *sales) {
+        // A server that says what the till kept of each sale: the sales that brought no cash are
+        // no cash sales.
+        if (sale->cash && report_format::decimalValue(sale->cash).value_or(0) <= 0) {
+            ++withoutCash;
+            continue;
+        }
         m_cards.append(new CashSalesCard(context().appState, *sale, m_grid));
+    }
+    if (m_cards.isEmpty() && withoutCash > 0) {
+        m_numberSeen = true;
+        m_loading = false;
+        m_emptySalesText->setText(tr("No cash sales on %1.").arg(dateFormat()));
+    }
     layOutCards();
     showSales();
 }

@@ -173,3 +173,34 @@ QString netAmountText(const CashSale& sale)
 }
 
 } // namespace report_format
+
+namespace report_format {
+
+QString paymentState(const Order& order)
+{
+    if (!order.payment)
+        return QString();
+    const QString& state = *order.payment;
+    if (state == u"unpaid")
+        return QStringLiteral("Unpaid");
+    if (state == u"no_charge")
+        return QStringLiteral("No charge");
+    if (state == u"partly_paid")
+        return QStringLiteral("Partly paid: %1 due").arg(formatAmount(order.due.value_or(QString()), kshPrefix));
+    if (state != u"paid")
+        return QString();
+    const QString codes = order.codes.value_or(QString()).trimmed();
+    const bool cash = decimalValue(order.cash).value_or(0) > 0;
+    if (!codes.isEmpty())
+        return cash ? QStringLiteral("Paid M-Pesa %1 and cash").arg(codes)
+                    : QStringLiteral("Paid M-Pesa %1").arg(codes);
+    return cash ? QStringLiteral("Paid cash") : QStringLiteral("Paid");
+}
+
+bool takesPaymentFromRow(const Order& order)
+{
+    return order.mode == u"After" && (order.payment == u"unpaid" || order.payment == u"partly_paid") &&
+           !order.ref.value_or(QString()).isEmpty();
+}
+
+} // namespace report_format

@@ -48,6 +48,12 @@ RedoStatus redoStatus(const Order& order);
 bool showsApproveRedo(const Order& order, const std::optional<QString>& userType);
 // "Before" when the order type is absent.
 QString orderType(const Order& order);
+// How the order was paid, from what the server said of it: "Paid M-Pesa TJK4M7QW2P", "Paid cash",
+// "Paid M-Pesa TJK4M7QW2P and cash", "Partly paid: Ksh. 1,300 due", "Unpaid" or "No charge"; empty
+// when the server sent no payment state (one that predates it), rather than a guess.
+QString paymentState(const Order& order);
+// An "After" order with an amount still due and a reference to record a payment against.
+bool takesPaymentFromRow(const Order& order);
 
 // A service line's name without its brackets: "[Haircut]" -> "Haircut".
 QString serviceName(const std::optional<QString>& name);

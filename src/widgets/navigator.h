@@ -87,6 +87,22 @@ public:
     virtual void editStore(const User& user, std::shared_ptr<const Store> store) = 0;
     virtual void changePassword(const User& user) = 0;
 
+    // An order the server recorded that still owes part of its total or all of it.
+    struct OrderToPay
+    {
+        // The reference it was recorded with: every payment is recorded against it.
+        QString ref;
+        // Its number, as the user knows it ("ORD00029").
+        QString number;
+        double total = 0;
+        double due = 0;
+    };
+    // The desk's payment of a recorded order over the window: cash received (with the change to
+    // give), an M-Pesa code, or, where the company offers it, a payment request to the client's
+    // phone. done() once the user has closed it, whatever was recorded.
+    virtual void payRecordedOrder(const User& user, const OrderToPay& order, QWidget* screen,
+                                  std::function<void()> done) = 0;
+
     // A service's photo page and its form, over the current page.
     virtual void servicePhoto(const User& user, const Service& service) = 0;
     virtual void editService(const User& user, std::shared_ptr<const Service> service) = 0;

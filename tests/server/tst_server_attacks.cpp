@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -310,7 +311,8 @@ private Q_SLOTS:
         openCompany(fixture, shop, services, agent);
         if (QTest::currentTestFailed())
             return;
-        static int refusals = 0;
+        // Counted from the server's worker threads as they log.
+        static std::atomic<int> refusals = 0;
         refusals = 0;
         const QtMessageHandler previous =
             qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
@@ -329,7 +331,7 @@ private Q_SLOTS:
             QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.left(60).constData());
             QCOMPARE(bodyOf(answer), QByteArray("500"));
         }
-        QCOMPARE(refusals, 12 - 5);
+        QCOMPARE(refusals.load(), 12 - 5);
         deskIsServed(fixture, shop, services, agent, u"+254722000003"_s);
     }
 

@@ -848,6 +848,118 @@ private Q_SLOTS:
         QVERIFY(refused(u"after"_s, u"x"_s));
     }
 
+    // A page of orders says what paid each of them, and the orders still owing can be asked for
+    // alone, page by page, with their count. The whole list, which the charts read, keeps its shape.
+    void paymentsOnTheOrdersPage()
+    {
+        // Five orders of a Cut (KES 800) each, oldest first, by how they are paid.
+        const QStringList steps{u"none"_s, u"cash 800"_s, u"code 300"_s, u"code 900"_s, u"cash 500,cash 300"_s};
+        QStringList refs;
+        QStringList codes;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString ref = newRef();
+            refs << ref;
+            QCOMPARE(call(order(m_acme, u"0%1:00 AM"_s.arg(i + 1), u"+25474555000%1"_s.arg(i), {m_acme.cut}, ref)).body,
+                     u"201"_s);
+            for (const QString& step : steps[i].split(u',')) {
+                const QString amount = step.section(u' ', 1);
+                if (step.startsWith(u"cash")) {
+                    QCOMPARE(figures(call(endpoints::recordCash(m_acme.shop, ref, amount.toDouble(), m_acme.owner)))
+                                 .value(0),
+                             u"201"_s);
+                } else if (step.startsWith(u"code")) {
+                    const QString code = paid(amount + u".00"_s);
+                    codes << code;
+                    QCOMPARE(figures(call(verifyWithAmounts(code, ref))).value(0), u"201"_s);
+                }
+            }
+        }
+        const auto row = [](const Order& o) {
+            return QStringList{o.payment.value_or(u"-"_s), o.paid.value_or(u"-"_s), o.due.value_or(u"-"_s),
+                               o.mpesa.value_or(u"-"_s),   o.cash.value_or(u"-"_s), o.codes.value_or(u"-"_s)};
+        };
+        endpoints::OrdersPage page;
+        page.rows = 10;
+        page.phone = u"745550"_s;
+        const auto all =
+            readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop, page)), endpoints::keys::orders);
+        QCOMPARE(all.total, std::optional<qint64>(5));
+        QCOMPARE(all.records.size(), 5);
+        // Newest first.
+        const QList<QStringList> expected{
+            {u"paid"_s, u"800"_s, u"0"_s, u"0"_s, u"800"_s, QString()},
+            {u"paid"_s, u"800"_s, u"0"_s, u"900"_s, u"0"_s, codes.value(1)},
+            {u"partly_paid"_s, u"300"_s, u"500"_s, u"300"_s, u"0"_s, codes.value(0)},
+            {u"paid"_s, u"800"_s, u"0"_s, u"0"_s, u"800"_s, QString()},
+            {u"unpaid"_s, u"0"_s, u"800"_s, u"0"_s, u"0"_s, QString()},
+        };
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(row(*all.records[i]), expected[i]);
+            QCOMPARE(all.records[i]->ref, refs[4 - i]);
+        }
+
+        // Owing only: the partly paid order and the unpaid one, one to a page, with their count.
+        page.owingOnly = true;
+        page.rows = 1;
+        QStringList owing;
+        for (int offset = 0; offset < 3; ++offset) {
+            page.offset = offset;
+            const auto got =
+                readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop, page)), endpoints::keys::orders);
+            QCOMPARE(got.total, std::optional<qint64>(2));
+            for (const auto& o : got.records)
+                owing << o->ref.value_or(QString());
+        }
+        QCOMPARE(owing, (QStringList{refs[2], refs[0]}));
+        // Paying the rest takes the order off that list.
+        QCOMPARE(figures(call(endpoints::recordCash(m_acme.shop, refs[2], 500, m_acme.owner))).value(1), u"paid"_s);
+        page.offset = 0;
+        page.rows = 10;
+        const auto after =
+            readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop, page)), endpoints::keys::orders);
+        QCOMPARE(after.total, std::optional<qint64>(1));
+        QCOMPARE(after.records.value(0)->ref, refs[0]);
+
+        Request unknown = endpoints::fetchOrdersDesktop(m_acme.shop);
+        unknown.fields.append({u"rows"_s, u"2"_s});
+        unknown.fields.append({u"payment"_s, u"paid"_s});
+        QCOMPARE(call(unknown).body, u"500"_s);
+        // The whole list, unpaged, carries no payments.
+        const auto whole = readList<Order>(call(endpoints::fetchOrdersDesktop(m_acme.shop)), endpoints::keys::orders);
+        QVERIFY(!whole.records.isEmpty());
+        for (const auto& o : whole.records)
+            QCOMPARE(o->payment, std::nullopt);
+    }
+
+    // Cash sent again with its key (no answer came the first time) is recorded once; the key
+    // cannot be used for another order, and a malformed one is refused.
+    void cashSentAgainIsRecordedOnce()
+    {
+        const QString ref = newRef();
+        const QString other = newRef();
+        QCOMPARE(call(order(m_acme, u"03:00 PM"_s, u"+254746000001"_s, {m_acme.cut, m_acme.wash}, ref)).body, u"201"_s);
+        QCOMPARE(call(order(m_acme, u"03:10 PM"_s, u"+254746000002"_s, {m_acme.cut}, other)).body, u"201"_s);
+        const QString key = newRef();
+        const QStringList partly{u"201"_s, u"partly_paid"_s, u"500.00"_s, u"700.00"_s, u"0.00"_s};
+        QCOMPARE(figures(call(endpoints::recordCash(m_acme.shop, ref, 500, m_acme.owner, key))), partly);
+        QCOMPARE(figures(call(endpoints::recordCash(m_acme.shop, ref, 500, m_acme.owner, key))), partly);
+        QCOMPARE(value(u"SELECT COUNT(*) FROM cash_payments WHERE attempt_key = ?"_s, {key}).toInt(), 1);
+        // The rest, with change, under a key of its own; the first sent again changes nothing.
+        const QString rest = newRef();
+        const QStringList paidWithChange{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"300.00"_s};
+        QCOMPARE(figures(call(endpoints::recordCash(m_acme.shop, ref, 1000, m_acme.owner, rest))), paidWithChange);
+        QCOMPARE(figures(call(endpoints::recordCash(m_acme.shop, ref, 1000, m_acme.owner, rest))), paidWithChange);
+        QCOMPARE(figures(call(endpoints::recordCash(m_acme.shop, ref, 500, m_acme.owner, key))),
+                 (QStringList{u"201"_s, u"paid"_s, u"1200.00"_s, u"0.00"_s, u"0.00"_s}));
+        QCOMPARE(
+            value(u"SELECT COUNT(*) FROM cash_payments c JOIN orders o ON o.id = c.order_id WHERE o.ref = ?"_s, {ref})
+                .toInt(),
+            2);
+        QCOMPARE(call(endpoints::recordCash(m_acme.shop, other, 500, m_acme.owner, key)).body, u"500"_s);
+        QCOMPARE(call(endpoints::recordCash(m_acme.shop, other, 500, m_acme.owner, u"not-a-uuid"_s)).body, u"500"_s);
+        QCOMPARE(figures(call(endpoints::orderPayment(m_acme.shop, other))).value(1), u"unpaid"_s);
+    }
+
     // A desk finds the order it recorded by its reference: the same record as in the orders list,
     // and only within its own company.
     void orderByReference()

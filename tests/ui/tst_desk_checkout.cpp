@@ -763,8 +763,9 @@ void TestDeskCheckout::partPaymentsAfterTheOrder()
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("cashReceivedField")), second.section(u' ', 1));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("paidInCashButton")), Qt::LeftButton);
         QVERIFY(m_server->waitForRequest(path, 3000, int(before) + 1));
-        QCOMPARE(m_server->requestsTo(path).last().fields,
-                 (Fields{{"shop", "7"}, {"ref", ref}, {"received", "2000.0"}, {"agent", "42"}}));
+        const auto sent = m_server->requestsTo(path).last();
+        QCOMPARE(sent.fields.mid(0, 4), (Fields{{"shop", "7"}, {"ref", ref}, {"received", "2000.0"}, {"agent", "42"}}));
+        QVERIFY(!QUuid::fromString(sent.field("key")).isNull());
     } else {
         QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("anotherCodeField")), second.section(u' ', 1));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogOk")), Qt::LeftButton);
@@ -808,8 +809,10 @@ void TestDeskCheckout::cashAtTheIntake()
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
     QVERIFY(m_server->waitForRequest("pellarund/record_cash.php"));
     const QString ref = m_server->requestsTo("trevanda/complete_order.php").first().field("ref");
-    QCOMPARE(m_server->requestsTo("pellarund/record_cash.php").first().fields,
-             (Fields{{"shop", "7"}, {"ref", ref}, {"received", "2000.0"}, {"agent", "42"}}));
+    // With the key the cash was journalled with beside its order, so that it is recorded once.
+    const auto sent = m_server->requestsTo("pellarund/record_cash.php").first();
+    QCOMPARE(sent.fields.mid(0, 4), (Fields{{"shop", "7"}, {"ref", ref}, {"received", "2000.0"}, {"agent", "42"}}));
+    QVERIFY(!QUuid::fromString(sent.field("key")).isNull());
     QTRY_COMPARE(toastText(m_harness->app.get()), QStringLiteral("KES 2,000 paid for KES 1,500: give KES 500 change"));
     QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
     QVERIFY(m_server->requestsTo("pellarund/verify_payment.php").isEmpty());

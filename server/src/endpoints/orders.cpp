@@ -168,6 +168,14 @@ std::optional<OrdersQuery> ordersQuery(const Form& form, qint64 shop)
         !readDay(form.value(QStringLiteral("from")), query.fromDay) ||
         !readDay(form.value(QStringLiteral("to")), query.toDay))
         return std::nullopt;
+    if (const auto payment = form.value(QStringLiteral("payment"))) {
+        // "unpaid": the orders with an amount still due, partly paid ones among them.
+        if (*payment != u"unpaid")
+            return std::nullopt;
+        query.owingOnly = true;
+    }
+    // A page is short enough to carry what paid each of its orders.
+    query.withPayments = query.paged();
     return query;
 }
 

@@ -242,14 +242,18 @@ Reply releaseCode(ServerContext& context, const ApiRequest& request)
 
 // Cash handed over at the desk for the order with this reference, recorded by the signed-in user:
 // 201 with the order's figures and the change to give; 403 with the figures when the order is paid
-// already (nothing is recorded); 405 when the shop has no such order.
+// already (nothing is recorded); 405 when the shop has no such order. "key", optional, is the
+// desk's UUID for this handing over: sent again, the same cash is answered 201 and not recorded
+// twice; a key already used for another order is refused (500).
 Reply recordCash(ServerContext& context, const ApiRequest& request)
 {
     const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
     const auto ref = fields::reference(request.form.value(QStringLiteral("ref")));
     const auto received = fields::cents(request.form.value(QStringLiteral("received")));
     const auto user = fields::id(request.form.value(QStringLiteral("agent")));
-    if (!shop || !ref || !received || *received <= 0 || !user)
+    const auto keyField = request.form.value(QStringLiteral("key"));
+    const auto key = fields::reference(keyField);
+    if (!shop || !ref || !received || *received <= 0 || !user || (keyField && !key))
         return Reply::code(500);
     const auto staff =
         context.db.scalar(QStringLiteral("SELECT id FROM users WHERE id = ? AND shop_id = ?"), {*user, *shop});
@@ -261,12 +265,13 @@ Reply recordCash(ServerContext& context, const ApiRequest& request)
     if (!*order)
         return Reply::code(405);
     qint64 change = 0;
-    switch (recordCashPayment(context, *shop, (*order)->orderId, *received, *user, change)) {
+    switch (recordCashPayment(context, *shop, (*order)->orderId, *received, *user, change, key)) {
     case OrderPaymentOutcome::Recorded:
         return orderFigures(context, 201, (*order)->orderId, *received, change);
     case OrderPaymentOutcome::AlreadyPaid:
         return orderFigures(context, 403, (*order)->orderId, *received, 0);
     case OrderPaymentOutcome::NotFree:
+        return Reply::code(500);
     case OrderPaymentOutcome::Failed:
         break;
     }

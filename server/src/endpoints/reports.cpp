@@ -134,6 +134,16 @@ Reply salesOverview(ServerContext& context, const ApiRequest& request)
     const auto orders = loadOrders(context, shop, dayText(day));
     if (!orders)
         return Reply::serverError();
+    // The cash each of the day's orders kept, as the day's takings count it.
+    QHash<qint64, qint64> cashKept;
+    const bool read = forEachOrderPaymentSums(
+        context, shop, std::pair(dayText(day), dayText(day.addDays(1))), [&cashKept](const OrderPaymentSums& order) {
+            cashKept.insert(
+                order.orderId,
+                orderTakings(order.totalCents, order.mpesaCents, order.cashCents, order.changeCents).cashCents);
+        });
+    if (!read)
+        return Reply::serverError();
     QJsonArray overview;
     // Backwards by iterators: clang 14 cannot build std::views::reverse over libstdc++ 12.
     // NOLINTNEXTLINE(modernize-loop-convert)
@@ -150,6 +160,7 @@ Reply salesOverview(ServerContext& context, const ApiRequest& request)
             {QStringLiteral("phone"), it->clientPhone},
             {QStringLiteral("date"), it->createdAt},
             {QStringLiteral("cart_summary"), lines},
+            {QStringLiteral("cash"), moneyText(cashKept.value(it->id))},
         });
     }
     return Reply::list(QStringLiteral("overview"), overview);
