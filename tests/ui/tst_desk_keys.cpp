@@ -115,9 +115,8 @@ private Q_SLOTS:
         QTRY_VERIFY(page->findChild<ServiceSearchCard*>());
         const QList<CatalogueCardBase*> cards = page->findChildren<CatalogueCardBase*>();
         for (CatalogueCardBase* card : cards)
-            QCOMPARE(card->addButton()->toolTip(), card->service()->name == u"Haircut"_s
-                                                       ? u"Add To Cart (Ctrl+Enter)"_s
-                                                       : QString());
+            QCOMPARE(card->addButton()->toolTip(),
+                     card->service()->name == u"Haircut"_s ? u"Add To Cart (Ctrl+Enter)"_s : QString());
 
         pressMainKeys(query);
         QCOMPARE(s.harness.appState.cart().size(), 1);
@@ -162,10 +161,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("note");
         QTest::newRow("known, named") << FakeServer::Reply::json(wanjiru)
                                       << u"Returning client: Wanjiru Kamau, last visit 28 Dec 2026 (3 visits)"_s;
-        QTest::newRow("known, no name")
-            << FakeServer::Reply::json(R"({"client":{"phone":"+254712345678","visits":1,)"
-                                       R"("last_visit":"2026-12-30 09:00:00"}})")
-            << u"Returning client, last visit 30 Dec 2026 (1 visit)"_s;
+        QTest::newRow("known, no name") << FakeServer::Reply::json(R"({"client":{"phone":"+254712345678","visits":1,)"
+                                                                   R"("last_visit":"2026-12-30 09:00:00"}})")
+                                        << u"Returning client, last visit 30 Dec 2026 (1 visit)"_s;
         QTest::newRow("unknown") << FakeServer::Reply::text("404") << QString();
         QTest::newRow("server error") << FakeServer::Reply::text("<html>500</html>", 500) << QString();
         QTest::newRow("no answer") << FakeServer::Reply::failing(FakeServer::Fault::Hang) << QString();
@@ -227,6 +225,35 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown->pausing());
         QVERIFY(sentNothingMore(s, findClientPath, 1));
         QVERIFY(!shown->isVisible());
+    }
+
+    // Not a check: with TALLOWICK_SHOTS_DIR set, the intake with a returning client and its keyed
+    // button, in both themes at 1366x768, to be looked at.
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("intake-light") << false;
+        QTest::newRow("intake-dark") << true;
+    }
+
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("TALLOWICK_SHOTS_DIR");
+        if (dir.isEmpty())
+            QSKIP("TALLOWICK_SHOTS_DIR is not set");
+        QFETCH(bool, dark);
+        Session s(u"FrontOffice"_s);
+        s.server.setDefaultReply(FakeServer::Reply::text("404"));
+        s.server.script(findClientPath, FakeServer::Reply::json(wanjiru));
+        s.harness.appState.setDarkMode(dark);
+        s.window()->resize(1366, 768);
+        s.window()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s.window()));
+        CartPage* cart = openCart(s);
+        QTest::keyClicks(cart->form()->phoneInput()->lineEdit(), u"712345678"_s);
+        QTRY_VERIFY(cart->form()->returningClient()->isVisible());
+        QTRY_COMPARE(cart->findChild<QWidget*>(u"cartFormPanel"_s)->geometry().width(), 1366 * 45 / 100);
+        QVERIFY(s.window()->grab().save(dir + u"/"_s + QString::fromLatin1(QTest::currentDataTag()) + u".png"_s));
     }
 };
 
