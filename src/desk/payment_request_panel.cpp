@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -163,7 +164,9 @@ void PaymentRequestPanel::send()
         Toast::show(this, tr("The cart has no total to ask for"), palette::redAccent, Toast::Length::Long);
         return;
     }
-    if (*total != double(qint64(*total))) {
+    // In cents, so that lines such as 60.80 + 147.80 + 40.40 add up to a whole 249 shillings.
+    const qint64 cents = std::llround(*total * 100);
+    if (cents % 100 != 0) {
         showEnded(QStringLiteral("M-Pesa takes whole shillings, and the total has cents. Type the code instead."),
                   false);
         return;
@@ -173,23 +176,23 @@ void PaymentRequestPanel::send()
         m_phone->setFocus();
         return;
     }
-    m_askedShillings = qint64(*total);
+    m_askedShillings = cents / 100;
     m_send->setEnabled(false);
     m_again->setEnabled(false);
     m_status->setText(QStringLiteral("Sending the payment request to %1\u2026").arg(m_phone->text().trimmed()));
     m_status->show();
-    m_context.api.send(
-        endpoints::requestPayment(m_shop, m_context.appState.orderRef(), m_phone->text().trimmed(), *total), this,
-        [this](const Answer& answer) {
-            m_send->setEnabled(true);
-            m_again->setEnabled(true);
-            const QJsonObject request = objectOf(answer);
-            if (request.isEmpty()) {
-                showEnded(notSentText(answer), true);
-                return;
-            }
-            apply(request);
-        });
+    m_context.api.send(endpoints::requestPayment(m_shop, m_context.appState.orderRef(), m_phone->text().trimmed(),
+                                                 double(m_askedShillings)),
+                       this, [this](const Answer& answer) {
+                           m_send->setEnabled(true);
+                           m_again->setEnabled(true);
+                           const QJsonObject request = objectOf(answer);
+                           if (request.isEmpty()) {
+                               showEnded(notSentText(answer), true);
+                               return;
+                           }
+                           apply(request);
+                       });
 }
 
 void PaymentRequestPanel::ask()

@@ -328,6 +328,23 @@ private Q_SLOTS:
                                             QStringLiteral(".png")));
     }
 
+    // Lines in shillings and cents that add up to whole shillings are asked for as such.
+    void wholeTotalOfLinesWithCents()
+    {
+        PaymentSheet* pay = openSheet(QStringLiteral("60.80"));
+        QVERIFY(pay);
+        m_harness->appState.addToCart(service(QStringLiteral("147.80")));
+        m_harness->appState.addToCart(service(QStringLiteral("40.40")));
+        PaymentRequestPanel* panel = pay->requestPanel();
+        QTRY_VERIFY(panel->isVisible());
+        m_server->script(requestPath, FakeServer::Reply::json(R"({"offered":true,"request":"r1","state":"cancelled",)"
+                                                              R"("amount":249,"phone":"254712345678"})"));
+        QTest::keyClicks(child<QLineEdit>(panel, QStringLiteral("requestPhoneField")), QStringLiteral("0712345678"));
+        child<QPushButton>(panel, QStringLiteral("sendPaymentRequestButton"))->click();
+        QVERIFY(m_server->waitForRequest(requestPath));
+        QCOMPARE(m_server->requestsTo(requestPath).first().field(QStringLiteral("amount")), QStringLiteral("249.0"));
+    }
+
     // A total with cents cannot be asked for.
     void centsRefused()
     {
