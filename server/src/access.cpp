@@ -40,6 +40,7 @@ constexpr EndpointAccess table[] = {
     {"pellarund/payment_request_status.php", Access::FrontOffice},
     {"trevanda/android/fetch_orders_desktop.php", Access::FrontOffice},
     {"trevanda/order_by_ref.php", Access::FrontOffice},
+    {"trevanda/find_client.php", Access::FrontOffice},
     {"trevanda/update_redo.php", Access::FrontOffice},
     {"trevanda/android/fetch_agent_queue.php", Access::FrontOffice},
     // Admin: also the agents list, sales and transactions.

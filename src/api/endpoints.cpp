@@ -336,6 +336,11 @@ Request orderByRef(const Text& shop, const Text& ref)
     return api(QStringLiteral("trevanda/order_by_ref.php"), {{"shop", shop}, {"ref", ref}});
 }
 
+Request findClient(const Text& shop, const Text& phone)
+{
+    return api(QStringLiteral("trevanda/find_client.php"), {{"shop", shop}, {"phone", phone}});
+}
+
 Request fetchAgentQueue(const Text& shop)
 {
     return api(QStringLiteral("trevanda/android/fetch_agent_queue.php"), {{"shop", shop}});

@@ -153,6 +153,9 @@ Request updateRedo(const Text& shop, const Text& id, const Text& order);
 // The order recorded with the desk's reference: {"order": {...}} as in the orders answer, or 404.
 // Servers that predate it answer HTTP 404.
 Request orderByRef(const Text& shop, const Text& ref);
+// A returning client by phone: {"client":{"phone","visits","last_visit", and "name" when an M-Pesa
+// payment gave one}}, or "404" for a phone the shop does not know.
+Request findClient(const Text& shop, const Text& phone);
 Request fetchAgentQueue(const Text& shop);
 Request fetchSales(const Text& shop);
 Request summary(const Text& shop);

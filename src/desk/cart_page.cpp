@@ -11,6 +11,7 @@
 #include "controls/wave_text.h"
 #include "desk/cart_lines.h"
 #include "desk/client_intake.h"
+#include "desk/payment_request_panel.h"
 #include "desk/payment_sheet.h"
 #include "desk/recorded_order_payment.h"
 #include "models/number_text.h"
@@ -324,7 +325,12 @@ BottomSheet* CartPage::openPaymentSheet()
 {
     if (BottomSheet* open = BottomSheet::openOver(this))
         return open;
-    return PaymentSheet::open(context(), this, m_user.shop.value_or(QString()), m_user.name.value_or(QString()));
+    BottomSheet* sheet =
+        PaymentSheet::open(context(), this, m_user.shop.value_or(QString()), m_user.name.value_or(QString()));
+    // The phone typed for the client at the intake is the one the payment prompt goes to.
+    if (auto* pay = qobject_cast<PaymentSheet*>(sheet->content()); pay && m_form && m_form->clientPhone())
+        pay->requestPanel()->prefillPhone(*m_form->clientPhone());
+    return sheet;
 }
 
 void CartPage::resizeEvent(QResizeEvent* event)

@@ -146,7 +146,7 @@ CatalogueCardBase::CatalogueCardBase(AppContext& context, std::shared_ptr<const 
     m_addButton->setStyleSheet(primaryButtonStyle());
     layout->addWidget(m_addButton, 0, Qt::AlignHCenter);
 
-    connect(m_addButton, &QPushButton::clicked, this, &CatalogueCardBase::addToCart);
+    connect(m_addButton, &QPushButton::clicked, this, [this] { addToCart(); });
     connect(m_photo, &NetworkImage::clicked, this, [this] { photoTapped(); });
     connect(&context.appState, &AppState::darkModeChanged, this, &CatalogueCardBase::applyTheme);
     applyTheme();
@@ -154,8 +154,14 @@ CatalogueCardBase::CatalogueCardBase(AppContext& context, std::shared_ptr<const 
 
 void CatalogueCardBase::addToCart()
 {
-    m_context.appState.addToCart(m_service);
-    Toast::show(this, textOrEmpty(m_service->name) + QStringLiteral(" added to cart"), palette::green);
+    addToCart(m_context, this, m_service);
+}
+
+void CatalogueCardBase::addToCart(AppContext& context, QWidget* toastHost,
+                                  const std::shared_ptr<const Service>& service)
+{
+    context.appState.addToCart(service);
+    Toast::show(toastHost, textOrEmpty(service->name) + QStringLiteral(" added to cart"), palette::green);
 }
 
 void CatalogueCardBase::openPhoto()

@@ -65,8 +65,12 @@ public:
     // The menu button, present only where the card's kind and the user's role offer one.
     QToolButton* menuButton() const { return m_menuButton; }
     NetworkImage* photo() const { return m_photo; }
+    QPushButton* addButton() const { return m_addButton; }
 
     void addToCart();
+    // What "Add To Cart" does for a service, from wherever it is pressed: into the cart, and the
+    // toast that names it over toastHost's window.
+    static void addToCart(AppContext& context, QWidget* toastHost, const std::shared_ptr<const Service>& service);
     // Ask the page that shows the card for the service's photo page or editor.
     void openPhoto();
     void openEditor();

@@ -7,6 +7,7 @@
 #include "api/outbox.h"
 #include "controls/clock_time_picker.h"
 #include "controls/icons.h"
+#include "controls/key_shortcuts.h"
 #include "controls/phone_input.h"
 #include "controls/radio_style.h"
 #include "controls/shrink_text.h"
@@ -15,6 +16,7 @@
 #include "controls/toast.h"
 #include "desk/agent_choice_row.h"
 #include "desk/mpesa_code_field.h"
+#include "desk/returning_client_note.h"
 #include "desk/store_chooser.h"
 #include "models/east_africa_time.h"
 #include "models/number_text.h"
@@ -41,6 +43,7 @@
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -93,7 +96,9 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
       m_codeField(new TextField(QStringLiteral("M-Pesa Code"), QString(), QStringLiteral("receipt"), this)),
       m_removeCode(m_codeField->lineEdit()->addAction(Icons::icon(u"close", Qt::white), QLineEdit::TrailingPosition)),
       m_paidNote(new QLabel(QStringLiteral("Paid: this code was confirmed for the cart"), this)),
-      m_complete(new QPushButton(QStringLiteral("Complete Order"), this))
+      m_returning(new ReturningClientNote(context, textOrEmpty(user.shop), this)),
+      m_complete(
+          new QPushButton(keyShortcuts::named(QStringLiteral("Complete Order"), keyShortcuts::mainActionName()), this))
 {
     setObjectName(QStringLiteral("clientIntake"));
     m_heading->setObjectName(QStringLiteral("attachClientHeading"));
@@ -190,6 +195,7 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
     layout->setSpacing(10);
     layout->addLayout(headingRow);
     layout->addWidget(m_phone);
+    layout->addWidget(m_returning);
     layout->addWidget(m_timeRow);
     layout->addWidget(m_arrival);
     layout->addWidget(m_storeChooser, 0, Qt::AlignLeft);
@@ -204,7 +210,10 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
     layout->addWidget(m_complete, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
-    connect(m_phone, &PhoneInput::changed, this, [this](const QString& number) { m_clientPhone = number; });
+    connect(m_phone, &PhoneInput::changed, this, [this](const QString& number) {
+        m_clientPhone = number;
+        m_returning->numberChanged(number, m_phone->isValid());
+    });
     connect(agentEdit, &QLineEdit::textEdited, this, &ClientIntake::search);
     connect(clearAgent, &QAction::triggered, this, [agentEdit] {
         agentEdit->clear();
@@ -212,6 +221,8 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
     });
     connect(m_payGroup, &QButtonGroup::idClicked, this, [this](int id) { m_payMode = PaymentMethod(id); });
     connect(m_complete, &QPushButton::clicked, this, &ClientIntake::completeOrder);
+    m_complete->setToolTip(keyShortcuts::named(QStringLiteral("Complete Order"), keyShortcuts::mainActionName()));
+    keyShortcuts::addMainAction(m_complete, [this] { m_complete->click(); });
     // The code stays confirmed on the payments server; only this cart stops using it.
     connect(m_removeCode, &QAction::triggered, this, [this] { m_context.appState.setConfirmedCode(std::nullopt); });
     connect(&context.appState, &AppState::changed, this, &ClientIntake::showConfirmedCode);
@@ -564,6 +575,7 @@ void ClientIntake::clearTextFields()
     m_phone->clear();
     m_cashField->clear();
     m_clientPhone.reset();
+    m_returning->reset();
     m_chosenAgentName.reset();
     m_arrivalTime.reset();
     m_arrival->clear();
@@ -573,7 +585,9 @@ void ClientIntake::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     const QWidget* top = window();
-    m_complete->setFixedWidth(qMax(140, width() * 30 / 100));
+    // Wide enough for its text, the keys it names included.
+    const int completeText = m_complete->fontMetrics().horizontalAdvance(m_complete->text()) + 40;
+    m_complete->setFixedWidth(qMin(width() - 48, std::max({140, completeText, width() * 30 / 100})));
     m_storeChooser->setFixedWidth(qMin(width() - 48, qMax(200, top->width() * 45 / 100)));
     m_matchesBox->setFixedHeight(qMax(80, top->height() * 20 / 100));
 }

@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
+class ReturningClientNote;
 class QVBoxLayout;
 class ShrinkText;
 class TextField;
@@ -80,6 +81,7 @@ public:
     PaymentMethod payMode() const { return m_payMode; }
     QList<std::shared_ptr<const AgentMatch>> agentMatches() const { return m_agentMatches; }
     PhoneInput* phoneInput() const { return m_phone; }
+    ReturningClientNote* returningClient() const { return m_returning; }
 
 Q_SIGNALS:
     // The order is recorded without a code; the cart is already empty.
@@ -151,5 +153,6 @@ private:
     std::optional<double> m_pendingCash;
     // The key the pending cash was journalled with, for the desk's own recording of it.
     QString m_pendingCashKey;
+    ReturningClientNote* m_returning;
     QPushButton* m_complete;
 };

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -24,6 +25,30 @@ QJsonObject objectOf(const Answer& answer)
     if (answer.failed || answer.status != 200)
         return {};
     return QJsonDocument::fromJson(answer.body.toUtf8()).object();
+}
+
+// What the sheet says when a request to send the prompt got no usable answer. The server answers
+// a second press with the request already open, so sending again never prompts the client twice.
+QString notSentText(const Answer& answer)
+{
+    const QString again = QStringLiteral(" Send again in a moment (the client is never asked twice for one order), "
+                                         "or type the code instead.");
+    if (answer.failed && !answer.tooLarge)
+        return QStringLiteral("The server did not answer, so the request may not have gone.") + again;
+    if (answer.status != 200)
+        return QStringLiteral("The server could not take the request (error %1).").arg(answer.status) + again;
+    return QStringLiteral("The server's answer could not be read, so the request may not have gone.") + again;
+}
+
+// "2547XXXXXXXX" or "+2547XXXXXXXX" as a Kenyan reads it, "07XXXXXXXX"; any other text as it is.
+QString localPhone(const QString& phone)
+{
+    QString digits = phone.trimmed();
+    if (digits.startsWith(u'+'))
+        digits.remove(0, 1);
+    if (digits.size() == 12 && digits.startsWith(u"254") && (digits[3] == u'7' || digits[3] == u'1'))
+        return QStringLiteral("0") + digits.mid(3);
+    return phone.trimmed();
 }
 
 // What a request that ended unpaid says, by its state.
@@ -98,6 +123,7 @@ PaymentRequestPanel::PaymentRequestPanel(AppContext& context, const QString& sho
     connect(m_typeCode, &QPushButton::clicked, this, &PaymentRequestPanel::typeCodeInstead);
     connect(&context.appState, &AppState::darkModeChanged, this, &PaymentRequestPanel::applyTheme);
     applyTheme();
+    m_send->setToolTip(tr("Send the M-Pesa prompt to the client's phone (Enter)"));
 
     // Shown once the server says it offers requests; a request already made for this cart shows.
     hide();
@@ -107,6 +133,23 @@ PaymentRequestPanel::PaymentRequestPanel(AppContext& context, const QString& sho
 QString PaymentRequestPanel::statusText() const
 {
     return m_status->isVisible() ? m_status->text() : QString();
+}
+
+void PaymentRequestPanel::prefillPhone(const QString& phone)
+{
+    if (phone.trimmed().isEmpty() || m_phone->isModified())
+        return;
+    m_phone->setText(localPhone(phone));
+}
+
+QString PaymentRequestPanel::phoneText() const
+{
+    return m_phone->text();
+}
+
+void PaymentRequestPanel::focusPhone()
+{
+    m_phone->setFocus();
 }
 
 QString PaymentRequestPanel::amountText(qint64 shillings) const
@@ -139,7 +182,9 @@ void PaymentRequestPanel::send()
         Toast::show(this, tr("The cart has no total to ask for"), palette::redAccent, Toast::Length::Long);
         return;
     }
-    if (*total != double(qint64(*total))) {
+    // In cents, so that lines such as 60.80 + 147.80 + 40.40 add up to a whole 249 shillings.
+    const qint64 cents = std::llround(*total * 100);
+    if (cents % 100 != 0) {
         showEnded(QStringLiteral("M-Pesa takes whole shillings, and the total has cents. Type the code instead."),
                   false);
         return;
@@ -149,32 +194,38 @@ void PaymentRequestPanel::send()
         m_phone->setFocus();
         return;
     }
-    m_askedShillings = qint64(*total);
+    m_askedShillings = cents / 100;
     m_send->setEnabled(false);
     m_again->setEnabled(false);
-    m_context.api.send(
-        endpoints::requestPayment(m_shop, ref(), m_phone->text().trimmed(), *total), this,
-        [this](const Answer& answer) {
-            m_send->setEnabled(true);
-            m_again->setEnabled(true);
-            const QJsonObject request = objectOf(answer);
-            if (request.isEmpty()) {
-                showEnded(QStringLiteral("The server did not answer, so the request may not have gone. Ask again "
-                                         "in a moment: the client is never asked twice for one order."),
-                          true);
-                return;
-            }
-            apply(request);
-        });
+    m_status->setText(QStringLiteral("Sending the payment request to %1\u2026").arg(m_phone->text().trimmed()));
+    m_status->show();
+    m_context.api.send(endpoints::requestPayment(m_shop, ref(), m_phone->text().trimmed(), double(m_askedShillings)),
+                       this, [this](const Answer& answer) {
+                           m_send->setEnabled(true);
+                           m_again->setEnabled(true);
+                           const QJsonObject request = objectOf(answer);
+                           if (request.isEmpty()) {
+                               showEnded(notSentText(answer), true);
+                               return;
+                           }
+                           apply(request);
+                       });
 }
 
 void PaymentRequestPanel::ask()
 {
     m_context.api.send(endpoints::paymentRequestStatus(m_shop, ref()), this, [this](const Answer& answer) {
         const QJsonObject request = objectOf(answer);
-        // No answer while waiting: ask again at the next beat.
-        if (!request.isEmpty())
+        if (!request.isEmpty()) {
+            m_serverQuiet = false;
             apply(request);
+            return;
+        }
+        // No usable answer while waiting: say so, and ask again at the next beat.
+        if (m_poll.isActive() && !m_serverQuiet) {
+            m_serverQuiet = true;
+            showWaiting();
+        }
     });
 }
 
@@ -186,16 +237,23 @@ void PaymentRequestPanel::apply(const QJsonObject& request)
         hide();
         return;
     }
+    const bool firstShown = isHidden();
     show();
     const QString state = request.value(QStringLiteral("state")).toString();
     if (request.contains(QStringLiteral("amount")))
         m_askedShillings = request.value(QStringLiteral("amount")).toInteger();
-    if (m_phone->text().isEmpty())
-        m_phone->setText(request.value(QStringLiteral("phone")).toString());
+    // A request made earlier went to its own phone, whatever the intake holds now.
+    const QString askedPhone = request.value(QStringLiteral("phone")).toString();
+    if (!askedPhone.isEmpty() && (m_phone->text().isEmpty() || (state != u"none" && !m_phone->isModified())))
+        m_phone->setText(localPhone(askedPhone));
+    if (firstShown)
+        Q_EMIT offered();
     if (state == u"none")
         return;
     if (state == u"waiting") {
         if (!m_poll.isActive()) {
+            // Reopened over a request already waiting: its time counts from when it was sent.
+            m_waitedBefore = qMax<qint64>(0, request.value(QStringLiteral("waited_seconds")).toInteger());
             m_waited.start();
             m_poll.start();
             m_tick.start();
@@ -241,12 +299,16 @@ void PaymentRequestPanel::apply(const QJsonObject& request)
 
 void PaymentRequestPanel::showWaiting()
 {
-    const qint64 seconds = m_waited.isValid() ? m_waited.elapsed() / 1000 : 0;
+    const qint64 seconds = m_waitedBefore + (m_waited.isValid() ? m_waited.elapsed() / 1000 : 0);
     const QString payee = m_companyName.isEmpty() ? QString() : QStringLiteral(" to ") + m_companyName;
-    m_status->setText(QStringLiteral("Check your phone: enter your M-Pesa PIN to pay %1%2\nWaiting %3:%4")
-                          .arg(amountText(m_askedShillings), payee)
-                          .arg(seconds / 60)
-                          .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    QString text = QStringLiteral("Check your phone: enter your M-Pesa PIN to pay %1%2\nWaiting %3:%4")
+                       .arg(amountText(m_askedShillings), payee)
+                       .arg(seconds / 60)
+                       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (m_serverQuiet)
+        text += QStringLiteral("\nThe server is not answering just now. The request stays open on it, and this "
+                               "sheet asks again.");
+    m_status->setText(text);
     m_status->show();
     m_again->hide();
     m_typeCode->hide();

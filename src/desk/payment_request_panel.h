@@ -38,8 +38,15 @@ public:
     // What a recorded order still owes changed (part of it was paid meanwhile): the next request
     // asks for this.
     void setAmountDue(double due);
+    // Puts the client's phone from the intake ("+254712345678") in the field, as "0712345678",
+    // unless something was typed there already.
+    void prefillPhone(const QString& phone);
+    QString phoneText() const;
+    void focusPhone();
 
 Q_SIGNALS:
+    // The server offers requests: the panel shows (once).
+    void offered();
     // The client paid the whole total: the receipt is the cart's code now.
     void paid(const QString& receipt);
     void typeCodeInstead();
@@ -68,4 +75,8 @@ private:
     qint64 m_askedShillings = 0;
     std::optional<RecordedOrderDue> m_order;
     QString m_paidReceipt;
+    // Seconds the request had waited when this panel first saw it waiting.
+    qint64 m_waitedBefore = 0;
+    // The last status question got no usable answer.
+    bool m_serverQuiet = false;
 };

@@ -88,6 +88,11 @@ PaymentSheet::PaymentSheet(AppContext& context, const QString& shop, const QStri
     connect(m_request, &PaymentRequestPanel::paid, this,
             [this](const QString& receipt) { topIt(m_context.appState, receipt); });
     connect(m_request, &PaymentRequestPanel::typeCodeInstead, this, [this] { m_codeField->lineEdit()->setFocus(); });
+    // With the client's phone known and no code typed yet, Enter sends the prompt.
+    connect(m_request, &PaymentRequestPanel::offered, this, [this] {
+        if (m_codeField->lineEdit()->text().isEmpty() && !m_request->phoneText().isEmpty())
+            m_request->focusPhone();
+    });
     connect(&context.appState, &AppState::changed, this, &PaymentSheet::rebuildInstructions);
     connect(&context.appState, &AppState::darkModeChanged, this, &PaymentSheet::applyTheme);
     applyTheme();

@@ -4,6 +4,7 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "controls/icons.h"
+#include "controls/key_shortcuts.h"
 #include "controls/lazy_grid.h"
 #include "controls/lottie_player.h"
 #include "desk/service_search_card.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QTransform>
@@ -51,6 +53,9 @@ SearchService::SearchService(AppContext& context, const User& user, QWidget* par
         if (position < 0 || position >= m_suggestions.size())
             return nullptr;
         auto* card = new ServiceSearchCard(this->context(), m_suggestions.at(position));
+        if (position == 0)
+            card->addButton()->setToolTip(
+                keyShortcuts::named(QStringLiteral("Add To Cart"), keyShortcuts::mainActionName()));
         this->context().navigator.followCard(card, m_user);
         return card;
     });
@@ -67,6 +72,8 @@ SearchService::SearchService(AppContext& context, const User& user, QWidget* par
 
     connect(m_query, &QLineEdit::textChanged, this, &SearchService::buildSuggestions);
     connect(m_query, &QLineEdit::returnPressed, this, &SearchService::buildResults);
+    // Enter submits the query; Ctrl+Enter puts the first match into the cart.
+    keyShortcuts::addMainAction(this, [this] { addFirstToCart(); });
     // Opening with the empty query draws the suggestions once.
     buildSuggestions();
     m_query->setFocus();
@@ -109,6 +116,14 @@ QWidget* SearchService::buildActions()
         m_query->setFocus();
     });
     return m_clear;
+}
+
+bool SearchService::addFirstToCart()
+{
+    if (m_showing != Showing::Suggestions || m_suggestions.isEmpty())
+        return false;
+    CatalogueCardBase::addToCart(context(), this, m_suggestions.first());
+    return true;
 }
 
 QString SearchService::query() const

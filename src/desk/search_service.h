@@ -37,6 +37,9 @@ public:
     // Sends one search for the query; its answer is shown only while the query is still the one on
     // the page, so answers that overtake one another never show a stale grid.
     void search(const QString& query);
+    // Ctrl+Enter: the first service shown into the cart, as its "Add To Cart" does; false when the
+    // page shows none.
+    bool addFirstToCart();
 
     Showing showing() const { return m_showing; }
     QList<std::shared_ptr<const Service>> suggestions() const { return m_suggestions; }

@@ -1,6 +1,7 @@
 #include "shell/cart_button.h"
 
 #include "controls/icons.h"
+#include "controls/key_shortcuts.h"
 #include "utils/app_state.h"
 #include "utils/theme.h"
 
@@ -11,8 +12,8 @@ CartButton::CartButton(const AppState& appState, QWidget* parent) : QAbstractBut
     setObjectName(QStringLiteral("cartButton"));
     setFixedSize(55, 55);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(tr("Cart"));
     setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    setToolTip(keyShortcuts::named(tr("Cart"), shortcut()));
     connect(&appState, &AppState::changed, this, qOverload<>(&QWidget::update));
 }
 

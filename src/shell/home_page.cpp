@@ -6,6 +6,7 @@
 #include "auth/user_state.h"
 #include "controls/confirm_dialog.h"
 #include "controls/icons.h"
+#include "controls/key_shortcuts.h"
 #include "shell/cart_button.h"
 #include "shell/collapsing_list_tile.h"
 #include "shell/collapsing_navigation_drawer.h"
@@ -89,8 +90,8 @@ HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
     m_search->setIcon(Icons::icon(u"search", Qt::white));
     m_search->setIconSize({24, 24});
     m_search->setAutoRaise(true);
-    m_search->setToolTip(tr("Search services"));
     m_search->setShortcut(QKeySequence::Find);
+    m_search->setToolTip(keyShortcuts::named(tr("Search services"), m_search->shortcut()));
     m_more->setObjectName(QStringLiteral("overflowMenuButton"));
     m_more->setIcon(Icons::icon(u"more_vert", Qt::white));
     m_more->setIconSize({24, 24});

@@ -271,6 +271,21 @@ private Q_SLOTS:
         QCOMPARE(m_daraja->prompts().size(), prompts + 2);
     }
 
+    // A waiting request says how long it has waited, so that a desk that shows it again counts
+    // from when it was sent; an ended one says nothing of it.
+    void waitingSaysHowLong()
+    {
+        m_daraja->setPhone({.resultCode = 1032, .answerAfterMs = 800});
+        const QString ref = recordOrder();
+        QCOMPARE(request(ref, servicePrice()).value(u"waited_seconds"_s).toInteger(-1), 0);
+        m_fixture->server->context().clock = [] { return testNow.addSecs(2); };
+        const QJsonObject later = status(ref);
+        m_fixture->server->context().clock = [] { return testNow; };
+        QCOMPARE(later.value(u"state"_s).toString(), u"waiting"_s);
+        QCOMPARE(later.value(u"waited_seconds"_s).toInteger(-1), 2);
+        QVERIFY(!ended(ref).contains(u"waited_seconds"_s));
+    }
+
     // A request left open by a server that stopped while it waited holds its order no longer than
     // twice the wait: then it reads expired, and a new prompt may go.
     void forgottenRequestEnds()

@@ -991,6 +991,46 @@ private Q_SLOTS:
         QCOMPARE(call(endpoints::orderByRef(u""_s, ref)).body, u"500"_s);
     }
 
+    // A returning client by phone, in whichever form it was typed: visits, last visit, and the
+    // name M-Pesa gave on a payment of one of their orders, or on one from their phone.
+    void returningClient()
+    {
+        const auto found = [this](const QString& shop, const QString& phone) {
+            const Answer answer = call(endpoints::findClient(shop, phone));
+            if (answer.body == u"404" || answer.body == u"500")
+                return QStringList{answer.body};
+            const QJsonObject client = QJsonDocument::fromJson(answer.body.toUtf8()).object()[u"client"_s].toObject();
+            return QStringList{client[u"phone"_s].toString(), QString::number(client[u"visits"_s].toInteger()),
+                               client[u"last_visit"_s].toString(), client[u"name"_s].toString()};
+        };
+        QCOMPARE(found(m_acme.shop, u"+254766000001"_s), QStringList{u"404"_s});
+        const QString ref = newRef();
+        QCOMPARE(call(order(m_acme, u"09:00 AM"_s, u"+254766000001"_s, {m_acme.cut}, ref)).body, u"201"_s);
+        QCOMPARE(call(order(m_acme, u"03:00 PM"_s, u"+254766000001"_s, {m_acme.wash}, newRef())).body, u"201"_s);
+        const QStringList twice = found(m_acme.shop, u"+254766000001"_s);
+        QCOMPARE(twice.size(), 4);
+        QCOMPARE(twice.mid(0, 2), (QStringList{u"+254766000001"_s, u"2"_s}));
+        QVERIFY(QDateTime::fromString(twice[2], u"yyyy-MM-dd HH:mm:ss"_s).isValid());
+        QCOMPARE(twice[3], QString());
+        for (const QString& typed : {u"254766000001"_s, u"0766000001"_s, u"0766 000 001"_s})
+            QCOMPARE(found(m_acme.shop, typed), twice);
+
+        // Paid by M-Pesa from another phone: the payment's name is the client's.
+        const QString code = paid(u"800.00"_s);
+        QCOMPARE(call(verify(code, ref)).body, u"201"_s);
+        QCOMPARE(found(m_acme.shop, u"0766000001"_s).last(), u"AMINA"_s);
+
+        // No payment of their own orders, but one from their phone.
+        QCOMPARE(call(order(m_acme, u"04:00 PM"_s, u"+254722000111"_s, {m_acme.wash}, newRef())).body, u"201"_s);
+        QCOMPARE(found(m_acme.shop, u"0722000111"_s).last(), u"AMINA"_s);
+
+        // Another company does not know this client; a phone that is not one is refused.
+        const auto other = setUp(*m_fixture, u"Cypress Salon"_s, u"owner@cypress.test"_s);
+        QVERIFY(other);
+        QCOMPARE(found(other->shop, u"+254766000001"_s), QStringList{u"404"_s});
+        QCOMPARE(found(m_acme.shop, u"call me"_s), QStringList{u"500"_s});
+    }
+
     // An order whose lines cannot be written leaves nothing behind: no order, no new client.
     void interruptedOrderLeavesNothing()
     {

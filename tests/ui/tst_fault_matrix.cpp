@@ -36,6 +36,7 @@
 #include "desk/catalogue_page.h"
 #include "desk/client_intake.h"
 #include "desk/mpesa_code_field.h"
+#include "desk/payment_request_panel.h"
 #include "desk/payment_sheet.h"
 #include "desk/search_service.h"
 #include "models/record_list.h"
@@ -185,7 +186,9 @@ struct Notice
         Toast,
         Snackbar,
         // The message of the "order recorded, payment not verified" dialog.
-        PaymentRefusal
+        PaymentRefusal,
+        // What the payment request panel says in the sheet.
+        RequestPanel
     };
 
     Where where = Where::Nothing;
@@ -202,8 +205,23 @@ struct Notice
         return {Where::Snackbar, text, argb(colour), true};
     }
     static Notice paymentRefusal(const QString& text) { return {Where::PaymentRefusal, text, QString()}; }
+    static Notice requestPanel(const QString& text) { return {Where::RequestPanel, text, QString()}; }
+    // The panel's text ends with text (what comes before it, the time waited, varies).
+    static Notice requestPanelEnding(const QString& text)
+    {
+        Notice notice{Where::RequestPanel, text, QString()};
+        notice.textEnds = true;
+        return notice;
+    }
 
-    bool shows(const QString& shown) const { return textStarts ? shown.startsWith(text) : shown == text; }
+    bool textEnds = false;
+
+    bool shows(const QString& shown) const
+    {
+        if (textEnds)
+            return shown.endsWith(text);
+        return textStarts ? shown.startsWith(text) : shown == text;
+    }
 };
 
 // The answer as a screen sees it: the outcome, and for an HTTP status its code and body.
@@ -684,6 +702,98 @@ Screen confirmation()
     };
     screen.notice = ByOutcome{.noAnswer = Notice::toast(u"Something is not right"_s, palette::pink),
                               .httpStatus = Notice::toast(u"ERROR"_s, palette::red)};
+    return screen;
+}
+
+const QString requestPaymentPath = u"pellarund/request_payment.php"_s;
+const QString requestStatusPath = u"pellarund/payment_request_status.php"_s;
+
+// The sheet opened over a cart whose intake has the client's phone, the request panel offered and
+// the phone put in it from the intake. Whatever the answer, the sheet stays open and usable: the
+// phone kept, the code field there to type into.
+PaymentRequestPanel* openRequestPanel(Cell& cell)
+{
+    Session& s = *cell.session;
+    QPointer<CartPage> cart = openCart(s);
+    QTest::keyClicks(cart->form()->phoneInput()->lineEdit(), u"712345678"_s);
+    QTest::mouseClick(cart->receiptButton(), Qt::LeftButton);
+    BottomSheet* sheet = BottomSheet::openOver(cart);
+    auto* pay = sheet ? qobject_cast<PaymentSheet*>(sheet->content()) : nullptr;
+    if (!pay)
+        return nullptr;
+    QPointer<PaymentRequestPanel> panel = pay->requestPanel();
+    if (!QTest::qWaitFor([&] { return panel && panel->isVisible(); }, 5000))
+        return nullptr;
+    cell.kept = [cart, panel] {
+        QVERIFY(cart);
+        QVERIFY(panel);
+        BottomSheet* open = BottomSheet::openOver(cart);
+        QVERIFY(open);
+        QCOMPARE(panel->phoneText(), u"0712345678"_s);
+        auto* code = qobject_cast<PaymentSheet*>(open->content())->codeField()->lineEdit();
+        QVERIFY(code->isEnabled());
+        QVERIFY(!code->isReadOnly());
+    };
+    return panel;
+}
+
+Screen paymentRequest()
+{
+    Screen screen{.name = u"payment request"_s, .role = u"FrontOffice"_s};
+    screen.paths = {requestPaymentPath};
+    screen.loadingDialog = false;
+    screen.setup = {{requestStatusPath, FakeServer::Reply::json(R"({"offered":true,"state":"none"})")}};
+    screen.open = [](Cell& cell) { QVERIFY(openRequestPanel(cell)); };
+    screen.send = [](Cell& cell) {
+        auto* panel = cell.session->window()->findChild<PaymentRequestPanel*>();
+        QVERIFY(panel);
+        // Enter in the phone field sends.
+        QTest::keyClick(panel->findChild<QLineEdit*>(u"requestPhoneField"_s), Qt::Key_Return);
+        QTRY_VERIFY(panel->findChild<QPushButton*>(u"sendAgainButton"_s)->isVisible());
+        QVERIFY(panel->findChild<QPushButton*>(u"typeCodeInsteadButton"_s)->isVisible());
+    };
+    const QString again = u" Send again in a moment (the client is never asked twice for one order), or type the code "
+                          u"instead."_s;
+    screen.notice = ByOutcome{
+        .noAnswer = Notice::requestPanel(u"The server did not answer, so the request may not have gone."_s + again),
+        .httpStatus =
+            [again](const Seen& seen) {
+                return Notice::requestPanel(u"The server could not take the request (error %1)."_s.arg(seen.status) +
+                                            again);
+            },
+        .notACode =
+            Notice::requestPanel(u"The server's answer could not be read, so the request may not have gone."_s + again),
+        .unknownCode = Notice::requestPanel(
+            u"The server's answer could not be read, so the request may not have gone."_s + again)};
+    return screen;
+}
+
+// A request sent and waiting, whose status questions then go wrong: the wait goes on, and says
+// that the server is quiet.
+Screen paymentRequestWait()
+{
+    Screen screen{.name = u"payment request wait"_s, .role = u"FrontOffice"_s};
+    screen.paths = {requestStatusPath};
+    screen.loadingDialog = false;
+    screen.refuseAfter = requestPaymentPath;
+    screen.setup = {{requestPaymentPath, FakeServer::Reply::json(R"({"offered":true,"request":"r1",)"
+                                                                 R"("state":"waiting","amount":1500,)"
+                                                                 R"("phone":"254712345678"})")}};
+    screen.open = [](Cell& cell) {
+        // The sheet's first question finds no request yet; the later ones meet the fault.
+        cell.session->server.scriptOnce(requestStatusPath,
+                                        FakeServer::Reply::json(R"({"offered":true,"state":"none"})"));
+        QVERIFY(openRequestPanel(cell));
+    };
+    screen.send = [](Cell& cell) {
+        auto* panel = cell.session->window()->findChild<PaymentRequestPanel*>();
+        QVERIFY(panel);
+        QTest::keyClick(panel->findChild<QLineEdit*>(u"requestPhoneField"_s), Qt::Key_Return);
+        QTRY_VERIFY(panel->statusText().startsWith(u"Check your phone: enter your M-Pesa PIN to pay KES 1,500"_s));
+    };
+    const Notice quiet = Notice::requestPanelEnding(
+        u"\nThe server is not answering just now. The request stays open on it, and this sheet asks again."_s);
+    screen.notice = ByOutcome{.noAnswer = quiet, .httpStatus = quiet, .notACode = quiet, .unknownCode = quiet};
     return screen;
 }
 
@@ -1309,6 +1419,8 @@ QList<Screen> screens()
             verification(),
             codeCheck(),
             confirmation(),
+            paymentRequest(),
+            paymentRequestWait(),
             passwordChange(),
             ordersReport(),
             redoApproval(),
@@ -1443,6 +1555,14 @@ void TestFaultMatrix::everyScreenEveryFault()
             return message ? message->text() : QString();
         };
         QTRY_COMPARE_WITH_TIMEOUT(shown(), expected.text, 5000);
+        break;
+    }
+    case Notice::Where::RequestPanel: {
+        const auto shown = [&s] {
+            auto* panel = s.window()->findChild<PaymentRequestPanel*>();
+            return panel ? panel->statusText() : QString();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(expected.shows(shown()), qPrintable(shown()), 5000);
         break;
     }
     case Notice::Where::Nothing: {

@@ -3,7 +3,9 @@
 
 #include "app_harness.h"
 #include "controls/bottom_sheet.h"
+#include "controls/phone_input.h"
 #include "desk/cart_page.h"
+#include "desk/client_intake.h"
 #include "desk/mpesa_code_field.h"
 #include "desk/payment_request_panel.h"
 #include "desk/payment_sheet.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace uitest;
@@ -178,6 +181,168 @@ private Q_SLOTS:
         QVERIFY(m_server->waitForRequest(statusPath));
         QTRY_VERIFY(sentNothingMore(*m_server, *m_harness, statusPath, 1));
         QVERIFY(!pay->requestPanel()->isVisible());
+    }
+
+    // The phone typed at the intake is where the prompt goes: it is in the panel when the sheet
+    // opens, the focus with it, so that Enter sends.
+    void phoneFromTheIntake()
+    {
+        PaymentSheet* first = openSheet(QStringLiteral("1200"));
+        QVERIFY(first);
+        auto* cart = qobject_cast<CartPage*>(m_harness->top());
+        QVERIFY(cart);
+        // The sheet openSheet() opened knew no intake: close it, type the phone, open it again.
+        BottomSheet::openOver(cart)->dismiss();
+        QTRY_VERIFY(!BottomSheet::openOver(cart));
+        QTest::keyClicks(cart->form()->phoneInput()->lineEdit(), QStringLiteral("712345678"));
+        m_server->scriptOnce(statusPath, FakeServer::Reply::json(R"({"offered":true,"state":"none"})"));
+        m_server->script(requestPath, FakeServer::Reply::json(R"({"offered":true,"request":"r1","state":"waiting",)"
+                                                              R"("amount":1200,"phone":"254712345678"})"));
+        m_server->script(statusPath, FakeServer::Reply::json(R"({"offered":true,"state":"waiting","amount":1200,)"
+                                                             R"("phone":"254712345678"})"));
+        QTest::mouseClick(cart->receiptButton(), Qt::LeftButton);
+        auto* pay = qobject_cast<PaymentSheet*>(BottomSheet::openOver(cart)->content());
+        PaymentRequestPanel* panel = pay->requestPanel();
+        QTRY_VERIFY(panel->isVisible());
+        auto* phone = child<QLineEdit>(panel, QStringLiteral("requestPhoneField"));
+        QCOMPARE(phone->text(), QStringLiteral("0712345678"));
+        QTRY_VERIFY(phone->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(m_server->waitForRequest(requestPath));
+        QCOMPARE(m_server->requestsTo(requestPath).first().field(QStringLiteral("phone")),
+                 QStringLiteral("0712345678"));
+        QTRY_VERIFY(panel->statusText().startsWith(u"Check your phone"));
+    }
+
+    // Escape closes the sheet; the request lives on the server by the cart's ref, so the sheet
+    // opened again shows it waiting, with the time counted from when it was sent, and then paid.
+    void escapeKeepsTheRequest()
+    {
+        PaymentSheet* pay = openSheet(QStringLiteral("1200"));
+        QVERIFY(pay);
+        auto* cart = qobject_cast<CartPage*>(m_harness->top());
+        PaymentRequestPanel* panel = pay->requestPanel();
+        QTRY_VERIFY(panel->isVisible());
+        m_server->script(requestPath, FakeServer::Reply::json(R"({"offered":true,"request":"r1","state":"waiting",)"
+                                                              R"("amount":1200,"phone":"254712345678"})"));
+        m_server->script(statusPath, FakeServer::Reply::json(R"({"offered":true,"request":"r1","state":"waiting",)"
+                                                             R"("amount":1200,"phone":"254712345678",)"
+                                                             R"("waited_seconds":42})"));
+        auto* phone = child<QLineEdit>(panel, QStringLiteral("requestPhoneField"));
+        QTest::keyClicks(phone, QStringLiteral("0712345678"));
+        QTest::keyClick(phone, Qt::Key_Return);
+        QTRY_VERIFY(panel->statusText().startsWith(u"Check your phone"));
+        QTest::keyClick(phone, Qt::Key_Escape);
+        QTRY_VERIFY(!BottomSheet::openOver(cart));
+        QVERIFY(!m_harness->appState.confirmedCode());
+
+        const QString ref = m_harness->appState.orderRef();
+        const qsizetype asked = m_server->requestsTo(statusPath).size();
+        QTest::mouseClick(cart->receiptButton(), Qt::LeftButton);
+        auto* again = qobject_cast<PaymentSheet*>(BottomSheet::openOver(cart)->content());
+        QVERIFY(m_server->waitForRequest(statusPath, 5000, int(asked) + 1));
+        QCOMPARE(m_server->requestsTo(statusPath).last().field(QStringLiteral("ref")), ref);
+        // The cart page names the signed-in company, here the test session's "Amina".
+        QTRY_VERIFY(again->requestPanel()->statusText().startsWith(
+            u"Check your phone: enter your M-Pesa PIN to pay KES 1,200 to Amina\nWaiting 0:4"));
+        QCOMPARE(child<QLineEdit>(again->requestPanel(), QStringLiteral("requestPhoneField"))->text(),
+                 QStringLiteral("0712345678"));
+        // Nothing was sent twice: the reopened sheet only asked.
+        QCOMPARE(m_server->requestsTo(requestPath).size(), 1);
+
+        m_server->script(QStringLiteral("pellarund/stopit.php"), FakeServer::Reply::text("201"));
+        m_server->script(statusPath, FakeServer::Reply::json(R"({"offered":true,"request":"r1","state":"paid",)"
+                                                             R"("amount":1200,"paid_amount":1200,)"
+                                                             R"("receipt":"TK00000001"})"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_harness->appState.confirmedCode(),
+                                  std::optional<QString>(QStringLiteral("TK00000001")), 5000);
+    }
+
+    // While waiting, a status question that finds the server away says so in words; the wait goes
+    // on, and the next answer takes over.
+    void waitingThroughAQuietServer()
+    {
+        PaymentSheet* pay = openSheet(QStringLiteral("1200"));
+        QVERIFY(pay);
+        PaymentRequestPanel* panel = pay->requestPanel();
+        QTRY_VERIFY(panel->isVisible());
+        m_server->script(requestPath, FakeServer::Reply::json(R"({"offered":true,"request":"r1","state":"waiting",)"
+                                                              R"("amount":1200,"phone":"254712345678"})"));
+        m_server->script(statusPath, FakeServer::Reply::text("<html>502 Bad Gateway</html>", 502));
+        QTest::keyClicks(child<QLineEdit>(panel, QStringLiteral("requestPhoneField")), QStringLiteral("0712345678"));
+        child<QPushButton>(panel, QStringLiteral("sendPaymentRequestButton"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            panel->statusText().endsWith(u"\nThe server is not answering just now. The request stays open on it, and "
+                                         u"this sheet asks again."),
+            5000);
+        m_server->script(statusPath, FakeServer::Reply::json(R"({"offered":true,"state":"cancelled","amount":1200})"));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->statusText(), QStringLiteral("The client cancelled the payment on the phone."),
+                                  5000);
+    }
+
+    // Not a check: with TALLOWICK_SHOTS_DIR set, pictures of the sheet in each state, in both
+    // themes at 1366x768, to be looked at.
+    void screenshots_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("dark");
+        const QList<QPair<const char*, QByteArray>> states = {
+            {"waiting", R"({"offered":true,"state":"waiting","amount":1200,"phone":"254712345678",)"
+                        R"("waited_seconds":17})"},
+            {"paid", R"({"offered":true,"state":"paid","amount":1200,"paid_amount":1200,"phone":"254712345678",)"
+                     R"("receipt":"TK00000001"})"},
+            {"cancelled", R"({"offered":true,"state":"cancelled","amount":1200,"phone":"254712345678"})"},
+            {"not-sent", R"({"offered":true,"state":"not_sent","amount":1200,"phone":"254712345678",)"
+                         R"("reason":"The provider is busy. Try again in a minute."})"}};
+        for (const auto& state : states)
+            for (const bool dark : {false, true})
+                QTest::addRow("%s-%s", state.first, dark ? "dark" : "light") << state.second << dark;
+    }
+
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("TALLOWICK_SHOTS_DIR");
+        if (dir.isEmpty())
+            QSKIP("TALLOWICK_SHOTS_DIR is not set");
+        QFETCH(QByteArray, status);
+        QFETCH(bool, dark);
+        PaymentSheet* pay = openSheet(QStringLiteral("1200"));
+        QVERIFY(pay);
+        // After the start, which applies the saved choice of theme.
+        m_harness->appState.setDarkMode(dark);
+        m_harness->appState.setConfirmedCode(QStringLiteral("TK00000001"));
+        m_harness->app->resize(1366, 768);
+        m_harness->app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_harness->app.get()));
+        PaymentRequestPanel* panel = pay->requestPanel();
+        QTRY_VERIFY(panel->isVisible());
+        m_server->script(requestPath, FakeServer::Reply::json(status));
+        m_server->script(statusPath, FakeServer::Reply::json(status));
+        QTest::keyClicks(child<QLineEdit>(panel, QStringLiteral("requestPhoneField")), QStringLiteral("0712345678"));
+        QTest::keyClick(child<QLineEdit>(panel, QStringLiteral("requestPhoneField")), Qt::Key_Return);
+        QTRY_VERIFY(!panel->statusText().isEmpty() && !panel->statusText().startsWith(u"Sending"));
+        auto* sheet = qobject_cast<BottomSheet*>(pay->parentWidget()->parentWidget());
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->sheet()->geometry().bottom(), sheet->height() - 1);
+        QVERIFY(m_harness->app->grab().save(dir + u'/' + QString::fromLatin1(QTest::currentDataTag()) +
+                                            QStringLiteral(".png")));
+    }
+
+    // Lines in shillings and cents that add up to whole shillings are asked for as such.
+    void wholeTotalOfLinesWithCents()
+    {
+        PaymentSheet* pay = openSheet(QStringLiteral("60.80"));
+        QVERIFY(pay);
+        m_harness->appState.addToCart(service(QStringLiteral("147.80")));
+        m_harness->appState.addToCart(service(QStringLiteral("40.40")));
+        PaymentRequestPanel* panel = pay->requestPanel();
+        QTRY_VERIFY(panel->isVisible());
+        m_server->script(requestPath, FakeServer::Reply::json(R"({"offered":true,"request":"r1","state":"cancelled",)"
+                                                              R"("amount":249,"phone":"254712345678"})"));
+        QTest::keyClicks(child<QLineEdit>(panel, QStringLiteral("requestPhoneField")), QStringLiteral("0712345678"));
+        child<QPushButton>(panel, QStringLiteral("sendPaymentRequestButton"))->click();
+        QVERIFY(m_server->waitForRequest(requestPath));
+        QCOMPARE(m_server->requestsTo(requestPath).first().field(QStringLiteral("amount")), QStringLiteral("249.0"));
     }
 
     // A total with cents cannot be asked for.

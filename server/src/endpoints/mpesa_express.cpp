@@ -7,6 +7,7 @@
 #include "ledger.h"
 #include "payment_requests.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 
 namespace {
@@ -30,10 +31,25 @@ Reply notOffered()
         QJsonObject{{QStringLiteral("offered"), false}, {QStringLiteral("state"), QStringLiteral("not_offered")}});
 }
 
-Reply answerFor(const PaymentRequest& request)
+// A waiting request says how long it has waited, so that a desk that shows it again (the sheet
+// reopened, the desk restarted) counts the time from when it was sent.
+void addWaited(ServerContext& context, const PaymentRequest& request, QJsonObject& object)
+{
+    if (request.state != QLatin1String(request_state::waiting))
+        return;
+    // Both times read back the way they are stored, so that their zones agree.
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QDateTime created = QDateTime::fromString(request.createdAt, format);
+    const QDateTime now = QDateTime::fromString(timestampText(context.now()), format);
+    if (created.isValid() && now.isValid())
+        object.insert(QStringLiteral("waited_seconds"), qMax<qint64>(0, created.secsTo(now)));
+}
+
+Reply answerFor(ServerContext& context, const PaymentRequest& request)
 {
     QJsonObject object = request.toJson();
     object.insert(QStringLiteral("offered"), true);
+    addWaited(context, request, object);
     return Reply::json(object);
 }
 
@@ -64,9 +80,9 @@ Reply requestPayment(ServerContext& context, const ApiRequest& request)
                                opened)) {
     case Opening::Opened:
         express->send(MpesaExpress::Prompt{opened.id, *shop, *phone, shillings});
-        return answerFor(opened);
+        return answerFor(context, opened);
     case Opening::AlreadyOpen:
-        return answerFor(opened);
+        return answerFor(context, opened);
     case Opening::AlreadyPaid: {
         QJsonObject object = opened.toJson();
         object.insert(QStringLiteral("offered"), true);
@@ -104,6 +120,7 @@ Reply requestStatus(ServerContext& context, const ApiRequest& request)
     linkRequestedPayment(context, found);
     QJsonObject object = found.toJson();
     object.insert(QStringLiteral("offered"), offered);
+    addWaited(context, found, object);
     return Reply::json(object);
 }
 

@@ -166,6 +166,65 @@ Reply salesOverview(ServerContext& context, const ApiRequest& request)
     return Reply::list(QStringLiteral("overview"), overview);
 }
 
+// The ways a phone of the shop's client may have been written: as typed, and for a Kenyan
+// mobile number its other forms ("+254712345678", "254712345678", "0712345678").
+QVariantList phoneForms(const QString& phone)
+{
+    QVariantList forms{phone};
+    QString national;
+    if (phone.startsWith(u"+254") && phone.size() == 13)
+        national = phone.mid(4);
+    else if (phone.startsWith(u"254") && phone.size() == 12)
+        national = phone.mid(3);
+    else if (phone.startsWith(u'0') && phone.size() == 10)
+        national = phone.mid(1);
+    if (national.size() == 9 && (national.startsWith(u'7') || national.startsWith(u'1')))
+        for (const QString& form :
+             {QStringLiteral("+254") + national, QStringLiteral("254") + national, QStringLiteral("0") + national})
+            if (form != phone)
+                forms.append(form);
+    while (forms.size() < 4)
+        forms.append(phone);
+    return forms;
+}
+
+// A returning client, by phone: when the shop last saw them, how often, and the name M-Pesa gave
+// for them when one of their payments carried it. "404" for a phone the shop does not know.
+Reply findClient(ServerContext& context, const ApiRequest& request)
+{
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    const auto phone = fields::phone(request.form.value(QStringLiteral("phone")));
+    if (!phone)
+        return Reply::code(500);
+    const QVariantList forms = phoneForms(*phone);
+    auto client = context.db.exec(
+        QStringLiteral("SELECT c.id, c.phone, (SELECT COUNT(*) FROM orders o WHERE o.client_id = c.id), "
+                       "(SELECT MAX(o.created_at) FROM orders o WHERE o.client_id = c.id) FROM clients c "
+                       "WHERE c.shop_id = ? AND c.phone IN (?, ?, ?, ?) ORDER BY c.id LIMIT 1"),
+        {shop, forms[0], forms[1], forms[2], forms[3]});
+    if (!client)
+        return Reply::serverError();
+    if (!client->next() || client->value(2).toLongLong() == 0)
+        return Reply::code(404);
+    const qint64 id = client->value(0).toLongLong();
+    QJsonObject found{{QStringLiteral("phone"), client->value(1).toString()},
+                      {QStringLiteral("visits"), client->value(2).toLongLong()},
+                      {QStringLiteral("last_visit"), client->value(3).toString()}};
+    // The name on the latest M-Pesa payment of one of the client's orders, else of their phone.
+    const auto name = context.db.scalar(
+        QStringLiteral("SELECT p.payer_name FROM payments p LEFT JOIN orders o ON o.id = p.order_id "
+                       "WHERE p.shop_id = ? AND p.payer_name <> '' AND (o.client_id = ? OR p.msisdn IN (?, ?, ?, ?)) "
+                       "ORDER BY CASE WHEN o.client_id = ? THEN 0 ELSE 1 END, p.id DESC LIMIT 1"),
+        {shop, id, forms[0], forms[1], forms[2], forms[3], id});
+    if (!name)
+        return Reply::serverError();
+    if (name->isValid() && !name->toString().trimmed().isEmpty())
+        found.insert(QStringLiteral("name"), name->toString().trimmed());
+    return Reply::json(QJsonObject{{QStringLiteral("client"), found}});
+}
+
 // Each client with the last visit: its time, amount, order number and services; newest visit
 // first, then the clients without a visit, newest first. One ordered query, written as its rows
 // arrive, and sent as it is written: the list runs with the history.
@@ -314,4 +373,5 @@ void addReportRoutes(ApiServer& server)
     server.post(QStringLiteral("trevanda/android/summary.php"), fetchSummary);
     server.post(QStringLiteral("android/sales_overview.php"), salesOverview);
     server.post(QStringLiteral("trevanda/fetch_clients.php"), fetchClients, ApiServer::Lane::Streamed);
+    server.post(QStringLiteral("trevanda/find_client.php"), findClient);
 }
