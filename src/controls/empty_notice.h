@@ -20,6 +20,7 @@ public:
                 QWidget* parent = nullptr);
 
     QString text() const;
+    void setText(const QString& text);
     // What the label shows: the text cut after its second line.
     QString shownText() const;
 
@@ -32,6 +33,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fit();
     void elide();
     void colourText();
 

@@ -206,6 +206,11 @@ OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)
                      parent)
 {
     connect(table()->model(), &PagedTableModel::pageChanged, this, &OrdersPage::followPage);
+    addSearchField(QStringLiteral("Search by phone or order number"));
+    connect(this, &ListPage::searchChanged, this, [this] {
+        fetchPage(0);
+        table()->setPage(0);
+    });
     table()->setExporter([this](const QString& path) { exportTo(path); });
     fetchPage(0);
 }
@@ -222,6 +227,15 @@ void OrdersPage::fetchPage(int first)
     endpoints::OrdersPage page;
     page.rows = m_askedRows;
     page.offset = first;
+    // A search written as a phone number looks for the client's phone; any other for the order's
+    // number.
+    const QString searched = search();
+    const QString digits = report_format::phoneDigits(searched);
+    if (!digits.isEmpty())
+        page.phone = digits;
+    else
+        page.order = searched;
+    showEmptyText();
     fetchRecords(endpoints::fetchOrdersDesktop(user().shop, page), endpoints::keys::orders);
 }
 

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "fields.h"
 #include "ledger.h"
+#include "list_window.h"
 #include "order_payments.h"
 #include "payment_requests.h"
 
@@ -322,15 +323,42 @@ Reply figuresOfOrders(ServerContext& context, const ApiRequest& request)
     return Reply::list(QStringLiteral("figures"), figures);
 }
 
+// The shop's verified payments, the last confirmed first. Asked for a page ("rows", "offset") the
+// answer also carries "total", how many payments the search ("search") finds: those whose phone
+// holds its digits, or whose code or payer's name holds it.
 Reply fetchVerified(ServerContext& context, const ApiRequest& request)
 {
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
+    const std::optional<ListWindow> window = readListWindow(request.form);
+    if (!window)
+        return Reply::code(500);
+    QVariantList values{shop};
+    QString conditions = QStringLiteral("shop_id = ? AND used = 1");
+    if (!window->search.isEmpty()) {
+        const QString digits = window->phoneDigits();
+        conditions += QStringLiteral(" AND (") + containsCondition(QStringLiteral("trans_id"), window->search, values) +
+                      QStringLiteral(" OR ") + containsCondition(QStringLiteral("payer_name"), window->search, values);
+        if (!digits.isEmpty())
+            conditions += QStringLiteral(" OR ") + containsCondition(QStringLiteral("msisdn"), digits, values);
+        conditions += u')';
+    }
+    std::optional<qint64> total;
+    if (window->paged()) {
+        const auto counted =
+            context.db.scalar(QStringLiteral("SELECT COUNT(*) FROM payments WHERE ") + conditions, values);
+        if (!counted)
+            return Reply::serverError();
+        total = counted->toLongLong();
+        if (*total == 0)
+            return Reply::code(404);
+    }
     auto query = context.db.exec(
         QStringLiteral("SELECT id, shop_id, confirmed_at, paid_at, amount_cents, msisdn, payer_name, trans_id "
-                       "FROM payments WHERE shop_id = ? AND used = 1 ORDER BY confirmed_at DESC, id DESC"),
-        {shop});
+                       "FROM payments WHERE ") +
+            conditions + QStringLiteral(" ORDER BY confirmed_at DESC, id DESC") + window->limitClause(),
+        values);
     if (!query)
         return Reply::serverError();
     QJsonArray payments;
@@ -347,6 +375,10 @@ Reply fetchVerified(ServerContext& context, const ApiRequest& request)
                                             {QStringLiteral("TransID"), query->value(7).toString()},
                                         }}},
         });
+    if (total) {
+        // A page past the last one is an empty list, with the count for the pager.
+        return Reply::json(QJsonObject{{QStringLiteral("payments"), payments}, {QStringLiteral("total"), *total}});
+    }
     return Reply::list(QStringLiteral("payments"), payments);
 }
 
