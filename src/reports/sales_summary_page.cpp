@@ -106,8 +106,9 @@ SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidge
     connect(m_area, &TableArea::retryRequested, this, &SalesSummaryPage::fetchRange);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    // The chooser takes from the page's margins what it needs, so that the panel keeps its room.
+    layout->setContentsMargins(16, 6, 16, 6);
+    layout->setSpacing(4);
     layout->addWidget(m_rangeRow);
     layout->addWidget(m_area, 1);
 
@@ -290,7 +291,9 @@ void SalesSummaryPage::fitChart()
     const QSize window = this->window()->size();
     // What the panel's title and tiles need, as laid out now.
     const int tiles = m_panel->layout()->minimumSize().height();
-    const int room = height() - 2 * tileGap - tileGap - 2 * 11;
+    // The range chooser stands above the area, when it shows.
+    const int chooser = m_rangeRow->isHidden() ? 0 : m_rangeRow->sizeHint().height() + layout()->spacing();
+    const int room = height() - chooser - 2 * tileGap - tileGap - 2 * 11;
     const int chart = std::clamp(chartFrame + barRow * std::max(3, m_agents), chartFrame + barRow * 3,
                                  std::max(chartFrame + barRow * 3, room - tiles));
     m_chart->setFixedHeight(chart);
@@ -337,7 +340,7 @@ void SalesSummaryPage::styleRange()
     for (QPushButton* day : {m_fromButton, m_toButton})
         day->setStyleSheet(
             QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
-                           " padding: 8px 16px; font-weight: bold; font-size: 14px; }")
+                           " padding: 5px 14px; font-weight: bold; font-size: 14px; }")
                 .arg(button));
 }
 

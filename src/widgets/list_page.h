@@ -3,8 +3,12 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "controls/paged_table.h"
+#include "controls/table_csv.h"
+#include "controls/toast.h"
 #include "models/user.h"
 #include "utils/app_state.h"
+#include "utils/theme.h"
+#include "widgets/list_export.h"
 #include "widgets/page.h"
 
 #include <QColor>
@@ -138,6 +142,7 @@ protected:
             table()->setPage(0);
         });
         m_pageKey = key;
+        table()->setExporter([this](const QString& path) { exportPages(path); });
         fetchPage(0);
     }
     // Asks again for the page shown.
@@ -236,6 +241,44 @@ private:
             m_fetchPending = false;
     }
 
+    // The whole list (of the search shown) to the file: from the server page by page when it pages,
+    // else the rows at hand, which are all of them.
+    void exportPages(const QString& path)
+    {
+        if (!m_serverPages) {
+            table()->finishExport(path, table()->exportCsv(path));
+            return;
+        }
+        if (m_export)
+            return;
+        const QString searched = m_askedSearch;
+        const QList<TableColumn> columns = makeSource({})->columns();
+        const auto request = [this, searched](int first, int rows) { return m_pageRequest(first, rows, searched); };
+        const auto read = [this, columns](Utf8Answer answer) -> std::optional<ListExport::Page> {
+            ListAnswer<Record> list = readList<Record>(std::move(answer), m_pageKey);
+            if (list.kind == ListAnswer<Record>::Kind::Empty)
+                return ListExport::Page{};
+            if (list.kind != ListAnswer<Record>::Kind::Records)
+                return std::nullopt;
+            ListExport::Page page{{}, int(list.records.size()), list.total};
+            const std::unique_ptr<TableRowSource> rows = makeSource(list.records);
+            for (int i = 0; i < page.rows; ++i)
+                if (const std::optional<TableRow> row = rows->getRow(i))
+                    page.lines += table_csv::rowLine(columns, *row);
+            return page;
+        };
+        m_export = new ListExport(context().api, path, table_csv::headerLine(columns), request, read, this);
+        QObject::connect(m_export, &ListExport::finished, this, [this, path](bool written, const QString& error) {
+            std::exchange(m_export, nullptr)->deleteLater();
+            if (error.isEmpty())
+                table()->finishExport(path, written);
+            else
+                Toast::show(this, QStringLiteral("The export stopped, so nothing was saved: %1").arg(error),
+                            palette::red, Toast::Length::Long);
+        });
+        m_export->start();
+    }
+
     // The table moved to a page whose rows are not at hand: ask for them.
     void followPage()
     {
@@ -261,6 +304,7 @@ private:
     // The whole list, from a server that does not page.
     Records m_whole;
     bool m_holdsWhole = false;
+    ListExport* m_export = nullptr;
     int m_askedFirst = 0;
     int m_askedRows = 0;
     QString m_askedSearch;

@@ -54,10 +54,9 @@ class ServerRanges : public QObject
         double total = 0;
         for (const auto& service : cart)
             total += service->amount.value_or(QString()).toDouble();
-        Request request = endpoints::completeOrder(m_shop, time.toString(u"hh:mm AP"_s),
-                                                   agent == 0 ? u"Jane Doe"_s : u"Kamau Otieno"_s, phone, cart,
-                                                   m_agents.value(agent), u"Main"_s, total, payMode,
-                                                   QUuid::createUuid().toString(QUuid::WithoutBraces));
+        Request request = endpoints::completeOrder(
+            m_shop, time.toString(u"hh:mm AP"_s), agent == 0 ? u"Jane Doe"_s : u"Kamau Otieno"_s, phone, cart,
+            m_agents.value(agent), u"Main"_s, total, payMode, QUuid::createUuid().toString(QUuid::WithoutBraces));
         request.fields.append(FormField{u"pressed_at"_s, pressedAt(day, time)});
         return call(request).body == u"201"_s;
     }
@@ -69,10 +68,10 @@ private Q_SLOTS:
         qputenv("TZ", "Africa/Nairobi");
         tzset();
         m_fixture = std::make_unique<ServerFixture>();
-        const auto owner = readRecord<User>(call(endpoints::createShop(u"Long Salon"_s, u"owner@long.test"_s,
-                                                                       u"+254700000001"_s, u"Kilimani"_s,
-                                                                       u"secret-pass"_s, -1.2906, 36.7829)),
-                                            userFromJson);
+        const auto owner =
+            readRecord<User>(call(endpoints::createShop(u"Long Salon"_s, u"owner@long.test"_s, u"+254700000001"_s,
+                                                        u"Kilimani"_s, u"secret-pass"_s, -1.2906, 36.7829)),
+                             userFromJson);
         QVERIFY(owner.record);
         m_shop = owner.record->shop.value_or(QString());
         const QString photo = QString::fromLatin1(pngBytes().toBase64());
@@ -84,9 +83,10 @@ private Q_SLOTS:
         for (const auto& service : services.records)
             (service->name == u"Cut"_s ? m_cut : m_wash) = service;
         QVERIFY(m_cut && m_wash);
-        const QList<qint64> both{m_cut->id.value_or(QString()).toLongLong(), m_wash->id.value_or(QString()).toLongLong()};
-        QCOMPARE(call(endpoints::addAgent(u"Jane Doe"_s, u"jane@long.test"_s, u"+254711000001"_s,
-                                          {u"Cut"_s, u"Wash"_s}, m_shop, u"Kilimani"_s, both))
+        const QList<qint64> both{m_cut->id.value_or(QString()).toLongLong(),
+                                 m_wash->id.value_or(QString()).toLongLong()};
+        QCOMPARE(call(endpoints::addAgent(u"Jane Doe"_s, u"jane@long.test"_s, u"+254711000001"_s, {u"Cut"_s, u"Wash"_s},
+                                          m_shop, u"Kilimani"_s, both))
                      .body,
                  u"201"_s);
         QCOMPARE(call(endpoints::addAgent(u"Kamau Otieno"_s, u"kamau@long.test"_s, u"+254711000002"_s,
@@ -125,8 +125,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("commission");
         // name:orders:sales:commission, the agent owed most first.
         QTest::addColumn<QStringList>("agents");
-        QTest::newRow("the whole week") << u"2024-06-01"_s << u"2024-06-30"_s << qint64(4) << qint64(1)
-                                        << u"3202"_s << u"340.26"_s
+        QTest::newRow("the whole week") << u"2024-06-01"_s << u"2024-06-30"_s << qint64(4) << qint64(1) << u"3202"_s
+                                        << u"340.26"_s
                                         << QStringList{u"Jane Doe:2:2001:210.13"_s, u"Kamau Otieno:2:1201:130.13"_s};
         QTest::newRow("up to Sunday's last second")
             << u"2024-06-05"_s << u"2024-06-09"_s << qint64(2) << qint64(0) << u"2001"_s << u"210.13"_s
@@ -144,8 +144,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, from);
         QFETCH(QString, to);
-        const Answer answer = call(endpoints::salesRange(m_shop, QDate::fromString(from, Qt::ISODate),
-                                                         QDate::fromString(to, Qt::ISODate)));
+        const Answer answer = call(
+            endpoints::salesRange(m_shop, QDate::fromString(from, Qt::ISODate), QDate::fromString(to, Qt::ISODate)));
         QCOMPARE(answer.status, 200);
         const std::optional<SalesRange> range = salesRangeFromJson(answer.body.toUtf8());
         QVERIFY2(range, qPrintable(answer.body));
@@ -171,14 +171,13 @@ private Q_SLOTS:
         QTest::newRow("no from") << QList<FormField>{shop(), field(u"to"_s, u"2024-06-30"_s)} << u"500"_s;
         QTest::newRow("no to") << QList<FormField>{shop(), field(u"from"_s, u"2024-06-01"_s)} << u"500"_s;
         QTest::newRow("ends before it starts")
-            << QList<FormField>{shop(), field(u"from"_s, u"2024-06-30"_s), field(u"to"_s, u"2024-06-01"_s)}
-            << u"500"_s;
+            << QList<FormField>{shop(), field(u"from"_s, u"2024-06-30"_s), field(u"to"_s, u"2024-06-01"_s)} << u"500"_s;
         QTest::newRow("not a day") << QList<FormField>{shop(), field(u"from"_s, u"2024-6-1"_s),
                                                        field(u"to"_s, u"2024-06-31"_s)}
                                    << u"500"_s;
         QTest::newRow("not a shop") << QList<FormField>{field(u"shop"_s, u"x1"_s), field(u"from"_s, u"2024-06-01"_s),
-                                                          field(u"to"_s, u"2024-06-30"_s)}
-                                      << u"404"_s;
+                                                        field(u"to"_s, u"2024-06-30"_s)}
+                                    << u"404"_s;
         QTest::newRow("no such shop") << QList<FormField>{field(u"shop"_s, u"999999"_s),
                                                           field(u"from"_s, u"2024-06-01"_s),
                                                           field(u"to"_s, u"2024-06-30"_s)}
@@ -201,8 +200,7 @@ private Q_SLOTS:
         };
         const auto all = readList<Client>(call(endpoints::fetchClients(m_shop)), endpoints::keys::clients);
         QCOMPARE(all.total, std::nullopt);
-        const QStringList newestFirst{u"+254722000001"_s, u"+254733000004"_s, u"+254722000003"_s,
-                                      u"+254722000002"_s};
+        const QStringList newestFirst{u"+254722000001"_s, u"+254733000004"_s, u"+254722000003"_s, u"+254722000002"_s};
         QCOMPARE(phonesOf(all.records), newestFirst);
 
         const auto first = page(0, 3);
@@ -227,8 +225,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("phones");
         QTest::newRow("digits") << u"0722"_s << QStringList{};
-        QTest::newRow("part of the number") << u"722000"_s
-                                            << QStringList{u"+254722000001"_s, u"+254722000003"_s, u"+254722000002"_s};
+        QTest::newRow("part of the number")
+            << u"722000"_s << QStringList{u"+254722000001"_s, u"+254722000003"_s, u"+254722000002"_s};
         QTest::newRow("written with spaces") << u"+254 733"_s << QStringList{u"+254733000004"_s};
         QTest::newRow("an order number, any case") << u"ord00002"_s << QStringList{u"+254722000002"_s};
         QTest::newRow("a wildcard") << u"%"_s << QStringList{};
@@ -239,8 +237,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(QStringList, phones);
-        const auto found = readList<Client>(call(endpoints::fetchClients(m_shop, {10, 0, search})),
-                                            endpoints::keys::clients);
+        const auto found =
+            readList<Client>(call(endpoints::fetchClients(m_shop, {10, 0, search})), endpoints::keys::clients);
         if (phones.isEmpty()) {
             QCOMPARE(found.kind, ListAnswer<Client>::Kind::Empty);
             return;

@@ -17,8 +17,11 @@
 
 #include <QCalendarWidget>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QtTest>
@@ -43,8 +46,8 @@ QByteArray rangeAnswer(const QString& from, const QString& to, const QByteArray&
                        const QByteArray& agents)
 {
     return R"({"range":{"from":")" + from.toLatin1() + R"(","to":")" + to.toLatin1() +
-           R"(","orders":3,"redo":0,"sales":")" + sales + R"(","commission":")" + commission +
-           R"(","agents":[)" + agents + "]}}";
+           R"(","orders":3,"redo":0,"sales":")" + sales + R"(","commission":")" + commission + R"(","agents":[)" +
+           agents + "]}}";
 }
 
 QByteArray client(int id, const QByteArray& phone)
@@ -113,6 +116,7 @@ private Q_SLOTS:
     void clientsByTheServerPage();
     void clientsFromAnOlderServer();
     void clientsServerAwayOffersRetry();
+    void clientsExportWalksPages();
     void paymentsSearchedOnTheServer();
     void ordersSearchField_data();
     void ordersSearchField();
@@ -127,11 +131,10 @@ void TestReportRanges::summaryOfThisMonth()
     Session session;
     const QDate first(kenyaToday().year(), kenyaToday().month(), 1);
     const QDate last = first.addMonths(1).addDays(-1);
-    session.server.script(rangePath,
-                          FakeServer::Reply::json(rangeAnswer(
-                              first.toString(Qt::ISODate), last.toString(Qt::ISODate), "15000", "1500.5",
-                              R"({"id":3,"name":"Njeri","orders":2,"sales":"9000","commission":"900.5"},)"
-                              R"({"id":4,"name":"Kamau","orders":1,"sales":"6000","commission":"600"})")));
+    session.server.script(rangePath, FakeServer::Reply::json(rangeAnswer(
+                                         first.toString(Qt::ISODate), last.toString(Qt::ISODate), "15000", "1500.5",
+                                         R"({"id":3,"name":"Njeri","orders":2,"sales":"9000","commission":"900.5"},)"
+                                         R"({"id":4,"name":"Kamau","orders":1,"sales":"6000","commission":"600"})")));
     session.server.script(salesPath, FakeServer::Reply::json(R"({"sales":{"id":1,"today":2500,"total":99999999}})"));
     auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
     QVERIFY(session.server.waitForRequest(rangePath));
@@ -161,16 +164,16 @@ void TestReportRanges::summaryOfThisMonth()
 void TestReportRanges::rangeChangeAsksAgain()
 {
     Session session;
-    session.server.scriptOnce(rangePath, FakeServer::Reply::json(rangeAnswer(u"2026-12-01"_s, u"2026-12-31"_s, "100",
-                                                                             "10", {})));
+    session.server.scriptOnce(rangePath,
+                              FakeServer::Reply::json(rangeAnswer(u"2026-12-01"_s, u"2026-12-31"_s, "100", "10", {})));
     auto* page = session.open(new SalesSummaryPage(session.context(), session.user));
     QTRY_COMPARE(page->totalTile()->amount(), u"Ksh. 100"_s);
 
     FakeServer::Reply slow = FakeServer::Reply::json(rangeAnswer(u"2026-11-01"_s, u"2026-11-30"_s, "111", "1", {}));
     slow.delayMs = 400;
     session.server.scriptOnce(rangePath, slow);
-    session.server.scriptOnce(rangePath, FakeServer::Reply::json(rangeAnswer(u"2026-01-01"_s, u"2026-11-30"_s,
-                                                                             "4000000", "0", {})));
+    session.server.scriptOnce(
+        rangePath, FakeServer::Reply::json(rangeAnswer(u"2026-01-01"_s, u"2026-11-30"_s, "4000000", "0", {})));
     page->chooseRange(QDate(2026, 11, 1), QDate(2026, 11, 30));
     QVERIFY(session.server.waitForRequest(rangePath, 3000, 2));
     // While the new range is on its way, the old figures are not shown as if they were its own.
@@ -252,8 +255,8 @@ void TestReportRanges::rangeServerAwayOffersRetry()
     QCOMPARE(page->area()->state(), TableArea::State::Failed);
     QVERIFY(page->rangeChooser()->isVisible());
 
-    session.server.script(rangePath, FakeServer::Reply::json(rangeAnswer(u"2026-12-01"_s, u"2026-12-31"_s, "700",
-                                                                         "70", {})));
+    session.server.script(rangePath,
+                          FakeServer::Reply::json(rangeAnswer(u"2026-12-01"_s, u"2026-12-31"_s, "700", "70", {})));
     auto* retry = page->area()->findChild<QPushButton*>(u"tableAreaRetry"_s);
     QVERIFY(retry);
     const qsizetype asked = session.server.requestsTo(rangePath).size();
@@ -308,7 +311,8 @@ void TestReportRanges::clientsByTheServerPage()
     session.server.scriptOnce(clientsPath, FakeServer::Reply::json(clients(1, 10, 25)));
     page->searchField()->clear();
     QVERIFY(session.server.waitForRequest(clientsPath, 3000, 5));
-    QCOMPARE(session.server.requestsTo(clientsPath).at(4).fieldNames(), (QStringList{u"shop"_s, u"rows"_s, u"offset"_s}));
+    QCOMPARE(session.server.requestsTo(clientsPath).at(4).fieldNames(),
+             (QStringList{u"shop"_s, u"rows"_s, u"offset"_s}));
     QTRY_COMPARE(table->rangeText(), u"1–10 of 25"_s);
     QCOMPARE(page->area()->notice()->text(), u"Your company doesn't have clients at the moment"_s);
 }
@@ -354,6 +358,47 @@ void TestReportRanges::clientsServerAwayOffersRetry()
     QVERIFY(session.server.waitForRequest(clientsPath, 3000, asked + 1));
     QCOMPARE(session.server.requestsTo(clientsPath).last().field(u"offset"_s), u"0"_s);
     QTRY_COMPARE(page->table()->rangeText(), u"1–10 of 25"_s);
+}
+
+// The export asks for every client of the search, page by page, whatever page the table shows, and
+// writes them all; a page that does not come leaves no file.
+void TestReportRanges::clientsExportWalksPages()
+{
+    Session session;
+    session.server.scriptOnce(clientsPath, FakeServer::Reply::json(clients(1, 10, 503)));
+    auto* page = session.open(new ClientsPage(session.context(), session.user));
+    PagedTable* table = page->table();
+    QTRY_COMPARE(table->rangeText(), u"1–10 of 503"_s);
+    session.server.scriptOnce(clientsPath, FakeServer::Reply::json(clients(11, 20, 503)));
+    table->findChild<QToolButton*>(u"nextPageButton"_s)->click();
+    QTRY_COMPARE(table->rangeText(), u"11–20 of 503"_s);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"clients.csv"_s);
+    table->setFileChooser([&](QWidget*, const QString&) { return path; });
+    session.server.scriptOnce(clientsPath, FakeServer::Reply::json(clients(1, 500, 503)));
+    session.server.scriptOnce(clientsPath, FakeServer::Reply::json(clients(501, 503, 503)));
+    QSignalSpy exported(table, &PagedTable::exported);
+    table->findChild<QPushButton*>(u"exportCsvButton"_s)->click();
+    QVERIFY(exported.wait(5000));
+    const QList<FakeServer::RecordedRequest> requests = session.server.requestsTo(clientsPath);
+    QCOMPARE(requests.size(), 4);
+    QCOMPARE(requests.at(2).field(u"rows"_s), u"500"_s);
+    QCOMPARE(requests.at(2).field(u"offset"_s), u"0"_s);
+    QCOMPARE(requests.at(3).field(u"offset"_s), u"500"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // The header, 503 clients and the empty text after the last line's end.
+    QCOMPARE(lines.size(), 505);
+    QVERIFY(lines.at(1).startsWith("1,"));
+    QVERIFY(lines.at(503).startsWith("503,"));
+
+    session.server.script(clientsPath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    QVERIFY(QFile::remove(path));
+    table->findChild<QPushButton*>(u"exportCsvButton"_s)->click();
+    QTRY_COMPARE(uitest::toastText(session.window()),
+                 u"The export stopped, so nothing was saved: the server cannot be reached"_s);
+    QVERIFY(!QFile::exists(path));
 }
 
 // The M-Pesa transactions are searched and paged by the server.
@@ -430,19 +475,19 @@ void TestReportRanges::screenshots()
             QTest::qWait(1200);
             QVERIFY(session.window()->grab().save(u"%1/%2-%3.png"_s.arg(folder, name, theme)));
         };
-        session.server.script(rangePath,
-                              FakeServer::Reply::json(rangeAnswer(
-                                  u"2026-12-01"_s, u"2026-12-31"_s, "1254300", "125430.5",
-                                  R"({"id":3,"name":"Njeri Wambui","orders":40,"sales":"600000","commission":"60000"},)"
-                                  R"({"id":4,"name":"Kamau Otieno","orders":35,"sales":"454300","commission":"45430.5"},)"
-                                  R"({"id":5,"name":"Achieng Odhiambo","orders":20,"sales":"200000","commission":"20000"})")));
+        session.server.script(
+            rangePath, FakeServer::Reply::json(rangeAnswer(
+                           u"2026-12-01"_s, u"2026-12-31"_s, "1254300", "125430.5",
+                           R"({"id":3,"name":"Njeri Wambui","orders":40,"sales":"600000","commission":"60000"},)"
+                           R"({"id":4,"name":"Kamau Otieno","orders":35,"sales":"454300","commission":"45430.5"},)"
+                           R"({"id":5,"name":"Achieng Odhiambo","orders":20,"sales":"200000","commission":"20000"})")));
         session.server.script(salesPath, FakeServer::Reply::json(R"({"sales":{"id":1,"today":42500,"total":9}})"));
         auto* summary = session.open(new SalesSummaryPage(session.context(), session.user));
         QTRY_COMPARE(summary->area()->state(), TableArea::State::Content);
         shoot(u"sales-summary"_s);
         summary->fromButton()->click();
         shoot(u"sales-summary-picker"_s);
-        delete summary->findChild<DatePicker*>();
+        delete session.window()->findChild<DatePicker*>();
         session.harness.app->pages().popPage(summary);
         session.server.script(rangePath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
         auto* away = session.open(new SalesSummaryPage(session.context(), session.user));
