@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -100,6 +101,10 @@ void ListPage::styleSearchField()
     if (!m_searchField)
         return;
     const bool dark = context().appState.darkMode();
+    // The hint reads at 4.5:1 at least on the field (Qt's own grey does not on white).
+    QPalette palette = m_searchField->palette();
+    palette.setColor(QPalette::PlaceholderText, dark ? QColor(0xA9, 0xC4, 0xCC) : QColor(0x5F, 0x6B, 0x6E));
+    m_searchField->setPalette(palette);
     m_searchField->setStyleSheet(
         QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 8px;"
                        " padding: 4px 10px; font-size: 14px; }")

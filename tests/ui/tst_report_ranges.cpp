@@ -14,6 +14,7 @@
 #include "reports/sales_summary_page.h"
 #include "reports/sales_tile.h"
 #include "ui_test_support.h"
+#include "utils/contrast.h"
 
 #include <QCalendarWidget>
 #include <QDir>
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void clientsServerAwayOffersRetry();
     void clientsExportWalksPages();
     void paymentsSearchedOnTheServer();
+    void searchHintReadable();
     void ordersSearchField_data();
     void ordersSearchField();
     // Not a check: with TALLOWICK_SHOTS_DIR set, the pages at 1366x768 in both themes, as PNGs to
@@ -425,6 +427,23 @@ void TestReportRanges::paymentsSearchedOnTheServer()
     QVERIFY(session.server.waitForRequest(paymentsPath, 3000, 3));
     QVERIFY(answered(session.harness, paymentsPath));
     QCOMPARE(cell(table, 0, PaymentRows::TransactionCode), u"QRA7"_s);
+}
+
+// The search field's hint reads at 4.5:1 at least on the field, in both themes.
+void TestReportRanges::searchHintReadable()
+{
+    Session session;
+    session.server.script(clientsPath, FakeServer::Reply::json(clients(1, 3, 3)));
+    auto* page = session.open(new ClientsPage(session.context(), session.user));
+    for (const bool dark : {false, true}) {
+        session.harness.appState.setDarkMode(dark);
+        QLineEdit* field = page->searchField();
+        const QImage shot = field->grab().toImage();
+        const QRgb inside = shot.pixel(shot.width() / 2, 4);
+        const QColor hint = field->palette().color(QPalette::PlaceholderText);
+        const double contrast = contrastRatio(hint.rgba(), inside | 0xFF000000);
+        QVERIFY2(contrast >= 4.5, qPrintable(u"%1 on %2: %3"_s.arg(hint.name(), QColor(inside).name()).arg(contrast)));
+    }
 }
 
 // The Orders page's search: a phone number goes as "phone" (its digits), anything else as
