@@ -49,6 +49,7 @@ constexpr EndpointAccess table[] = {
     {"trevanda/update_archive.php", Access::Admin},
     {"trevanda/android/fetch_sales.php", Access::Admin},
     {"trevanda/android/summary.php", Access::Admin},
+    {"trevanda/android/sales_range.php", Access::Admin},
     {"android/sales_overview.php", Access::Admin},
     {"trevanda/android/daily_takings.php", Access::Admin},
     {"pellarund/fetch_verified.php", Access::Admin},

@@ -356,6 +356,14 @@ Request summary(const Text& shop)
     return api(QStringLiteral("trevanda/android/summary.php"), {{"shop", shop}});
 }
 
+Request salesRange(const Text& shop, QDate from, QDate to)
+{
+    return api(QStringLiteral("trevanda/android/sales_range.php"),
+               {{"shop", shop},
+                {"from", from.toString(QStringLiteral("yyyy-MM-dd"))},
+                {"to", to.toString(QStringLiteral("yyyy-MM-dd"))}});
+}
+
 Request salesOverview(QDate today, const Text& shop)
 {
     return api(QStringLiteral("android/sales_overview.php"),
@@ -376,6 +384,27 @@ Request fetchVerified(const Text& shop)
 Request fetchClients(const Text& shop)
 {
     return api(QStringLiteral("trevanda/fetch_clients.php"), {{"shop", shop}});
+}
+
+namespace {
+Request withWindow(Request request, const ListWindow& window)
+{
+    request.fields.append({QStringLiteral("rows"), QString::number(window.rows)});
+    request.fields.append({QStringLiteral("offset"), QString::number(window.offset)});
+    if (!window.search.isEmpty())
+        request.fields.append({QStringLiteral("search"), window.search});
+    return request;
+}
+} // namespace
+
+Request fetchVerified(const Text& shop, const ListWindow& window)
+{
+    return withWindow(fetchVerified(shop), window);
+}
+
+Request fetchClients(const Text& shop, const ListWindow& window)
+{
+    return withWindow(fetchClients(shop), window);
 }
 
 QUrl placesAutocomplete(const AppSettings& settings, const QString& input)

@@ -41,6 +41,7 @@ inline constexpr QStringView clients = u"clients";
 inline constexpr QStringView order = u"order";
 inline constexpr QStringView days = u"days";
 inline constexpr QStringView figures = u"figures";
+inline constexpr QStringView range = u"range";
 } // namespace keys
 
 // The JSON string literal of the chosen service ids: {3, 5} -> "\"[3, 5]\"", {} -> "\"[]\"".
@@ -159,11 +160,25 @@ Request findClient(const Text& shop, const Text& phone);
 Request fetchAgentQueue(const Text& shop);
 Request fetchSales(const Text& shop);
 Request summary(const Text& shop);
+// The sales and commissions of the days from from to to, both included, summed by the server
+// ({"range": ...}, models/sales_range.h). Servers that predate it answer HTTP 404.
+Request salesRange(const Text& shop, QDate from, QDate to);
 Request salesOverview(QDate today, const Text& shop);
 // The takings of each day of the month that holds day, by means of payment.
 Request dailyTakings(const Text& shop, QDate day);
 Request fetchVerified(const Text& shop);
 Request fetchClients(const Text& shop);
+// One page of a list, of the records that hold search (left out when empty). A server that pages
+// answers "total" beside the list; one that does not answers the whole list, as to the request
+// without them.
+struct ListWindow
+{
+    int rows = 10;
+    qint64 offset = 0;
+    QString search = {};
+};
+Request fetchVerified(const Text& shop, const ListWindow& window);
+Request fetchClients(const Text& shop, const ListWindow& window);
 
 // Places web API (GET)
 QUrl placesAutocomplete(const AppSettings& settings, const QString& input);

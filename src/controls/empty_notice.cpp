@@ -39,15 +39,29 @@ EmptyNotice::EmptyNotice(const AppState& appState, const QString& text, std::opt
     QFont font = m_label->font();
     font.setBold(true);
     m_label->setFont(font);
-    // The tile widens, up to a limit, until the text reads in full on two lines.
+    fit();
+    colourText();
+    connect(&appState, &AppState::darkModeChanged, this, &EmptyNotice::colourText);
+}
+
+void EmptyNotice::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    fit();
+    update();
+}
+
+// The tile widens, up to a limit, until the text reads in full on two lines.
+void EmptyNotice::fit()
+{
     int width = side;
-    while (width < widest && linesAt(m_text, font, width - 12) > 2)
+    while (width < widest && linesAt(m_text, m_label->font(), width - 12) > 2)
         width += 15;
     setFixedSize(width, side);
     m_label->setGeometry(6, 12 + badgeSide + 4, width - 12, side - badgeSide - 18);
     elide();
-    colourText();
-    connect(&appState, &AppState::darkModeChanged, this, &EmptyNotice::colourText);
 }
 
 // Restyling the label repaints it and the notice beneath, so it happens on a theme change only,
@@ -73,15 +87,6 @@ Argb EmptyNotice::textColour() const
 QString EmptyNotice::text() const
 {
     return m_text;
-}
-
-void EmptyNotice::setText(const QString& text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    elide();
-    updateGeometry();
 }
 
 QString EmptyNotice::shownText() const

@@ -63,6 +63,9 @@ public:
     // The rows at hand, from first up to (not including) end: all of them unless the source
     // holds only a stretch of a longer list.
     virtual std::pair<int, int> rowsAtHand() const { return {0, rowCount()}; }
+    // The rows at hand are one stretch of a longer list: the first of them is the row at first,
+    // and the whole list has total rows. A source that holds its whole list ignores it.
+    virtual void setWindow(int /*first*/, int /*total*/) {}
     // Whether the row's record is the one held in the shared state's selection.
     virtual bool isSelected(int index) const = 0;
     // Ticking, unticking or tapping a row: its record becomes the selection.

@@ -38,6 +38,17 @@ inline QDate today()
     return now().date();
 }
 
+// The first and the last day of the month that holds day.
+inline QDate firstOfMonth(QDate day)
+{
+    return QDate(day.year(), day.month(), 1);
+}
+
+inline QDate lastOfMonth(QDate day)
+{
+    return firstOfMonth(day).addMonths(1).addDays(-1);
+}
+
 // A day and a time of day on an East African clock.
 inline QDateTime wallClock(QDate day, QTime time)
 {

@@ -86,12 +86,22 @@ ClientsPage::ClientsPage(AppContext& context, const User& user, QWidget* parent)
                       .exportName = QStringLiteral("clients.csv")},
                      parent)
 {
-    fetchClients();
+    addSearchField(QStringLiteral("Search by phone or order number"));
+    fetchPages(
+        [this](int first, int rows, const QString& search) {
+            return endpoints::fetchClients(this->user().shop, {rows, first, search});
+        },
+        endpoints::keys::clients);
 }
 
 void ClientsPage::fetchClients()
 {
-    fetchRecords(endpoints::fetchClients(user().shop), endpoints::keys::clients);
+    fetchShownPage();
+}
+
+bool ClientsPage::holdsSearch(const Client& client, const QString& search) const
+{
+    return report_format::holdsSearch({client.phone.value_or(QString()), client.order.value_or(QString())}, search);
 }
 
 std::unique_ptr<TableRowSource> ClientsPage::makeSource(const Records& records)

@@ -39,7 +39,9 @@ private:
     QPointer<QWidget> m_page;
 };
 
-// The shop's clients in a paged table, hosted in the home page's body.
+// The shop's clients in a paged table, hosted in the home page's body. The server is asked for the
+// page shown, of the clients the search finds (by phone or order number); one that answers every
+// client at once (it sends no "total") is paged and searched here.
 class ClientsPage : public RecordListPage<Client>
 {
     Q_OBJECT
@@ -47,8 +49,11 @@ class ClientsPage : public RecordListPage<Client>
 public:
     ClientsPage(AppContext& context, const User& user, QWidget* parent = nullptr);
 
+    // Asks again for the page shown.
     void fetchClients();
+    using RecordListPage::serverPages;
 
 private:
     std::unique_ptr<TableRowSource> makeSource(const Records& records) override;
+    bool holdsSearch(const Client& client, const QString& search) const override;
 };

@@ -239,6 +239,12 @@ OrdersPage::OrdersPage(AppContext& context, const User& user, QWidget* parent)
                      parent)
 {
     connect(table()->model(), &PagedTableModel::pageChanged, this, &OrdersPage::followPage);
+    addSearchField(QStringLiteral("Search by phone or order number"));
+    connect(this, &ListPage::searchChanged, this, [this] {
+        // Another list: it starts at its first page.
+        m_restart = true;
+        fetchPage(0);
+    });
     table()->setExporter([this](const QString& path) { exportTo(path); });
     addPaymentFilter();
     fetchPage(0);
@@ -280,8 +286,8 @@ void OrdersPage::showOwingOnly(bool owing)
     if (m_owingOnly == owing)
         return;
     m_owingOnly = owing;
-    area()->notice()->setText(owing ? QStringLiteral("No order has an amount due")
-                                    : QStringLiteral("Your company doesn't have orders at the moment"));
+    setEmptyText(owing ? QStringLiteral("No order has an amount due")
+                       : QStringLiteral("Your company doesn't have orders at the moment"));
     // Another list: it starts at its first page.
     m_restart = true;
     fetchPage(0);
@@ -300,6 +306,15 @@ void OrdersPage::fetchPage(int first)
     page.rows = m_askedRows;
     page.offset = first;
     page.owingOnly = m_owingOnly;
+    // A search written as a phone number looks for the client's phone; any other for the order's
+    // number.
+    const QString searched = search();
+    const QString digits = report_format::phoneDigits(searched);
+    if (!digits.isEmpty())
+        page.phone = digits;
+    else
+        page.order = searched;
+    showEmptyText();
     fetchRecords(endpoints::fetchOrdersDesktop(user().shop, page), endpoints::keys::orders);
 }
 

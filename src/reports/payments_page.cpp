@@ -64,12 +64,26 @@ PaymentsPage::PaymentsPage(AppContext& context, const User& user, QWidget* paren
                       .exportName = QStringLiteral("mpesa-transactions.csv")},
                      parent)
 {
-    fetchSales();
+    addSearchField(QStringLiteral("Search by phone, code or name"));
+    fetchPages(
+        [this](int first, int rows, const QString& search) {
+            return endpoints::fetchVerified(this->user().shop, {rows, first, search});
+        },
+        endpoints::keys::payments);
 }
 
 void PaymentsPage::fetchSales()
 {
-    fetchRecords(endpoints::fetchVerified(user().shop), endpoints::keys::payments);
+    fetchShownPage();
+}
+
+bool PaymentsPage::holdsSearch(const Payment& payment, const QString& search) const
+{
+    QStringList texts;
+    for (const Detail& detail : payment.details)
+        texts << detail.TransID.value_or(QString()) << detail.name.value_or(QString())
+              << detail.phone.value_or(QString());
+    return report_format::holdsSearch(texts, search);
 }
 
 std::unique_ptr<TableRowSource> PaymentsPage::makeSource(const Records& records)

@@ -32,7 +32,9 @@ public:
     static TableCell cell(const Payment& payment, Column column);
 };
 
-// The shop's verified M-Pesa payments, opened over the home page.
+// The shop's verified M-Pesa payments, opened over the home page. The server is asked for the page
+// shown, of the payments the search finds (by phone, code or payer's name); one that answers every
+// payment at once (it sends no "total") is paged and searched here.
 class PaymentsPage : public RecordListPage<Payment>
 {
     Q_OBJECT
@@ -40,8 +42,11 @@ class PaymentsPage : public RecordListPage<Payment>
 public:
     PaymentsPage(AppContext& context, const User& user, QWidget* parent = nullptr);
 
+    // Asks again for the page shown.
     void fetchSales();
+    using RecordListPage::serverPages;
 
 private:
     std::unique_ptr<TableRowSource> makeSource(const Records& records) override;
+    bool holdsSearch(const Payment& payment, const QString& search) const override;
 };

@@ -4,8 +4,11 @@
 #include "api/api_client.h"
 #include "api/endpoints.h"
 #include "controls/bar_chart.h"
+#include "controls/date_picker.h"
 #include "controls/table_area.h"
 #include "controls/toast.h"
+#include "models/east_africa_time.h"
+#include "models/number_text.h"
 #include "models/sales_data.h"
 #include "reports/sales_tile.h"
 #include "utils/app_state.h"
@@ -15,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -32,7 +36,11 @@ SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidge
       m_total(new SalesTile(context.appState, QString(), QStringLiteral("Total Sales Summary"), m_panel)),
       m_commission(
           new SalesTile(context.appState, QString(), QStringLiteral("Total Commissions to be paid: "), m_panel)),
-      m_chart(new BarChart(context.appState, BarChart::Direction::Horizontal))
+      m_chart(new BarChart(context.appState, BarChart::Direction::Horizontal)),
+      m_from(east_africa::firstOfMonth(east_africa::today())), m_to(east_africa::lastOfMonth(m_from)),
+      m_rangeRow(new QWidget(this)), m_rangeLabel(new QLabel(QStringLiteral("Sales of"), m_rangeRow)),
+      m_fromButton(new QPushButton(m_rangeRow)), m_toLabel(new QLabel(QStringLiteral("to"), m_rangeRow)),
+      m_toButton(new QPushButton(m_rangeRow))
 {
     setObjectName(QStringLiteral("salesSummaryPage"));
     m_panel->setObjectName(QStringLiteral("summaryPanel"));
@@ -75,14 +83,107 @@ SalesSummaryPage::SalesSummaryPage(AppContext& context, const User& user, QWidge
     holderLayout->addStretch(1);
     m_area = new TableArea(context.appState, QStringLiteral("Your company does not have sales today."),
                            QColor(Qt::white), holder, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(m_area);
+    m_rangeRow->setObjectName(QStringLiteral("salesRangeChooser"));
+    m_fromButton->setObjectName(QStringLiteral("rangeFromButton"));
+    m_toButton->setObjectName(QStringLiteral("rangeToButton"));
+    for (QPushButton* button : {m_fromButton, m_toButton}) {
+        button->setCursor(Qt::PointingHandCursor);
+        button->setMinimumWidth(130);
+    }
+    m_fromButton->setToolTip(QStringLiteral("The first day counted"));
+    m_toButton->setToolTip(QStringLiteral("The last day counted"));
+    connect(m_fromButton, &QPushButton::clicked, this, [this] { openPicker(true); });
+    connect(m_toButton, &QPushButton::clicked, this, [this] { openPicker(false); });
+    auto* rangeLayout = new QHBoxLayout(m_rangeRow);
+    rangeLayout->setContentsMargins(0, 0, 0, 0);
+    rangeLayout->setSpacing(10);
+    rangeLayout->addStretch(1);
+    rangeLayout->addWidget(m_rangeLabel);
+    rangeLayout->addWidget(m_fromButton);
+    rangeLayout->addWidget(m_toLabel);
+    rangeLayout->addWidget(m_toButton);
+    rangeLayout->addStretch(1);
+    connect(m_area, &TableArea::retryRequested, this, &SalesSummaryPage::fetchRange);
 
+    auto* layout = new QVBoxLayout(this);
+    // The chooser takes from the page's margins what it needs, so that the panel keeps its room.
+    layout->setContentsMargins(16, 6, 16, 6);
+    layout->setSpacing(4);
+    layout->addWidget(m_rangeRow);
+    layout->addWidget(m_area, 1);
+
+    styleRange();
     showSummary();
     fetchSales();
     getSales();
-    fetchSummary();
+    fetchRange();
+}
+
+void SalesSummaryPage::chooseRange(QDate from, QDate to)
+{
+    if (!from.isValid() || !to.isValid())
+        return;
+    if (to < from)
+        std::swap(from, to);
+    if (from == m_from && to == m_to)
+        return;
+    m_from = from;
+    m_to = to;
+    styleRange();
+    fetchRange();
+}
+
+void SalesSummaryPage::openPicker(bool from)
+{
+    auto* picker = new DatePicker(this, from ? m_from : m_to, darkMode());
+    picker->setObjectName(from ? QStringLiteral("rangeFromPicker") : QStringLiteral("rangeToPicker"));
+    connect(picker, &DatePicker::picked, this, [this, from](QDate day) {
+        if (from)
+            chooseRange(day, std::max(day, m_to));
+        else
+            chooseRange(std::min(day, m_from), day);
+    });
+    picker->open();
+}
+
+void SalesSummaryPage::fetchRange()
+{
+    if (!m_serverSumsRanges)
+        return;
+    const quint64 asked = ++m_rangeAsked;
+    m_range.reset();
+    m_rangeFailed = false;
+    showSummary();
+    context().api.send(endpoints::salesRange(m_user.shop, m_from, m_to), this, [this, asked](const Answer& answer) {
+        if (asked != m_rangeAsked)
+            return;
+        RecordAnswer<SalesRange> read = readRecord<SalesRange>(answer, salesRangeFromJson);
+        using Kind = RecordAnswer<SalesRange>::Kind;
+        switch (read.kind) {
+        case Kind::Record:
+            m_range = std::move(read.record);
+            break;
+        case Kind::HttpStatus:
+            // A server without the endpoint: today's analysis and the all-time total, as before.
+            if (read.status == 404) {
+                m_serverSumsRanges = false;
+                m_rangeRow->hide();
+                fetchSummary();
+                break;
+            }
+            [[fallthrough]];
+        case Kind::Code:
+        case Kind::Unusable:
+            m_rangeFailed = true;
+            m_area->showFailure(TableArea::Failure::Unreadable);
+            return;
+        case Kind::Failed:
+            m_rangeFailed = true;
+            m_area->showFailure(TableArea::Failure::Unreachable);
+            return;
+        }
+        showSummary();
+    });
 }
 
 void SalesSummaryPage::fetchSales()
@@ -137,27 +238,49 @@ double SalesSummaryPage::getTotalCommission(const QList<std::shared_ptr<const Sa
 void SalesSummaryPage::showSummary()
 {
     m_today->setAmount(report_format::salesFigure(m_todaySales));
+    QStringList names;
+    QList<double> owed;
+    QStringList owedTexts;
+    if (m_serverSumsRanges) {
+        m_total->setCaption(QStringLiteral("Sales of the Chosen Days"));
+        if (m_range) {
+            m_total->setAmount(formatAmount(m_range->sales, kshPrefix));
+            m_commission->setAmount(formatAmount(m_range->commission, kshPrefix));
+            for (const SalesRange::Agent& agent : std::as_const(m_range->agents)) {
+                names.append(agent.name);
+                owed.append(agent.commission.toDouble());
+                owedTexts.append(formatAmount(agent.commission, kshPrefix));
+            }
+        }
+        showChart(names, owed, owedTexts, tr("No commission is owed for these days."));
+        // A failure stays in words until Retry.
+        if (!m_rangeFailed)
+            m_area->showFor(m_range.has_value(), !m_range.has_value());
+        return;
+    }
+    m_total->setCaption(QStringLiteral("Total Sales Summary"));
     m_total->setAmount(report_format::salesFigure(m_totalSales));
     m_commission->setAmount(report_format::commissionText(getTotalCommission(m_analysis)));
     m_area->showFor(!m_analysis.isEmpty(), m_loading);
-
-    const QList<AgentCommission> agents = commissionsByAgent(m_analysis);
-    QStringList names;
-    QList<double> owed;
-    for (const AgentCommission& agent : agents) {
+    for (const AgentCommission& agent : commissionsByAgent(m_analysis)) {
         names.append(agent.agent);
         owed.append(agent.commission);
+        owedTexts.append(report_format::commissionText(agent.commission));
     }
-    m_chart->setToolTips([agents](int index) {
-        const AgentCommission& agent = agents.at(index);
-        return QStringLiteral("%1: %2").arg(agent.agent, report_format::commissionText(agent.commission));
-    });
+    showChart(names, owed, owedTexts, tr("No commission is owed today."));
+}
+
+void SalesSummaryPage::showChart(const QStringList& names, const QList<double>& owed, const QStringList& owedTexts,
+                                 const QString& noneText)
+{
+    m_chart->setToolTips(
+        [names, owedTexts](int index) { return QStringLiteral("%1: %2").arg(names.at(index), owedTexts.at(index)); });
     if (std::none_of(owed.cbegin(), owed.cend(), [](double c) { return c != 0; }))
-        m_chart->showEmpty(tr("No commission is owed today."));
+        m_chart->showEmpty(noneText);
     else
         m_chart->setBars(names, {{tr("Commission"), QColor::fromRgba(theme::primary),
                                   QColor::fromRgba(theme::selectedColor), owed}});
-    m_agents = int(agents.size());
+    m_agents = int(names.size());
     fitToWindow();
 }
 
@@ -168,7 +291,9 @@ void SalesSummaryPage::fitChart()
     const QSize window = this->window()->size();
     // What the panel's title and tiles need, as laid out now.
     const int tiles = m_panel->layout()->minimumSize().height();
-    const int room = height() - 2 * tileGap - tileGap - 2 * 11;
+    // The range chooser stands above the area, when it shows.
+    const int chooser = m_rangeRow->isHidden() ? 0 : m_rangeRow->sizeHint().height() + layout()->spacing();
+    const int room = height() - chooser - 2 * tileGap - tileGap - 2 * 11;
     const int chart = std::clamp(chartFrame + barRow * std::max(3, m_agents), chartFrame + barRow * 3,
                                  std::max(chartFrame + barRow * 3, room - tiles));
     m_chart->setFixedHeight(chart);
@@ -200,6 +325,23 @@ void SalesSummaryPage::applyTheme()
 {
     styleTitle();
     styleBox();
+    styleRange();
+}
+
+// The range's days on buttons as the sales overview's day, in the mode's colours.
+void SalesSummaryPage::styleRange()
+{
+    m_fromButton->setText(dateText(m_from));
+    m_toButton->setText(dateText(m_to));
+    const QString text = theme::textColorName(darkMode());
+    for (QLabel* label : {m_rangeLabel, m_toLabel})
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: 15px;").arg(text));
+    const QString button = QColor::fromRgba(darkMode() ? 0xFF000F12 : theme::primary).name();
+    for (QPushButton* day : {m_fromButton, m_toButton})
+        day->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
+                           " padding: 5px 14px; font-weight: bold; font-size: 14px; }")
+                .arg(button));
 }
 
 // The title's colour is the mode's, its size the window's.

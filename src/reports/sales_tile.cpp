@@ -95,6 +95,11 @@ QString SalesTile::caption() const
     return m_caption->text();
 }
 
+void SalesTile::setCaption(const QString& caption)
+{
+    m_caption->setText(caption);
+}
+
 void SalesTile::fitTo(const QSize& window)
 {
     m_window = window;

@@ -43,6 +43,7 @@ public:
     void setAmount(const QString& amount);
     QString amount() const;
     QString caption() const;
+    void setCaption(const QString& caption);
     // Sizes follow the window: 19 % of its width by 23 % of its height.
     void fitTo(const QSize& window);
     void applyTheme();

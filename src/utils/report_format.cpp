@@ -148,6 +148,39 @@ double totalCommission(const QList<std::shared_ptr<const SalesGroup>>& analysis)
     return total;
 }
 
+QString phoneDigits(const QString& search)
+{
+    QString digits;
+    for (const QChar c : search.trimmed()) {
+        if (c.isDigit() && c.unicode() < 0x80)
+            digits += c;
+        else if (c != u'+' && c != u' ' && c != u'-')
+            return {};
+    }
+    return digits;
+}
+
+bool holdsSearch(const QStringList& texts, const QString& search)
+{
+    const QString wanted = search.trimmed();
+    if (wanted.isEmpty())
+        return true;
+    const QString digits = phoneDigits(wanted);
+    for (const QString& text : texts) {
+        if (text.contains(wanted, Qt::CaseInsensitive))
+            return true;
+        if (!digits.isEmpty()) {
+            QString own;
+            for (const QChar c : text)
+                if (c.isDigit())
+                    own += c;
+            if (own.contains(digits))
+                return true;
+        }
+    }
+    return false;
+}
+
 QString salesFigure(const QString& figureText)
 {
     const std::optional<double> value = decimalValue(figureText);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -69,6 +70,13 @@ QString transactionAmount(const Payment& payment);
 
 // Commission of every order of every group.
 double totalCommission(const QList<std::shared_ptr<const SalesGroup>>& analysis);
+// Whether any of the texts holds the search, as the server searches a list: the digits of a
+// search written as a phone number ("+254 712", "0712-34") in a text's digits, any other search in
+// a text, case aside.
+bool holdsSearch(const QStringList& texts, const QString& search);
+// The digits of a search written as a phone number; empty for any other search.
+QString phoneDigits(const QString& search);
+
 // A sales figure as the tiles show it: "15000" -> "Ksh. 15,000.0".
 QString salesFigure(const QString& figureText);
 // Grouped like the sales figures: 29684 -> "Ksh. 29,684.0".

@@ -33,7 +33,7 @@ public:
 
     // The records are one stretch of a longer list: the first of them is the row at first, and
     // the whole list has total rows. The rows outside the stretch are not at hand.
-    void setWindow(int first, int total)
+    void setWindow(int first, int total) override
     {
         m_first = first;
         m_total = total;

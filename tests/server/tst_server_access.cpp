@@ -266,6 +266,7 @@ private Q_SLOTS:
             {"update_archive", updateArchive(shop, m_tom, true), done, failed, forbidden},
             {"fetch_sales", fetchSales(shop), list, none, forbidden},
             {"summary", summary(shop), list, none, forbidden},
+            {"sales_range", salesRange(shop, testNow.date().addDays(-30), testNow.date()), list, none, forbidden},
             {"sales_overview", salesOverview(testNow.date(), shop), list, none, forbidden},
             {"daily_takings", dailyTakings(shop, testNow.date()), list, none, forbidden},
             {"fetch_verified", fetchVerified(shop), list, none, forbidden},

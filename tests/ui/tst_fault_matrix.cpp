@@ -869,8 +869,9 @@ template <typename P> Screen listScreen(const QString& name, const QString& path
 Screen salesSummary()
 {
     Screen screen{.name = u"sales summary"_s};
+    // Today's analysis (summary.php) is asked for only when the server cannot sum a range.
     screen.paths = {u"pellarund/fetch_verified.php"_s, u"trevanda/android/fetch_sales.php"_s,
-                    u"trevanda/android/summary.php"_s};
+                    u"trevanda/android/sales_range.php"_s};
     screen.loadingDialog = false;
     screen.send = [](Cell& cell) {
         Session& s = *cell.session;

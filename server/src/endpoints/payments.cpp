@@ -5,6 +5,7 @@
 #include "fields.h"
 #include "json_text.h"
 #include "ledger.h"
+#include "list_window.h"
 #include "order_payments.h"
 #include "payment_requests.h"
 
@@ -323,17 +324,43 @@ Reply figuresOfOrders(ServerContext& context, const ApiRequest& request)
 }
 
 // The shop's verified payments, the last confirmed first: {"payments":[...]}, each payment's keys
-// in JSON object order, sent as its rows are read (the list runs with the history).
+// in JSON object order, sent as its rows are read (the list runs with the history). Asked for a
+// page ("rows", "offset") the answer also carries "total", how many payments the search
+// ("search") finds: those whose phone holds its digits, or whose code or payer's name holds it.
 Reply fetchVerified(ServerContext& context, const ApiRequest& request)
 {
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
-    return Reply::streamedJson([&db = context.db, shop](AnswerSink& sink) -> std::optional<Reply> {
-        auto query = db.stream(
-            QStringLiteral("SELECT id, shop_id, confirmed_at, paid_at, amount_cents, msisdn, payer_name, trans_id "
-                           "FROM payments WHERE shop_id = ? AND used = 1 ORDER BY confirmed_at DESC, id DESC"),
-            {shop});
+    const std::optional<ListWindow> window = readListWindow(request.form);
+    if (!window)
+        return Reply::code(500);
+    QVariantList values{shop};
+    QString conditions = QStringLiteral("shop_id = ? AND used = 1");
+    if (!window->search.isEmpty()) {
+        const QString digits = window->phoneDigits();
+        conditions += QStringLiteral(" AND (") + containsCondition(QStringLiteral("trans_id"), window->search, values) +
+                      QStringLiteral(" OR ") + containsCondition(QStringLiteral("payer_name"), window->search, values);
+        if (!digits.isEmpty())
+            conditions += QStringLiteral(" OR ") + containsCondition(QStringLiteral("msisdn"), digits, values);
+        conditions += u')';
+    }
+    std::optional<qint64> total;
+    if (window->paged()) {
+        const auto counted =
+            context.db.scalar(QStringLiteral("SELECT COUNT(*) FROM payments WHERE ") + conditions, values);
+        if (!counted)
+            return Reply::serverError();
+        total = counted->toLongLong();
+        if (*total == 0)
+            return Reply::code(404);
+    }
+    const QString sql =
+        QStringLiteral("SELECT id, shop_id, confirmed_at, paid_at, amount_cents, msisdn, payer_name, trans_id "
+                       "FROM payments WHERE ") +
+        conditions + QStringLiteral(" ORDER BY confirmed_at DESC, id DESC") + window->limitClause();
+    return Reply::streamedJson([&db = context.db, sql, values, total](AnswerSink& sink) -> std::optional<Reply> {
+        auto query = db.stream(sql, values);
         if (!query)
             return Reply::serverError();
         using namespace json_text;
@@ -367,9 +394,16 @@ Reply fetchVerified(ServerContext& context, const ApiRequest& request)
         // A query that stops before its last row says so only in its error.
         if (query->lastError().isValid())
             return Reply::serverError();
-        if (!any)
-            return Reply::code(404);
-        out += "]}";
+        if (!any) {
+            if (!total)
+                return Reply::code(404);
+            // A page past the last one is an empty list, with the count for the pager.
+            return Reply::jsonText("{\"payments\":[],\"total\":" + QByteArray::number(*total) + '}');
+        }
+        out += ']';
+        if (total)
+            out += ",\"total\":" + QByteArray::number(*total);
+        out += '}';
         sink.write(out);
         return std::nullopt;
     });

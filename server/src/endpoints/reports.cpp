@@ -4,6 +4,7 @@
 #include "database.h"
 #include "fields.h"
 #include "json_text.h"
+#include "list_window.h"
 #include "models/order_takings.h"
 #include "order_book.h"
 #include "order_payments.h"
@@ -225,24 +226,61 @@ Reply findClient(ServerContext& context, const ApiRequest& request)
     return Reply::json(QJsonObject{{QStringLiteral("client"), found}});
 }
 
+// The clients a search finds: those whose phone holds its digits, or, for any other search, those
+// with an order whose number holds it. Every client without a search.
+QString clientConditions(const ListWindow& window, qint64 shop, QVariantList& values)
+{
+    QString sql = QStringLiteral("c.shop_id = ?");
+    values.append(shop);
+    if (window.search.isEmpty())
+        return sql;
+    const QString digits = window.phoneDigits();
+    if (!digits.isEmpty())
+        return sql + QStringLiteral(" AND ") + containsCondition(QStringLiteral("c.phone"), digits, values);
+    return sql + QStringLiteral(" AND EXISTS (SELECT 1 FROM orders s WHERE s.client_id = c.id AND ") +
+           containsCondition(QStringLiteral("s.order_no"), window.search, values) + u')';
+}
+
 // Each client with the last visit: its time, amount, order number and services; newest visit
 // first, then the clients without a visit, newest first. One ordered query, written as its rows
-// arrive, and sent as it is written: the list runs with the history.
+// arrive, and sent as it is written: the list runs with the history. Asked for a page ("rows",
+// "offset") the answer also carries "total", how many clients the search ("search") finds.
 Reply fetchClients(ServerContext& context, const ApiRequest& request)
 {
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
-    return Reply::streamedJson([&db = context.db, shop](AnswerSink& sink) -> std::optional<Reply> {
-        auto query = db.stream(
-            QStringLiteral("SELECT c.id, c.phone, c.created_at, o.id, o.arrival, o.created_at, o.amount_cents, "
-                           "o.order_no, l.service_id, l.name, l.price_cents FROM clients c "
-                           "LEFT JOIN orders o ON o.id = (SELECT last.id FROM orders last WHERE last.client_id = c.id "
-                           "ORDER BY last.created_at DESC, last.id DESC LIMIT 1) "
-                           "LEFT JOIN order_lines l ON l.order_id = o.id WHERE c.shop_id = ? "
-                           "ORDER BY CASE WHEN o.id IS NULL THEN 1 ELSE 0 END, o.created_at DESC, o.id DESC, "
-                           "c.id DESC, l.id"),
-            {shop});
+    const std::optional<ListWindow> window = readListWindow(request.form);
+    if (!window)
+        return Reply::code(500);
+    QVariantList values;
+    const QString conditions = clientConditions(*window, shop, values);
+    std::optional<qint64> total;
+    if (window->paged()) {
+        const auto counted =
+            context.db.scalar(QStringLiteral("SELECT COUNT(*) FROM clients c WHERE ") + conditions, values);
+        if (!counted)
+            return Reply::serverError();
+        total = counted->toLongLong();
+        if (*total == 0)
+            return Reply::code(404);
+    }
+    // The clients of the page are chosen first, then their last visit's services joined.
+    const QString sql =
+        QStringLiteral("SELECT p.id, p.phone, p.created_at, o.id, o.arrival, o.created_at, o.amount_cents, "
+                       "o.order_no, l.service_id, l.name, l.price_cents FROM (SELECT c.id, c.phone, c.created_at, "
+                       "v.id AS last_id FROM clients c "
+                       "LEFT JOIN orders v ON v.id = (SELECT last.id FROM orders last WHERE last.client_id = c.id "
+                       "ORDER BY last.created_at DESC, last.id DESC LIMIT 1) WHERE ") +
+        conditions +
+        QStringLiteral(" ORDER BY CASE WHEN v.id IS NULL THEN 1 ELSE 0 END, v.created_at DESC, v.id DESC, "
+                       "c.id DESC") +
+        window->limitClause() +
+        QStringLiteral(") p LEFT JOIN orders o ON o.id = p.last_id LEFT JOIN order_lines l ON l.order_id = o.id "
+                       "ORDER BY CASE WHEN o.id IS NULL THEN 1 ELSE 0 END, o.created_at DESC, o.id DESC, "
+                       "p.id DESC, l.id");
+    return Reply::streamedJson([&db = context.db, sql, values, total](AnswerSink& sink) -> std::optional<Reply> {
+        auto query = db.stream(sql, values);
         if (!query)
             return Reply::serverError();
         using namespace json_text;
@@ -299,12 +337,116 @@ Reply fetchClients(ServerContext& context, const ApiRequest& request)
         // A query that stops before its last row says so only in its error.
         if (query->lastError().isValid())
             return Reply::serverError();
-        if (!open)
-            return Reply::code(404);
-        out += ']' + tail + "}]}";
+        if (!open) {
+            if (!total)
+                return Reply::code(404);
+            // A page past the last one: no clients, but the count for the pager.
+            return Reply::jsonText("{\"clients\":[],\"total\":" + QByteArray::number(*total) + '}');
+        }
+        out += ']' + tail + "}]";
+        if (total)
+            out += ",\"total\":" + QByteArray::number(*total);
+        out += '}';
         sink.write(out);
         return std::nullopt;
     });
+}
+
+// A day as yyyy-MM-dd.
+std::optional<QDate> dayField(const std::optional<QString>& field)
+{
+    if (!field || field->size() != 10)
+        return std::nullopt;
+    const QDate day = QDate::fromString(*field, QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
+}
+
+// The sales and the commissions owed of the days from "from" to "to" (yyyy-MM-dd, both included),
+// summed by the database:
+// {"range":{"from":"2026-12-01","to":"2026-12-31","orders":12,"redo":1,"sales":"15000",
+// "commission":"1500.5","agents":[{"id":3,"name":"Njeri","orders":5,"sales":"7000",
+// "commission":"700"},...]}}, the agent owed most first. "orders" counts the sales (a redo charges
+// nothing and owes no commission; "redo" counts them apart). A range without orders answers
+// zeros and no agents; a shop that does not exist "404". Money in the orders' form ("1500.5"),
+// summed in cents.
+Reply salesRange(ServerContext& context, const ApiRequest& request)
+{
+    qint64 shop = 0;
+    if (auto failure = shopOrFailure(request, shop))
+        return *failure;
+    const std::optional<QDate> from = dayField(request.form.value(QStringLiteral("from")));
+    const std::optional<QDate> to = dayField(request.form.value(QStringLiteral("to")));
+    if (!from || !to || *to < *from)
+        return Reply::code(500);
+    const auto known = context.db.scalar(QStringLiteral("SELECT id FROM shops WHERE id = ?"), {shop});
+    if (!known)
+        return Reply::serverError();
+    if (!known->isValid())
+        return Reply::code(404);
+    const QVariantList values{shop, dayText(*from), dayText(*to)};
+    const QString inRange = QStringLiteral("o.shop_id = ? AND o.order_day >= ? AND o.order_day <= ?");
+    auto sales = context.db.exec(
+        QStringLiteral("SELECT o.agent_id, MAX(o.agent_name), SUM(CASE WHEN o.pay_mode <> 'Redo' THEN 1 ELSE 0 END), "
+                       "SUM(CASE WHEN o.pay_mode <> 'Redo' THEN o.amount_cents ELSE 0 END), "
+                       "SUM(CASE WHEN o.pay_mode = 'Redo' THEN 1 ELSE 0 END) FROM orders o WHERE ") +
+            inRange + QStringLiteral(" GROUP BY o.agent_id"),
+        values);
+    // A line owes its price times its percentage; the cents are rounded once per agent.
+    auto owed =
+        context.db.exec(QStringLiteral("SELECT o.agent_id, SUM(l.price_cents * l.commission) FROM order_lines l "
+                                       "JOIN orders o ON o.id = l.order_id WHERE ") +
+                            inRange + QStringLiteral(" AND o.pay_mode <> 'Redo' GROUP BY o.agent_id"),
+                        values);
+    if (!sales || !owed)
+        return Reply::serverError();
+    QHash<qint64, qint64> commissionCents;
+    while (owed->next())
+        commissionCents.insert(owed->value(0).toLongLong(), qRound64(owed->value(1).toDouble() / 100.0));
+    struct AgentSales
+    {
+        qint64 id = 0;
+        QString name;
+        qint64 orders = 0;
+        qint64 salesCents = 0;
+        qint64 commissionCents = 0;
+    };
+    QList<AgentSales> agents;
+    qint64 orders = 0;
+    qint64 redo = 0;
+    qint64 salesCents = 0;
+    qint64 owedCents = 0;
+    while (sales->next()) {
+        AgentSales agent{sales->value(0).toLongLong(), sales->value(1).toString(), sales->value(2).toLongLong(),
+                         sales->value(3).toLongLong(), 0};
+        agent.commissionCents = commissionCents.value(agent.id);
+        redo += sales->value(4).toLongLong();
+        orders += agent.orders;
+        salesCents += agent.salesCents;
+        owedCents += agent.commissionCents;
+        if (agent.orders > 0)
+            agents.append(agent);
+    }
+    std::sort(agents.begin(), agents.end(), [](const AgentSales& a, const AgentSales& b) {
+        if (a.commissionCents != b.commissionCents)
+            return a.commissionCents > b.commissionCents;
+        return a.name != b.name ? a.name < b.name : a.id < b.id;
+    });
+    QJsonArray records;
+    for (const AgentSales& agent : agents)
+        records.append(QJsonObject{{QStringLiteral("id"), agent.id},
+                                   {QStringLiteral("name"), agent.name},
+                                   {QStringLiteral("orders"), agent.orders},
+                                   {QStringLiteral("sales"), moneyText(agent.salesCents)},
+                                   {QStringLiteral("commission"), moneyText(agent.commissionCents)}});
+    return Reply::json(QJsonObject{{QStringLiteral("range"), QJsonObject{
+                                                                 {QStringLiteral("from"), dayText(*from)},
+                                                                 {QStringLiteral("to"), dayText(*to)},
+                                                                 {QStringLiteral("orders"), orders},
+                                                                 {QStringLiteral("redo"), redo},
+                                                                 {QStringLiteral("sales"), moneyText(salesCents)},
+                                                                 {QStringLiteral("commission"), moneyText(owedCents)},
+                                                                 {QStringLiteral("agents"), records},
+                                                             }}});
 }
 
 } // namespace
@@ -371,6 +513,7 @@ void addReportRoutes(ApiServer& server)
     server.post(QStringLiteral("trevanda/android/fetch_agent_queue.php"), fetchQueue);
     server.post(QStringLiteral("trevanda/android/fetch_sales.php"), fetchSales);
     server.post(QStringLiteral("trevanda/android/summary.php"), fetchSummary);
+    server.post(QStringLiteral("trevanda/android/sales_range.php"), salesRange);
     server.post(QStringLiteral("android/sales_overview.php"), salesOverview);
     server.post(QStringLiteral("trevanda/fetch_clients.php"), fetchClients, ApiServer::Lane::Streamed);
     server.post(QStringLiteral("trevanda/find_client.php"), findClient);
