@@ -132,6 +132,11 @@ const QList<QStringList>& schemaMigrations()
             QStringLiteral("CREATE TABLE stk_unmatched_callbacks (id {ID}, checkout_request_id TEXT NOT NULL, "
                            "body TEXT NOT NULL, received_at TEXT NOT NULL, matched_at TEXT)"),
         },
+        {
+            // Who recorded the order, so that a redo is approved by someone else; orders recorded
+            // before it have none.
+            QStringLiteral("ALTER TABLE orders ADD COLUMN recorded_by BIGINT"),
+        },
     };
     return migrations;
 }

@@ -25,6 +25,7 @@ class QVBoxLayout;
 class ShrinkText;
 class TextField;
 class StoreChooser;
+class LinkNote;
 
 enum class PaymentMethod
 {
@@ -114,6 +115,9 @@ private:
     // part paid with the rest due.
     QString confirmedCodeNote() const;
     void applyTheme();
+    // What a company without stores or agents adds, and where: the owner gets a link there, the
+    // other roles are told who adds them.
+    void explainEmptyChoices();
 
     AppContext& m_context;
     User m_user;
@@ -150,4 +154,6 @@ private:
     // The cash typed at the press, until the order is recorded.
     std::optional<double> m_pendingCash;
     QPushButton* m_complete;
+    // Under the agent search: no agent matched, and where agents are added.
+    LinkNote* m_agentNote;
 };

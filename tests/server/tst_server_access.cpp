@@ -155,11 +155,13 @@ private Q_SLOTS:
             if (service->name == u"Cut")
                 m_cutRecord = service;
         QVERIFY(m_cutRecord);
-        // A redo to approve, then the order the payment pays (a verification pays the latest).
+        // A redo to approve, recorded at the desk, then the order the payment pays (a verification
+        // pays the latest).
         for (const auto& [phone, mode] : {std::pair{u"+254722333444"_s, u"Redo"_s}, {u"+254722333446"_s, u"Before"_s}})
-            QCOMPARE(call(completeOrder(m_shopA, u"09:05 AM"_s, u"Jane"_s, phone, {m_cutRecord},
-                                        idNamed(agents, u"Jane"_s), u"Main"_s, 800, u"PaymentMethod."_s + mode,
-                                        mode == u"Redo" ? std::optional(m_orderRef) : std::nullopt))
+            QCOMPARE(callWith(mode == u"Redo" ? m_tokenDesk : m_tokenA,
+                              completeOrder(m_shopA, u"09:05 AM"_s, u"Jane"_s, phone, {m_cutRecord},
+                                            idNamed(agents, u"Jane"_s), u"Main"_s, 800, u"PaymentMethod."_s + mode,
+                                            mode == u"Redo" ? std::optional(m_orderRef) : std::nullopt))
                          .body,
                      u"201"_s);
         QCOMPARE(call(verifyPayment(m_shopA, u"QAA1111111"_s, m_ownerA)).body, u"201"_s);
@@ -253,7 +255,8 @@ private Q_SLOTS:
              failed,
              {200, u"{\"offered\":false"_s}},
             {"fetch_orders_desktop", fetchOrdersDesktop(shop), list, none, list},
-            {"update_redo", updateRedo(shop, m_order, m_orderNo), done, failed, done},
+            // The desk recorded the redo: it does not approve it itself.
+            {"update_redo", updateRedo(shop, m_order, m_orderNo), done, failed, {200, u"403"_s}},
             {"order_by_ref", orderByRef(shop, m_orderRef), {200, u"{\"order\""_s}, none, {200, u"{\"order\""_s}},
             {"fetch_agent_queue", fetchAgentQueue(shop), list, none, list},
             {"fetch_employees", fetchAgents(shop), list, none, forbidden},

@@ -78,6 +78,8 @@ private:
     Records<Agent> m_agentsB;
     Records<Store> m_storesA;
     QString m_deskA;
+    // The desk user's invitation code, shown once by the staff list.
+    QString m_deskCodeA;
 
     Answer call(const Request& request) { return m_fixture->call(request); }
 
@@ -179,6 +181,7 @@ private Q_SLOTS:
         const auto desk = named(staff, u"Desk User"_s);
         QVERIFY(desk);
         m_deskA = desk->id.value_or(QString());
+        m_deskCodeA = desk->invitation.value_or(QString());
 
         // 174379 is a paybill both companies share: the account reference picks the shop.
         for (const QString& shop : {m_shopA, m_shopB})
@@ -631,7 +634,17 @@ private Q_SLOTS:
         QCOMPARE(call(updateRedo(m_shopA, after->id, after->order)).body, u"500"_s);
         QCOMPARE(call(updateRedo(m_shopB, redo->id, redo->order)).body, u"500"_s);
         QCOMPARE(call(updateRedo(m_shopA, redo->id, u"ORD00000"_s)).body, u"500"_s);
-        QCOMPARE(call(updateRedo(m_shopA, redo->id, redo->order)).body, u"201"_s);
+        // Whoever recorded a redo does not approve it; someone else of the shop does.
+        QCOMPARE(call(updateRedo(m_shopA, redo->id, redo->order)).body, u"403"_s);
+        QCOMPARE(records<Order>(fetchOrdersDesktop(m_shopA), keys::orders)[0]->approve, 0);
+        const QString deskToken =
+            ServerFixture::tokenOf(m_fixture->callAsIs(login(u"desk@acme.test"_s, u"desk-chosen-pass"_s, m_deskCodeA)));
+        QVERIFY(!deskToken.isEmpty());
+        const QString ownerToken = m_fixture->api->token();
+        m_fixture->api->setToken(deskToken);
+        const Answer approvedByDesk = m_fixture->callAsIs(updateRedo(m_shopA, redo->id, redo->order));
+        m_fixture->api->setToken(ownerToken);
+        QCOMPARE(approvedByDesk.body, u"201"_s);
         QCOMPARE(records<Order>(fetchOrdersDesktop(m_shopA), keys::orders)[0]->approve, 1);
 
         const auto queue = records<QueueLine>(fetchAgentQueue(m_shopA), keys::queue);

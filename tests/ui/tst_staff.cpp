@@ -84,7 +84,7 @@ void TestStaff::addNeedsEveryField()
     auto* page = session.open(new AddStaff(session.context(), session.user));
     fill(page->contact(), false);
     QTest::mouseClick(addButton(page), Qt::LeftButton);
-    QCOMPARE(toastText(page), u"FILL ALL THE REQUIRED FIELDS"_s);
+    QCOMPARE(toastText(page), u"Fill in the required fields: Email"_s);
     QCOMPARE(toastColour(page), argb(palette::red));
     QVERIFY(sentNothingMore(session, addPath));
 }
