@@ -81,16 +81,17 @@ public:
     }
 
 private:
-    // Bottom left, with the window's margin, and short of the floating cart button at the bottom
-    // right (55 px with a margin of 16), so that neither the message nor its action covers it.
+    // Centred at the bottom, above the window's margin, and short of the floating cart button at
+    // the bottom right (55 px with a margin of 16) on either side, so that neither the message nor
+    // its action covers it.
     void place()
     {
         QWidget* window = parentWidget();
         const int margin = 16;
         const int clearOfCart = 55 + 2 * margin;
-        setFixedWidth(qMax(200, qMin(760, window->width() - margin - clearOfCart)));
+        setFixedWidth(qMax(200, qMin(760, window->width() - 2 * clearOfCart)));
         adjustSize();
-        move(margin, window->height() - height() - margin);
+        move((window->width() - width()) / 2, window->height() - height() - margin);
         raise();
     }
 

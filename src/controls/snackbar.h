@@ -8,7 +8,7 @@
 
 class QWidget;
 
-// A bar at the bottom left of the window of screen, clear of the floating cart button, with the
+// A bar at the bottom of the window of screen, clear of the floating cart button, with the
 // message in the colour its word names and an "OK" action that closes it; it goes by itself after
 // four seconds.
 void showSnackbar(QWidget* screen, const QString& message, QStringView colourWord);

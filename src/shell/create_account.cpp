@@ -68,11 +68,11 @@ CreateAccount::CreateAccount(AppContext& context, QWidget* parent)
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("createAccountColumn"));
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(28, 16, 28, 16);
+    layout->setContentsMargins(28, 8, 28, 8);
     layout->setSpacing(0);
     const auto addEvenly = [layout](QWidget* widget, Qt::Alignment alignment = {}) {
         layout->addStretch(1);
-        layout->addSpacing(10);
+        layout->addSpacing(4);
         layout->addWidget(widget, 0, alignment);
     };
     addEvenly(m_logo, Qt::AlignHCenter);
@@ -89,11 +89,11 @@ CreateAccount::CreateAccount(AppContext& context, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* panelLayout = new QVBoxLayout(m_panel);
-    panelLayout->setContentsMargins(0, 12, 0, 12);
+    panelLayout->setContentsMargins(0, 8, 0, 8);
     panelLayout->addWidget(m_scroll, 1);
     // The buttons stay in view below the fields, however short the window: the fields scroll.
     auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(28, 10, 28, 4);
+    buttons->setContentsMargins(28, 6, 28, 4);
     buttons->setSpacing(16);
     buttons->addStretch(1);
     buttons->addWidget(m_createShop);
