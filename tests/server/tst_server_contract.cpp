@@ -171,7 +171,8 @@ private Q_SLOTS:
         m_storesA = records<Store>(endpoints::fetchShops(m_shopA), endpoints::keys::shops);
         QCOMPARE(m_agentsA.size(), 2);
         QCOMPARE(m_agentsB.size(), 1);
-        QCOMPARE(m_storesA.size(), 2);
+        // Registration made the first store; "Main" and "Annex" were added.
+        QCOMPARE(m_storesA.size(), 3);
 
         QCOMPARE(call(endpoints::addStaff(m_shopA, u"Desk User"_s, u"desk@acme.test"_s, u"+254700000010"_s,
                                           Roles::FrontOffice))
@@ -471,7 +472,7 @@ private Q_SLOTS:
         row("agent search, empty text", searchAgents(m_shopA, u""_s), u"AgentMatch"_s, keys::search, 3);
         row("agent search, another shop's agent", searchAgents(m_shopA, u"Ben"_s), u"AgentMatch"_s, keys::search, -1);
         row("staff", fetchStaffs(m_shopA), u"StaffUser"_s, keys::users, 3);
-        row("stores", fetchShops(m_shopA), u"Store"_s, keys::shops, 1);
+        row("stores", fetchShops(m_shopA), u"Store"_s, keys::shops, 2);
         row("stores of no shop", fetchShops(u"abc"_s), u"Store"_s, keys::shops, -1);
         row("verified payments, none yet", fetchVerified(m_shopB), u"Payment"_s, keys::payments, -1);
         row("orders, none yet", fetchOrdersDesktop(m_shopB), u"Order"_s, keys::orders, -1);
@@ -532,9 +533,15 @@ private Q_SLOTS:
         QCOMPARE(named(staff, u"Acme Salon"_s)->type, u"SuperAdmin"_s);
 
         const auto stores = records<Store>(endpoints::fetchShops(m_shopA), endpoints::keys::shops);
-        QCOMPARE(stores.size(), 1);
-        QCOMPARE(stores[0]->location, u"Karen"_s);
-        QCOMPARE(stores[0]->lat, u"-1.3"_s);
+        QCOMPARE(stores.size(), 2);
+        // The first store, made at registration: named as the company, where it said it is.
+        QCOMPARE(stores[0]->name, u"Acme Salon"_s);
+        QCOMPARE(stores[0]->location, u"Kilimani"_s);
+        QCOMPARE(stores[0]->lat, u"-1.2906"_s);
+        QCOMPARE(stores[0]->lng, u"36.7829"_s);
+        QCOMPARE(stores[1]->name, u"Main"_s);
+        QCOMPARE(stores[1]->location, u"Karen"_s);
+        QCOMPARE(stores[1]->lat, u"-1.3"_s);
     }
 
     void photos()
