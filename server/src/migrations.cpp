@@ -138,6 +138,11 @@ const QList<QStringList>& schemaMigrations()
             QStringLiteral("ALTER TABLE cash_payments ADD COLUMN attempt_key TEXT"),
             QStringLiteral("CREATE UNIQUE INDEX cash_payments_attempt ON cash_payments(shop_id, attempt_key)"),
         },
+        {
+            // Who recorded the order, so that a redo is approved by someone else; orders recorded
+            // before it have none.
+            QStringLiteral("ALTER TABLE orders ADD COLUMN recorded_by BIGINT"),
+        },
     };
     return migrations;
 }

@@ -248,12 +248,13 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
     const QVariant ref = order.ref ? QVariant(*order.ref) : QVariant(QMetaType::fromType<QString>());
     auto inserted = context.db.exec(
         QStringLiteral("INSERT INTO orders (shop_id, client_id, agent_id, agent_name, store_name, arrival, order_day, "
-                       "created_at, amount_cents, pay_mode, channel, approved, ref, order_no, time_note) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'mpesa', 0, ?, ?, ?) "
+                       "created_at, amount_cents, pay_mode, channel, approved, ref, order_no, time_note, recorded_by) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'mpesa', 0, ?, ?, ?, ?) "
                        "ON CONFLICT (shop_id, ref) DO NOTHING RETURNING id"),
         {order.shop, *clientId, order.agent, agentName, order.store, arrival, day, now, amount, order.payMode, ref,
          QStringLiteral("ORD%1").arg(number->toLongLong(), 5, 10, QLatin1Char('0')),
-         order.timeNote.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(order.timeNote)});
+         order.timeNote.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(order.timeNote),
+         order.recordedBy > 0 ? QVariant(order.recordedBy) : QVariant(QMetaType::fromType<qint64>())});
     if (!inserted)
         return OrderOutcome::Failed;
     if (!inserted->next()) {

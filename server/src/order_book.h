@@ -82,6 +82,8 @@ struct NewOrder
     std::optional<QString> ref;
     // Why createdAt is the server's time though the desk sent its own; empty otherwise.
     QString timeNote = {};
+    // The signed-in user who sent the order; 0 when none is known.
+    qint64 recordedBy = 0;
 };
 
 enum class OrderOutcome

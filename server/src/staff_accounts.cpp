@@ -25,7 +25,14 @@ Addition createCompany(ServerContext& context, const NewCompany& company)
         QStringLiteral("INSERT INTO users (shop_id, name, email, phone, role, password_hash, commission, created_at) "
                        "VALUES (?, '', ?, ?, 'SuperAdmin', ?, '0', ?) RETURNING id"),
         {*shop, company.email, company.phone, hash, now});
-    if (!user || !transaction.commit())
+    if (!user)
+        return {};
+    if (company.firstStore &&
+        !context.db.insert(QStringLiteral("INSERT INTO stores (shop_id, name, location, lat, lng, created_at) "
+                                          "VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+                           {*shop, company.name, company.location, company.lat, company.lng, now}))
+        return {};
+    if (!transaction.commit())
         return {};
     return {Addition::Outcome::Created, *user};
 }

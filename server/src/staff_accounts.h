@@ -18,6 +18,9 @@ struct NewCompany
     QString lat;
     QString lng;
     QString password;
+    // Registration also makes the company's first store, named as the company, where it said it
+    // is, so that the desk can take the first order once a service and an agent are added.
+    bool firstStore = false;
 };
 
 struct NewStaff

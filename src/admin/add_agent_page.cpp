@@ -12,6 +12,7 @@
 #include "controls/submit_hold.h"
 #include "models/service.h"
 #include "utils/app_state.h"
+#include "utils/form_checks.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/loading_dialog.h"
@@ -70,7 +71,7 @@ AddAgentPage::AddAgentPage(AppContext& context, const User& user, QWidget* paren
 void AddAgentPage::submit()
 {
     if (!m_contact->complete()) {
-        showSnackbar(this, QStringLiteral("Ensure that you fill all the required fields"), u"red");
+        showSnackbar(this, form_checks::missingFieldsText(m_contact->missing()), u"red");
         return;
     }
     if (const std::optional<QString> problem = m_contact->problem()) {

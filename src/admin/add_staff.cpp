@@ -10,6 +10,7 @@
 #include "controls/shrink_text.h"
 #include "controls/submit_hold.h"
 #include "controls/toast.h"
+#include "utils/form_checks.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/loading_dialog.h"
@@ -107,7 +108,7 @@ QString AddStaff::firstSignInNote(const QString& name, const QString& email)
 void AddStaff::submit()
 {
     if (!m_contact->complete()) {
-        Toast::show(this, QStringLiteral("FILL ALL THE REQUIRED FIELDS"), palette::red);
+        Toast::show(this, form_checks::missingFieldsText(m_contact->missing()), palette::red);
         return;
     }
     if (const std::optional<QString> problem = m_contact->problem()) {

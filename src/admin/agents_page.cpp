@@ -171,7 +171,12 @@ ConfirmDialog* AgentRows::confirmArchive(const Pointer& agent)
 void AgentRows::updateUserArchiveStatus(const Pointer& agent, QPointer<ConfirmDialog> confirmation)
 {
     const bool archive = !agent->archived.value_or(false);
-    sendChange(endpoints::updateArchive(agent->shop, agent->id, archive), changeNotices(), confirmation);
+    if (archive)
+        sendArchive(endpoints::updateArchive(agent->shop, agent->id, true),
+                    endpoints::updateArchive(agent->shop, agent->id, false),
+                    agent->name.value_or(QStringLiteral("The agent")) + QStringLiteral(" was archived"), confirmation);
+    else
+        sendChange(endpoints::updateArchive(agent->shop, agent->id, false), changeNotices(), confirmation);
 }
 
 AgentsPage::AgentsPage(AppContext& context, const User& user, QWidget* parent)

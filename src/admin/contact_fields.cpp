@@ -17,6 +17,7 @@ ContactFields::ContactFields(QWidget* parent)
           new PhoneInput(QStringLiteral("Phone Number"), QStringLiteral("712345678"), QStringLiteral("KE"), this))
 {
     m_nameField->lineEdit()->setObjectName(QStringLiteral("contactNameField"));
+    m_nameField->setLengthLimit(field_rules::personNameLength);
     m_emailField->lineEdit()->setObjectName(QStringLiteral("contactEmailField"));
     m_phoneInput->lineEdit()->setObjectName(QStringLiteral("contactPhoneField"));
     m_emailField->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -31,6 +32,18 @@ ContactFields::ContactFields(QWidget* parent)
     connect(m_nameField, &TextField::edited, this, [this](const QString& text) { m_name = text; });
     connect(m_emailField, &TextField::edited, this, [this](const QString& text) { m_email = text; });
     connect(m_phoneInput, &PhoneInput::changed, this, [this](const QString& number) { m_phone = number; });
+}
+
+QStringList ContactFields::missing() const
+{
+    QStringList labels;
+    if (!name())
+        labels.append(QStringLiteral("Name"));
+    if (!email())
+        labels.append(QStringLiteral("Email"));
+    if (!phone())
+        labels.append(QStringLiteral("Phone Number"));
+    return labels;
 }
 
 std::optional<QString> ContactFields::filled(const std::optional<QString>& value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -21,6 +22,8 @@ public:
     // The number in international form, as the phone input last reported it.
     std::optional<QString> phone() const;
     bool complete() const { return name() && email() && phone(); }
+    // The labels of the fields still empty, in the form's order.
+    QStringList missing() const;
     // What is wrong with a complete form's name or e-mail address, as the form says it; nothing
     // when both fit what the server takes.
     std::optional<QString> problem() const;

@@ -233,9 +233,15 @@ void ImagePicker::setColours(const QColor& text, const QColor& accent)
     m_clear->setIcon(Icons::icon(u"clear", QColor::fromRgba(palette::red), 28));
 }
 
+void ImagePicker::setEmptyCaption(const QString& caption)
+{
+    m_emptyCaption = caption;
+    refresh();
+}
+
 void ImagePicker::refresh()
 {
-    m_caption->setText(m_file ? QStringLiteral("Selected image: ") + *m_file : QStringLiteral("Select an image"));
+    m_caption->setText(m_file ? QStringLiteral("Selected image: ") + *m_file : m_emptyCaption);
     m_preview->setVisible(m_file.has_value());
     m_preview->update();
     m_clear->setVisible(m_file.has_value());

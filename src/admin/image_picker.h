@@ -63,6 +63,8 @@ public:
     void load(const QString& path);
     void clear();
     void setColours(const QColor& text, const QColor& accent);
+    // The caption while no file is chosen ("Select an image" unless told).
+    void setEmptyCaption(const QString& caption);
 
 Q_SIGNALS:
     void changed();
@@ -79,6 +81,7 @@ private:
     std::optional<QString> m_file;
     std::optional<QByteArray> m_base64;
     QImage m_previewImage;
+    QString m_emptyCaption = QStringLiteral("Select an image");
     bool m_reading = false;
     // Bumped by every choice and clear, so that a late read of an older choice is dropped.
     quint64 m_generation = 0;

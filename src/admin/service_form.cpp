@@ -6,6 +6,7 @@
 #include "utils/form_checks.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,6 +61,14 @@ bool commissionTooHigh(const std::optional<QString>& commissionText)
     return rate && *rate > 100;
 }
 
+QString defaultServicePhotoBase64()
+{
+    QFile file(QStringLiteral(":/assets/images/service_default.png"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll().toBase64());
+}
+
 std::optional<QString> serviceProblem(const std::optional<QString>& name, double amount,
                                       const std::optional<QString>& commissionText, int hours, int minutes)
 {
@@ -86,6 +95,7 @@ ServiceFields::ServiceFields(QWidget* parent)
       m_commission(new TextField(QStringLiteral("Commission (%)"), QString(), QStringLiteral("calculate"), this))
 {
     m_name->lineEdit()->setObjectName(QStringLiteral("serviceNameField"));
+    m_name->setLengthLimit(field_rules::serviceNameLength);
     m_amount->lineEdit()->setObjectName(QStringLiteral("amountField"));
     m_commission->lineEdit()->setObjectName(QStringLiteral("commissionField"));
     for (TextField* numeric : {m_amount, m_commission}) {

@@ -38,6 +38,9 @@ bool commissionTooHigh(const std::optional<QString>& commissionText);
 std::optional<QString> serviceProblem(const std::optional<QString>& name, double amount,
                                       const std::optional<QString>& commissionText, int hours, int minutes);
 
+// The picture a service added without a photo of its own is sent with (base64 of a PNG).
+QString defaultServicePhotoBase64();
+
 // Shown while a chosen photo is still being read.
 inline constexpr QStringView photoStillReadingText = u"The photo is still being read. Try again in a moment";
 

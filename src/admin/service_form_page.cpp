@@ -58,6 +58,7 @@ ServiceFormPage::ServiceFormPage(AppContext& context, const User& user, QWidget*
     setObjectName(QStringLiteral("addServices"));
     m_heading->setObjectName(QStringLiteral("addServicesHeading"));
     m_button->setObjectName(QStringLiteral("addServiceButton"));
+    m_picker->setEmptyCaption(QStringLiteral("Select an image (without one, the service shows the default picture)"));
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(10);
@@ -123,9 +124,15 @@ bool ServiceFormPage::refused()
             Toast::show(this, photoStillReadingText.toString(), palette::red);
             return true;
         }
-        if (!form_checks::filled(m_fields->serviceName()) || m_fields->amount() == 0 || !m_picker->imageFile() ||
-            !commission) {
-            showSnackbar(this, QStringLiteral("Fill all the required fields"), u"red");
+        QStringList missing;
+        if (!form_checks::filled(m_fields->serviceName()))
+            missing.append(QStringLiteral("Service Name"));
+        if (m_fields->amount() == 0)
+            missing.append(QStringLiteral("Amount"));
+        if (!commission)
+            missing.append(QStringLiteral("Commission (%)"));
+        if (!missing.isEmpty()) {
+            showSnackbar(this, form_checks::missingFieldsText(missing), u"red");
             return true;
         }
         hours = m_duration->hours()->currentData().toInt();
@@ -153,10 +160,10 @@ void ServiceFormPage::send()
     Request request;
     AnswerNotices notices;
     if (adding()) {
-        request =
-            endpoints::createServices(m_fields->serviceName(), m_user.shop, m_duration->hours()->currentData().toInt(),
-                                      m_duration->minutes()->currentData().toInt(), m_fields->amount(),
-                                      m_picker->imageBase64(), m_fields->commissionText());
+        request = endpoints::createServices(
+            m_fields->serviceName(), m_user.shop, m_duration->hours()->currentData().toInt(),
+            m_duration->minutes()->currentData().toInt(), m_fields->amount(),
+            m_picker->imageBase64().value_or(defaultServicePhotoBase64()), m_fields->commissionText());
         notices = serviceNotices();
         notices.codes.insert(403,
                              AnswerNotice::snackbar(QStringLiteral("Service already exists"), QStringLiteral("red")));

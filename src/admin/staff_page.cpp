@@ -93,7 +93,12 @@ ConfirmDialog* StaffRows::confirmArchive(const Pointer& staff)
 void StaffRows::updateUserArchiveStatus(const Pointer& staff, QPointer<ConfirmDialog> confirmation)
 {
     const bool archive = !staff->isArchived.value_or(false);
-    sendChange(endpoints::updateUser(m_user.shop, staff->id, archive), changeNotices(), confirmation);
+    if (archive)
+        sendArchive(
+            endpoints::updateUser(m_user.shop, staff->id, true), endpoints::updateUser(m_user.shop, staff->id, false),
+            staff->name.value_or(QStringLiteral("The staff user")) + QStringLiteral(" was archived"), confirmation);
+    else
+        sendChange(endpoints::updateUser(m_user.shop, staff->id, false), changeNotices(), confirmation);
 }
 
 StaffPage::StaffPage(AppContext& context, const User& user, const QString& note, QWidget* parent)

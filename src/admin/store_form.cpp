@@ -22,6 +22,7 @@ StoreForm::StoreForm(AppContext& context, const QString& buttonText, QWidget* pa
 {
     m_heading->setObjectName(QStringLiteral("storeFormHeading"));
     m_name->lineEdit()->setObjectName(QStringLiteral("storeNameField"));
+    m_name->setLengthLimit(field_rules::storeNameLength);
     m_button->setObjectName(QStringLiteral("storeFormButton"));
     m_button->setFixedSize(140, 40);
     m_button->setCursor(Qt::PointingHandCursor);

@@ -225,13 +225,26 @@ void Outbox::sendNow(const QString& ref)
     std::optional<QueuedOrder> order = m_journal.find(ref);
     if (!order || !belongsToSession(*order) || m_sending.contains(ref))
         return;
+    m_held.remove(ref);
     order->state = QueuedOrder::State::Queued;
     m_journal.update(*order);
     send(*order, true);
 }
 
+void Outbox::hold(const QString& ref)
+{
+    m_held.insert(ref);
+}
+
+void Outbox::release(const QString& ref)
+{
+    if (m_held.remove(ref))
+        pump();
+}
+
 bool Outbox::discard(const QString& ref)
 {
+    m_held.remove(ref);
     if (!m_journal.find(ref))
         return false;
     const bool removed = m_journal.remove(ref);
@@ -259,7 +272,7 @@ void Outbox::pump()
     if (m_pumping)
         return;
     for (const QueuedOrder& order : orders()) {
-        if (order.state != QueuedOrder::State::Queued || m_sending.contains(order.ref))
+        if (order.state != QueuedOrder::State::Queued || m_sending.contains(order.ref) || m_held.contains(order.ref))
             continue;
         m_retry.stop();
         send(order, true);

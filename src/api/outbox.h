@@ -90,6 +90,12 @@ public:
     bool isSending(const QString& ref) const { return m_sending.contains(ref); }
     // Forgets the order; false when it is not in the journal.
     bool discard(const QString& ref);
+    // Keeps the order back from the queue's sends, in the journal, while its discard can still be
+    // undone; release() lets it go again. sendNow() releases it too. Held orders are held for this
+    // run only: after a restart they are sent as any other.
+    void hold(const QString& ref);
+    void release(const QString& ref);
+    bool isHeld(const QString& ref) const { return m_held.contains(ref); }
 
     // The pause before the next retry, 0 when none is planned. retryDue() does what its end does.
     int nextRetryMs() const { return m_retry.isActive() ? m_retry.interval() : 0; }
@@ -164,6 +170,7 @@ private:
     QSet<QString> m_sending;
     // Orders recorded whose cash the screen that sent them is recording (this run only).
     QSet<QString> m_cashAtScreen;
+    QSet<QString> m_held;
     bool m_pumping = false;
     QTimer m_probe;
     int m_probePauseMs = firstProbeMs;

@@ -89,6 +89,13 @@ QWidget* PageNavigator::home(const User& user, Placement placement)
     return page;
 }
 
+void PageNavigator::homeShowing(const User& user, Hosted page)
+{
+    auto* home = new HomePage(m_context, user);
+    place(home, Placement::Alone);
+    home->showHosted(page);
+}
+
 QWidget* PageNavigator::hosted(Hosted page, const User& user, std::function<void()> addService)
 {
     switch (page) {

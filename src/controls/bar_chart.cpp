@@ -11,6 +11,7 @@
 #include <QGraphicsLayout>
 #include <QHorizontalStackedBarSeries>
 #include <QLabel>
+#include <QLegend>
 #include <QLegendMarker>
 #include <QStackedBarSeries>
 #include <QStackedWidget>
@@ -225,7 +226,15 @@ void BarChart::showToolTipFor(int category)
     const QSize size = m_tip->size();
     QPoint place = lying ? QPoint(end.x() + gap, end.y() - size.height() / 2)
                          : QPoint(end.x() - size.width() / 2, end.y() - gap - size.height());
-    const QRect room = m_view->rect().adjusted(2, 2, -2, -2);
+    QRect room = m_view->rect().adjusted(2, 2, -2, -2);
+    // The legend stays readable: the tip keeps to the side of it where the bars are.
+    if (QLegend* legend = m_chart->legend(); legend && legend->isVisible()) {
+        const QRect key = m_view->mapFromScene(m_chart->mapToScene(legend->geometry())).boundingRect();
+        if (legend->alignment() & Qt::AlignTop)
+            room.setTop(std::max(room.top(), key.bottom() + 2));
+        else if (legend->alignment() & Qt::AlignBottom)
+            room.setBottom(std::min(room.bottom(), key.top() - 2));
+    }
     // No room past the end: the other side of the bar's end, still clear of the bar.
     if (lying && place.x() + size.width() > room.right()) {
         // Under the bar, its right edge at the bar's end; over it when there is no room below.

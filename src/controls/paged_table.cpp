@@ -1,6 +1,7 @@
 #include "controls/paged_table.h"
 
 #include "controls/icons.h"
+#include "controls/table_buttons.h"
 #include "controls/table_csv.h"
 #include "controls/table_delegate.h"
 #include "controls/table_view.h"
@@ -385,14 +386,9 @@ void PagedTable::applyTheme()
                        "QPushButton#exportCsvButton { color: white; background: %4; border: none; border-radius: 10px;"
                        " padding: 6px 14px; font-weight: 600; }"
                        "QPushButton#exportCsvButton:disabled { background: %3; }"
-                       "QToolButton { background: transparent; border: none; }"
-                       "QPushButton[tableButton] { color: white; background: %4; border: none; border-radius: 10px; }"
-                       "QPushButton[tableButton=\"bold\"] { font-weight: bold; }"
-                       "QPushButton[tableButton]:hover { background: %5; }"
-                       "QPushButton[tableButton]:disabled { color: rgba(255,255,255,110);"
-                       " background: rgba(128,128,128,90); }")
-            .arg(card, text.name(QColor::HexArgb), line, primary,
-                 QColor::fromRgba(theme::primary).lighter(115).name()));
+                       "QToolButton { background: transparent; border: none; }")
+            .arg(card, text.name(QColor::HexArgb), line, primary) +
+        tableButtonStyle());
     m_export->setIcon(Icons::icon(u"file_download", Qt::white, 18));
     m_first->setIcon(Icons::icon(u"first_page", icon));
     m_previous->setIcon(Icons::icon(u"chevron_left", icon));

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
@@ -18,12 +19,14 @@ const QString snackbarName = QStringLiteral("snackbar");
 class Snackbar : public QWidget
 {
 public:
-    Snackbar(const QString& message, Argb colour, QWidget* window) : QWidget(window)
+    Snackbar(const QString& message, Argb colour, QWidget* window, const QString& action = QStringLiteral("OK"),
+             int durationMs = 4000)
+        : QWidget(window)
     {
         setObjectName(snackbarName);
         setAttribute(Qt::WA_StyledBackground);
         const Argb box = 0xFF323232;
-        setStyleSheet(QStringLiteral("QWidget#snackbar { background-color: %1; }"
+        setStyleSheet(QStringLiteral("QWidget#snackbar { background-color: %1; border-radius: 6px; }"
                                      "QPushButton { color: #4AC8EA; background: transparent; border: none;"
                                      " font-weight: 600; padding: 6px 12px; }")
                           .arg(QColor::fromRgba(box).name()));
@@ -38,13 +41,19 @@ public:
         setProperty("box", uint(box));
         text->setProperty("textColour", uint(readable));
         text->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(QColor::fromRgba(readable).name()));
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
-        ok->setObjectName(QStringLiteral("snackbarOk"));
+        auto* ok = new QPushButton(action, this);
+        ok->setObjectName(action == u"OK" ? QStringLiteral("snackbarOk") : QStringLiteral("snackbarAction"));
         ok->setCursor(Qt::PointingHandCursor);
         layout->addWidget(text, 1);
         layout->addWidget(ok);
-        connect(ok, &QPushButton::clicked, this, &Snackbar::dismiss);
-        QTimer::singleShot(4000, this, &Snackbar::dismiss);
+        connect(ok, &QPushButton::clicked, this, [this] {
+            const std::function<void()> acted = std::exchange(m_acted, {});
+            m_ended = {};
+            dismiss();
+            if (acted)
+                acted();
+        });
+        QTimer::singleShot(durationMs, this, &Snackbar::dismiss);
         window->installEventFilter(this);
         place();
     }
@@ -61,17 +70,33 @@ public:
         hide();
         setObjectName(QString());
         deleteLater();
+        if (const std::function<void()> ended = std::exchange(m_ended, {}))
+            ended();
+    }
+
+    void setActions(std::function<void()> acted, std::function<void()> ended)
+    {
+        m_acted = std::move(acted);
+        m_ended = std::move(ended);
     }
 
 private:
+    // Centred at the bottom, above the window's margin, and short of the floating cart button at
+    // the bottom right (55 px with a margin of 16) on either side, so that neither the message nor
+    // its action covers it.
     void place()
     {
         QWidget* window = parentWidget();
-        setFixedWidth(window->width());
+        const int margin = 16;
+        const int clearOfCart = 55 + 2 * margin;
+        setFixedWidth(qMax(200, qMin(760, window->width() - 2 * clearOfCart)));
         adjustSize();
-        move(0, window->height() - height());
+        move((window->width() - width()) / 2, window->height() - height() - margin);
         raise();
     }
+
+    std::function<void()> m_acted;
+    std::function<void()> m_ended;
 };
 
 } // namespace
@@ -81,14 +106,32 @@ void showSnackbar(QWidget* screen, const QString& message, QStringView colourWor
     showSnackbar(screen, message, getColor(colourWord));
 }
 
-void showSnackbar(QWidget* screen, const QString& message, Argb colour)
+namespace {
+
+Snackbar* replaceSnackbar(QWidget* screen, const QString& message, Argb colour, const QString& action, int durationMs)
 {
-    if (!screen)
-        return;
     QWidget* window = screen->window();
     const auto open = window->findChildren<QWidget*>(snackbarName, Qt::FindDirectChildrenOnly);
     for (QWidget* bar : open)
         static_cast<Snackbar*>(bar)->dismiss();
-    auto* bar = new Snackbar(message, colour, window);
+    return new Snackbar(message, colour, window, action, durationMs);
+}
+
+} // namespace
+
+void showSnackbar(QWidget* screen, const QString& message, Argb colour)
+{
+    if (!screen)
+        return;
+    replaceSnackbar(screen, message, colour, QStringLiteral("OK"), 4000)->show();
+}
+
+void showUndoSnackbar(QWidget* screen, const QString& message, Argb colour, std::function<void()> undone,
+                      std::function<void()> ended)
+{
+    if (!screen)
+        return;
+    Snackbar* bar = replaceSnackbar(screen, message, colour, QStringLiteral("UNDO"), 6000);
+    bar->setActions(std::move(undone), std::move(ended));
     bar->show();
 }

@@ -1,6 +1,7 @@
 #include "controls/table_buttons.h"
 
 #include "controls/icons.h"
+#include "utils/theme.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -13,6 +14,18 @@ QPushButton* tableButton(const QString& text, int width, bool bold, QWidget* par
     button->setFixedSize(width, 40);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+QString tableButtonStyle()
+{
+    const QColor primary = QColor::fromRgba(theme::primary);
+    return QStringLiteral(
+               "QPushButton[tableButton] { color: white; background: %1; border: none; border-radius: 10px; }"
+               "QPushButton[tableButton=\"bold\"] { font-weight: bold; }"
+               "QPushButton[tableButton]:hover { background: %2; }"
+               "QPushButton[tableButton]:disabled { color: rgba(255,255,255,110);"
+               " background: rgba(128,128,128,90); }")
+        .arg(primary.name(), primary.lighter(115).name());
 }
 
 QToolButton* tableIconButton(const QString& objectName, QStringView icon, const QColor& colour, const QString& toolTip,

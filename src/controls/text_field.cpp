@@ -30,6 +30,34 @@ void TextField::clear()
 {
     m_edit->clear();
     m_value.reset();
+    updateCounter();
+}
+
+void TextField::setLengthLimit(int limit)
+{
+    m_lengthLimit = limit;
+    if (!m_counter) {
+        m_counter = new QLabel(this);
+        m_counter->setObjectName(QStringLiteral("lengthCounter"));
+        m_counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        layout()->addWidget(m_counter);
+        connect(m_edit, &QLineEdit::textChanged, this, &TextField::updateCounter);
+    }
+    updateCounter();
+}
+
+void TextField::updateCounter()
+{
+    if (!m_counter)
+        return;
+    const auto length = m_edit->text().trimmed().size();
+    QString text = QStringLiteral("%1/%2").arg(length).arg(m_lengthLimit);
+    if (length > m_lengthLimit)
+        text += QStringLiteral(": %1 too many").arg(length - m_lengthLimit);
+    m_counter->setText(text);
+    m_counter->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 11px;%2")
+            .arg(m_text.name(), length > m_lengthLimit ? QStringLiteral(" font-weight: bold;") : QString()));
 }
 
 void TextField::setSecret(bool secret)
@@ -76,4 +104,5 @@ void TextField::setColours(const QColor& text, const QColor& accent)
                                          "QLineEdit:focus { border-bottom: 2px solid %2; }")
                               .arg(text.name(), accent.name()));
     updateEye();
+    updateCounter();
 }

@@ -16,6 +16,11 @@ class TextField : public QWidget
 public:
     TextField(const QString& label, const QString& hint, const QString& iconName, QWidget* parent = nullptr);
 
+    // Shows under the field how many characters it holds of the limit ("87/100"), as it fills;
+    // past the limit it says the text is too long. Spaces at either end are not counted.
+    void setLengthLimit(int limit);
+    QLabel* lengthCounter() const { return m_counter; }
+
     // Hides the text and adds the eye toggle.
     void setSecret(bool secret);
     bool textHidden() const;
@@ -32,9 +37,12 @@ Q_SIGNALS:
 private:
     void toggleHidden();
     void updateEye();
+    void updateCounter();
 
     QLabel* m_label;
     QLineEdit* m_edit;
+    QLabel* m_counter = nullptr;
+    int m_lengthLimit = 0;
     QAction* m_leading = nullptr;
     QAction* m_eye = nullptr;
     QString m_iconName;

@@ -8,6 +8,7 @@
 #include "controls/clock_time_picker.h"
 #include "controls/icons.h"
 #include "controls/key_shortcuts.h"
+#include "controls/link_note.h"
 #include "controls/phone_input.h"
 #include "controls/radio_style.h"
 #include "controls/shrink_text.h"
@@ -23,9 +24,11 @@
 #include "models/optional_text.h"
 #include "utils/app_state.h"
 #include "utils/cart_total.h"
+#include "utils/form_checks.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/loading_dialog.h"
+#include "widgets/navigator.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -98,7 +101,8 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
       m_paidNote(new QLabel(QStringLiteral("Paid: this code was confirmed for the cart"), this)),
       m_returning(new ReturningClientNote(context, textOrEmpty(user.shop), this)),
       m_complete(
-          new QPushButton(keyShortcuts::named(QStringLiteral("Complete Order"), keyShortcuts::mainActionName()), this))
+          new QPushButton(keyShortcuts::named(QStringLiteral("Complete Order"), keyShortcuts::mainActionName()), this)),
+      m_agentNote(new LinkNote(this))
 {
     setObjectName(QStringLiteral("clientIntake"));
     m_heading->setObjectName(QStringLiteral("attachClientHeading"));
@@ -201,6 +205,7 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
     layout->addWidget(m_storeChooser, 0, Qt::AlignLeft);
     layout->addWidget(m_agentField);
     layout->addWidget(m_matchesBox);
+    layout->addWidget(m_agentNote);
     layout->addWidget(m_question);
     layout->addLayout(radios);
     layout->addWidget(m_codeField);
@@ -215,9 +220,10 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
         m_returning->numberChanged(number, m_phone->isValid());
     });
     connect(agentEdit, &QLineEdit::textEdited, this, &ClientIntake::search);
-    connect(clearAgent, &QAction::triggered, this, [agentEdit] {
+    connect(clearAgent, &QAction::triggered, this, [this, agentEdit] {
         agentEdit->clear();
         agentEdit->clearFocus();
+        m_agentNote->hide();
     });
     connect(m_payGroup, &QButtonGroup::idClicked, this, [this](int id) { m_payMode = PaymentMethod(id); });
     connect(m_complete, &QPushButton::clicked, this, &ClientIntake::completeOrder);
@@ -229,6 +235,7 @@ ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* paren
     connect(&context.appState, &AppState::darkModeChanged, this, &ClientIntake::applyTheme);
 
     m_storeChooser->setTitle(m_storeTitle);
+    explainEmptyChoices();
     showConfirmedCode();
     applyTheme();
     collapse();
@@ -261,6 +268,8 @@ void ClientIntake::fetchShops()
         }
         if (list.kind == ListAnswer<Store>::Kind::Records)
             createShopWidgets(list.records);
+        else if (list.kind == ListAnswer<Store>::Kind::Empty)
+            createShopWidgets({});
     });
 }
 
@@ -291,8 +300,16 @@ void ClientIntake::search(const QString& name)
             if (const std::optional<KeptAnswers::Saved> matches = kept.agentMatches(shop, name))
                 list = readList<AgentMatch>(matches->answer(), endpoints::keys::search);
         }
+        if (list.kind == ListAnswer<AgentMatch>::Kind::Empty && !name.trimmed().isEmpty() &&
+            m_agentField->lineEdit()->text() == name) {
+            m_agentMatches.clear();
+            showMatches();
+            m_agentNote->show();
+            return;
+        }
         if (list.kind != ListAnswer<AgentMatch>::Kind::Records)
             return;
+        m_agentNote->hide();
         m_agentMatches = list.records;
         showMatches();
     });
@@ -332,8 +349,33 @@ void ClientIntake::chooseAgent(const std::shared_ptr<const AgentMatch>& agent)
     m_chosenAgentId = agent->id;
     m_chosenAgentName = agent->name;
     m_agentMatches.clear();
+    m_agentNote->hide();
     // The row that was tapped is still delivering its click.
     QTimer::singleShot(0, this, &ClientIntake::showMatches);
+}
+
+void ClientIntake::explainEmptyChoices()
+{
+    m_agentNote->setObjectName(QStringLiteral("agentSearchNote"));
+    m_agentNote->hide();
+    if (m_user.type == roles::superAdmin) {
+        // The cart is kept meanwhile; the intake is filled again on coming back to it.
+        AppContext& context = m_context;
+        const User user = m_user;
+        m_storeChooser->setEmptyNote(
+            QStringLiteral("This company has no store yet. Add one in "), QStringLiteral("Add Store"),
+            QStringLiteral(", then come back to the cart."),
+            [&context, user] { context.navigator.homeShowing(user, Navigator::Hosted::AddStore); });
+        m_agentNote->setNote(QStringLiteral("No agent of this company has that name. Agents are added in "),
+                             QStringLiteral("Add Agent"), QStringLiteral("."));
+        connect(m_agentNote, &QLabel::linkActivated, this,
+                [&context, user] { context.navigator.homeShowing(user, Navigator::Hosted::AddAgent); });
+    } else {
+        m_storeChooser->setEmptyNote(
+            QStringLiteral("This company has no store yet: the company's owner adds one in Add Store."), {}, {}, {});
+        m_agentNote->setNote(
+            QStringLiteral("No agent of this company has that name: the company's owner adds agents in Add Agent."));
+    }
 }
 
 void ClientIntake::selectTime()
@@ -407,7 +449,16 @@ bool ClientIntake::readCode(std::optional<QString>& code)
 void ClientIntake::completeOrder()
 {
     if (!m_clientPhone || !m_arrivalTime || !m_chosenAgentName || !m_chosenAgentId || !m_chosenStoreName) {
-        Toast::show(this, QStringLiteral("Please fill in all the required fields"), palette::redAccent);
+        QStringList missing;
+        if (!m_clientPhone)
+            missing.append(QStringLiteral("Phone Number"));
+        if (!m_arrivalTime)
+            missing.append(QStringLiteral("Arrival Time"));
+        if (!m_chosenStoreName)
+            missing.append(QStringLiteral("Store"));
+        if (!m_chosenAgentName || !m_chosenAgentId)
+            missing.append(QStringLiteral("Agent"));
+        Toast::show(this, form_checks::missingFieldsText(missing), palette::redAccent);
         return;
     }
     // The server cannot record an order for a number the field itself refuses.
@@ -615,6 +666,7 @@ void ClientIntake::applyTheme()
     m_removeCode->setIcon(Icons::icon(u"close", textColour));
     m_paidNote->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;").arg(accent.name()));
     m_storeChooser->setColours(textColour, dark ? QColor(0x0A, 0x38, 0x44) : QColor(0xEE, 0xEE, 0xEE));
+    m_agentNote->setColour(textColour);
     m_matchesBox->setStyleSheet(QStringLiteral("QScrollArea#agentMatches { background: %1; border-radius: 10px; }"
                                                "QScrollArea#agentMatches > QWidget > QWidget { background: %1; }")
                                     .arg(dark ? QStringLiteral("#0A3844") : QStringLiteral("#F5F5F5")));

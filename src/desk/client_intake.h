@@ -26,6 +26,7 @@ class QVBoxLayout;
 class ShrinkText;
 class TextField;
 class StoreChooser;
+class LinkNote;
 
 enum class PaymentMethod
 {
@@ -116,6 +117,9 @@ private:
     // part paid with the rest due.
     QString confirmedCodeNote() const;
     void applyTheme();
+    // What a company without stores or agents adds, and where: the owner gets a link there, the
+    // other roles are told who adds them.
+    void explainEmptyChoices();
 
     AppContext& m_context;
     User m_user;
@@ -155,4 +159,6 @@ private:
     QString m_pendingCashKey;
     ReturningClientNote* m_returning;
     QPushButton* m_complete;
+    // Under the agent search: no agent matched, and where agents are added.
+    LinkNote* m_agentNote;
 };

@@ -1,13 +1,14 @@
 #include "desk/store_chooser.h"
 
 #include "controls/icons.h"
+#include "controls/link_note.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
 StoreChooser::StoreChooser(std::function<void(const QString&)> chosen, QWidget* parent)
     : QWidget(parent), m_header(new QPushButton(this)), m_lines(new QWidget(this)),
-      m_linesLayout(new QVBoxLayout(m_lines)), m_chosen(std::move(chosen))
+      m_linesLayout(new QVBoxLayout(m_lines)), m_emptyNote(new LinkNote(this)), m_chosen(std::move(chosen))
 {
     setObjectName(QStringLiteral("storeChooser"));
     setAttribute(Qt::WA_StyledBackground);
@@ -21,7 +22,15 @@ StoreChooser::StoreChooser(std::function<void(const QString&)> chosen, QWidget* 
     layout->setSpacing(0);
     layout->addWidget(m_header);
     layout->addWidget(m_lines);
+    layout->addWidget(m_emptyNote);
     m_lines->hide();
+    m_emptyNote->setObjectName(QStringLiteral("storeChooserEmptyNote"));
+    m_emptyNote->setContentsMargins(12, 0, 12, 10);
+    m_emptyNote->hide();
+    connect(m_emptyNote, &QLabel::linkActivated, this, [this] {
+        if (m_linked)
+            m_linked();
+    });
     connect(m_header, &QPushButton::clicked, this, [this] { setExpanded(!m_lines->isVisible()); });
 }
 
@@ -57,6 +66,16 @@ void StoreChooser::setStores(const QStringList& names)
         connect(line, &QPushButton::clicked, this, [this, name] { m_chosen(name); });
         m_linesLayout->addWidget(line);
     }
+    m_noStores = names.isEmpty();
+    refresh();
+}
+
+void StoreChooser::setEmptyNote(const QString& before, const QString& link, const QString& after,
+                                std::function<void()> linked)
+{
+    m_emptyNote->setNote(before, link, after);
+    m_linked = std::move(linked);
+    refresh();
 }
 
 void StoreChooser::setColours(const QColor& text, const QColor& box)
@@ -71,6 +90,7 @@ void StoreChooser::setColours(const QColor& text, const QColor& box)
                       .arg(text.name());
     for (QPushButton* line : m_lines->findChildren<QPushButton*>())
         line->setStyleSheet(m_lineStyle);
+    m_emptyNote->setColour(text);
     refresh();
 }
 
@@ -79,4 +99,5 @@ void StoreChooser::refresh()
     m_header->setText(m_title);
     m_header->setIcon(Icons::icon(isExpanded() ? u"expand_less" : u"expand_more", m_text));
     m_header->setLayoutDirection(Qt::RightToLeft);
+    m_emptyNote->setVisible(isExpanded() && m_noStores && !m_emptyNote->text().isEmpty());
 }

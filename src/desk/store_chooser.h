@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class LinkNote;
 class QPushButton;
 class QVBoxLayout;
 
@@ -19,6 +20,10 @@ public:
     void setExpanded(bool expanded);
     bool isExpanded() const;
     void setStores(const QStringList& names);
+    // Shown, when opened, in place of the lines of a shop that has no store; its link, if it has
+    // link words, runs linked.
+    void setEmptyNote(const QString& before, const QString& link, const QString& after, std::function<void()> linked);
+    LinkNote* emptyNote() const { return m_emptyNote; }
     void setColours(const QColor& text, const QColor& box);
 
 private:
@@ -27,6 +32,9 @@ private:
     QPushButton* m_header;
     QWidget* m_lines;
     QVBoxLayout* m_linesLayout;
+    LinkNote* m_emptyNote;
+    std::function<void()> m_linked;
+    bool m_noStores = false;
     std::function<void(const QString&)> m_chosen;
     QString m_title;
     QString m_lineStyle;

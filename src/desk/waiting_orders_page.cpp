@@ -3,6 +3,8 @@
 #include "api/outbox.h"
 #include "controls/confirm_dialog.h"
 #include "controls/icons.h"
+#include "controls/snackbar.h"
+#include "controls/table_buttons.h"
 #include "controls/toast.h"
 #include "models/east_africa_time.h"
 #include "models/number_text.h"
@@ -223,10 +225,19 @@ ConfirmDialog* WaitingOrderRows::showDiscardDialog(const QString& ref)
     dialog->setObjectName(QStringLiteral("discardOrderDialog"));
     Outbox& outbox = m_context.outbox;
     QPointer<QWidget> page = m_page;
+    // The order stays in the journal, unsent, while the discard can be undone, and goes when the
+    // notice does: a desk closed meanwhile still has it.
     QObject::connect(dialog, &ConfirmDialog::confirmed, dialog, [&outbox, ref, dialog, page] {
         dialog->accept();
-        if (outbox.discard(ref) && page)
-            Toast::show(page, QStringLiteral("Order discarded"), palette::green);
+        if (!page || !outbox.journal().find(ref))
+            return;
+        outbox.hold(ref);
+        showUndoSnackbar(
+            page, QStringLiteral("Order discarded"), palette::green, [&outbox, ref] { outbox.release(ref); },
+            [&outbox, ref] {
+                if (outbox.isHeld(ref))
+                    outbox.discard(ref);
+            });
     });
     dialog->open();
     return dialog;
@@ -246,6 +257,8 @@ WaitingOrdersPage::WaitingOrdersPage(AppContext& context, const User& user, QWid
 {
     m_recordedPanel = new QWidget(this);
     m_recordedPanel->setObjectName(QStringLiteral("recordedOrdersPanel"));
+    // Its buttons look as the table's do.
+    m_recordedPanel->setStyleSheet(tableButtonStyle());
     m_recordedLines = new QVBoxLayout(m_recordedPanel);
     m_recordedLines->setContentsMargins(24, 8, 24, 8);
     m_recordedLines->setSpacing(6);

@@ -206,7 +206,12 @@ void OrderRows::updateUserArchiveStatus(const std::shared_ptr<const Order>& orde
 {
     // The user stays on the list, at the same page and page size, which is fetched again.
     QPointer<QWidget> page = m_page;
-    sendRowChangeAndStay(m_context, page, endpoints::updateRedo(m_user.shop, order->id, order->order), changeNotices(),
+    // The server lets only someone other than who recorded a redo approve it.
+    AnswerNotices notices = changeNotices();
+    notices.codes.insert(403, AnswerNotice::longToast(QStringLiteral("You recorded this redo yourself: another "
+                                                                     "administrator approves it."),
+                                                      QStringLiteral("red"), AnswerNotice::Adds::Nothing));
+    sendRowChangeAndStay(m_context, page, endpoints::updateRedo(m_user.shop, order->id, order->order), notices,
                          confirmation, [page] {
                              if (auto* orders = qobject_cast<OrdersPage*>(page.data()))
                                  orders->fetchOrders();

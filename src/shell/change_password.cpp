@@ -8,6 +8,7 @@
 #include "controls/submit_hold.h"
 #include "controls/text_field.h"
 #include "controls/toast.h"
+#include "utils/form_checks.h"
 #include "utils/theme.h"
 #include "widgets/answer_notice.h"
 #include "widgets/loading_dialog.h"
@@ -75,7 +76,9 @@ void ChangePassword::submit()
     const bool hasPassword = m_password->value().has_value();
     const bool hasConfirm = m_confirm->value().has_value();
     if (!hasPassword && !hasConfirm) {
-        Toast::show(this, QStringLiteral("Fill all the required fields"), palette::red);
+        Toast::show(this,
+                    form_checks::missingFieldsText({QStringLiteral("Password"), QStringLiteral("Confirm Password")}),
+                    palette::red);
         return;
     }
     if (hasPassword != hasConfirm) {

@@ -22,6 +22,7 @@
 #include "widgets/page_stack.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,11 +68,11 @@ CreateAccount::CreateAccount(AppContext& context, QWidget* parent)
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("createAccountColumn"));
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(28, 16, 28, 16);
+    layout->setContentsMargins(28, 8, 28, 8);
     layout->setSpacing(0);
     const auto addEvenly = [layout](QWidget* widget, Qt::Alignment alignment = {}) {
         layout->addStretch(1);
-        layout->addSpacing(14);
+        layout->addSpacing(4);
         layout->addWidget(widget, 0, alignment);
     };
     addEvenly(m_logo, Qt::AlignHCenter);
@@ -82,16 +83,23 @@ CreateAccount::CreateAccount(AppContext& context, QWidget* parent)
     addEvenly(m_location);
     addEvenly(m_password);
     addEvenly(m_confirmPassword);
-    addEvenly(m_createShop, Qt::AlignHCenter);
-    addEvenly(m_login, Qt::AlignHCenter);
     layout->addStretch(1);
     m_scroll->setWidget(column);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* panelLayout = new QVBoxLayout(m_panel);
-    panelLayout->setContentsMargins(0, 12, 0, 12);
-    panelLayout->addWidget(m_scroll);
+    panelLayout->setContentsMargins(0, 8, 0, 8);
+    panelLayout->addWidget(m_scroll, 1);
+    // The buttons stay in view below the fields, however short the window: the fields scroll.
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(28, 6, 28, 4);
+    buttons->setSpacing(16);
+    buttons->addStretch(1);
+    buttons->addWidget(m_createShop);
+    buttons->addWidget(m_login);
+    buttons->addStretch(1);
+    panelLayout->addLayout(buttons);
 
     connect(m_phone, &PhoneInput::changed, this, [this](const QString& number) { m_companyPhone = number; });
     connect(m_createShop, &QPushButton::clicked, this, &CreateAccount::submit);
@@ -103,9 +111,19 @@ CreateAccount::CreateAccount(AppContext& context, QWidget* parent)
 void CreateAccount::submit()
 {
     const std::optional<QString> password = m_password->value();
-    if (!form_checks::filled(m_companyName->value()) || !form_checks::filled(m_location->location()) ||
-        !m_companyPhone || !password || !m_confirmPassword->value()) {
-        showSnackbar(this, QStringLiteral("Fill all the required fields"), u"red");
+    QStringList missing;
+    if (!form_checks::filled(m_companyName->value()))
+        missing.append(QStringLiteral("Company Name"));
+    if (!m_companyPhone)
+        missing.append(QStringLiteral("Phone Number"));
+    if (!form_checks::filled(m_location->location()))
+        missing.append(QStringLiteral("Store Location"));
+    if (!password)
+        missing.append(QStringLiteral("Create Password"));
+    if (!m_confirmPassword->value())
+        missing.append(QStringLiteral("Confirm Password"));
+    if (!missing.isEmpty()) {
+        showSnackbar(this, form_checks::missingFieldsText(missing), u"red");
         return;
     }
     if (*m_confirmPassword->value() != *password) {

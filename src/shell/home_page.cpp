@@ -185,14 +185,24 @@ void HomePage::host(Hosted page)
 // The catalogue's "Add Service" leads where the drawer's "Add Services" item does.
 void HomePage::showAddServices()
 {
+    showHosted(Hosted::AddServices);
+}
+
+void HomePage::showHosted(Hosted page)
+{
+    QString title;
+    for (const HostedItem& known :
+         {dashboard, addAgent, addServices, addStore, viewClients, orders, salesSummary, settingsItem})
+        if (known.page == page)
+            title = QString::fromUtf16(known.title);
     const QList<CollapsingListTile*> tiles = m_drawer->itemTiles();
     for (int i = 0; i < tiles.size(); ++i) {
-        if (tiles[i]->title() == u"Add Services") {
+        if (!title.isEmpty() && tiles[i]->title() == title) {
             m_drawer->select(i);
             return;
         }
     }
-    host(Hosted::AddServices);
+    host(page);
 }
 
 void HomePage::logOut()

@@ -27,6 +27,10 @@ public:
     CollapsingNavigationDrawer* drawer() const { return m_drawer; }
     QMenu* overflowMenu() const { return m_menu; }
 
+    // Hosts the page as its drawer item would, choosing the item; a page the role's drawer lacks
+    // is hosted all the same.
+    void showHosted(Hosted page);
+
     // The eight drawer items of the "SuperAdmin" role.
     QList<DrawerItem> createAdminNav();
 

@@ -38,4 +38,9 @@ std::optional<QString> emailProblem(const std::optional<QString>& value)
     return std::nullopt;
 }
 
+QString missingFieldsText(const QStringList& missing)
+{
+    return QStringLiteral("Fill in the required fields: ") + missing.join(QStringLiteral(", "));
+}
+
 } // namespace form_checks

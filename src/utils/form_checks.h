@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The checks a form makes on its text values before sending.
@@ -16,5 +17,9 @@ std::optional<QString> tooLong(const QString& what, const std::optional<QString>
 // What is wrong with an e-mail address that the server would refuse (it takes a name, one "@"
 // and a domain with a dot, without spaces); nothing for an address of that shape or no address.
 std::optional<QString> emailProblem(const std::optional<QString>& value);
+
+// The one notice of a form sent with required fields left empty, naming them as their labels
+// read, in the form's order: "Fill in the required fields: Service Name, Amount".
+QString missingFieldsText(const QStringList& missing);
 
 } // namespace form_checks

@@ -71,6 +71,9 @@ public:
 
     // A fresh home page of the user, which fetches everything anew; returned for a greeting on it.
     virtual QWidget* home(const User& user, Placement placement = Placement::Alone) = 0;
+    // A fresh home page of the user, alone, showing this page in its body with its drawer item
+    // chosen (the setup pages a new company is sent to from the desk: Add Store, Add Agent).
+    virtual void homeShowing(const User& user, Hosted page) = 0;
 
     // A new page for the home page's body, owned by the caller. addService: the action that makes
     // "Add Services" the hosted page, for the dashboard's own "Add Service".

@@ -2,7 +2,9 @@
 
 #include "api/api_client.h"
 #include "controls/shrink_text.h"
+#include "controls/snackbar.h"
 #include "widgets/loading_dialog.h"
+#include "widgets/page_stack.h"
 
 void sendRowChange(AppContext& context, const User& user, const QPointer<QWidget>& page, const Request& request,
                    const AnswerNotices& notices, QPointer<ConfirmDialog> confirmation, Navigator::Placement home)
@@ -18,6 +20,26 @@ void sendRowChange(AppContext& context, const User& user, const QPointer<QWidget
                                                                            confirmation->accept();
                                                                        context.navigator.home(user, home);
                                                                    }}});
+        });
+}
+
+void sendArchiveWithUndo(AppContext& context, const User& user, const QPointer<QWidget>& page, const Request& archive,
+                         const Request& unarchive, const QString& done, QPointer<ConfirmDialog> confirmation)
+{
+    if (!page)
+        return;
+    Dialogs::sendWithLoading(
+        context.api, page, archive, page, [&context, user, page, unarchive, done, confirmation](const Answer& answer) {
+            notifyAnswer(page, readCheckedCode(answer), changeNotices(),
+                         {{201, [&context, user, unarchive, done, confirmation] {
+                               if (confirmation)
+                                   confirmation->accept();
+                               QWidget* home = context.navigator.home(user, Navigator::Placement::Alone);
+                               showUndoSnackbar(home, done, palette::green, [&context, user, unarchive] {
+                                   sendRowChange(context, user, context.pages.top(), unarchive, changeNotices(), {},
+                                                 Navigator::Placement::Alone);
+                               });
+                           }}});
         });
 }
 

@@ -99,6 +99,12 @@ void sendRowChangeAndStay(AppContext& context, const QPointer<QWidget>& page, co
                           const AnswerNotices& notices, QPointer<ConfirmDialog> confirmation,
                           std::function<void()> stay);
 
+// An archive made from a table row, sent as sendRowChange sends a change; once the server has
+// made it, the notice "<done>" offers "UNDO" for a few seconds, which sends unarchive from the
+// page showing then. The archive is made at once, so that a desk closed meanwhile loses nothing.
+void sendArchiveWithUndo(AppContext& context, const User& user, const QPointer<QWidget>& page, const Request& archive,
+                         const Request& unarchive, const QString& done, QPointer<ConfirmDialog> confirmation);
+
 // Asks before a change made from a table row: the text in a dialog over the window of page with
 // "Ok" and "Cancel". "Ok" runs go with the dialog, which the change accepts once the server
 // has confirmed it. Nothing without a page.
@@ -122,6 +128,11 @@ protected:
                     Navigator::Placement home = Navigator::Placement::Alone)
     {
         sendRowChange(m_context, m_user, m_page, request, notices, confirmation, home);
+    }
+    void sendArchive(const Request& archive, const Request& unarchive, const QString& done,
+                     QPointer<ConfirmDialog> confirmation)
+    {
+        sendArchiveWithUndo(m_context, m_user, m_page, archive, unarchive, done, confirmation);
     }
 
     AppContext& m_context;

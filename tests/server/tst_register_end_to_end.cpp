@@ -119,17 +119,21 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     QCOMPARE(toastText(&app), u"SUCCESS"_s);
     QVERIFY(!add->form()->storeName());
 
-    // It is on the stores page.
+    // It is on the stores page, after the store registration made, named as the company where it
+    // said it is.
     openFromMenu(home, u"View Stores"_s);
     auto* stores = qobject_cast<StoresPage*>(harness.top());
     QVERIFY(stores);
-    QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 1, 5000);
-    const Store added = *stores->records().first();
+    QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 2, 5000);
+    const Store first = *stores->records().first();
+    QCOMPARE(first.name, u"Wanjiku Salon"_s);
+    QCOMPARE(first.location, u"Kilimani"_s);
+    const Store added = *stores->records().last();
     QCOMPARE(added.name, u"Wanjiku Westlands"_s);
     QCOMPARE(added.location, u"Westlands"_s);
     QCOMPARE(stores->table()->header(), u"Wanjiku Salon's Stores"_s);
 
-    // Renamed on its edit screen; the location stays.
+    // The first renamed on its edit screen; the location stays.
     QTest::mouseClick(child<QToolButton>(stores->table(), u"editStoreButton"_s), Qt::LeftButton);
     auto* edit = qobject_cast<EditStore*>(harness.top());
     QVERIFY(edit);
@@ -143,12 +147,12 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     QTRY_COMPARE(harness.top(), home);
     openFromMenu(home, u"View Stores"_s);
     stores = qobject_cast<StoresPage*>(harness.top());
-    QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 2, 5000);
     QCOMPARE(stores->records().first()->name, u"Wanjiku Sarit"_s);
-    QCOMPARE(stores->records().first()->location, u"Westlands"_s);
-    QCOMPARE(stores->records().first()->lat, added.lat);
+    QCOMPARE(stores->records().first()->location, u"Kilimani"_s);
+    QCOMPARE(stores->records().first()->lat, first.lat);
 
-    // Deleted: a fresh home page, and the stores page has nothing left.
+    // Deleted: a fresh home page, and the stores page has the other one left.
     QTest::mouseClick(child<QToolButton>(stores->table(), u"deleteStoreButton"_s), Qt::LeftButton);
     auto* dialog = child<ConfirmDialog>(&app, u"deleteStoreDialog"_s);
     QVERIFY(dialog);
@@ -161,7 +165,8 @@ void TestRegisterEndToEnd::newCompanySetsUpItsStores()
     home = qobject_cast<HomePage*>(harness.top());
     openFromMenu(home, u"View Stores"_s);
     stores = qobject_cast<StoresPage*>(harness.top());
-    QTRY_COMPARE_WITH_TIMEOUT(stores->area()->state(), TableArea::State::Empty, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(stores->records().size(), 1, 5000);
+    QCOMPARE(stores->records().first()->name, u"Wanjiku Westlands"_s);
 }
 
 QTEST_MAIN(TestRegisterEndToEnd)

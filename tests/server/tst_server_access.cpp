@@ -155,11 +155,13 @@ private Q_SLOTS:
             if (service->name == u"Cut")
                 m_cutRecord = service;
         QVERIFY(m_cutRecord);
-        // A redo to approve, then the order the payment pays (a verification pays the latest).
+        // A redo to approve, recorded at the desk, then the order the payment pays (a verification
+        // pays the latest).
         for (const auto& [phone, mode] : {std::pair{u"+254722333444"_s, u"Redo"_s}, {u"+254722333446"_s, u"Before"_s}})
-            QCOMPARE(call(completeOrder(m_shopA, u"09:05 AM"_s, u"Jane"_s, phone, {m_cutRecord},
-                                        idNamed(agents, u"Jane"_s), u"Main"_s, 800, u"PaymentMethod."_s + mode,
-                                        mode == u"Redo" ? std::optional(m_orderRef) : std::nullopt))
+            QCOMPARE(callWith(mode == u"Redo" ? m_tokenDesk : m_tokenA,
+                              completeOrder(m_shopA, u"09:05 AM"_s, u"Jane"_s, phone, {m_cutRecord},
+                                            idNamed(agents, u"Jane"_s), u"Main"_s, 800, u"PaymentMethod."_s + mode,
+                                            mode == u"Redo" ? std::optional(m_orderRef) : std::nullopt))
                          .body,
                      u"201"_s);
         QCOMPARE(call(verifyPayment(m_shopA, u"QAA1111111"_s, m_ownerA)).body, u"201"_s);
@@ -253,7 +255,8 @@ private Q_SLOTS:
              failed,
              {200, u"{\"offered\":false"_s}},
             {"fetch_orders_desktop", fetchOrdersDesktop(shop), list, none, list},
-            {"update_redo", updateRedo(shop, m_order, m_orderNo), done, failed, done},
+            // The desk recorded the redo: it does not approve it itself.
+            {"update_redo", updateRedo(shop, m_order, m_orderNo), done, failed, {200, u"403"_s}},
             {"order_by_ref", orderByRef(shop, m_orderRef), {200, u"{\"order\""_s}, none, {200, u"{\"order\""_s}},
             {"find_client",
              findClient(shop, u"+254722333444"_s),
@@ -339,11 +342,12 @@ private Q_SLOTS:
         const QString id = owner.record->id.value_or(QString());
         const QString here = signIn(u"c@cedar.test"_s, u"secret-pass"_s);
         const QString elsewhere = signIn(u"c@cedar.test"_s, u"secret-pass"_s);
-        QCOMPARE(callWith(elsewhere, fetchShops(shop)).body, u"404"_s);
+        // The store registration made answers to every open session.
+        QCOMPARE(callWith(elsewhere, fetchShops(shop)).body.left(9), u"{\"shops\":"_s);
 
         QCOMPARE(callWith(here, updatePass(id, u"changed-pass"_s, u"changed-pass"_s, u"secret-pass"_s)).body, u"201"_s);
         QCOMPARE(callWith(elsewhere, fetchShops(shop)).status, 401);
-        QCOMPARE(callWith(here, fetchShops(shop)).body, u"404"_s);
+        QCOMPARE(callWith(here, fetchShops(shop)).body.left(9), u"{\"shops\":"_s);
 
         QCOMPARE(
             callWith(here, addStaff(shop, u"Clerk"_s, u"clerk@cedar.test"_s, u"+254700000021"_s, Roles::FrontOffice))
@@ -351,7 +355,7 @@ private Q_SLOTS:
             u"201"_s);
         const auto staff = readList<StaffUser>(callWith(here, fetchStaffs(shop)), keys::users).records;
         const QString clerk = signIn(u"clerk@cedar.test"_s, u"clerk-pass"_s, invitationOf(staff, u"Clerk"_s));
-        QCOMPARE(callWith(clerk, fetchShops(shop)).body, u"404"_s);
+        QCOMPARE(callWith(clerk, fetchShops(shop)).body.left(9), u"{\"shops\":"_s);
         const QString clerkId = idNamed(staff, u"Clerk"_s);
         QCOMPARE(callWith(here, updateUser(shop, clerkId, true)).body, u"201"_s);
         QCOMPARE(callWith(clerk, fetchShops(shop)).status, 401);

@@ -78,6 +78,8 @@ private:
     Records<Agent> m_agentsB;
     Records<Store> m_storesA;
     QString m_deskA;
+    // The desk user's invitation code, shown once by the staff list.
+    QString m_deskCodeA;
 
     Answer call(const Request& request) { return m_fixture->call(request); }
 
@@ -169,7 +171,8 @@ private Q_SLOTS:
         m_storesA = records<Store>(endpoints::fetchShops(m_shopA), endpoints::keys::shops);
         QCOMPARE(m_agentsA.size(), 2);
         QCOMPARE(m_agentsB.size(), 1);
-        QCOMPARE(m_storesA.size(), 2);
+        // Registration made the first store; "Main" and "Annex" were added.
+        QCOMPARE(m_storesA.size(), 3);
 
         QCOMPARE(call(endpoints::addStaff(m_shopA, u"Desk User"_s, u"desk@acme.test"_s, u"+254700000010"_s,
                                           Roles::FrontOffice))
@@ -179,6 +182,7 @@ private Q_SLOTS:
         const auto desk = named(staff, u"Desk User"_s);
         QVERIFY(desk);
         m_deskA = desk->id.value_or(QString());
+        m_deskCodeA = desk->invitation.value_or(QString());
 
         // 174379 is a paybill both companies share: the account reference picks the shop.
         for (const QString& shop : {m_shopA, m_shopB})
@@ -468,7 +472,7 @@ private Q_SLOTS:
         row("agent search, empty text", searchAgents(m_shopA, u""_s), u"AgentMatch"_s, keys::search, 3);
         row("agent search, another shop's agent", searchAgents(m_shopA, u"Ben"_s), u"AgentMatch"_s, keys::search, -1);
         row("staff", fetchStaffs(m_shopA), u"StaffUser"_s, keys::users, 3);
-        row("stores", fetchShops(m_shopA), u"Store"_s, keys::shops, 1);
+        row("stores", fetchShops(m_shopA), u"Store"_s, keys::shops, 2);
         row("stores of no shop", fetchShops(u"abc"_s), u"Store"_s, keys::shops, -1);
         row("verified payments, none yet", fetchVerified(m_shopB), u"Payment"_s, keys::payments, -1);
         row("orders, none yet", fetchOrdersDesktop(m_shopB), u"Order"_s, keys::orders, -1);
@@ -529,9 +533,15 @@ private Q_SLOTS:
         QCOMPARE(named(staff, u"Acme Salon"_s)->type, u"SuperAdmin"_s);
 
         const auto stores = records<Store>(endpoints::fetchShops(m_shopA), endpoints::keys::shops);
-        QCOMPARE(stores.size(), 1);
-        QCOMPARE(stores[0]->location, u"Karen"_s);
-        QCOMPARE(stores[0]->lat, u"-1.3"_s);
+        QCOMPARE(stores.size(), 2);
+        // The first store, made at registration: named as the company, where it said it is.
+        QCOMPARE(stores[0]->name, u"Acme Salon"_s);
+        QCOMPARE(stores[0]->location, u"Kilimani"_s);
+        QCOMPARE(stores[0]->lat, u"-1.2906"_s);
+        QCOMPARE(stores[0]->lng, u"36.7829"_s);
+        QCOMPARE(stores[1]->name, u"Main"_s);
+        QCOMPARE(stores[1]->location, u"Karen"_s);
+        QCOMPARE(stores[1]->lat, u"-1.3"_s);
     }
 
     void photos()
@@ -631,7 +641,17 @@ private Q_SLOTS:
         QCOMPARE(call(updateRedo(m_shopA, after->id, after->order)).body, u"500"_s);
         QCOMPARE(call(updateRedo(m_shopB, redo->id, redo->order)).body, u"500"_s);
         QCOMPARE(call(updateRedo(m_shopA, redo->id, u"ORD00000"_s)).body, u"500"_s);
-        QCOMPARE(call(updateRedo(m_shopA, redo->id, redo->order)).body, u"201"_s);
+        // Whoever recorded a redo does not approve it; someone else of the shop does.
+        QCOMPARE(call(updateRedo(m_shopA, redo->id, redo->order)).body, u"403"_s);
+        QCOMPARE(records<Order>(fetchOrdersDesktop(m_shopA), keys::orders)[0]->approve, 0);
+        const QString deskToken =
+            ServerFixture::tokenOf(m_fixture->callAsIs(login(u"desk@acme.test"_s, u"desk-chosen-pass"_s, m_deskCodeA)));
+        QVERIFY(!deskToken.isEmpty());
+        const QString ownerToken = m_fixture->api->token();
+        m_fixture->api->setToken(deskToken);
+        const Answer approvedByDesk = m_fixture->callAsIs(updateRedo(m_shopA, redo->id, redo->order));
+        m_fixture->api->setToken(ownerToken);
+        QCOMPARE(approvedByDesk.body, u"201"_s);
         QCOMPARE(records<Order>(fetchOrdersDesktop(m_shopA), keys::orders)[0]->approve, 1);
 
         const auto queue = records<QueueLine>(fetchAgentQueue(m_shopA), keys::queue);

@@ -1122,6 +1122,27 @@ private Q_SLOTS:
         QCOMPARE(answer.status, 500);
         QCOMPARE(answer.body, u"500"_s);
     }
+
+    // Whoever recorded a redo does not approve it; a redo recorded before the recorder was kept
+    // names nobody and is approved as before.
+    void redoApprovedByAnotherThanItsRecorder()
+    {
+        const Answer recorded =
+            call(endpoints::completeOrder(m_acme.shop, u"04:15 PM"_s, u"Jane Doe"_s, u"+254722999001"_s, {m_acme.cut},
+                                          m_acme.agent, u"Main"_s, 0, u"PaymentMethod.Redo"_s));
+        QCOMPARE(recorded.body, u"201"_s);
+        const QVariant id = value(u"SELECT o.id FROM orders o JOIN clients c ON c.id = o.client_id "
+                                  "WHERE o.shop_id = ? AND c.phone = ?"_s,
+                                  {m_acme.shop.toLongLong(), u"+254722999001"_s});
+        QVERIFY(id.isValid());
+        QCOMPARE(value(u"SELECT recorded_by FROM orders WHERE id = ?"_s, {id}).toString(), m_acme.owner);
+        const QString orderNo = value(u"SELECT order_no FROM orders WHERE id = ?"_s, {id}).toString();
+        QCOMPARE(call(endpoints::updateRedo(m_acme.shop, id.toString(), orderNo)).body, u"403"_s);
+        QCOMPARE(value(u"SELECT approved FROM orders WHERE id = ?"_s, {id}).toInt(), 0);
+        QVERIFY(m_fixture->server->database().change(u"UPDATE orders SET recorded_by = NULL WHERE id = ?"_s, {id}));
+        QCOMPARE(call(endpoints::updateRedo(m_acme.shop, id.toString(), orderNo)).body, u"201"_s);
+        QCOMPARE(value(u"SELECT approved FROM orders WHERE id = ?"_s, {id}).toInt(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(ServerOrders)

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void agentsEmpty();
     void archiveSwitch_data();
     void archiveSwitch();
+    void archiveUndone();
     void servicesDialog();
     void listFreshAfterAddingServices();
     void editIconLeavesTheList();
@@ -176,7 +177,7 @@ void TestAgents::addAgentNeedsEveryField()
     AddAgentPage* page = openAddAgent(session);
     fillContact(page->contact(), false);
     QTest::mouseClick(page->findChild<QPushButton*>(u"addAgentButton"_s), Qt::LeftButton);
-    QCOMPARE(snackbarText(page), u"Ensure that you fill all the required fields"_s);
+    QCOMPARE(snackbarText(page), u"Fill in the required fields: Phone Number"_s);
     QCOMPARE(snackbarColour(page), argb(palette::red));
     QVERIFY(!loadingDialogOpen(session.window()));
     QVERIFY(sentNothingMore(session, addPath));
@@ -468,6 +469,36 @@ void TestAgents::archiveSwitch()
     } else {
         QCOMPARE(session.harness.top(), page.data());
     }
+}
+
+// An archive is made at once and can be undone from its notice for a few seconds: the undo sends
+// the agent back out of the archive. Taking an agent out of the archive offers no undo.
+void TestAgents::archiveUndone()
+{
+    Session session;
+    session.server.script(agentsPath, FakeServer::Reply::json(agents({agent(3, false)})));
+    session.server.script(archivePath, FakeServer::Reply::text("201"));
+    QPointer<AgentsPage> page = session.open(new AgentsPage(session.context(), session.user));
+    QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+    tableCellWidget(page->table(), 0, AgentRows::ArchiveAction)->findChild<QPushButton*>()->click();
+    QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>(u"archiveAgentDialog"_s);
+    QTRY_VERIFY(dialog && !dialog->isEntering());
+    Q_EMIT dialog->confirmed();
+    settle(session, archivePath);
+    QTRY_COMPARE(uitest::snackbarText(session.window()), u"Agent 3 was archived"_s);
+    QTRY_COMPARE(session.harness.topName(), u"homePage"_s);
+    auto* undo = session.window()->findChild<QPushButton*>(u"snackbarAction"_s);
+    QVERIFY(undo);
+    QCOMPARE(undo->text(), u"UNDO"_s);
+    undo->click();
+    settle(session, archivePath, 2);
+    const FakeServer::RecordedRequest restore = session.server.requestsTo(archivePath).at(1);
+    QCOMPARE(restore.field(u"id"_s), u"3"_s);
+    QCOMPARE(restore.field(u"archive"_s), u"0"_s);
+    QTRY_VERIFY(!loadingDialogOpen(session.window()));
+    QCOMPARE(toastText(session.window()), u"SUCCESS"_s);
+    QVERIFY(!session.window()->findChild<QPushButton*>(u"snackbarAction"_s));
+    QCOMPARE(session.harness.app->pages().depth(), 1);
 }
 
 void TestAgents::servicesDialog()

@@ -10,6 +10,7 @@
 
 #include <QChartView>
 #include <QLabel>
+#include <QLegend>
 #include <QPushButton>
 #include <QtTest>
 
@@ -368,6 +369,18 @@ void TestCharts::toolTipReadsAndStandsClear()
     const QColor text = tip->palette().color(QPalette::WindowText);
     const double contrast = contrastRatio(text.rgba(), box | 0xFF000000);
     QVERIFY2(contrast >= 4.5, qPrintable(u"%1 on %2: %3"_s.arg(text.name(), QColor(box).name()).arg(contrast)));
+
+    // Nor does any bar's tooltip cover the legend, the tallest bar's neither.
+    const QLegend* legend = chart->view()->chart()->legend();
+    if (legend->isVisible()) {
+        const QRect key =
+            chart->view()->mapFromScene(chart->view()->chart()->mapToScene(legend->geometry())).boundingRect();
+        for (int each = 0; each < chart->categories().size(); ++each) {
+            chart->showToolTipFor(each);
+            QVERIFY2(!tip->geometry().intersects(key),
+                     qPrintable(u"the tooltip of bar %1 covers the legend"_s.arg(each)));
+        }
+    }
 
     chart->showToolTipFor(-1);
     QVERIFY(!tip->isVisible());

@@ -331,7 +331,8 @@ void TestDeskCheckout::missingFieldsSendNothing()
     QVERIFY(!form->arrivalTime());
     QTest::keyClicks(form->phoneInput()->lineEdit(), QStringLiteral("712345678"));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
-    QCOMPARE(toastText(cart), QStringLiteral("Please fill in all the required fields"));
+    // Named as the form reads: the phone is given, the rest is not.
+    QCOMPARE(toastText(cart), QStringLiteral("Fill in the required fields: Arrival Time, Store, Agent"));
     QCOMPARE(toastColour(cart), argb(palette::redAccent));
     QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("trevanda/complete_order.php")));
 }

@@ -142,7 +142,7 @@ private Q_SLOTS:
         auto* phone = cart->form()->phoneInput()->lineEdit();
         phone->setFocus();
         pressMainKeys(phone);
-        QTRY_COMPARE(toastText(s.window()), u"Please fill in all the required fields"_s);
+        QTRY_COMPARE(toastText(s.window()), u"Fill in the required fields: Phone Number, Arrival Time, Store, Agent"_s);
 
         delete Toast::current(s.window());
         BottomSheet* sheet = cart->openPaymentSheet();

@@ -1,4 +1,5 @@
 #include "app_harness.h"
+#include "controls/snackbar.h"
 #include "controls/toast.h"
 #include "controls/toggle_switch.h"
 #include "fake_server.h"
@@ -74,6 +75,8 @@ class TestHome : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void snackbarClearOfTheCartButton_data();
+    void snackbarClearOfTheCartButton();
     void init();
     void cleanup();
     void roles_data();
@@ -303,7 +306,8 @@ void TestHome::passwordChecks_data()
     QTest::addColumn<QString>("confirm");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<bool>("sent");
-    QTest::newRow("both untouched") << "old-pass" << QString() << QString() << "Fill all the required fields" << false;
+    QTest::newRow("both untouched") << "old-pass" << QString() << QString()
+                                    << "Fill in the required fields: Password, Confirm Password" << false;
     QTest::newRow("only one") << "old-pass"
                               << "abc" << QString() << "Passwords don't match" << false;
     QTest::newRow("both, different") << "old-pass"
@@ -412,6 +416,38 @@ void TestHome::loadingDialogGoesWithItsScreen()
     m_harness->app->pages().popPage(page);
     QTRY_VERIFY(!uitest::loadingDialogOpen(window));
     QCOMPARE(m_harness->topName(), QStringLiteral("homePage"));
+}
+
+void TestHome::snackbarClearOfTheCartButton_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+    QTest::newRow("800 x 600") << QSize(800, 600);
+}
+
+// A snackbar, its action included, stands clear of the floating cart button, which stays usable.
+void TestHome::snackbarClearOfTheCartButton()
+{
+    QFETCH(QSize, window);
+    uitest::Session session;
+    session.window()->resize(window);
+    auto* home = qobject_cast<HomePage*>(session.harness.top());
+    QVERIFY(home);
+    auto* cart = home->findChild<CartButton*>();
+    QVERIFY(cart);
+    showSnackbar(home,
+                 QStringLiteral("No answer came, but the change may have reached the server: check the list "
+                                "before trying again. (Connection refused)"),
+                 u"red");
+    auto* bar = session.window()->findChild<QWidget*>(QStringLiteral("snackbar"));
+    QVERIFY(bar);
+    QTRY_VERIFY(cart->isVisible());
+    const QRect cartPlace(cart->mapTo(session.window(), QPoint()), cart->size());
+    const QRect barPlace(bar->mapTo(session.window(), QPoint()), bar->size());
+    QVERIFY(session.window()->rect().contains(barPlace));
+    QVERIFY2(!barPlace.intersects(cartPlace), "the snackbar covers the cart button");
+    auto* ok = bar->findChild<QPushButton*>(QStringLiteral("snackbarOk"));
+    QVERIFY(!QRect(ok->mapTo(session.window(), QPoint()), ok->size()).intersects(cartPlace));
 }
 
 QTEST_MAIN(TestHome)

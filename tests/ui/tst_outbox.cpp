@@ -6,6 +6,7 @@
 #include "controls/confirm_dialog.h"
 #include "controls/empty_notice.h"
 #include "controls/phone_input.h"
+#include "controls/snackbar.h"
 #include "controls/table_area.h"
 #include "desk/cart_page.h"
 #include "desk/catalogue_page.h"
@@ -14,6 +15,7 @@
 #include "shell/collapsing_navigation_drawer.h"
 #include "shell/home_page.h"
 #include "ui_test_support.h"
+#include "utils/theme.h"
 #include "widgets/outbox_status.h"
 #include "widgets/receipt_dialog.h"
 
@@ -540,7 +542,8 @@ void TestOutbox::codeIsVerifiedBehindItsOrder()
     QVERIFY(lastOrder < firstVerify);
 }
 
-// "Send now" sends at once; "Discard" asks first and then forgets the order.
+// "Send now" sends at once; "Discard" asks first, then offers to undo it for a few seconds, keeping
+// the order back meanwhile, and forgets the order when the notice goes.
 void TestOutbox::waitingPageSendsAndDiscards()
 {
     start();
@@ -556,18 +559,36 @@ void TestOutbox::waitingPageSendsAndDiscards()
     send->click();
     QVERIFY(m_server->waitForRequest(orderPath, 3000, 2));
 
-    QTRY_VERIFY(tableCellWidget(page->table(), 0, WaitingOrderRows::Actions));
-    tableCellWidget(page->table(), 0, WaitingOrderRows::Actions)
-        ->findChild<QPushButton*>("discardOrderButton")
-        ->click();
-    ConfirmDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = m_harness->window()->findChild<ConfirmDialog*>("discardOrderDialog")) != nullptr);
-    QTRY_VERIFY(!dialog->isEntering());
+    const QString ref = outbox().orders().first().ref;
+    const auto discard = [&] {
+        QTRY_VERIFY(tableCellWidget(page->table(), 0, WaitingOrderRows::Actions));
+        tableCellWidget(page->table(), 0, WaitingOrderRows::Actions)
+            ->findChild<QPushButton*>("discardOrderButton")
+            ->click();
+        ConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = m_harness->window()->findChild<ConfirmDialog*>("discardOrderDialog")) != nullptr);
+        QTRY_VERIFY(!dialog->isEntering());
+        QCOMPARE(outbox().orders().size(), 1);
+        Q_EMIT dialog->confirmed();
+        QTRY_COMPARE(uitest::snackbarText(m_harness->window()), QStringLiteral("Order discarded"));
+    };
+    // Undone: the order stays, and is sent again as before.
+    discard();
     QCOMPARE(outbox().orders().size(), 1);
-    Q_EMIT dialog->confirmed();
+    QVERIFY(outbox().isHeld(ref));
+    auto* undo = m_harness->window()->findChild<QPushButton*>("snackbarAction");
+    QVERIFY(undo);
+    QCOMPARE(undo->text(), QStringLiteral("UNDO"));
+    undo->click();
+    QTRY_VERIFY(!m_harness->window()->findChild<QWidget*>("snackbar"));
+    QVERIFY(!outbox().isHeld(ref));
+    QCOMPARE(outbox().orders().size(), 1);
+    // Not undone: the order goes with the notice (here another notice takes its place).
+    discard();
+    QVERIFY(outbox().isHeld(ref));
+    showSnackbar(page, QStringLiteral("Something else"), u"blue");
     QTRY_VERIFY(outbox().orders().isEmpty());
     QTRY_COMPARE(page->area()->state(), TableArea::State::Empty);
-    QCOMPARE(toastText(m_harness->window()), QStringLiteral("Order discarded"));
 }
 
 // Logging out says how many orders wait, and keeps them.
@@ -716,6 +737,12 @@ void TestOutbox::recordedOrdersAreNamedWithTheirReceipts()
     QList<QWidget*> lines = page->recordedPanel()->findChildren<QWidget*>("recordedOrderLine");
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.first()->findChild<QLabel*>("recordedOrderText")->text().startsWith("ORD00029 · +254712345678"));
+    // Its buttons are drawn as the table's: white words on the primary colour.
+    for (const char* name : {"recordedReceiptButton", "dismissRecordedButton"}) {
+        auto* button = lines.first()->findChild<QPushButton*>(name);
+        const QImage drawn = button->grab().toImage();
+        QCOMPARE(QColor(drawn.pixel(4, drawn.height() / 2)).name(), QColor::fromRgba(theme::primary).name());
+    }
 
     m_server->script(byRef, FakeServer::Reply::json(R"({"order":{"id":"29","order":"ORD00029","phone":)"
                                                     R"("+254712345678","amount":"1500","jobs":[]}})"));

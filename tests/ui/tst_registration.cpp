@@ -110,18 +110,24 @@ void TestRegistration::checksInOrder_data()
     QTest::addColumn<QString>("snackbar");
     QTest::addColumn<QString>("colour");
 
-    const QString fillAll = u"Fill all the required fields"_s;
-    QTest::newRow("everything empty") << Form{{}, {}, {}, {}, false, {}, {}} << fillAll << argb(palette::red);
+    // The notice names what is missing, as the fields' labels read.
+    QTest::newRow("everything empty")
+        << Form{{}, {}, {}, {}, false, {}, {}}
+        << u"Fill in the required fields: Company Name, Phone Number, Store Location, Create Password, "
+           u"Confirm Password"_s
+        << argb(palette::red);
     Form noPhone;
     noPhone.phone.clear();
-    QTest::newRow("no phone") << noPhone << fillAll << argb(palette::red);
+    QTest::newRow("no phone") << noPhone << u"Fill in the required fields: Phone Number"_s << argb(palette::red);
     Form noLocation;
     noLocation.location.clear();
     noLocation.pick = false;
-    QTest::newRow("no location") << noLocation << fillAll << argb(palette::red);
+    QTest::newRow("no location") << noLocation << u"Fill in the required fields: Store Location"_s
+                                 << argb(palette::red);
     Form noConfirm;
     noConfirm.confirm.clear();
-    QTest::newRow("no confirmation") << noConfirm << fillAll << argb(palette::red);
+    QTest::newRow("no confirmation") << noConfirm << u"Fill in the required fields: Confirm Password"_s
+                                     << argb(palette::red);
     Form differ;
     differ.confirm = u"salon-2025"_s;
     QTest::newRow("passwords differ") << differ << u"Your passwords don't match."_s << argb(palette::blue);
@@ -135,7 +141,8 @@ void TestRegistration::checksInOrder_data()
         << tooShort << u"The password must have at least 6 characters"_s << argb(palette::red);
     Form spaces;
     spaces.name = u"   "_s;
-    QTest::newRow("company name of spaces") << spaces << fillAll << argb(palette::red);
+    QTest::newRow("company name of spaces")
+        << spaces << u"Fill in the required fields: Company Name"_s << argb(palette::red);
     Form longName;
     longName.name = QString(121, u'w');
     QTest::newRow("company name too long")

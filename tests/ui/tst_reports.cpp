@@ -509,7 +509,10 @@ void TestReports::approveRedoAnswers_data()
     QTest::addColumn<bool>("approved");
     QTest::newRow("201") << 200 << QByteArray("201") << false << u"SUCCESS"_s << u"#FF4CAF50"_s << true;
     QTest::newRow("500") << 200 << QByteArray("500") << false << u"ERROR"_s << u"#FFF44336"_s << false;
-    QTest::newRow("other number") << 200 << QByteArray("403") << false << QString() << QString() << false;
+    QTest::newRow("own redo") << 200 << QByteArray("403") << false
+                              << u"You recorded this redo yourself: another administrator approves it."_s
+                              << u"#FFF44336"_s << false;
+    QTest::newRow("other number") << 200 << QByteArray("409") << false << QString() << QString() << false;
     QTest::newRow("not a number") << 200 << QByteArray("done") << false << QString() << QString() << false;
     QTest::newRow("other status") << 404 << QByteArray("Not here") << false << u"AN ERROR OCCURRED Not here"_s
                                   << u"#FFE91E63"_s << false;

@@ -12,11 +12,14 @@
 #include "controls/network_image.h"
 #include "shell/home_page.h"
 #include "ui_test_support.h"
+#include "utils/contrast.h"
+#include "utils/theme.h"
 #include "widgets/title_bar.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -110,6 +113,9 @@ private Q_SLOTS:
     void cleanup();
 
     void addSendsTheFormAndKeepsTheDuration();
+    void addWithoutPhotoSendsTheDefaultPicture();
+    void nameCounterFollowsTheTyping_data();
+    void nameCounterFollowsTheTyping();
     void answers_data();
     void answers();
     void commissionCheck_data();
@@ -252,9 +258,65 @@ void TestServiceEditor::addSendsTheFormAndKeepsTheDuration()
     type(page, "commissionField", QStringLiteral("10"));
     QVERIFY(choose(page, m_otherPng));
     QTest::mouseClick(button(page, "addServiceButton"), Qt::LeftButton);
-    QCOMPARE(snackbarText(page), QStringLiteral("Fill all the required fields"));
+    QCOMPARE(snackbarText(page), QStringLiteral("Fill in the required fields: Amount"));
     QCOMPARE(snackbarColour(page), argb(getColor(u"red")));
     QVERIFY(sentNothingMore(*m_session, createPath, 1));
+}
+
+// The photo is not required: a service added without one is sent with the default picture, and
+// the picker says so.
+void TestServiceEditor::addWithoutPhotoSendsTheDefaultPicture()
+{
+    m_session->server.script(createPath, FakeServer::Reply::text("201"));
+    ServiceFormPage* page = openAdd();
+    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("imageCaption"))->text(),
+             QStringLiteral("Select an image (without one, the service shows the default picture)"));
+    type(page, "serviceNameField", QStringLiteral("Braids"));
+    type(page, "amountField", QStringLiteral("2500"));
+    type(page, "commissionField", QStringLiteral("10"));
+    pick(page->duration()->hours(), 3);
+    QTest::mouseClick(button(page, "addServiceButton"), Qt::LeftButton);
+    QVERIFY(m_session->server.waitForRequest(createPath));
+    const QString image = m_session->server.requestsTo(createPath).first().field(QStringLiteral("image"));
+    const QImage sent = QImage::fromData(QByteArray::fromBase64(image.toLatin1()), "PNG");
+    QCOMPARE(sent.size(), QSize(256, 256));
+    QTRY_COMPARE(snackbarText(page), QStringLiteral("Success"));
+}
+
+// The name's limit shows as the field fills, in the text colour of the theme (readable on the
+// card), and says by how much a longer name is over it.
+void TestServiceEditor::nameCounterFollowsTheTyping_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("counter");
+    for (const bool dark : {false, true}) {
+        const char* theme = dark ? "dark" : "light";
+        QTest::addRow("%s: empty", theme) << dark << QString() << QStringLiteral("0/100");
+        QTest::addRow("%s: a name", theme) << dark << QStringLiteral("  Cut & Style ") << QStringLiteral("11/100");
+        QTest::addRow("%s: at the limit", theme) << dark << QString(100, u'n') << QStringLiteral("100/100");
+        QTest::addRow("%s: over it", theme) << dark << QString(103, u'n') << QStringLiteral("103/100: 3 too many");
+    }
+}
+
+void TestServiceEditor::nameCounterFollowsTheTyping()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, typed);
+    QFETCH(QString, counter);
+    m_session->harness.appState.setDarkMode(dark);
+    ServiceFormPage* page = openAdd();
+    type(page, "serviceNameField", typed);
+    auto* shown = page->findChild<QLabel*>(QStringLiteral("lengthCounter"));
+    QVERIFY(shown);
+    QCOMPARE(shown->text(), counter);
+    // The page takes on its theme once it is up.
+    const auto readable = [&] {
+        shown->ensurePolished();
+        const Argb colour = shown->palette().color(QPalette::WindowText).rgba();
+        return contrastRatio(colour, dark ? theme::darkCard : theme::lightTile) >= 4.5;
+    };
+    QTRY_VERIFY(readable());
 }
 
 void TestServiceEditor::answers_data()
@@ -379,7 +441,7 @@ void TestServiceEditor::commissionCheck()
         QVERIFY(!loadingDialogOpen(m_session->window()));
     } else if (screen == u"add") {
         QCOMPARE(toastText(page), QString());
-        QCOMPARE(snackbarText(page), QStringLiteral("Fill all the required fields"));
+        QCOMPARE(snackbarText(page), QStringLiteral("Fill in the required fields: Service Name, Amount"));
     } else {
         QVERIFY(m_session->server.waitForRequest(updatePath));
         QCOMPARE(m_session->server.requestsTo(updatePath).first().field(QStringLiteral("commission")), commission);
@@ -471,7 +533,7 @@ void TestServiceEditor::fileDialog()
     ImagePicker* picker = page->imagePicker();
     auto* caption = page->findChild<QLabel*>(QStringLiteral("imageCaption"));
     auto* clear = button<QToolButton>(page, "clearImageButton");
-    QCOMPARE(caption->text(), QStringLiteral("Select an image"));
+    QCOMPARE(caption->text(), QStringLiteral("Select an image (without one, the service shows the default picture)"));
     QVERIFY(clear->isHidden());
 
     // Cancelled with nothing chosen: nothing changes.
@@ -499,7 +561,7 @@ void TestServiceEditor::fileDialog()
 
     QTest::mouseClick(clear, Qt::LeftButton);
     QVERIFY(!picker->imageFile());
-    QCOMPARE(caption->text(), QStringLiteral("Select an image"));
+    QCOMPARE(caption->text(), QStringLiteral("Select an image (without one, the service shows the default picture)"));
     QVERIFY(clear->isHidden());
 }
 
@@ -579,7 +641,7 @@ void TestServiceEditor::refusedValues_data()
         return typed;
     };
     QTest::newRow("add: name of spaces") << u"add"_s << with(u"serviceNameField"_s, u"   "_s)
-                                         << u"Fill all the required fields"_s;
+                                         << u"Fill in the required fields: Service Name"_s;
     QTest::newRow("add: name too long") << u"add"_s << with(u"serviceNameField"_s, QString(101, u'n'))
                                         << u"The service name can have at most 100 characters"_s;
     QTest::newRow("add: price too high") << u"add"_s << with(u"amountField"_s, u"99999999999999"_s)

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void confirmation();
     void archiveAnswers_data();
     void archiveAnswers();
+    void archiveUndone();
 };
 
 void TestStaff::addNeedsEveryField()
@@ -84,7 +85,7 @@ void TestStaff::addNeedsEveryField()
     auto* page = session.open(new AddStaff(session.context(), session.user));
     fill(page->contact(), false);
     QTest::mouseClick(addButton(page), Qt::LeftButton);
-    QCOMPARE(toastText(page), u"FILL ALL THE REQUIRED FIELDS"_s);
+    QCOMPARE(toastText(page), u"Fill in the required fields: Email"_s);
     QCOMPARE(toastColour(page), argb(palette::red));
     QVERIFY(sentNothingMore(session, addPath));
 }
@@ -351,6 +352,35 @@ void TestStaff::archiveAnswers()
         QVERIFY(dialog);
         QCOMPARE(session.harness.top(), page.data());
     }
+}
+
+// An archive can be undone from its notice for a few seconds: the undo takes the user out of the
+// archive again.
+void TestStaff::archiveUndone()
+{
+    Session session;
+    session.server.script(staffPath, FakeServer::Reply::json(users({staff(1, false)})));
+    session.server.script(archivePath, FakeServer::Reply::text("201"));
+    QPointer<StaffPage> page = session.open(new StaffPage(session.context(), session.user));
+    QTRY_COMPARE(page->table()->model()->rowCount(), 1);
+    tableCellWidget(page->table(), 0, StaffRows::ArchiveAction)->findChild<QPushButton*>()->click();
+    QPointer<ConfirmDialog> dialog = session.window()->findChild<ConfirmDialog*>();
+    QTRY_VERIFY(dialog && !dialog->isEntering());
+    Q_EMIT dialog->confirmed();
+    settle(session, archivePath);
+    QTRY_COMPARE(uitest::snackbarText(session.window()), u"Staff 1 was archived"_s);
+    QTRY_COMPARE(session.harness.topName(), u"homePage"_s);
+    auto* undo = session.window()->findChild<QPushButton*>(u"snackbarAction"_s);
+    QVERIFY(undo);
+    undo->click();
+    settle(session, archivePath, 2);
+    const FakeServer::RecordedRequest first = session.server.requestsTo(archivePath).at(0);
+    const FakeServer::RecordedRequest restore = session.server.requestsTo(archivePath).at(1);
+    QCOMPARE(restore.field(u"id"_s), first.field(u"id"_s));
+    QCOMPARE(first.field(u"archive"_s), u"1"_s);
+    QCOMPARE(restore.field(u"archive"_s), u"0"_s);
+    QTRY_VERIFY(!loadingDialogOpen(session.window()));
+    QCOMPARE(toastText(session.window()), u"SUCCESS"_s);
 }
 
 QTEST_MAIN(TestStaff)

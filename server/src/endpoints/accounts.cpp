@@ -216,7 +216,7 @@ Reply createShop(ServerContext& context, const ApiRequest& request)
         return Reply::text(429, QByteArrayLiteral("429"));
     }
     const Addition company =
-        createCompany(context, {*name, *email, *phone, *location, numberText(*lat), numberText(*lng), *password});
+        createCompany(context, {*name, *email, *phone, *location, numberText(*lat), numberText(*lng), *password, true});
     if (company.outcome == Addition::Outcome::Duplicate)
         return Reply::code(403);
     if (!company.created())

@@ -96,6 +96,8 @@ Reply completeOrder(ServerContext& context, const ApiRequest& request)
         return Reply::code(500);
     NewOrder order{*shop, *agent, *store, *phone, *arrival, *mode, *services, context.now(), ref};
     takePressTime(context, form.value(QStringLiteral("pressed_at")), order);
+    if (request.caller)
+        order.recordedBy = request.caller->user;
     switch (recordOrder(context, order)) {
     case OrderOutcome::Recorded:
     // Answered as the first time, when the order was recorded.
@@ -258,13 +260,26 @@ Reply updateRedo(ServerContext& context, const ApiRequest& request)
     const auto orderNo = request.form.value(QStringLiteral("order"));
     if (!shop || !order || !orderNo)
         return Reply::code(500);
+    // A redo is approved by someone other than who recorded it: 403. Orders recorded before the
+    // recorder was kept name nobody, and anyone who may approve approves them.
+    const qint64 approver = request.caller ? request.caller->user : 0;
     const auto changed =
         context.db.change(QStringLiteral("UPDATE orders SET approved = 1 WHERE id = ? AND shop_id = ? AND order_no = ? "
-                                         "AND pay_mode = 'Redo'"),
-                          {*order, *shop, *orderNo});
+                                         "AND pay_mode = 'Redo' AND (recorded_by IS NULL OR recorded_by <> ?)"),
+                          {*order, *shop, *orderNo, approver});
     if (!changed)
         return Reply::serverError();
-    return Reply::code(*changed == 1 ? 201 : 500);
+    if (*changed == 1)
+        return Reply::code(201);
+    const auto recorder =
+        context.db.scalar(QStringLiteral("SELECT recorded_by FROM orders WHERE id = ? AND shop_id = ? AND order_no = ? "
+                                         "AND pay_mode = 'Redo'"),
+                          {*order, *shop, *orderNo});
+    if (!recorder)
+        return Reply::serverError();
+    const bool ownRedo =
+        recorder->isValid() && !recorder->isNull() && approver != 0 && recorder->toLongLong() == approver;
+    return Reply::code(ownRedo ? 403 : 500);
 }
 
 } // namespace
