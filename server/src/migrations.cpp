@@ -132,6 +132,18 @@ const QList<QStringList>& schemaMigrations()
             QStringLiteral("CREATE TABLE stk_unmatched_callbacks (id {ID}, checkout_request_id TEXT NOT NULL, "
                            "body TEXT NOT NULL, received_at TEXT NOT NULL, matched_at TEXT)"),
         },
+        {
+            // The close of a store's day (an East Africa Time day): who closed it and when, the cash
+            // counted, a note, and the figures as they stood then, so that what is recorded later
+            // shows as a change after closing. One close per store and day; the store's name is
+            // kept for a store deleted since.
+            QStringLiteral("CREATE TABLE day_closes (id {ID}, shop_id BIGINT NOT NULL REFERENCES shops(id), "
+                           "store_id BIGINT NOT NULL, store_name TEXT NOT NULL, day TEXT NOT NULL, "
+                           "closed_by BIGINT NOT NULL, closed_at TEXT NOT NULL, counted_cents BIGINT NOT NULL, "
+                           "expected_cash_cents BIGINT NOT NULL, mpesa_received_cents BIGINT NOT NULL, "
+                           "mpesa_linked_cents BIGINT NOT NULL, unpaid_cents BIGINT NOT NULL, note TEXT NOT NULL, "
+                           "UNIQUE (shop_id, store_id, day))"),
+        },
     };
     return migrations;
 }
