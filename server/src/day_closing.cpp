@@ -62,9 +62,10 @@ std::optional<qint64> sumOf(ServerContext& context, const QString& sql, const QV
 bool readClosed(ServerContext& context, qint64 shop, qint64 store, QDate day, std::optional<ClosedDay>& closed)
 {
     auto query = context.db.exec(
-        QStringLiteral("SELECT d.closed_at, d.counted_cents, d.expected_cash_cents, d.mpesa_received_cents, "
-                       "d.mpesa_linked_cents, d.unpaid_cents, d.note, COALESCE(NULLIF(u.name, ''), u.email, '') FROM day_closes d "
-                       "LEFT JOIN users u ON u.id = d.closed_by WHERE d.shop_id = ? AND d.store_id = ? AND d.day = ?"),
+        QStringLiteral(
+            "SELECT d.closed_at, d.counted_cents, d.expected_cash_cents, d.mpesa_received_cents, "
+            "d.mpesa_linked_cents, d.unpaid_cents, d.note, COALESCE(NULLIF(u.name, ''), u.email, '') FROM day_closes d "
+            "LEFT JOIN users u ON u.id = d.closed_by WHERE d.shop_id = ? AND d.store_id = ? AND d.day = ?"),
         {shop, store, dayText(day)});
     if (!query)
         return false;
@@ -144,8 +145,7 @@ std::optional<std::optional<QString>> storeName(ServerContext& context, qint64 s
     return std::optional<QString>(name->toString());
 }
 
-std::optional<DayFigures> dayFigures(ServerContext& context, qint64 shop, qint64 store, const QString& name,
-                                     QDate day)
+std::optional<DayFigures> dayFigures(ServerContext& context, qint64 shop, qint64 store, const QString& name, QDate day)
 {
     DayFigures figures;
     figures.day = day;
@@ -217,8 +217,7 @@ std::optional<DayFigures> dayFigures(ServerContext& context, qint64 shop, qint64
     unlinked.reset();
     if (!readClosed(context, shop, store, day, figures.closed))
         return std::nullopt;
-    if (figures.closed &&
-        !readAfterClosing(context, shop, name, range, figures.closed->closedAt, figures.afterClosing))
+    if (figures.closed && !readAfterClosing(context, shop, name, range, figures.closed->closedAt, figures.afterClosing))
         return std::nullopt;
     return figures;
 }
@@ -227,8 +226,7 @@ CloseOutcome closeDay(ServerContext& context, qint64 shop, const DayFigures& fig
                       qint64 countedCents, const QString& note)
 {
     const QVariantList key{shop, figures.storeId, dayText(figures.day)};
-    const QString findSql =
-        QStringLiteral("SELECT id FROM day_closes WHERE shop_id = ? AND store_id = ? AND day = ?");
+    const QString findSql = QStringLiteral("SELECT id FROM day_closes WHERE shop_id = ? AND store_id = ? AND day = ?");
     const auto existing = context.db.scalar(findSql, key);
     if (!existing)
         return CloseOutcome::Failed;
@@ -251,7 +249,8 @@ CloseOutcome closeDay(ServerContext& context, qint64 shop, const DayFigures& fig
 std::optional<QList<DayCloseEntry>> dayCloses(ServerContext& context, qint64 shop, QDate first, QDate next)
 {
     auto query = context.db.exec(
-        QStringLiteral("SELECT d.day, d.store_id, d.store_name, COALESCE(NULLIF(u.name, ''), u.email, ''), d.closed_at, d.counted_cents, "
+        QStringLiteral("SELECT d.day, d.store_id, d.store_name, COALESCE(NULLIF(u.name, ''), u.email, ''), "
+                       "d.closed_at, d.counted_cents, "
                        "d.expected_cash_cents FROM day_closes d LEFT JOIN users u ON u.id = d.closed_by "
                        "WHERE d.shop_id = ? AND d.day >= ? AND d.day < ? ORDER BY d.day, d.store_name"),
         {shop, dayText(first), dayText(next)});

@@ -94,8 +94,7 @@ struct DayFigures
 std::optional<std::optional<QString>> storeName(ServerContext& context, qint64 shop, qint64 store);
 
 // The day's figures for the shop's store; nothing when the database fails.
-std::optional<DayFigures> dayFigures(ServerContext& context, qint64 shop, qint64 store, const QString& name,
-                                     QDate day);
+std::optional<DayFigures> dayFigures(ServerContext& context, qint64 shop, qint64 store, const QString& name, QDate day);
 
 // The East Africa Time day of a moment.
 QDate eastAfricaDay(const QDateTime& moment);

@@ -86,9 +86,12 @@ template <typename T, typename Read> bool readEach(const QJsonArray& array, QLis
 }
 
 constexpr auto kMarkFields = std::tuple{
-    json::field(u"day", &DayCloseMark::day),   json::field(u"store", &DayCloseMark::store),
-    json::field(u"store_name", &DayCloseMark::storeName), json::field(u"by", &DayCloseMark::by),
-    json::field(u"at", &DayCloseMark::at),     json::field(u"counted", &DayCloseMark::counted),
+    json::field(u"day", &DayCloseMark::day),
+    json::field(u"store", &DayCloseMark::store),
+    json::field(u"store_name", &DayCloseMark::storeName),
+    json::field(u"by", &DayCloseMark::by),
+    json::field(u"at", &DayCloseMark::at),
+    json::field(u"counted", &DayCloseMark::counted),
 };
 
 } // namespace

@@ -341,20 +341,21 @@ void DayClosePage::showFigures()
         return;
     }
     const DayClose& day = *m_figures;
-    m_title->setText(QStringLiteral("%1, %2: %3")
-                         .arg(day.storeName, dateText(m_day),
-                              day.closed ? QStringLiteral("closed") : QStringLiteral("open")));
+    m_title->setText(
+        QStringLiteral("%1, %2: %3")
+            .arg(day.storeName, dateText(m_day), day.closed ? QStringLiteral("closed") : QStringLiteral("open")));
     m_ordersCard->setText(card(QStringLiteral("Orders: %1").arg(day.orders.size()),
                                line(QStringLiteral("Charged"), dayCloseAmount(day.chargedCents)) +
                                    line(QStringLiteral("Paid by M-Pesa"), dayCloseAmount(day.paidMpesaCents)) +
                                    line(QStringLiteral("Paid in cash"), dayCloseAmount(day.paidCashCents)) +
                                    line(QStringLiteral("Unpaid"), dayCloseAmount(day.unpaidCents)) +
                                    line(QStringLiteral("Redos, no charge"), QString::number(day.redos))));
-    m_cashCard->setText(card(QStringLiteral("Cash"),
-                             line(QStringLiteral("Received"), dayCloseAmount(day.cashReceivedCents)) +
-                                 line(QStringLiteral("Change given"), dayCloseAmount(day.cashChangeCents)) +
-                                 line(QStringLiteral("Change for M-Pesa"), dayCloseAmount(day.mpesaChangeCents)) +
-                                 line(QStringLiteral("Expected in the drawer"), dayCloseAmount(day.cashExpectedCents))));
+    m_cashCard->setText(
+        card(QStringLiteral("Cash"),
+             line(QStringLiteral("Received"), dayCloseAmount(day.cashReceivedCents)) +
+                 line(QStringLiteral("Change given"), dayCloseAmount(day.cashChangeCents)) +
+                 line(QStringLiteral("Change for M-Pesa"), dayCloseAmount(day.mpesaChangeCents)) +
+                 line(QStringLiteral("Expected in the drawer"), dayCloseAmount(day.cashExpectedCents))));
     m_mpesaCard->setText(card(QStringLiteral("M-Pesa"),
                               line(QStringLiteral("Received at the till"), dayCloseAmount(day.mpesaReceivedCents)) +
                                   line(QStringLiteral("Linked to orders"), dayCloseAmount(day.mpesaLinkedCents)) +
@@ -394,7 +395,10 @@ void DayClosePage::showFigures()
             items << QStringLiteral("%1, %2 (%3)")
                          .arg(latePaymentText(late), dayCloseAmount(late.amountCents), serverDateText(late.at))
                          .toHtmlEscaped();
-        lists << QStringLiteral("<b>After closing:</b> ") + items.join(QStringLiteral("; "));
+        // A change to a closed day stands out.
+        lists << QStringLiteral("<span style=\"color:%1;\"><b>After closing:</b> %2</span>")
+                     .arg(darkMode() ? QStringLiteral("#FFB4A9") : QStringLiteral("#B71C1C"),
+                          items.join(QStringLiteral("; ")));
     }
     m_lists->setText(lists.join(QStringLiteral("<br>")));
     m_lists->setVisible(!lists.isEmpty());
@@ -508,9 +512,12 @@ void DayClosePage::applyTheme()
                  dark ? QStringLiteral("#4AC8EA") : QStringLiteral("#2D768C")));
     m_title->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 18px; font-weight: bold; }").arg(text));
     m_lists->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 13px; }").arg(text));
+    if (m_figures)
+        showFigures();
     const QString button =
-        QStringLiteral("QPushButton { color: white; font-weight: bold; background: %1; border: none; border-radius: 4px;"
-                       " padding: 8px 16px; } QPushButton:disabled { background: %2; color: %3; }")
+        QStringLiteral(
+            "QPushButton { color: white; font-weight: bold; background: %1; border: none; border-radius: 4px;"
+            " padding: 8px 16px; } QPushButton:disabled { background: %2; color: %3; }")
             .arg(QColor::fromRgba(dark ? 0xFF000F12 : theme::primary).name(),
                  dark ? QStringLiteral("#37474F") : QStringLiteral("#CFD8DC"),
                  dark ? QStringLiteral("#CFD8DC") : QStringLiteral("#37474F"));

@@ -50,9 +50,11 @@ QString dayOrderStateText(const DayClose::Order& order)
 
 QString latePaymentText(const DayClose::Late& late)
 {
-    const QString order = late.orderNo.isEmpty() ? QStringLiteral("an order") : QStringLiteral("order %1").arg(late.orderNo);
+    const QString order =
+        late.orderNo.isEmpty() ? QStringLiteral("an order") : QStringLiteral("order %1").arg(late.orderNo);
     if (late.kind == u"order")
-        return late.orderNo.isEmpty() ? QStringLiteral("Order recorded") : QStringLiteral("Order %1 recorded").arg(late.orderNo);
+        return late.orderNo.isEmpty() ? QStringLiteral("Order recorded")
+                                      : QStringLiteral("Order %1 recorded").arg(late.orderNo);
     if (late.kind == u"mpesa")
         return QStringLiteral("M-Pesa %1 for %2").arg(late.code, order);
     return QStringLiteral("Cash for %1").arg(order);
@@ -93,11 +95,10 @@ Receipt dayCloseReport(const DayClose& day, const QString& company, const QDateT
         cash.fields.append({QStringLiteral("Difference"), cashDifferenceText(day.closed->differenceCents())});
     }
     report.sections.append(cash);
-    report.sections.append(
-        {QStringLiteral("M-Pesa"),
-         {{QStringLiteral("Received at the till"), dayCloseAmount(day.mpesaReceivedCents)},
-          {QStringLiteral("Linked to orders"), dayCloseAmount(day.mpesaLinkedCents)},
-          {QStringLiteral("Paid no order"), dayCloseAmount(day.unlinkedCents())}}});
+    report.sections.append({QStringLiteral("M-Pesa"),
+                            {{QStringLiteral("Received at the till"), dayCloseAmount(day.mpesaReceivedCents)},
+                             {QStringLiteral("Linked to orders"), dayCloseAmount(day.mpesaLinkedCents)},
+                             {QStringLiteral("Paid no order"), dayCloseAmount(day.unlinkedCents())}}});
     const QList<DayClose::Order> unpaid = day.unpaidOrders();
     if (!unpaid.isEmpty()) {
         Receipt::Section section{QStringLiteral("Unpaid orders"), {}};

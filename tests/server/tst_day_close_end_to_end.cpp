@@ -91,9 +91,9 @@ void TestDayCloseEndToEnd::initTestCase()
 QString TestDayCloseEndToEnd::order(const QString& total, const QString& ref)
 {
     const QString phone = u"+2547226%1"_s.arg(++m_clients, 5, 10, QLatin1Char('0'));
-    const Answer answer = m_fixture->call(endpoints::completeOrder(m_shop, u"10:00 AM"_s, u"Agent"_s, phone,
-                                                                   {m_haircut}, m_agent, u"Amani Karen"_s,
-                                                                   total.toDouble(), u"PaymentMethod.After"_s, ref));
+    const Answer answer =
+        m_fixture->call(endpoints::completeOrder(m_shop, u"10:00 AM"_s, u"Agent"_s, phone, {m_haircut}, m_agent,
+                                                 u"Amani Karen"_s, total.toDouble(), u"PaymentMethod.After"_s, ref));
     return answer.body;
 }
 
@@ -101,12 +101,15 @@ QString TestDayCloseEndToEnd::order(const QString& total, const QString& ref)
 QString TestDayCloseEndToEnd::paid(const QString& amount)
 {
     const QString code = u"QEE%1"_s.arg(++m_codes, 7, 10, QLatin1Char('0'));
-    const QString now =
-        QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(3 * 3600)).toString(u"yyyyMMddHHmmss"_s);
-    const QJsonObject payment{{u"TransactionType"_s, u"Buy Goods"_s}, {u"TransID"_s, code},
-                              {u"TransTime"_s, now},                  {u"TransAmount"_s, amount},
-                              {u"BusinessShortCode"_s, u"174379"_s},  {u"BillRefNumber"_s, u""_s},
-                              {u"MSISDN"_s, u"254722000111"_s},       {u"FirstName"_s, u"WANJIKU"_s}};
+    const QString now = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(3 * 3600)).toString(u"yyyyMMddHHmmss"_s);
+    const QJsonObject payment{{u"TransactionType"_s, u"Buy Goods"_s},
+                              {u"TransID"_s, code},
+                              {u"TransTime"_s, now},
+                              {u"TransAmount"_s, amount},
+                              {u"BusinessShortCode"_s, u"174379"_s},
+                              {u"BillRefNumber"_s, u""_s},
+                              {u"MSISDN"_s, u"254722000111"_s},
+                              {u"FirstName"_s, u"WANJIKU"_s}};
     return m_fixture->confirmPayment(payment).status == 200 ? code : QString();
 }
 
@@ -121,8 +124,7 @@ void TestDayCloseEndToEnd::dayClosedThroughTheWindow()
     }
     const auto payByCode = [this](const QString& ref, const QString& amount) {
         const QString code = paid(amount);
-        return m_fixture
-            ->call(endpoints::verifyPayment(m_shop, code, m_owner, ref, endpoints::Amounts::Asked))
+        return m_fixture->call(endpoints::verifyPayment(m_shop, code, m_owner, ref, endpoints::Amounts::Asked))
             .body.contains(u"\"code\":201"_s);
     };
     const auto payCash = [this](const QString& ref, double received) {
@@ -175,11 +177,11 @@ void TestDayCloseEndToEnd::dayClosedThroughTheWindow()
     auto* report = child<ReceiptDialog>(harness.app.get(), u"dayCloseReportDialog"_s);
     QVERIFY(report && report->receipt());
     const QStringList lines = report->receipt()->textLines();
-    for (const QString& line : {u"Amani Karen: close of the day"_s, u"Orders 4"_s, u"Charged KES 3,200"_s,
-                                u"Paid by M-Pesa KES 1,200"_s, u"Paid in cash KES 1,200"_s, u"Unpaid KES 800"_s,
-                                u"Received KES 1,400"_s, u"Change given KES 200"_s,
-                                u"Expected in the drawer KES 1,200"_s, u"Counted KES 1,150"_s,
-                                u"Difference Short by KES 50"_s, u"Linked to orders KES 1,200"_s})
+    for (const QString& line :
+         {u"Amani Karen: close of the day"_s, u"Orders 4"_s, u"Charged KES 3,200"_s, u"Paid by M-Pesa KES 1,200"_s,
+          u"Paid in cash KES 1,200"_s, u"Unpaid KES 800"_s, u"Received KES 1,400"_s, u"Change given KES 200"_s,
+          u"Expected in the drawer KES 1,200"_s, u"Counted KES 1,150"_s, u"Difference Short by KES 50"_s,
+          u"Linked to orders KES 1,200"_s})
         QVERIFY2(lines.contains(line), qPrintable(line));
     report->reject();
 

@@ -78,8 +78,7 @@ private:
     bool payByCode(const QString& ref, const QString& amount)
     {
         const QString code = paid(amount);
-        const Answer answer =
-            call(endpoints::verifyPayment(m_shop, code, m_owner, ref, endpoints::Amounts::Asked));
+        const Answer answer = call(endpoints::verifyPayment(m_shop, code, m_owner, ref, endpoints::Amounts::Asked));
         return !code.isEmpty() && answer.body.contains(u"\"code\":201"_s);
     }
 
@@ -99,9 +98,9 @@ private:
     // The day's figures in the order the page shows them.
     static QStringList figures(const DayClose& day)
     {
-        return {money(day.chargedCents),      money(day.paidMpesaCents),    money(day.paidCashCents),
-                money(day.unpaidCents),       QString::number(day.redos),   money(day.cashReceivedCents),
-                money(day.cashChangeCents),   money(day.mpesaChangeCents),  money(day.cashExpectedCents),
+        return {money(day.chargedCents),       money(day.paidMpesaCents),   money(day.paidCashCents),
+                money(day.unpaidCents),        QString::number(day.redos),  money(day.cashReceivedCents),
+                money(day.cashChangeCents),    money(day.mpesaChangeCents), money(day.cashExpectedCents),
                 money(day.mpesaReceivedCents), money(day.mpesaLinkedCents), money(day.unlinkedCents())};
     }
 
@@ -114,10 +113,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_fixture = std::make_unique<ServerFixture>();
-        const auto owner = readRecord<User>(call(endpoints::createShop(u"Acme Day"_s, u"owner@acme-day.test"_s,
-                                                                      u"+254700000001"_s, u"Kilimani"_s,
-                                                                      u"secret-pass"_s, -1.2906, 36.7829)),
-                                            userFromJson);
+        const auto owner =
+            readRecord<User>(call(endpoints::createShop(u"Acme Day"_s, u"owner@acme-day.test"_s, u"+254700000001"_s,
+                                                        u"Kilimani"_s, u"secret-pass"_s, -1.2906, 36.7829)),
+                             userFromJson);
         QVERIFY(owner.record);
         m_shop = owner.record->shop.value_or(QString());
         m_owner = owner.record->id.value_or(QString());
@@ -144,8 +143,10 @@ private Q_SLOTS:
         const QTimeZone utc = QTimeZone::utc();
         // 00:30 in East Africa Time is still the day before in UTC: it belongs to the test day; 23:30
         // the evening before does not.
-        m_refs[u"after midnight"_s] = order(u"Main"_s, {m_wash}, u"After"_s, QDateTime(testDay.addDays(-1), QTime(21, 30), utc));
-        m_refs[u"evening before"_s] = order(u"Main"_s, {m_cut}, u"After"_s, QDateTime(testDay.addDays(-1), QTime(20, 30), utc));
+        m_refs[u"after midnight"_s] =
+            order(u"Main"_s, {m_wash}, u"After"_s, QDateTime(testDay.addDays(-1), QTime(21, 30), utc));
+        m_refs[u"evening before"_s] =
+            order(u"Main"_s, {m_cut}, u"After"_s, QDateTime(testDay.addDays(-1), QTime(20, 30), utc));
         m_refs[u"code"_s] = order(u"Main"_s, {m_cut, m_wash});
         m_refs[u"unpaid"_s] = order(u"Main"_s, {m_cut});
         m_refs[u"split"_s] = order(u"Main"_s, {m_cut, m_wash});
@@ -174,9 +175,9 @@ private Q_SLOTS:
         QVERIFY(main);
         QCOMPARE(main->storeName, u"Main"_s);
         QVERIFY(!main->closed);
-        QCOMPARE(figures(*main), (QStringList{u"5600.00"_s, u"2500.00"_s, u"1900.00"_s, u"1200.00"_s, u"1"_s,
-                                              u"2700.00"_s, u"800.00"_s, u"200.00"_s, u"1700.00"_s, u"3000.00"_s,
-                                              u"2700.00"_s, u"300.00"_s}));
+        QCOMPARE(figures(*main),
+                 (QStringList{u"5600.00"_s, u"2500.00"_s, u"1900.00"_s, u"1200.00"_s, u"1"_s, u"2700.00"_s, u"800.00"_s,
+                              u"200.00"_s, u"1700.00"_s, u"3000.00"_s, u"2700.00"_s, u"300.00"_s}));
         QCOMPARE(main->orders.size(), 7);
         QStringList states;
         for (const DayClose::Order& order : main->orders)
@@ -191,9 +192,9 @@ private Q_SLOTS:
         // The other store: its own order, and the company till's code that paid no order.
         const auto annex = day(m_annex);
         QVERIFY(annex);
-        QCOMPARE(figures(*annex), (QStringList{u"800.00"_s, u"0.00"_s, u"800.00"_s, u"0.00"_s, u"0"_s, u"800.00"_s,
-                                               u"0.00"_s, u"0.00"_s, u"800.00"_s, u"300.00"_s, u"0.00"_s,
-                                               u"300.00"_s}));
+        QCOMPARE(figures(*annex),
+                 (QStringList{u"800.00"_s, u"0.00"_s, u"800.00"_s, u"0.00"_s, u"0"_s, u"800.00"_s, u"0.00"_s, u"0.00"_s,
+                              u"800.00"_s, u"300.00"_s, u"0.00"_s, u"300.00"_s}));
         // The evening before is a day of its own.
         const auto before = day(m_main, testDay.addDays(-1));
         QVERIFY(before);
@@ -228,8 +229,7 @@ private Q_SLOTS:
         QCOMPARE(call(endpoints::closeDay(m_shop, m_main, testDay.addDays(1), u"0"_s, QString(), m_owner)).body,
                  u"500"_s);
         QCOMPARE(call(endpoints::closeDay(m_shop, m_main, testDay, u"a lot"_s, QString(), m_owner)).body, u"500"_s);
-        QCOMPARE(call(endpoints::closeDay(m_shop, u"999999"_s, testDay, u"1650"_s, QString(), m_owner)).body,
-                 u"405"_s);
+        QCOMPARE(call(endpoints::closeDay(m_shop, u"999999"_s, testDay, u"1650"_s, QString(), m_owner)).body, u"405"_s);
         const auto closed = DayClose::fromJson(
             call(endpoints::closeDay(m_shop, m_main, testDay, u"1650"_s, u"Short 50:\nchange float"_s, m_owner))
                 .body.toUtf8());
@@ -255,7 +255,8 @@ private Q_SLOTS:
         // The other store's day is still open.
         QVERIFY(!day(m_annex)->closed);
 
-        const auto closes = readList<DayCloseMark>(call(endpoints::dayCloses(m_shop, testDay)), endpoints::keys::closes);
+        const auto closes =
+            readList<DayCloseMark>(call(endpoints::dayCloses(m_shop, testDay)), endpoints::keys::closes);
         QCOMPARE(closes.records.size(), 1);
         QCOMPARE(closes.records[0]->day, u"2024-06-11"_s);
         QCOMPARE(closes.records[0]->storeName, u"Main"_s);

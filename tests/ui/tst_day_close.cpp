@@ -167,8 +167,8 @@ void TestDayClose::figuresAndClose()
     QVERIFY(!page->findChild<QWidget*>(u"dayCloseButton"_s)->isVisibleTo(page));
     QCOMPARE(text(page, u"dayCloseClosed"_s), u"Day closed By Amina At 11 Jun 2024 19:05 Counted KES 1,950 Expected "
                                               u"KES 1,900 Difference Over by KES 50 Float left in"_s);
-    QVERIFY(text(page, u"dayCloseLists"_s)
-                .endsWith(u"After closing: Cash for order 12, KES 800 (12 Jun 2024 09:00)"_s));
+    QVERIFY(
+        text(page, u"dayCloseLists"_s).endsWith(u"After closing: Cash for order 12, KES 800 (12 Jun 2024 09:00)"_s));
     QVERIFY(text(page, u"dayCloseTitle"_s).endsWith(u": closed"_s));
 
     // Another store's day is fetched for it.
@@ -378,6 +378,17 @@ void TestDayClose::screenshots()
                 QVERIFY(ReceiptDocument(*page->report(), *receiptPaperFromText(paper))
                             .savePdf(folder + u"/day-close-"_s + paper + u".pdf"_s));
         }
+        uitest::Session session(u"Admin"_s);
+        session.context().appState.setDarkMode(dark);
+        session.server.script(closesPath,
+                              FakeServer::Reply::json(R"({"closes":[{"day":")" +
+                                                      QDate::currentDate().toString(Qt::ISODate).toLatin1() +
+                                                      R"(","store":"3","store_name":"Main","by":"Amina"}]})"));
+        auto* overview = session.open(new SalesOverviewPage(session.context(), session.user));
+        QTRY_VERIFY(!overview->closedDayText().isEmpty());
+        QTest::qWait(300);
+        session.window()->grab().save(folder + u"/sales-overview-closed-"_s + (dark ? u"dark"_s : u"light"_s) +
+                                      u".png"_s);
     }
 }
 

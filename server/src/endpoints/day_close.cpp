@@ -1,8 +1,8 @@
 #include "day_close.h"
 
-#include "day_closing.h"
 #include "common.h"
 #include "database.h"
+#include "day_closing.h"
 #include "fields.h"
 
 #include <QJsonArray>
@@ -27,9 +27,8 @@ std::optional<Reply> readStoreDay(ServerContext& context, const ApiRequest& requ
     const auto shop = fields::id(request.form.value(QStringLiteral("shop")));
     const auto store = fields::id(request.form.value(QStringLiteral("store")));
     const auto dayField = request.form.value(QStringLiteral("day"));
-    const QDate day = dayField && dayField->size() == 10
-                          ? QDate::fromString(*dayField, QStringLiteral("yyyy-MM-dd"))
-                          : QDate();
+    const QDate day =
+        dayField && dayField->size() == 10 ? QDate::fromString(*dayField, QStringLiteral("yyyy-MM-dd")) : QDate();
     if (!shop || !store || !day.isValid())
         return Reply::code(500);
     const auto name = storeName(context, *shop, *store);
@@ -135,8 +134,8 @@ Reply closeDayEndpoint(ServerContext& context, const ApiRequest& request)
     const std::optional<qint64> closedBy = request.caller ? std::optional<qint64>(request.caller->user) : agent;
     if (!counted || !noteReads || !closedBy || storeDay.day > eastAfricaDay(context.now()))
         return Reply::code(500);
-    const auto staff =
-        context.db.scalar(QStringLiteral("SELECT id FROM users WHERE id = ? AND shop_id = ?"), {*closedBy, storeDay.shop});
+    const auto staff = context.db.scalar(QStringLiteral("SELECT id FROM users WHERE id = ? AND shop_id = ?"),
+                                         {*closedBy, storeDay.shop});
     if (!staff)
         return Reply::serverError();
     if (!staff->isValid())
