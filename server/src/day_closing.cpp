@@ -4,6 +4,7 @@
 #include "fields.h"
 #include "order_payments.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QTimeZone>
 #include <algorithm>
@@ -24,6 +25,26 @@ StoredDay storedDay(QDate day)
 {
     const QDateTime start(day, QTime(0, 0), eastAfrica);
     return {timestampText(start.toLocalTime()), timestampText(start.addDays(1).toLocalTime())};
+}
+
+// Ids as the close keeps them: "3,17,42".
+QString idList(const QSet<qint64>& ids)
+{
+    QList<qint64> sorted(ids.begin(), ids.end());
+    std::sort(sorted.begin(), sorted.end());
+    QStringList texts;
+    for (const qint64 id : sorted)
+        texts << QString::number(id);
+    // Never a null text: the column holds no NULL.
+    return texts.isEmpty() ? QStringLiteral("") : texts.join(u',');
+}
+
+QSet<qint64> idSet(const QString& text)
+{
+    QSet<qint64> ids;
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts))
+        ids.insert(part.toLongLong());
+    return ids;
 }
 
 bool readOrders(ServerContext& context, qint64 shop, const QString& store, const StoredDay& range,
@@ -64,7 +85,8 @@ bool readClosed(ServerContext& context, qint64 shop, qint64 store, QDate day, st
     auto query = context.db.exec(
         QStringLiteral(
             "SELECT d.closed_at, d.counted_cents, d.expected_cash_cents, d.mpesa_received_cents, "
-            "d.mpesa_linked_cents, d.unpaid_cents, d.note, COALESCE(NULLIF(u.name, ''), u.email, '') FROM day_closes d "
+            "d.mpesa_linked_cents, d.unpaid_cents, d.note, COALESCE(NULLIF(u.name, ''), u.email, ''), d.order_ids, "
+            "d.cash_ids, d.mpesa_ids FROM day_closes d "
             "LEFT JOIN users u ON u.id = d.closed_by WHERE d.shop_id = ? AND d.store_id = ? AND d.day = ?"),
         {shop, store, dayText(day)});
     if (!query)
@@ -80,50 +102,45 @@ bool readClosed(ServerContext& context, qint64 shop, qint64 store, QDate day, st
     found.unpaidCents = query->value(5).toLongLong();
     found.note = query->value(6).toString();
     found.closedBy = query->value(7).toString();
+    found.orderIds = idSet(query->value(8).toString());
+    found.cashIds = idSet(query->value(9).toString());
+    found.mpesaIds = idSet(query->value(10).toString());
     closed = found;
     return true;
 }
 
-// What came after the close: orders recorded later for the day, cash taken later for its orders
-// or into its drawer, codes linked later to its orders.
-bool readAfterClosing(ServerContext& context, qint64 shop, const QString& store, const StoredDay& range,
-                      const QString& closedAt, QList<LatePayment>& late)
+// What the day's figures count, by id: its orders, the cash taken for them or into its drawer,
+// the codes that paid its orders.
+bool readCounted(ServerContext& context, qint64 shop, const QString& store, const StoredDay& range,
+                 QList<LatePayment>& cash, QList<LatePayment>& mpesa, QList<qint64>& cashIds, QList<qint64>& mpesaIds)
 {
-    auto orders = context.db.exec(
-        QStringLiteral("SELECT COALESCE(order_no, ''), amount_cents, created_at FROM orders WHERE shop_id = ? "
-                       "AND store_name = ? AND created_at > ? AND created_at >= ? AND created_at < ? "
-                       "ORDER BY created_at, id"),
-        {shop, store, closedAt, range.from, range.until});
-    if (!orders)
-        return false;
-    while (orders->next())
-        late.append({QStringLiteral("order"), orders->value(0).toString(), QString(), orders->value(1).toLongLong(),
-                     orders->value(2).toString()});
-    orders.reset();
-    auto cash = context.db.exec(
-        QStringLiteral("SELECT COALESCE(o.order_no, ''), cp.received_cents - cp.change_cents, cp.recorded_at "
+    auto cashQuery = context.db.exec(
+        QStringLiteral("SELECT cp.id, COALESCE(o.order_no, ''), cp.received_cents - cp.change_cents, cp.recorded_at "
                        "FROM cash_payments cp JOIN orders o ON o.id = cp.order_id WHERE cp.shop_id = ? "
-                       "AND o.store_name = ? AND cp.recorded_at > ? AND ((cp.recorded_at >= ? AND cp.recorded_at < ?) "
+                       "AND o.store_name = ? AND ((cp.recorded_at >= ? AND cp.recorded_at < ?) "
                        "OR (o.created_at >= ? AND o.created_at < ?)) ORDER BY cp.recorded_at, cp.id"),
-        {shop, store, closedAt, range.from, range.until, range.from, range.until});
-    if (!cash)
+        {shop, store, range.from, range.until, range.from, range.until});
+    if (!cashQuery)
         return false;
-    while (cash->next())
-        late.append({QStringLiteral("cash"), cash->value(0).toString(), QString(), cash->value(1).toLongLong(),
-                     cash->value(2).toString()});
-    cash.reset();
-    auto mpesa = context.db.exec(
-        QStringLiteral("SELECT COALESCE(o.order_no, ''), p.trans_id, p.amount_cents - p.change_cents, p.confirmed_at "
-                       "FROM payments p JOIN orders o ON o.id = p.order_id WHERE p.shop_id = ? AND o.store_name = ? "
-                       "AND p.confirmed_at > ? AND o.created_at >= ? AND o.created_at < ? "
+    while (cashQuery->next()) {
+        cashIds.append(cashQuery->value(0).toLongLong());
+        cash.append({QStringLiteral("cash"), cashQuery->value(1).toString(), QString(),
+                     cashQuery->value(2).toLongLong(), cashQuery->value(3).toString()});
+    }
+    cashQuery.reset();
+    auto mpesaQuery = context.db.exec(
+        QStringLiteral("SELECT p.id, COALESCE(o.order_no, ''), p.trans_id, p.amount_cents - p.change_cents, "
+                       "COALESCE(p.confirmed_at, '') FROM payments p JOIN orders o ON o.id = p.order_id "
+                       "WHERE p.shop_id = ? AND o.store_name = ? AND o.created_at >= ? AND o.created_at < ? "
                        "ORDER BY p.confirmed_at, p.id"),
-        {shop, store, closedAt, range.from, range.until});
-    if (!mpesa)
+        {shop, store, range.from, range.until});
+    if (!mpesaQuery)
         return false;
-    while (mpesa->next())
-        late.append({QStringLiteral("mpesa"), mpesa->value(0).toString(), mpesa->value(1).toString(),
-                     mpesa->value(2).toLongLong(), mpesa->value(3).toString()});
-    std::stable_sort(late.begin(), late.end(), [](const LatePayment& a, const LatePayment& b) { return a.at < b.at; });
+    while (mpesaQuery->next()) {
+        mpesaIds.append(mpesaQuery->value(0).toLongLong());
+        mpesa.append({QStringLiteral("mpesa"), mpesaQuery->value(1).toString(), mpesaQuery->value(2).toString(),
+                      mpesaQuery->value(3).toLongLong(), mpesaQuery->value(4).toString()});
+    }
     return true;
 }
 
@@ -215,10 +232,34 @@ std::optional<DayFigures> dayFigures(ServerContext& context, qint64 shop, qint64
         figures.unlinked.append({unlinked->value(0).toString(), unlinked->value(1).toLongLong(),
                                  unlinked->value(2).toString(), unlinked->value(3).toString()});
     unlinked.reset();
-    if (!readClosed(context, shop, store, day, figures.closed))
+    QList<LatePayment> cash;
+    QList<LatePayment> mpesa;
+    QList<qint64> cashIds;
+    QList<qint64> mpesaIds;
+    if (!readCounted(context, shop, name, range, cash, mpesa, cashIds, mpesaIds) ||
+        !readClosed(context, shop, store, day, figures.closed))
         return std::nullopt;
-    if (figures.closed && !readAfterClosing(context, shop, name, range, figures.closed->closedAt, figures.afterClosing))
-        return std::nullopt;
+    for (const DayCloseOrder& order : figures.orders)
+        figures.orderIds.insert(order.id);
+    figures.cashIds = QSet<qint64>(cashIds.begin(), cashIds.end());
+    figures.mpesaIds = QSet<qint64>(mpesaIds.begin(), mpesaIds.end());
+    // After the close: whatever the figures count now that the close did not. Ids, not times, so
+    // that what came in the second of the close is never missed.
+    if (figures.closed) {
+        const ClosedDay& closed = *figures.closed;
+        for (const DayCloseOrder& order : figures.orders)
+            if (!closed.orderIds.contains(order.id))
+                figures.afterClosing.append(
+                    {QStringLiteral("order"), order.orderNo, QString(), order.totalCents, order.createdAt});
+        for (qsizetype i = 0; i < cash.size(); ++i)
+            if (!closed.cashIds.contains(cashIds.at(i)))
+                figures.afterClosing.append(cash.at(i));
+        for (qsizetype i = 0; i < mpesa.size(); ++i)
+            if (!closed.mpesaIds.contains(mpesaIds.at(i)))
+                figures.afterClosing.append(mpesa.at(i));
+        std::stable_sort(figures.afterClosing.begin(), figures.afterClosing.end(),
+                         [](const LatePayment& a, const LatePayment& b) { return a.at < b.at; });
+    }
     return figures;
 }
 
@@ -235,10 +276,12 @@ CloseOutcome closeDay(ServerContext& context, qint64 shop, const DayFigures& fig
     const auto inserted = context.db.insert(
         QStringLiteral("INSERT INTO day_closes (shop_id, store_id, store_name, day, closed_by, closed_at, "
                        "counted_cents, expected_cash_cents, mpesa_received_cents, mpesa_linked_cents, unpaid_cents, "
-                       "note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                       "note, order_ids, cash_ids, mpesa_ids) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                       "RETURNING id"),
         {shop, figures.storeId, figures.storeName, dayText(figures.day), closedBy, timestampText(context.now()),
          countedCents, figures.expectedCashCents(), figures.mpesaReceivedCents, figures.mpesaLinkedCents,
-         figures.unpaidCents, note});
+         figures.unpaidCents, note.isNull() ? QStringLiteral("") : note, idList(figures.orderIds),
+         idList(figures.cashIds), idList(figures.mpesaIds)});
     if (inserted)
         return CloseOutcome::Closed;
     // Another manager closed it a moment ago (the table holds one close per store and day).

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -61,6 +62,10 @@ struct ClosedDay
     qint64 mpesaLinkedCents = 0;
     qint64 unpaidCents = 0;
     QString note;
+    // What the close counted, by id: what is not among them came after it.
+    QSet<qint64> orderIds;
+    QSet<qint64> cashIds;
+    QSet<qint64> mpesaIds;
 };
 
 struct DayFigures
@@ -85,6 +90,10 @@ struct DayFigures
     qint64 mpesaReceivedCents = 0;
     qint64 mpesaLinkedCents = 0;
     QList<UnlinkedPayment> unlinked;
+    // What these figures count, by id.
+    QSet<qint64> orderIds;
+    QSet<qint64> cashIds;
+    QSet<qint64> mpesaIds;
     std::optional<ClosedDay> closed;
     QList<LatePayment> afterClosing;
 };

@@ -145,6 +145,8 @@ DayClosePage::DayClosePage(AppContext& context, const User& user, QWidget* paren
     m_dateButton->setObjectName(QStringLiteral("dayCloseDate"));
     m_reportButton->setObjectName(QStringLiteral("dayCloseReport"));
     m_title->setObjectName(QStringLiteral("dayCloseTitle"));
+    // Names typed by people are shown as they are, never read as markup.
+    m_title->setTextFormat(Qt::PlainText);
     m_ordersCard->setObjectName(QStringLiteral("dayCloseOrders"));
     m_cashCard->setObjectName(QStringLiteral("dayCloseCash"));
     m_mpesaCard->setObjectName(QStringLiteral("dayCloseMpesa"));
@@ -153,6 +155,7 @@ DayClosePage::DayClosePage(AppContext& context, const User& user, QWidget* paren
     m_counted->setPlaceholderText(QStringLiteral("Cash counted, e.g. 1500 or 1500.50"));
     m_difference->setObjectName(QStringLiteral("dayCloseDifference"));
     m_difference->setWordWrap(true);
+    m_difference->setTextFormat(Qt::PlainText);
     m_note->setObjectName(QStringLiteral("dayCloseNote"));
     m_note->setPlaceholderText(QStringLiteral("Note (optional)"));
     m_note->setFixedHeight(44);

@@ -91,6 +91,7 @@ SalesOverviewPage::SalesOverviewPage(AppContext& context, const User& user, QWid
     dateRow->setContentsMargins(20, 12, 20, 12);
     dateRow->addStretch(1);
     m_closedMark->setObjectName(QStringLiteral("closedDayMark"));
+    m_closedMark->setTextFormat(Qt::PlainText);
     m_closedMark->hide();
     dateRow->addWidget(m_closedMark);
     dateRow->addSpacing(12);

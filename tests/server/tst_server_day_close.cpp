@@ -268,22 +268,25 @@ private Q_SLOTS:
     // figures it was made with.
     void paymentAfterClosing()
     {
+        // In the very second of the close, then an hour later.
+        QVERIFY(payCash(m_refs[u"after midnight"_s], 400));
         setClock(testNow.addSecs(3600));
         QVERIFY(payCash(m_refs[u"unpaid"_s], 1000));
-        QVERIFY(payByCode(m_refs[u"after midnight"_s], u"400.00"_s));
-        QVERIFY(!order(u"Main"_s, {m_wash}).isEmpty());
+        const QString late = order(u"Main"_s, {m_wash});
+        QVERIFY(!late.isEmpty());
+        QVERIFY(payByCode(late, u"400.00"_s));
         setClock(testNow);
         const auto main = day(m_main);
         QVERIFY(main && main->closed);
-        QStringList late;
+        QStringList changes;
         for (const DayClose::Late& entry : main->afterClosing)
-            late << entry.kind + u' ' + money(entry.amountCents) + u' ' + entry.at;
-        QCOMPARE(late, (QStringList{u"order 400.00 2024-06-11 11:30:00"_s, u"cash 800.00 2024-06-11 11:30:00"_s,
-                                    u"mpesa 400.00 2024-06-11 11:30:00"_s}));
+            changes << entry.kind + u' ' + money(entry.amountCents) + u' ' + entry.at;
+        QCOMPARE(changes, (QStringList{u"cash 400.00 2024-06-11 10:30:00"_s, u"order 400.00 2024-06-11 11:30:00"_s,
+                                       u"cash 800.00 2024-06-11 11:30:00"_s, u"mpesa 400.00 2024-06-11 11:30:00"_s}));
         QCOMPARE(money(main->closed->cashExpectedCents), u"1700.00"_s);
         QCOMPARE(money(main->closed->unpaidCents), u"1200.00"_s);
-        QCOMPARE(money(main->cashExpectedCents), u"2500.00"_s);
-        QCOMPARE(money(main->unpaidCents), u"400.00"_s);
+        QCOMPARE(money(main->cashExpectedCents), u"2900.00"_s);
+        QCOMPARE(money(main->unpaidCents), u"0.00"_s);
     }
 };
 
