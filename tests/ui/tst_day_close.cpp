@@ -237,6 +237,14 @@ void TestDayClose::serverAway()
     QCOMPARE(page->area()->state(), TableArea::State::Content);
     QVERIFY(page->findChild<QWidget*>(u"dayCloseCash"_s)->isVisibleTo(page));
 
+    // An amount that is not money makes the whole day unreadable: no figure is shown rather than a wrong one.
+    session.server.script(dayPath,
+                          FakeServer::Reply::json(openDay().replace(R"("charged":"4400")", R"("charged":"4,400")")));
+    page->chooseDay(page->day().addDays(-1));
+    QTRY_COMPARE(page->area()->state(), TableArea::State::Failed);
+    QCOMPARE(page->area()->failureText(), u"The server's answer could not be read"_s);
+    QVERIFY(!page->figures());
+
     // The stores could not be fetched: Retry fetches them first.
     uitest::Session second(u"Admin"_s);
     second.server.script(shopsPath, FakeServer::Reply::text("<html>", 502));
