@@ -3,13 +3,17 @@
 #include "capped_tcp_server.h"
 #include "server_context.h"
 
+#include <QDeadlineTimer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+#include <QWaitCondition>
 
 Q_LOGGING_CATEGORY(lcHttp, "tallowick.http")
 
@@ -33,9 +37,55 @@ const char* methodName(QHttpServerRequest::Method method)
     }
 }
 
+// A streamed answer goes out in chunks of about this size: an answer smaller than one goes out
+// whole, with its length.
+constexpr qsizetype chunkBytes = 64 * 1024;
+// What one streamed answer may hold between its writer and its reader: chunks waiting for the
+// socket, with what the socket has yet to send. The writer waits while it is full.
+constexpr qint64 windowBytes = 256 * 1024;
+// Chunks go to the socket while it holds less than this.
+constexpr qint64 socketBacklogBytes = 128 * 1024;
+
+qint64 unsentBytes(const QTcpSocket* socket)
+{
+    qint64 bytes = socket->bytesToWrite();
+    if (const auto* tls = qobject_cast<const QSslSocket*>(socket))
+        bytes += tls->encryptedBytesToWrite();
+    return bytes;
+}
+
 } // namespace
 
-// One answer owed on a connection; the reply is set when its handler is done.
+// The chunks of an answer written as it is read, between the worker that writes them and the
+// server's thread that sends them. Every request has one; only a streamed answer uses it.
+struct ApiServer::Stream
+{
+    QMutex mutex;
+    // The writer waits on it for room in the window, or for the end of the stream.
+    QWaitCondition room;
+    // Framed chunks not yet handed to the socket, and their bytes.
+    std::deque<QByteArray> chunks;
+    qint64 queued = 0;
+    // Those bytes and what the socket has yet to send.
+    qint64 unsent = 0;
+    // The last chunk is among the chunks.
+    bool ended = false;
+    // The writer broke the answer off (the database failed, or the reader was too slow): the
+    // connection is cut, so that its reader sees a broken answer.
+    bool broken = false;
+    // Nobody reads it any more: the connection is gone, or the server is going.
+    bool cancelled = false;
+
+    void cancel()
+    {
+        QMutexLocker lock(&mutex);
+        cancelled = true;
+        room.wakeAll();
+    }
+};
+
+// One answer owed on a connection; the reply is set when its handler is done, or else its chunks
+// come through the stream.
 struct ApiServer::PendingAnswer
 {
     QHttpServerResponder responder;
@@ -44,6 +94,13 @@ struct ApiServer::PendingAnswer
     std::optional<Reply> reply;
     // The client asked for the connection to close after this answer.
     bool closeAfter = false;
+    std::shared_ptr<Stream> stream = std::make_shared<Stream>();
+    // Set on the server's thread once the first chunk has come, with the content type and cache
+    // control of the answer.
+    bool streaming = false;
+    QByteArray streamType = {};
+    QByteArray streamCacheControl = {};
+    bool headWritten = false;
 };
 
 namespace {
@@ -70,6 +127,137 @@ struct ApiServer::Guard
     ApiServer* server;
 };
 
+// The sink a streamed answer's writer writes to, on the worker's thread: pieces gather into
+// chunks, and each chunk waits for room in the window before it goes to the server's thread. The
+// first chunk goes only once the answer has outgrown one, so that a small answer (or one that the
+// writer replaces with another) still goes out whole.
+class ApiServer::StreamWriter final : public AnswerSink
+{
+public:
+    StreamWriter(std::shared_ptr<Guard> guard, QTcpSocket* socket, std::shared_ptr<PendingAnswer> answer,
+                 const Reply& head, int stallMs, bool onServerThread)
+        : m_guard(std::move(guard)), m_socket(socket), m_answer(std::move(answer)), m_stream(m_answer->stream),
+          m_type(head.contentType), m_cacheControl(head.cacheControl), m_stallMs(stallMs),
+          m_onServerThread(onServerThread)
+    {}
+
+    bool write(QByteArrayView bytes) override
+    {
+        if (m_gone)
+            return false;
+        m_buffer.append(bytes);
+        // Written on the server's own thread (a server without workers), nothing could send the
+        // chunks while the writer waits: the answer goes out whole.
+        if (m_buffer.size() >= chunkBytes && !m_onServerThread)
+            return ship(false);
+        return true;
+    }
+
+    // The writer is done, and gave this answer instead of what it wrote, or none. The answer to
+    // deliver the usual way, when no chunk has gone yet.
+    std::optional<Reply> finish(std::optional<Reply> instead)
+    {
+        if (m_gone)
+            return std::nullopt;
+        if (!m_shipped) {
+            if (instead)
+                return std::move(*instead);
+            Reply whole{200, m_type, std::move(m_buffer), m_cacheControl};
+            return whole;
+        }
+        if (instead) {
+            qCWarning(lcHttp).noquote() << "an answer to" << m_answer->path << "failed part way and was broken off";
+            {
+                QMutexLocker lock(&m_stream->mutex);
+                m_stream->broken = true;
+            }
+            post();
+            return std::nullopt;
+        }
+        ship(true);
+        return std::nullopt;
+    }
+
+private:
+    bool ship(bool last)
+    {
+        QByteArray chunk;
+        if (!m_buffer.isEmpty()) {
+            chunk.reserve(m_buffer.size() + 16);
+            chunk += QByteArray::number(m_buffer.size(), 16) + "\r\n";
+            chunk += m_buffer;
+            chunk += "\r\n";
+            m_buffer.resize(0);
+        }
+        if (last)
+            chunk += "0\r\n\r\n";
+        bool tooSlow = false;
+        {
+            QMutexLocker lock(&m_stream->mutex);
+            // The reader must take a chunk's worth within the time: one that reads a byte now and
+            // then does not hold the worker for hours.
+            const QDeadlineTimer deadline(m_stallMs);
+            const auto full = [&] { return m_stream->unsent > 0 && m_stream->unsent + chunk.size() > windowBytes; };
+            while (!last && !m_stream->cancelled && full()) {
+                if (!m_stream->room.wait(&m_stream->mutex, deadline))
+                    break;
+            }
+            if (m_stream->cancelled) {
+                m_gone = true;
+                return false;
+            }
+            if (!last && full()) {
+                tooSlow = true;
+                m_stream->broken = true;
+            } else {
+                m_stream->queued += chunk.size();
+                m_stream->unsent += chunk.size();
+                m_stream->chunks.push_back(std::move(chunk));
+                m_stream->ended = last;
+            }
+        }
+        if (tooSlow)
+            qCInfo(lcHttp).noquote() << "the reader of an answer to" << m_answer->path << "took too long; cut off";
+        m_shipped = true;
+        post();
+        if (tooSlow)
+            m_gone = true;
+        return !tooSlow;
+    }
+
+    // Tells the server's thread that the stream has moved, unless the server is gone or going.
+    void post()
+    {
+        QMutexLocker lock(&m_guard->mutex);
+        ApiServer* server = m_guard->server;
+        if (!server)
+            return;
+        QMetaObject::invokeMethod(
+            server,
+            [server, socket = m_socket, answer = m_answer, type = m_type, cacheControl = m_cacheControl] {
+                if (!answer->streaming) {
+                    answer->streaming = true;
+                    answer->streamType = type;
+                    answer->streamCacheControl = cacheControl;
+                }
+                server->flush(socket);
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<Guard> m_guard;
+    QTcpSocket* m_socket;
+    std::shared_ptr<PendingAnswer> m_answer;
+    std::shared_ptr<Stream> m_stream;
+    QByteArray m_type;
+    QByteArray m_cacheControl;
+    int m_stallMs;
+    bool m_onServerThread;
+    QByteArray m_buffer;
+    bool m_shipped = false;
+    bool m_gone = false;
+};
+
 // What a handler needs of a request, copied out of the HTTP layer, which reuses its request
 // object for the connection's next request.
 struct ApiServer::IncomingRequest
@@ -89,7 +277,7 @@ ApiServer::ApiServer(ServerContext& context, qint64 maxBodyBytes, QUrl publicUrl
           work(context);
           return true;
       }),
-      m_guard(std::make_shared<Guard>(this))
+      m_streamStallMs(context.options.connections.bodyStallTimeoutMs), m_guard(std::make_shared<Guard>(this))
 {
     m_http.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         // Queued like any answer, so that it cannot overtake an earlier request's.
@@ -100,8 +288,19 @@ ApiServer::ApiServer(ServerContext& context, qint64 maxBodyBytes, QUrl publicUrl
 
 ApiServer::~ApiServer()
 {
-    QMutexLocker lock(&m_guard->mutex);
-    m_guard->server = nullptr;
+    {
+        QMutexLocker lock(&m_guard->mutex);
+        m_guard->server = nullptr;
+    }
+    stopStreams();
+}
+
+void ApiServer::stopStreams()
+{
+    for (auto& queue : m_pending) {
+        for (const std::shared_ptr<PendingAnswer>& answer : queue)
+            answer->stream->cancel();
+    }
 }
 
 void ApiServer::post(const QString& path, Handler handler, Lane lane)
@@ -149,9 +348,18 @@ void ApiServer::dispatch(const QHttpServerRequest& request, QHttpServerResponder
                         request.value(QByteArrayLiteral("Authorization")), request.remoteAddress()});
     QTcpSocket* socket = responder.socket();
     std::shared_ptr<PendingAnswer> answer = enqueue(request, std::move(responder));
-    const bool taken = m_executor(lane, [guard = m_guard, socket, answer, incoming, handler](ServerContext& context) {
+    const bool taken = m_executor(lane, [guard = m_guard, socket, answer, incoming, handler, stallMs = m_streamStallMs,
+                                         serverThread = thread()](ServerContext& context) {
         Reply reply = handler(context, ApiRequest{incoming->form, incoming->query, incoming->body, incoming->publicBase,
                                                   incoming->name, incoming->authorization, incoming->peer});
+        if (reply.writer) {
+            // Written here, with this thread's database, as the rows are read.
+            StreamWriter sink(guard, socket, answer, reply, stallMs, QThread::currentThread() == serverThread);
+            std::optional<Reply> whole = sink.finish(reply.writer(sink));
+            if (!whole)
+                return;
+            reply = std::move(*whole);
+        }
         // Back to the server's thread, unless the server is gone or going.
         QMutexLocker lock(&guard->mutex);
         ApiServer* server = guard->server;
@@ -186,11 +394,27 @@ std::shared_ptr<ApiServer::PendingAnswer> ApiServer::enqueue(const QHttpServerRe
     auto found = m_pending.find(socket);
     if (found == m_pending.end()) {
         found = m_pending.insert(socket, {});
-        // A closed connection takes its unwritten answers with it.
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.remove(socket); });
+        watch(socket);
     }
     found->push_back(answer);
     return answer;
+}
+
+void ApiServer::watch(QTcpSocket* socket)
+{
+    // A closed connection takes its unwritten answers with it, and their writers stop.
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        const auto found = m_pending.find(socket);
+        if (found == m_pending.end())
+            return;
+        for (const std::shared_ptr<PendingAnswer>& answer : *found)
+            answer->stream->cancel();
+        m_pending.erase(found);
+    });
+    // A streamed answer sends its next chunks as the socket drains.
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { flush(socket); });
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, [this, socket] { flush(socket); });
 }
 
 void ApiServer::deliver(QTcpSocket* socket, const std::shared_ptr<PendingAnswer>& answer, Reply reply)
@@ -201,12 +425,41 @@ void ApiServer::deliver(QTcpSocket* socket, const std::shared_ptr<PendingAnswer>
 
 void ApiServer::flush(QTcpSocket* socket)
 {
+    m_toFlush.insert(socket);
+    if (m_flushing)
+        return;
+    m_flushing = true;
+    while (!m_toFlush.isEmpty()) {
+        QTcpSocket* next = *m_toFlush.cbegin();
+        m_toFlush.erase(m_toFlush.cbegin());
+        flushNow(next);
+    }
+    m_flushing = false;
+}
+
+void ApiServer::flushNow(QTcpSocket* socket)
+{
     const auto found = m_pending.find(socket);
     if (found == m_pending.end())
         return;
     std::deque<std::shared_ptr<PendingAnswer>>& queue = *found;
-    while (!queue.empty() && queue.front()->reply) {
+    while (!queue.empty() && (queue.front()->reply || queue.front()->streaming)) {
         const std::shared_ptr<PendingAnswer> answer = queue.front();
+        if (!answer->reply) {
+            if (!pump(socket, *answer))
+                return;
+            // Answered, whole or broken off; pump() closes a connection whose answer broke off.
+            queue.pop_front();
+            m_tcp->answered(socket);
+            if (answer->closeAfter || socket->state() != QAbstractSocket::ConnectedState) {
+                for (const std::shared_ptr<PendingAnswer>& dropped : queue)
+                    dropped->stream->cancel();
+                queue.clear();
+                socket->disconnectFromHost();
+                return;
+            }
+            continue;
+        }
         queue.pop_front();
         const Reply& reply = *answer->reply;
         qCInfo(lcHttp).noquote() << answer->method << answer->path << reply.status;
@@ -226,11 +479,58 @@ void ApiServer::flush(QTcpSocket* socket)
         responder.writeBody(reply.body);
         if (answer->closeAfter) {
             // Whatever the client sent after it goes unanswered, as it asked.
+            for (const std::shared_ptr<PendingAnswer>& dropped : queue)
+                dropped->stream->cancel();
             queue.clear();
             socket->disconnectFromHost();
             return;
         }
     }
+}
+
+bool ApiServer::pump(QTcpSocket* socket, PendingAnswer& answer)
+{
+    Stream& stream = *answer.stream;
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        stream.cancel();
+        qCInfo(lcHttp).noquote() << answer.method << answer.path << "200, its reader gone";
+        return true;
+    }
+    if (!answer.headWritten) {
+        answer.headWritten = true;
+        QHttpServerResponder& responder = answer.responder;
+        responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+        responder.writeHeader(QByteArrayLiteral("Cache-Control"), answer.streamCacheControl.isEmpty()
+                                                                      ? QByteArrayLiteral("no-store")
+                                                                      : answer.streamCacheControl);
+        responder.writeHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
+        responder.writeHeader(QByteArrayLiteral("Content-Type"), answer.streamType);
+        responder.writeHeader(QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked"));
+        if (answer.closeAfter)
+            responder.writeHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
+        // The blank line that ends the head; the chunks follow on the socket.
+        responder.writeBody(QByteArray());
+    }
+    QMutexLocker lock(&stream.mutex);
+    while (!stream.chunks.empty() && unsentBytes(socket) < socketBacklogBytes) {
+        socket->write(stream.chunks.front());
+        stream.queued -= stream.chunks.front().size();
+        stream.chunks.pop_front();
+    }
+    stream.unsent = stream.queued + unsentBytes(socket);
+    stream.room.wakeAll();
+    if (stream.broken) {
+        stream.cancelled = true;
+        lock.unlock();
+        qCInfo(lcHttp).noquote() << answer.method << answer.path << "200, broken off";
+        socket->abort();
+        return true;
+    }
+    if (!stream.ended || !stream.chunks.empty())
+        return false;
+    lock.unlock();
+    qCInfo(lcHttp).noquote() << answer.method << answer.path << 200;
+    return true;
 }
 
 void ApiServer::setTls(const QSslConfiguration& configuration)

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QObject>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QUrl>
 #include <QUrlQuery>
@@ -69,7 +70,11 @@ public:
         Slow,
         // Slow work that waits behind every other slow request: registrations, so that a flood
         // of them never holds up a sign-in.
-        SlowLast
+        SlowLast,
+        // Lists that run with the history, written as they are read (Reply::streamedJson): each
+        // holds its thread for as long as its reader takes, so they have threads of their own,
+        // and a slow reader never holds up a sign-in or an order.
+        Streamed
     };
     // Work to run, given the context of the thread that runs it.
     using Work = std::function<void(ServerContext&)>;
@@ -96,6 +101,10 @@ public:
     QHttpServer& http() { return m_http; }
     const CappedTcpServer& connections() const { return *m_tcp; }
 
+    // Stops the answers being written as they are read: their writers stop at their next piece
+    // and their connections are closed. For a server about to go, before its workers are stopped.
+    void stopStreams();
+
     // From now on, every connection speaks TLS with these settings, and addresses are https.
     void setTls(const QSslConfiguration& configuration);
     bool listen(const QHostAddress& address, quint16 port);
@@ -106,13 +115,20 @@ private:
     struct PendingAnswer;
     struct IncomingRequest;
     struct Guard;
+    struct Stream;
+    class StreamWriter;
 
     void add(const QString& path, QHttpServerRequest::Method method, Handler handler, Lane lane);
     void dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder, const Handler& handler,
                   Lane lane, const QString& name);
     std::shared_ptr<PendingAnswer> enqueue(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     void deliver(QTcpSocket* socket, const std::shared_ptr<PendingAnswer>& answer, Reply reply);
+    // Writes the answers at the front of the socket's queue that are ready, in order.
     void flush(QTcpSocket* socket);
+    void flushNow(QTcpSocket* socket);
+    // Writes what the streamed answer at the front has ready; true once it is all written.
+    bool pump(QTcpSocket* socket, PendingAnswer& answer);
+    void watch(QTcpSocket* socket);
     QUrl publicBaseFor(const QHttpServerRequest& request) const;
 
     // Per connection, the answers not yet written, in request order. Declared first, so that it
@@ -124,6 +140,12 @@ private:
     QHostAddress m_address;
     Executor m_executor;
     Gate m_gate;
+    // How long a streamed answer waits for its reader to take the next chunk before the
+    // connection is cut: a reader that does not read must not hold a worker.
+    int m_streamStallMs;
+    // Sockets to flush once the flush under way is done: writing to a socket may call back.
+    QSet<QTcpSocket*> m_toFlush;
+    bool m_flushing = false;
     // Lets work that finishes on another thread post its answer only while this server exists.
     std::shared_ptr<Guard> m_guard;
 };

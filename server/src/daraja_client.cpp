@@ -1,18 +1,17 @@
 #include "daraja_client.h"
 
+#include "models/east_africa_time.h"
+
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
-#include <QTimeZone>
 #include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcDaraja, "tallowick.mpesa")
 
 namespace {
-
-const QTimeZone eastAfrica(3 * 3600);
 
 // The provider's own refusals of a token: a new token is fetched once and the call repeated.
 bool saysInvalidToken(const QString& errorCode)
@@ -53,7 +52,7 @@ namespace daraja {
 
 QString timestamp(qint64 msSinceEpoch)
 {
-    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, eastAfrica).toString(QStringLiteral("yyyyMMddHHmmss"));
+    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, east_africa::zone()).toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
 QDateTime readTimestamp(const QString& text)
@@ -64,7 +63,7 @@ QDateTime readTimestamp(const QString& text)
     const QDateTime local = QDateTime::fromString(text, QStringLiteral("yyyyMMddHHmmss"));
     if (!local.isValid())
         return QDateTime();
-    return QDateTime(local.date(), local.time(), eastAfrica);
+    return east_africa::wallClock(local.date(), local.time());
 }
 
 QString password(const QString& shortCode, const QString& passkey, const QString& timestamp)

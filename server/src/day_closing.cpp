@@ -2,19 +2,17 @@
 
 #include "database.h"
 #include "fields.h"
+#include "models/east_africa_time.h"
 #include "order_payments.h"
 
 #include <QSet>
 #include <QSqlQuery>
-#include <QTimeZone>
 #include <algorithm>
 
 namespace {
 
-const QTimeZone eastAfrica(3 * 3600);
-
 // The stored texts that bound the moments of one East Africa Time day: from its first moment up
-// to, not including, the next day's. Times are stored as the server's local time.
+// to, not including, the next day's, written as the server writes times.
 struct StoredDay
 {
     QString from;
@@ -23,8 +21,8 @@ struct StoredDay
 
 StoredDay storedDay(QDate day)
 {
-    const QDateTime start(day, QTime(0, 0), eastAfrica);
-    return {timestampText(start.toLocalTime()), timestampText(start.addDays(1).toLocalTime())};
+    const QDateTime start = east_africa::wallClock(day, QTime(0, 0));
+    return {timestampText(start), timestampText(start.addDays(1))};
 }
 
 // Ids as the close keeps them: "3,17,42".
@@ -148,7 +146,7 @@ bool readCounted(ServerContext& context, qint64 shop, const QString& store, cons
 
 QDate eastAfricaDay(const QDateTime& moment)
 {
-    return moment.toTimeZone(eastAfrica).date();
+    return east_africa::at(moment).date();
 }
 
 std::optional<std::optional<QString>> storeName(ServerContext& context, qint64 shop, qint64 store)

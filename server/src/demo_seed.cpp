@@ -3,6 +3,7 @@
 #include "database.h"
 #include "fields.h"
 #include "ledger.h"
+#include "models/east_africa_time.h"
 #include "order_book.h"
 #include "photos.h"
 #include "shop_records.h"
@@ -181,7 +182,7 @@ bool seedDemoCompany(ServerContext& context, QString& error)
             if (random.bounded(3) == 0)
                 cart.append(serviceIds[offered[random.bounded(int(offered.size()))]]);
             const QTime arrival(8 + random.bounded(10), random.bounded(4) * 15);
-            QDateTime createdAt(day, arrival.addSecs(-5 * 60));
+            QDateTime createdAt = east_africa::wallClock(day, arrival.addSecs(-5 * 60));
             if (createdAt > clock)
                 createdAt = clock.addSecs(qint64(-60) * (count - i));
             const QString mode = daysBack == 2 && i == 0   ? QStringLiteral("Redo")

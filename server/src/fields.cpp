@@ -1,6 +1,7 @@
 #include "fields.h"
 
 #include "api/field_rules.h"
+#include "models/east_africa_time.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -165,7 +166,12 @@ QString twelveHourText(QTime time)
 
 QString timestampText(const QDateTime& time)
 {
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return east_africa::at(time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QDateTime timestampTime(const QString& text)
+{
+    return east_africa::readTime(text);
 }
 
 QString dayText(QDate day)

@@ -41,5 +41,9 @@ qint64 wholeShillings(qint64 cents);
 // A decimal number in its shortest text: 10 -> "10", 12.5 -> "12.5".
 QString numberText(double value);
 QString twelveHourText(QTime time);
+// Every time the server keeps or answers, as "yyyy-MM-dd HH:mm:ss" in East Africa Time, whatever
+// the host's zone: one instant per text, since East Africa Time has no daylight saving.
 QString timestampText(const QDateTime& time);
+// A time written by timestampText read back; invalid for any other text.
+QDateTime timestampTime(const QString& text);
 QString dayText(QDate day);

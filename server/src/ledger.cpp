@@ -2,12 +2,12 @@
 
 #include "database.h"
 #include "fields.h"
+#include "models/east_africa_time.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 std::optional<QString> transactionCode(const std::optional<QString>& field)
 {
@@ -38,7 +38,7 @@ QString providerText(const QJsonObject& object, const QString& key)
 QDateTime providerTime(const QString& text)
 {
     // Read as date and time of day, never in the host's zone, where a spring-forward night skips
-    // an hour. East Africa Time is three hours ahead of UTC all year: a fixed offset.
+    // an hour.
     static const QRegularExpression pattern(QStringLiteral("^[0-9]{14}$"));
     if (!pattern.match(text).hasMatch())
         return QDateTime();
@@ -46,7 +46,7 @@ QDateTime providerTime(const QString& text)
     const QTime time = QTime::fromString(text.mid(8), QStringLiteral("HHmmss"));
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(date, time, QTimeZone(eastAfricaOffsetSeconds)).toLocalTime();
+    return east_africa::wallClock(date, time);
 }
 
 std::optional<QString> providerTransId(const QByteArray& json)

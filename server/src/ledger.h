@@ -38,10 +38,8 @@ enum class LedgerOutcome
     Failed
 };
 
-// The provider's clock: East Africa Time, UTC+3 all year.
-inline constexpr int eastAfricaOffsetSeconds = 3 * 3600;
-// The provider's "TransTime" (yyyyMMddHHmmss, East Africa Time) as an instant in the server's zone;
-// invalid when it is no such time.
+// The provider's "TransTime" (yyyyMMddHHmmss, East Africa Time) as an instant; invalid when it is
+// no such time.
 QDateTime providerTime(const QString& text);
 // The confirmation's TransID when it has a readable one, for the log of one that cannot be read.
 std::optional<QString> providerTransId(const QByteArray& json);

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "fields.h"
+#include "models/east_africa_time.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -39,7 +40,7 @@ QString OrderRow::status(const QDateTime& now) const
         return QStringLiteral("Served");
     if (day > today || now.time() < start())
         return QStringLiteral("Waiting");
-    const QDateTime finish = QDateTime(now.date(), start()).addSecs(qint64(minutes()) * 60);
+    const QDateTime finish = east_africa::wallClock(now.date(), start()).addSecs(qint64(minutes()) * 60);
     return now < finish ? QStringLiteral("In Service") : QStringLiteral("Served");
 }
 
@@ -217,7 +218,7 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
         for (const OrderLine& line : lines)
             amount += line.priceCents;
 
-    const QString day = dayText(order.createdAt.date());
+    const QString day = dayText(east_africa::at(order.createdAt).date());
     const QString arrival = twelveHourText(order.arrival);
     const auto duplicate = context.db.scalar(
         QStringLiteral("SELECT o.id FROM orders o JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ? "

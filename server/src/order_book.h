@@ -50,7 +50,8 @@ struct OrderRow
     QTime start() const;
     QTime end() const;
     // "Waiting" before the arrival time, "In Service" until the services' time is over, then
-    // "Served"; orders of earlier days are served.
+    // "Served"; orders of earlier days are served. now: in East Africa Time, as ServerContext::now()
+    // gives it (no conversion here: the orders answer asks once per order).
     QString status(const QDateTime& now) const;
     // A redo brings no money: it repeats a service already paid for.
     bool isSale() const { return payMode != u"Redo"; }

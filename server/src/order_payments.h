@@ -9,7 +9,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
+#include <utility>
 
 struct OrderPayments
 {
@@ -39,6 +41,25 @@ std::optional<std::optional<OrderPayments>> orderPaymentsByRef(ServerContext& co
 
 // The same for the shop's order with this id.
 std::optional<std::optional<OrderPayments>> orderPaymentsOf(ServerContext& context, qint64 shop, qint64 orderId);
+
+// One order's sums for the takings: its day ("yyyy-MM-dd") and pay mode, what it charged, what was
+// handed over for it by M-Pesa and in cash, and the change given back for both.
+struct OrderPaymentSums
+{
+    qint64 orderId = 0;
+    QString day;
+    QString payMode;
+    qint64 totalCents = 0;
+    qint64 mpesaCents = 0;
+    qint64 cashCents = 0;
+    qint64 changeCents = 0;
+};
+
+// Hands each of the shop's orders to take with its sums, by day and then id; with days, only the
+// orders from the first day up to before the second ("yyyy-MM-dd"). False when the database fails.
+bool forEachOrderPaymentSums(ServerContext& context, qint64 shop,
+                             const std::optional<std::pair<QString, QString>>& days,
+                             const std::function<void(const OrderPaymentSums&)>& take);
 
 // The answer of a payment endpoint asked for its amounts: the answer code, the order's figures as
 // decimal texts ("total", "paid", "due", "change" given for this payment, "amount" of this payment)

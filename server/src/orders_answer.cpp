@@ -4,8 +4,11 @@
 #include "fields.h"
 #include "json_text.h"
 #include "order_book.h"
+#include "reply.h"
 
 #include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
@@ -366,6 +369,27 @@ private:
     sqlite3_stmt* m_statement = nullptr;
 };
 
+// The current row of a Qt SQL query, read with the same calls as Row.
+class QtSqlRow
+{
+public:
+    explicit QtSqlRow(const QSqlQuery& query) : m_query(query) {}
+
+    bool isNull(int column) const { return m_query.isNull(column); }
+    qint64 integer(int column) const { return m_query.value(column).toLongLong(); }
+    int whole(int column) const { return m_query.value(column).toInt(); }
+    double real(int column) const { return m_query.value(column).toDouble(); }
+    void writeText(Output& out, int column) const { out.string(m_query.value(column).toString()); }
+    QString text(int column) const { return m_query.value(column).toString(); }
+    bool textBefore(int column, const QByteArray& ascii) const
+    {
+        return m_query.value(column).toString() < QLatin1String(ascii);
+    }
+
+private:
+    const QSqlQuery& m_query;
+};
+
 // The pieces of the order being written that come after its lines, and those each line repeats.
 struct OpenOrder
 {
@@ -379,6 +403,76 @@ struct OpenOrder
     int minutes = 0;
     bool anyLine = false;
 };
+
+// The order of the current row, up to its lines ("jobs"); what comes after them waits in order.
+// Its keys in QJsonObject order: a new field of an order goes here, in its place by name.
+template <typename Cells>
+void openOrder(Output& out, OpenOrder& order, const Cells& row, qint64 id, const QByteArray& today)
+{
+    out.literal("{\"agent\":");
+    row.writeText(out, AgentName);
+    out.literal(",\"amount\":");
+    out.string(moneyText(row.integer(AmountCents)));
+    out.literal(",\"approve\":");
+    out.number(qint64(row.whole(Approved) != 0 ? 1 : 0));
+    order.date.clear();
+    row.writeText(order.date, CreatedAt);
+    out.literal(",\"date\":");
+    out.bytes(order.date.view());
+    out.literal(",\"id\":\"");
+    out.number(id);
+    out.literal("\",\"jobs\":[");
+    order.client.clear();
+    order.client.number(row.integer(ClientId));
+    order.beforeStatus.clear();
+    order.beforeStatus.literal("],\"mode\":");
+    row.writeText(order.beforeStatus, PayMode);
+    order.beforeStatus.literal(",\"order\":");
+    row.writeText(order.beforeStatus, OrderNo);
+    order.beforeStatus.literal(",\"phone\":");
+    row.writeText(order.beforeStatus, ClientPhone);
+    order.store.clear();
+    row.writeText(order.store, StoreName);
+    order.pending.reset();
+    // Orders of earlier days are served, whatever their times.
+    if (!row.textBefore(Day, today)) {
+        order.pending.emplace();
+        order.pending->day = row.text(Day);
+        order.pending->arrival = row.text(Arrival);
+    }
+    order.minutes = 0;
+    order.anyLine = false;
+}
+
+// The line of the current row, one of the order's "jobs".
+template <typename Cells> void writeLine(Output& out, OpenOrder& order, const Cells& row)
+{
+    OrderLine line;
+    line.priceCents = row.integer(PriceCents);
+    line.commissionPercent = row.real(Commission);
+    const int minutes = row.whole(Minutes);
+    order.minutes += minutes;
+    if (order.anyLine)
+        out.literal(",");
+    order.anyLine = true;
+    out.literal("{\"client\":");
+    out.bytes(order.client.view());
+    out.literal(",\"commission\":");
+    out.number(line.commission());
+    out.literal(",\"date\":");
+    out.bytes(order.date.view());
+    out.literal(",\"id\":\"");
+    out.number(row.integer(ServiceId));
+    out.literal("\",\"items\":");
+    out.number(qint64(row.whole(Items)));
+    out.literal(",\"name\":");
+    row.writeText(out, LineName);
+    out.literal(",\"price\":");
+    out.number(wholeShillings(line.priceCents));
+    out.literal(",\"time\":");
+    out.number(qint64(minutes));
+    out.literal("}");
+}
 
 void closeOrder(Output& out, OpenOrder& order, const QDateTime& now)
 {
@@ -398,13 +492,71 @@ void closeOrder(Output& out, OpenOrder& order, const QDateTime& now)
     out.literal("}");
 }
 
+// What the sink is handed at a time: the answer goes out in pieces of about this size.
+constexpr qsizetype pieceBytes = 64 * 1024;
+
+enum class Step
+{
+    Row,
+    Done,
+    Failed
+};
+
+// The one writer of the orders answer, whatever reads the rows: each order's lines in the rows
+// that follow it, an order without lines in one row with its line columns null. Writes
+// {"orders":[...]} to the sink as the rows come (nothing for a shop without orders); how many
+// orders it wrote, or nothing when the database failed.
+template <typename Cells, typename Next>
+std::optional<qint64> writeOrders(const Cells& row, Next next, const QDateTime& now, AnswerSink& sink)
+{
+    const QByteArray today = dayText(now.date()).toLatin1();
+    Output out(pieceBytes * 2);
+    OpenOrder order;
+    qint64 current = 0;
+    qint64 written = 0;
+    Step step = Step::Row;
+    while ((step = next()) == Step::Row) {
+        const qint64 id = row.integer(OrderId);
+        // An id of 0 reads as "no order yet": such an order is left out.
+        if (id == 0)
+            continue;
+        if (id != current) {
+            if (current == 0) {
+                out.literal("{\"orders\":[");
+            } else {
+                closeOrder(out, order, now);
+                out.literal(",");
+                if (out.view().size() >= pieceBytes) {
+                    if (!sink.write(out.view()))
+                        return written;
+                    out.clear();
+                }
+            }
+            current = id;
+            ++written;
+            openOrder(out, order, row, id, today);
+        }
+        if (!row.isNull(LineId))
+            writeLine(out, order, row);
+    }
+    if (step == Step::Failed)
+        return std::nullopt;
+    if (current == 0)
+        return 0;
+    closeOrder(out, order, now);
+    out.literal("]}");
+    sink.write(out.view());
+    return written;
+}
+
 void logFailure(sqlite3* handle)
 {
     qCWarning(lcDatabase).noquote() << "statement failed: SELECT o.id, o.order_no |" << sqlite3_errcode(handle)
                                     << sqlite3_errmsg(handle);
 }
 
-std::optional<QByteArray> sqliteAnswer(sqlite3* handle, const OrdersQuery& query, const QDateTime& now)
+std::optional<qint64> writeThroughSqlite(sqlite3* handle, const OrdersQuery& query, const QDateTime& now,
+                                         AnswerSink& sink)
 {
     Statement statement;
     QVariantList values;
@@ -414,160 +566,88 @@ std::optional<QByteArray> sqliteAnswer(sqlite3* handle, const OrdersQuery& query
         logFailure(handle);
         return std::nullopt;
     }
-    // Orders of earlier days are served, whatever their times.
-    const QByteArray today = dayText(now.date()).toLatin1();
     const Row row(statement.get());
-    Output out(1 << 20);
-    out.literal("{\"orders\":[");
-    OpenOrder order;
-    qint64 current = 0;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        const qint64 id = row.integer(OrderId);
-        // The Qt SQL reader takes an id of 0 for "no order yet", and so leaves such an order out.
-        if (id == 0)
-            continue;
-        if (id != current) {
-            if (current != 0) {
-                closeOrder(out, order, now);
-                out.literal(",");
+    const auto written = writeOrders(
+        row,
+        [&] {
+            switch (sqlite3_step(statement.get())) {
+            case SQLITE_ROW:
+                return Step::Row;
+            case SQLITE_DONE:
+                return Step::Done;
+            default:
+                return Step::Failed;
             }
-            current = id;
-            out.literal("{\"agent\":");
-            row.writeText(out, AgentName);
-            out.literal(",\"amount\":");
-            out.string(moneyText(row.integer(AmountCents)));
-            out.literal(",\"approve\":");
-            out.number(qint64(row.whole(Approved) != 0 ? 1 : 0));
-            order.date.clear();
-            row.writeText(order.date, CreatedAt);
-            out.literal(",\"date\":");
-            out.bytes(order.date.view());
-            out.literal(",\"id\":\"");
-            out.number(id);
-            out.literal("\",\"jobs\":[");
-            order.client.clear();
-            order.client.number(row.integer(ClientId));
-            order.beforeStatus.clear();
-            order.beforeStatus.literal("],\"mode\":");
-            row.writeText(order.beforeStatus, PayMode);
-            order.beforeStatus.literal(",\"order\":");
-            row.writeText(order.beforeStatus, OrderNo);
-            order.beforeStatus.literal(",\"phone\":");
-            row.writeText(order.beforeStatus, ClientPhone);
-            order.store.clear();
-            row.writeText(order.store, StoreName);
-            order.pending.reset();
-            if (!row.textBefore(Day, today)) {
-                order.pending.emplace();
-                order.pending->day = row.text(Day);
-                order.pending->arrival = row.text(Arrival);
-            }
-            order.minutes = 0;
-            order.anyLine = false;
-        }
-        if (row.isNull(LineId))
-            continue;
-        OrderLine line;
-        line.priceCents = row.integer(PriceCents);
-        line.commissionPercent = row.real(Commission);
-        const int minutes = row.whole(Minutes);
-        order.minutes += minutes;
-        if (order.anyLine)
-            out.literal(",");
-        order.anyLine = true;
-        out.literal("{\"client\":");
-        out.bytes(order.client.view());
-        out.literal(",\"commission\":");
-        out.number(line.commission());
-        out.literal(",\"date\":");
-        out.bytes(order.date.view());
-        out.literal(",\"id\":\"");
-        out.number(row.integer(ServiceId));
-        out.literal("\",\"items\":");
-        out.number(qint64(row.whole(Items)));
-        out.literal(",\"name\":");
-        row.writeText(out, LineName);
-        out.literal(",\"price\":");
-        out.number(wholeShillings(line.priceCents));
-        out.literal(",\"time\":");
-        out.number(qint64(minutes));
-        out.literal("}");
-    }
-    if (step != SQLITE_DONE) {
+        },
+        now, sink);
+    if (!written)
         logFailure(handle);
-        return std::nullopt;
+    return written;
+}
+
+// Gathers the answer whole.
+class WholeAnswer final : public AnswerSink
+{
+public:
+    bool write(QByteArrayView bytes) override
+    {
+        text.append(bytes);
+        return true;
     }
-    if (current == 0)
-        return QByteArray();
-    closeOrder(out, order, now);
-    out.literal("]}");
-    return std::move(out).take();
+
+    QByteArray text;
+};
+
+std::optional<QByteArray> whole(const std::function<std::optional<qint64>(AnswerSink&)>& write)
+{
+    WholeAnswer answer;
+    if (!write(answer))
+        return std::nullopt;
+    return std::move(answer.text);
 }
 
 } // namespace
 
-std::optional<QByteArray> ordersAnswerQtSql(Database& db, const OrdersQuery& orders, const QDateTime& now)
+std::optional<qint64> writeOrdersAnswerQtSql(Database& db, const OrdersQuery& orders, const QDateTime& now,
+                                             AnswerSink& sink)
 {
-    // Each order comes as a row of its own followed by its lines, so that no order's text is read
-    // more than once.
     QVariantList values;
-    const QString first = orderSelection(orders, values);
-    const QString second = orderSelection(orders, values);
-    auto query = db.stream(
-        QStringLiteral("SELECT o.id, 0, o.order_no, o.client_id, c.phone, o.agent_name, o.store_name, o.arrival, "
-                       "o.order_day, o.created_at, o.amount_cents, o.pay_mode, o.approved, "
-                       "CAST(NULL AS BIGINT), CAST(NULL AS TEXT), CAST(NULL AS INTEGER), CAST(NULL AS BIGINT), "
-                       "CAST(NULL AS INTEGER), CAST(NULL AS DOUBLE PRECISION), o.created_at, CAST(0 AS BIGINT) "
-                       "FROM %1 JOIN clients c ON c.id = o.client_id WHERE o.shop_id = ? "
-                       "UNION ALL "
-                       "SELECT o.id, 1, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
-                       "l.service_id, l.name, l.items, l.price_cents, l.minutes, l.commission, o.created_at, l.id "
-                       "FROM order_lines l JOIN %2 ON o.id = l.order_id WHERE o.shop_id = ? "
-                       "ORDER BY 20 DESC, 1 DESC, 2, 21")
-            .arg(first, second),
-        values);
+    auto query = db.stream(QString::fromUtf8(joinedOrders(orderSelection(orders, values))), values);
     if (!query)
         return std::nullopt;
-    QByteArray out = QByteArrayLiteral("{\"orders\":[");
-    OrderRow order;
-    bool any = false;
-    const auto finish = [&] {
-        if (order.id == 0)
-            return;
-        if (any)
-            out += ',';
-        appendOrderRecord(out, order, now);
-        any = true;
-    };
-    while (query->next()) {
-        const qint64 id = query->value(0).toLongLong();
-        if (query->value(1).toInt() == 0) {
-            finish();
-            order = OrderRow();
-            order.id = id;
-            order.orderNo = query->value(2).toString();
-            order.clientId = query->value(3).toLongLong();
-            order.clientPhone = query->value(4).toString();
-            order.agentName = query->value(5).toString();
-            order.storeName = query->value(6).toString();
-            order.arrival = query->value(7).toString();
-            order.day = query->value(8).toString();
-            order.createdAt = query->value(9).toString();
-            order.amountCents = query->value(10).toLongLong();
-            order.payMode = query->value(11).toString();
-            order.approved = query->value(12).toInt() != 0;
-        } else if (id == order.id) {
-            order.lines.append(OrderLine{query->value(13).toLongLong(), query->value(14).toString(),
-                                         query->value(15).toInt(), query->value(16).toLongLong(),
-                                         query->value(17).toInt(), query->value(18).toDouble()});
-        }
-    }
-    finish();
-    if (!any)
-        return QByteArray();
-    out += "]}";
-    return out;
+    const QtSqlRow row(*query);
+    bool failed = false;
+    const auto written = writeOrders(
+        row,
+        [&] {
+            if (query->next())
+                return Step::Row;
+            // A query that stops before its last row says so only in its error.
+            failed = query->lastError().isValid();
+            return failed ? Step::Failed : Step::Done;
+        },
+        now, sink);
+    if (failed)
+        qCWarning(lcDatabase).noquote() << "statement failed: SELECT o.id, o.order_no |"
+                                        << query->lastError().nativeErrorCode() << query->lastError().driverText();
+    return written;
+}
+
+std::optional<qint64> writeOrdersAnswer(Database& db, const OrdersQuery& query, const QDateTime& now, AnswerSink& sink)
+{
+    if (sqlite3* handle = db.sqliteHandle())
+        return writeThroughSqlite(handle, query, now, sink);
+    return writeOrdersAnswerQtSql(db, query, now, sink);
+}
+
+std::optional<QByteArray> ordersAnswerQtSql(Database& db, const OrdersQuery& query, const QDateTime& now)
+{
+    return whole([&](AnswerSink& sink) { return writeOrdersAnswerQtSql(db, query, now, sink); });
+}
+
+std::optional<QByteArray> ordersAnswer(Database& db, const OrdersQuery& query, const QDateTime& now)
+{
+    return whole([&](AnswerSink& sink) { return writeOrdersAnswer(db, query, now, sink); });
 }
 
 QByteArray orderRecordText(const OrderRow& order, const QDateTime& now)
@@ -580,13 +660,6 @@ QByteArray orderRecordText(const OrderRow& order, const QDateTime& now)
 std::optional<QByteArray> ordersAnswerQtSql(Database& db, qint64 shop, const QDateTime& now)
 {
     return ordersAnswerQtSql(db, OrdersQuery{.shop = shop}, now);
-}
-
-std::optional<QByteArray> ordersAnswer(Database& db, const OrdersQuery& query, const QDateTime& now)
-{
-    if (sqlite3* handle = db.sqliteHandle())
-        return sqliteAnswer(handle, query, now);
-    return ordersAnswerQtSql(db, query, now);
 }
 
 std::optional<QByteArray> ordersAnswer(Database& db, qint64 shop, const QDateTime& now)

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <optional>
 
+class AnswerSink;
 class Database;
 struct OrderRow;
 
@@ -47,8 +48,15 @@ struct OrdersQuery
 // in the order they were sold. Nothing when the database fails; an empty text when the shop has
 // no order.
 //
-// On SQLite the rows are read and written straight from the driver's own connection, the way
-// the sqlite3 shell writes them; elsewhere through Qt SQL. Both write the same bytes.
+// On SQLite the rows are read straight from the driver's own connection; elsewhere through Qt
+// SQL. One writer writes both, and the cells read the same either way.
+//
+// Written to the sink as the rows are read, in pieces (nothing for a shop without orders): how
+// many orders were written, or nothing when the database failed.
+std::optional<qint64> writeOrdersAnswer(Database& db, const OrdersQuery& query, const QDateTime& now, AnswerSink& sink);
+std::optional<qint64> writeOrdersAnswerQtSql(Database& db, const OrdersQuery& query, const QDateTime& now,
+                                             AnswerSink& sink);
+// The same, whole.
 std::optional<QByteArray> ordersAnswer(Database& db, qint64 shop, const QDateTime& now);
 std::optional<QByteArray> ordersAnswer(Database& db, const OrdersQuery& query, const QDateTime& now);
 // Through Qt SQL, whatever the database.

@@ -142,7 +142,7 @@ std::optional<std::optional<PaymentRequest>> paymentRequestById(ServerContext& c
 
 bool endIfForgotten(ServerContext& context, PaymentRequest& request, qint64 olderThanMs)
 {
-    const QDateTime created = QDateTime::fromString(request.createdAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime created = timestampTime(request.createdAt);
     if (!request.open || !created.isValid() || created.msecsTo(context.now()) < olderThanMs)
         return false;
     if (!recordNoAnswer(context, request.id))

@@ -40,3 +40,10 @@ Reply Reply::text(int status, const QByteArray& body)
 {
     return {status, plainText, body};
 }
+
+Reply Reply::streamedJson(BodyWriter writer)
+{
+    Reply reply{200, jsonType, {}};
+    reply.writer = std::move(writer);
+    return reply;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "invitations.h"
+#include "models/east_africa_time.h"
 #include "password_hasher.h"
 #include "server_options.h"
 #include "session_cache.h"
@@ -59,7 +60,7 @@ struct ServerContext
     const PlaceIndex& places;
     PasswordHasher hasher;
     ServerOptions options;
-    // Local time; tests pin it.
+    // Tests pin it; now() reads it in East Africa Time.
     std::function<QDateTime()> clock;
     // Shared by every thread of the server.
     std::shared_ptr<SignInLimiter> signIns = std::make_shared<SignInLimiter>();
@@ -76,7 +77,11 @@ struct ServerContext
     std::shared_ptr<RegistrationLimiter> registrations = std::make_shared<RegistrationLimiter>();
     std::shared_ptr<PendingInvitations> invitations = std::make_shared<PendingInvitations>();
 
-    QDateTime now() const { return timeSource ? timeSource->now() : clock ? clock() : QDateTime::currentDateTime(); }
+    // The time in East Africa Time, whatever the host's zone: its date() is the shop's day.
+    QDateTime now() const
+    {
+        return timeSource ? timeSource->now() : clock ? east_africa::at(clock()) : east_africa::now();
+    }
     // The same as milliseconds since the epoch, without a time-zone conversion when unpinned.
     qint64 nowMs() const
     {

@@ -65,7 +65,7 @@ std::optional<Caller> find(ServerContext& context, QByteArrayView token, bool& f
     }
     if (!query->next())
         return std::nullopt;
-    const QDateTime lastUsed = QDateTime::fromString(query->value(1).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime lastUsed = timestampTime(query->value(1).toString());
     const bool archived = query->value(4).toInt() != 0;
     if (archived || !lastUsed.isValid() || lastUsed.secsTo(now) > qint64(context.options.sessionIdleDays) * 24 * 3600) {
         revoke(context, hash);

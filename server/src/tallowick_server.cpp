@@ -47,9 +47,11 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
 
     ServerContext& context = *server->m_context;
     server->m_quick = std::make_unique<WorkerPool>(options.quickWorkers, context);
-    server->m_slow = std::make_unique<WorkerPool>(
-        options.slowWorkers > 0 ? options.slowWorkers : std::clamp(QThread::idealThreadCount(), 2, 8), context);
-    if (!server->m_quick->start(error) || !server->m_slow->start(error))
+    const int slowWorkers =
+        options.slowWorkers > 0 ? options.slowWorkers : std::clamp(QThread::idealThreadCount(), 2, 8);
+    server->m_slow = std::make_unique<WorkerPool>(slowWorkers, context);
+    server->m_streamed = std::make_unique<WorkerPool>(slowWorkers, context);
+    if (!server->m_quick->start(error) || !server->m_slow->start(error) || !server->m_streamed->start(error))
         return nullptr;
 
     QString accountsError;
@@ -76,18 +78,20 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
             return nullptr;
         api.setTls(*tls);
     }
-    api.setExecutor(
-        [quick = server->m_quick.get(), slow = server->m_slow.get()](ApiServer::Lane lane, ApiServer::Work work) {
-            switch (lane) {
-            case ApiServer::Lane::Quick:
-                return quick->run(std::move(work));
-            case ApiServer::Lane::Slow:
-                return slow->run(std::move(work));
-            case ApiServer::Lane::SlowLast:
-                return slow->run(std::move(work), WorkerPool::Order::Last);
-            }
-            return false;
-        });
+    api.setExecutor([quick = server->m_quick.get(), slow = server->m_slow.get(),
+                     streamed = server->m_streamed.get()](ApiServer::Lane lane, ApiServer::Work work) {
+        switch (lane) {
+        case ApiServer::Lane::Quick:
+            return quick->run(std::move(work));
+        case ApiServer::Lane::Slow:
+            return slow->run(std::move(work));
+        case ApiServer::Lane::SlowLast:
+            return slow->run(std::move(work), WorkerPool::Order::Last);
+        case ApiServer::Lane::Streamed:
+            return streamed->run(std::move(work));
+        }
+        return false;
+    });
     // Every route from here on goes through the access table.
     api.setGate(guardedHandler);
     addAccountRoutes(api);
@@ -108,9 +112,13 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
 TallowickServer::~TallowickServer()
 {
     // The workers stop first (the jobs under way finish), then the HTTP layer, which drops the
-    // answers they posted: nothing may reach the database while it closes.
+    // answers they posted: nothing may reach the database while it closes. The answers being
+    // written as they are read stop first, since nobody sends their chunks any more.
+    if (m_api)
+        m_api->stopStreams();
     m_quick.reset();
     m_slow.reset();
+    m_streamed.reset();
     m_mpesaExpress.reset();
     m_api.reset();
 }

@@ -47,6 +47,7 @@ private:
     // each have their own threads, so that a slow request never holds up a quick one.
     std::unique_ptr<WorkerPool> m_quick;
     std::unique_ptr<WorkerPool> m_slow;
+    std::unique_ptr<WorkerPool> m_streamed;
     // Sends payment prompts and hears their results; its writes run on the quick workers.
     std::unique_ptr<MpesaExpress> m_mpesaExpress;
 };

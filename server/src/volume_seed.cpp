@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "fields.h"
+#include "models/east_africa_time.h"
 #include "server_context.h"
 
 #include <QHash>
@@ -175,7 +176,7 @@ bool seedVolume(ServerContext& context, int count, QString& error)
                                stores[random.bounded(int(stores.size()))],
                                twelveHourText(arrival),
                                dayText(day),
-                               timestampText(QDateTime(day, arrival.addSecs(-300))),
+                               timestampText(east_africa::wallClock(day, arrival.addSecs(-300))),
                                mode == u"Redo" ? 0 : amount,
                                mode,
                                QStringLiteral("mpesa"),

@@ -219,7 +219,8 @@ Request completeOrder(const Text& shop, const Text& time, const Text& agent, con
                                                                           {"pay_mode", payMode}});
     if (ref)
         request.fields.append({QStringLiteral("ref"), ref});
-    // The time of the press with the desk's offset, so that an order sent late keeps its day.
+    // The time of the press with its offset (East Africa Time at the desk), so that an order sent
+    // late keeps its day.
     if (pressedAt)
         request.fields.append({QStringLiteral("pressed_at"),
                                pressedAt->toOffsetFromUtc(pressedAt->offsetFromUtc()).toString(Qt::ISODate)});

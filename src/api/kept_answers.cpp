@@ -1,6 +1,7 @@
 #include "api/kept_answers.h"
 
 #include "api/endpoints.h"
+#include "models/east_africa_time.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ std::optional<KeptAnswers::Saved> KeptAnswers::load(Kind kind, const QString& sh
     const QDateTime savedAt = QDateTime::fromString(QString::fromLatin1(all.left(end)), Qt::ISODate);
     if (!savedAt.isValid())
         return std::nullopt;
-    return Saved{all.mid(end + 1), savedAt.toLocalTime()};
+    return Saved{all.mid(end + 1), east_africa::at(savedAt)};
 }
 
 bool KeptAnswers::keepAgentMatches(const QString& shop, const QString& typed, const QByteArray& answerBody)

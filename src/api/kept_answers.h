@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/wire.h"
+#include "models/east_africa_time.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,8 +36,7 @@ public:
     // folder: the application's data folder; empty for the platform's.
     explicit KeptAnswers(const QString& folder);
 
-    bool save(Kind kind, const QString& shop, const QByteArray& body,
-              const QDateTime& now = QDateTime::currentDateTime());
+    bool save(Kind kind, const QString& shop, const QByteArray& body, const QDateTime& now = east_africa::now());
     std::optional<Saved> load(Kind kind, const QString& shop) const;
 
     // An agent search answered: its agents replace those the kept ones had for the same typed

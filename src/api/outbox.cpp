@@ -3,6 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "auth/user_state.h"
+#include "models/east_africa_time.h"
 #include "models/order.h"
 #include "utils/app_state.h"
 
@@ -10,7 +11,6 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTime>
 
 Q_LOGGING_CATEGORY(lcOutbox, "tallowick.outbox", QtInfoMsg)
 
@@ -37,7 +37,7 @@ QString undecidedReason(const Answer& answer)
     // The transport's own words ("Connection refused") are for the log, not for the desk.
     if (answer.failed)
         return QStringLiteral("No answer from the server at %1: it may be stopped, or the network may be down")
-            .arg(QTime::currentTime().toString(QStringLiteral("HH:mm")));
+            .arg(east_africa::now().toString(QStringLiteral("HH:mm")));
     return QStringLiteral("The server failed (HTTP status %1)").arg(answer.status);
 }
 

@@ -16,6 +16,7 @@
 #include "desk/agent_choice_row.h"
 #include "desk/mpesa_code_field.h"
 #include "desk/store_chooser.h"
+#include "models/east_africa_time.h"
 #include "models/number_text.h"
 #include "models/optional_text.h"
 #include "utils/app_state.h"
@@ -72,7 +73,7 @@ QString arrivalTimeText(QTime time)
 }
 
 ClientIntake::ClientIntake(AppContext& context, const User& user, QWidget* parent)
-    : QWidget(parent), m_context(context), m_user(user), m_pickedTime(QTime::currentTime()),
+    : QWidget(parent), m_context(context), m_user(user), m_pickedTime(east_africa::now().time()),
       m_heading(new QLabel(QStringLiteral("Attach Client"), this)),
       m_phone(new PhoneInput(QStringLiteral("Phone Number"), QStringLiteral("712345678"), QStringLiteral("KE"), this)),
       m_timeRow(new QWidget(this)), m_timeText(new QLabel(QStringLiteral("Set client's arrival time"), m_timeRow)),
@@ -434,7 +435,7 @@ void ClientIntake::recordOrder(AppState& appState, const std::optional<QString>&
     order.userId = textOrEmpty(m_user.id);
     order.fields = endpoints::completeOrder(m_user.shop, m_arrivalTime, m_chosenAgentName, m_clientPhone,
                                             appState.cart(), m_chosenAgentId, m_chosenStoreName, *total,
-                                            paymentMethodText(m_payMode), ref, QDateTime::currentDateTime())
+                                            paymentMethodText(m_payMode), ref, east_africa::now())
                        .fields;
     order.mpesaCode = mpesaCode;
     // An order the server could never take is not kept to be sent again and again.
@@ -502,7 +503,7 @@ void ClientIntake::recorded(AppState& appState, const std::optional<QString>& mp
                          textOrEmpty(m_chosenAgentName),
                          textOrEmpty(m_chosenStoreName),
                          paymentMethodText(m_payMode).section(u'.', 1),
-                         QDateTime::currentDateTime(),
+                         east_africa::now(),
                          ref,
                          std::nullopt};
     // The order is recorded: the cart is done with, whatever becomes of the code. Emptying it

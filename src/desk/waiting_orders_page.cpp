@@ -4,6 +4,7 @@
 #include "controls/confirm_dialog.h"
 #include "controls/icons.h"
 #include "controls/toast.h"
+#include "models/east_africa_time.h"
 #include "models/number_text.h"
 #include "utils/receipt.h"
 #include "utils/theme.h"
@@ -52,7 +53,7 @@ DeskOrder deskOrderOf(const QueuedOrder& order)
     desk.agent = order.field(u"agent");
     desk.store = order.field(u"store");
     desk.payMode = order.field(u"pay_mode");
-    desk.recordedAt = order.created.toLocalTime();
+    desk.recordedAt = east_africa::at(order.created);
     desk.ref = order.ref;
     return desk;
 }
@@ -95,7 +96,7 @@ TableCell WaitingOrderRows::cell(const QueuedOrder& order, Column column)
 {
     switch (column) {
     case Time:
-        return TableCell(dateTimeText(order.created.toLocalTime()), order.created.toLocalTime());
+        return TableCell(dateTimeText(order.created), east_africa::at(order.created));
     case Phone:
         return TableCell(order.field(u"phone"));
     case Services:

@@ -1,5 +1,7 @@
 #include "models/number_text.h"
 
+#include "models/east_africa_time.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -132,7 +134,7 @@ QString dateText(QDate date)
 
 QString dateTimeText(const QDateTime& moment)
 {
-    return QLocale::c().toString(moment, QStringLiteral("d MMM yyyy HH:mm"));
+    return QLocale::c().toString(east_africa::at(moment), QStringLiteral("d MMM yyyy HH:mm"));
 }
 
 QString serverDateText(QStringView text)
@@ -142,9 +144,6 @@ QString serverDateText(QStringView text)
         const QDate day = QDate::fromString(trimmed, Qt::ISODate);
         return day.isValid() ? dateText(day) : text.toString();
     }
-    QString iso = trimmed;
-    if (iso.size() > 10 && iso.at(10) == u' ')
-        iso[10] = u'T';
-    const QDateTime moment = QDateTime::fromString(iso, Qt::ISODate);
+    const QDateTime moment = east_africa::readTime(trimmed);
     return moment.isValid() ? dateTimeText(moment) : text.toString();
 }

@@ -27,8 +27,9 @@ QString durationText(qint64 minutes);
 
 // A day as Kenyan shops read it, whatever the system's language: "31 Dec 2026".
 QString dateText(QDate date);
-// "31 Dec 2026 14:05".
+// "31 Dec 2026 14:05", in East Africa Time whatever the zone the moment was taken in.
 QString dateTimeText(const QDateTime& moment);
-// A date or moment as the server writes it ("2026-12-31", "2026-12-31 14:05:09", ISO with a "T")
-// written as dateText or dateTimeText; a text that does not read as one is shown as it is.
+// A date or moment as the server writes it ("2026-12-31", "2026-12-31 14:05:09" in East Africa
+// Time, ISO with a "T" or an offset) written as dateText or dateTimeText; a text that does not read
+// as one is shown as it is.
 QString serverDateText(QStringView text);

@@ -7,6 +7,7 @@
 #include "controls/date_picker.h"
 #include "controls/table_area.h"
 #include "controls/toast.h"
+#include "models/east_africa_time.h"
 #include "models/number_text.h"
 #include "models/payment_answer.h"
 #include "utils/app_state.h"
@@ -24,18 +25,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int noteLength = 500;
-
-// Today in East Africa Time, the day a store's day is counted in.
-QDate eastAfricaToday()
-{
-    return QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(3 * 3600)).date();
-}
 
 // Cents as the decimal text the server reads: 165050 -> "1650.50".
 QString centsText(qint64 cents)
@@ -134,7 +128,7 @@ DayClosePage::DayClosePage(AppContext& context, const User& user, QWidget* paren
                 .emptyTile = std::nullopt,
                 .exportName = QStringLiteral("day-orders.csv")},
                parent),
-      m_day(eastAfricaToday()), m_panel(new QWidget(this)), m_store(new QComboBox), m_dateButton(new QPushButton),
+      m_day(east_africa::today()), m_panel(new QWidget(this)), m_store(new QComboBox), m_dateButton(new QPushButton),
       m_reportButton(new QPushButton(QStringLiteral("Print or save report"))), m_title(new QLabel),
       m_ordersCard(new QLabel), m_cashCard(new QLabel), m_mpesaCard(new QLabel), m_closeForm(new QWidget),
       m_counted(new QLineEdit), m_difference(new QLabel), m_note(new QPlainTextEdit),
@@ -481,7 +475,7 @@ std::optional<Receipt> DayClosePage::report() const
 {
     if (!m_figures)
         return std::nullopt;
-    return dayCloseReport(*m_figures, user().name.value_or(QString()), QDateTime::currentDateTime());
+    return dayCloseReport(*m_figures, user().name.value_or(QString()), east_africa::now());
 }
 
 void DayClosePage::openReport()

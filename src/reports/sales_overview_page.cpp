@@ -9,6 +9,7 @@
 #include "controls/lottie_player.h"
 #include "controls/scroll_bar_style.h"
 #include "controls/table_area.h"
+#include "models/east_africa_time.h"
 #include "models/number_text.h"
 #include "reports/cash_sales_card.h"
 #include "utils/app_state.h"
@@ -73,7 +74,7 @@ private:
 } // namespace
 
 SalesOverviewPage::SalesOverviewPage(AppContext& context, const User& user, QWidget* parent)
-    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_chosen(QDateTime::currentDateTime()),
+    : Page(context, theme::darkPanel, theme::lightPage, parent), m_user(user), m_chosen(east_africa::now()),
       m_dateButton(new QPushButton(this)), m_panel(new SalesPanel(context.appState)),
       m_states(new QStackedWidget(m_panel)), m_scroll(new QScrollArea), m_grid(new QWidget),
       m_gridLayout(new QGridLayout(m_grid)),
@@ -275,7 +276,7 @@ void SalesOverviewPage::fetchMonthTakings(QDate month)
             break;
         case ListAnswer<DayTakingsRecord>::Kind::Unusable:
             // A server that does not add up takings by day: the chart comes from the whole history.
-            m_byDay = false;
+            m_source = TakingsSource::OrderFigures;
             fetchWholeHistory();
             return;
         case ListAnswer<DayTakingsRecord>::Kind::Failed:
@@ -298,9 +299,9 @@ void SalesOverviewPage::fetchWholeHistory()
         if (list.kind == ListAnswer<Order>::Kind::Records || list.kind == ListAnswer<Order>::Kind::Empty) {
             // The answer is grouped by day once; every month is then looked up from the groups.
             m_takings = DailyTakings(list.records);
-            if (m_figuresIn)
+            if (m_paymentsIn == Arrival::Read && m_source == TakingsSource::OrderFigures)
                 m_takings.setFigures(m_figures);
-            else if (m_paymentsIn == Arrival::Read)
+            else if (m_paymentsIn == Arrival::Read && m_source == TakingsSource::VerifiedPayments)
                 m_takings.setPayments(m_payments);
             m_orders = Arrival::Read;
         } else {
@@ -314,11 +315,11 @@ void SalesOverviewPage::fetchWholeHistory()
         ListAnswer<OrderFigures> list = readList<OrderFigures>(answer, endpoints::keys::figures);
         if (list.kind != ListAnswer<OrderFigures>::Kind::Records &&
             list.kind != ListAnswer<OrderFigures>::Kind::Empty) {
+            m_source = TakingsSource::VerifiedPayments;
             fetchVerifiedPayments();
             return;
         }
         m_figures = std::move(list.records);
-        m_figuresIn = true;
         m_takings.setFigures(m_figures);
         m_paymentsIn = Arrival::Read;
         m_chartMonth = QDate();
@@ -348,7 +349,7 @@ void SalesOverviewPage::showTakings()
     const QDate day = m_chosen.date();
     const QDate month(day.year(), day.month(), 1);
     const QString name = monthName(month);
-    if (m_byDay && m_takingsMonth != month) {
+    if (m_source == TakingsSource::DaySums && m_takingsMonth != month) {
         fetchMonthTakings(month);
         return;
     }
@@ -392,19 +393,24 @@ void SalesOverviewPage::showTakings()
         unpaid.append(days[i].unpaid);
         all.append(days[i].total());
     }
-    if (m_takings.figuresKnown())
+    switch (m_takings.split()) {
+    case DailyTakings::Split::CashMpesaAndDue:
         m_chart->setBars(
             categories,
             {{tr("Cash"), QColor::fromRgba(theme::primary), QColor::fromRgba(theme::selectedColor), cash},
              {tr("M-Pesa"), QColor::fromRgba(palette::green), QColor::fromRgba(palette::green), mpesa},
              {tr("Unpaid"), QColor::fromRgba(palette::redAccent), QColor::fromRgba(palette::redAccent), unpaid}});
-    else if (m_takings.mpesaKnown())
+        break;
+    case DailyTakings::Split::CashAndMpesa:
         m_chart->setBars(categories,
                          {{tr("Cash"), QColor::fromRgba(theme::primary), QColor::fromRgba(theme::selectedColor), cash},
                           {tr("M-Pesa"), QColor::fromRgba(palette::green), QColor::fromRgba(palette::green), mpesa}});
-    else
+        break;
+    case DailyTakings::Split::TotalsOnly:
         m_chart->setBars(categories, {{tr("Takings"), QColor::fromRgba(theme::primary),
                                        QColor::fromRgba(theme::selectedColor), all}});
+        break;
+    }
 }
 
 QString SalesOverviewPage::takingsToolTip(int day) const
@@ -417,12 +423,12 @@ QString SalesOverviewPage::takingsToolTip(int day) const
     const DayTakings& takings = days[day];
     const QDate date = m_chartMonth.addDays(day);
     QStringList lines{dateText(date)};
-    if (m_takings.mpesaKnown()) {
+    if (m_takings.split() != DailyTakings::Split::TotalsOnly) {
         lines.append(tr("Cash: %1").arg(ksh(takings.cash)));
         lines.append(tr("M-Pesa: %1").arg(ksh(takings.mpesa)));
     }
     lines.append(tr("Total: %1").arg(ksh(takings.total())));
-    if (m_takings.figuresKnown()) {
+    if (m_takings.split() == DailyTakings::Split::CashMpesaAndDue) {
         lines.append(tr("Unpaid: %1").arg(ksh(takings.unpaid)));
         if (takings.redo > 0)
             lines.append(takings.redo == 1 ? tr("1 redo, no charge") : tr("%1 redos, no charge").arg(takings.redo));
@@ -434,7 +440,7 @@ QString SalesOverviewPage::takingsToolTip(int day) const
 
 void SalesOverviewPage::choose(QDate day)
 {
-    const QDateTime picked(day, QTime(0, 0));
+    const QDateTime picked = east_africa::wallClock(day, QTime(0, 0));
     if (picked == m_chosen)
         return;
     m_chosen = picked;

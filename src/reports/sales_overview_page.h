@@ -99,8 +99,19 @@ private:
     DailyTakings m_takings;
     QList<std::shared_ptr<const Payment>> m_payments;
     QList<std::shared_ptr<const OrderFigures>> m_figures;
-    bool m_figuresIn = false;
-    // Each of the chart's two answers: not yet in, in, or failed.
+    // What the server offers for the chart, tried in this order: its own sums per day, asked for
+    // month by month (m_takings then holds one month, the last one asked for; only the last
+    // request's answer is read); else the whole history's orders beside the ledger's figures of
+    // each order; else the orders beside the verified payments.
+    enum class TakingsSource
+    {
+        DaySums,
+        OrderFigures,
+        VerifiedPayments
+    };
+    TakingsSource m_source = TakingsSource::DaySums;
+    // Each of the chart's two answers (the orders, and the figures or payments beside them): not
+    // yet in, in, or failed.
     enum class Arrival
     {
         Waiting,
@@ -111,9 +122,6 @@ private:
     Arrival m_paymentsIn = Arrival::Waiting;
     // The month the chart shows, and what it was drawn from.
     QDate m_chartMonth;
-    // Whether the server adds up the takings by day; until an answer says otherwise, it does. Then
-    // m_takings holds one month, the last one asked for; only the last request's answer is read.
-    bool m_byDay = true;
     QDate m_takingsMonth;
     int m_takingsAsked = 0;
     QList<std::shared_ptr<const DayCloseMark>> m_closes;

@@ -1,5 +1,6 @@
 #include "utils/daily_takings.h"
 
+#include "models/order_takings.h"
 #include "utils/report_format.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ DailyTakings::DailyTakings(const QList<std::shared_ptr<const Order>>& orders)
 DailyTakings DailyTakings::fromDays(const QList<std::shared_ptr<const DayTakingsRecord>>& days)
 {
     DailyTakings result;
-    result.m_mpesaKnown = true;
+    result.m_split = Split::CashAndMpesa;
     for (const std::shared_ptr<const DayTakingsRecord>& day : days) {
         const std::optional<QDate> date = dayOf(day->day);
         const std::optional<double> takings = report_format::decimalValue(day->takings);
@@ -42,11 +43,26 @@ DailyTakings DailyTakings::fromDays(const QList<std::shared_ptr<const DayTakings
             figures.mpesa += *mpesa;
             figures.unpaid += *unpaid;
             figures.redo += int(day->redo.value_or(0));
-            result.m_figuresKnown = true;
+            result.m_split = Split::CashMpesaAndDue;
         }
     }
     return result;
 }
+
+namespace {
+
+// The ledger's figures are shillings with at most two decimals.
+qint64 centsOf(double shillings)
+{
+    return qRound64(shillings * 100);
+}
+
+double shillingsOf(qint64 cents)
+{
+    return double(cents) / 100;
+}
+
+} // namespace
 
 void DailyTakings::setPayments(const QList<std::shared_ptr<const Payment>>& payments)
 {
@@ -63,7 +79,7 @@ void DailyTakings::setPayments(const QList<std::shared_ptr<const Payment>>& paym
             m_mpesa[*day] += double(*detail.amount);
         }
     }
-    m_mpesaKnown = true;
+    m_split = Split::CashAndMpesa;
 }
 
 void DailyTakings::setFigures(const QList<std::shared_ptr<const OrderFigures>>& figures)
@@ -85,15 +101,12 @@ void DailyTakings::setFigures(const QList<std::shared_ptr<const OrderFigures>>& 
             ++takings.redo;
             continue;
         }
-        // What the order kept, never more than it charged: over-payment went back as change.
-        const double kept = std::clamp(*mpesa + *cash - *change, 0.0, std::max(*total, 0.0));
-        const double byMpesa = std::min(*mpesa, kept);
-        takings.mpesa += byMpesa;
-        takings.cash += kept - byMpesa;
-        takings.unpaid += std::max(*total, 0.0) - kept;
+        const OrderTakings kept = orderTakings(centsOf(*total), centsOf(*mpesa), centsOf(*cash), centsOf(*change));
+        takings.mpesa += shillingsOf(kept.mpesaCents);
+        takings.cash += shillingsOf(kept.cashCents);
+        takings.unpaid += shillingsOf(kept.unpaidCents);
     }
-    m_figuresKnown = true;
-    m_mpesaKnown = true;
+    m_split = Split::CashMpesaAndDue;
 }
 
 QList<DayTakings> DailyTakings::month(QDate day) const
@@ -103,7 +116,7 @@ QList<DayTakings> DailyTakings::month(QDate day) const
         return days;
     const QDate first(day.year(), day.month(), 1);
     days.reserve(first.daysInMonth());
-    if (m_figuresKnown) {
+    if (m_split == Split::CashMpesaAndDue) {
         for (QDate d = first; d.month() == first.month(); d = d.addDays(1))
             days.append(m_figures.value(d));
         return days;

@@ -34,10 +34,22 @@ struct DayTakings
 // The orders answer says what each order charged and when, but not how it was paid. The verified
 // M-Pesa payments (each one used for an order) say that: a day's M-Pesa part is what the payments
 // confirmed that day brought in, never more than the day's takings, and the rest is cash. Until
-// the payments are known the whole day counts as cash (mpesaKnown() says which).
+// the payments are known the whole day counts as cash (split() says which).
 class DailyTakings
 {
 public:
+    // What the days' figures tell apart.
+    enum class Split
+    {
+        // What the orders charged, nothing of how it was paid.
+        TotalsOnly,
+        // Cash and M-Pesa (the server's sums, or the verified payments beside the orders).
+        CashAndMpesa,
+        // Cash and M-Pesa as each order kept them, what is still due and the redos (the ledger's
+        // figures of each order, or the server's sums that hold them).
+        CashMpesaAndDue
+    };
+
     DailyTakings() = default;
     // Redo orders charge nothing and are not counted. An order whose date or amount cannot be
     // read is left out, never counted as 0, and shows in unreadableOrders().
@@ -54,13 +66,12 @@ public:
     // day's figures. An entry whose day or amounts cannot be read is left out and shows in
     // unreadableOrders().
     void setFigures(const QList<std::shared_ptr<const OrderFigures>>& figures);
-    bool figuresKnown() const { return m_figuresKnown; }
+    Split split() const { return m_split; }
 
     // One entry per day of the month that holds day, the first of the month first.
     QList<DayTakings> month(QDate day) const;
     bool hasSales(QDate monthDay) const;
 
-    bool mpesaKnown() const { return m_mpesaKnown; }
     int unreadableOrders() const { return m_unreadableOrders; }
     int unreadablePayments() const { return m_unreadablePayments; }
 
@@ -72,8 +83,7 @@ private:
     QHash<QDate, double> m_takings;
     QHash<QDate, double> m_mpesa;
     QHash<QDate, DayTakings> m_figures;
-    bool m_figuresKnown = false;
-    bool m_mpesaKnown = false;
+    Split m_split = Split::TotalsOnly;
     int m_unreadableOrders = 0;
     int m_unreadablePayments = 0;
 };

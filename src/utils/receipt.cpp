@@ -1,5 +1,6 @@
 #include "utils/receipt.h"
 
+#include "models/east_africa_time.h"
 #include "models/number_text.h"
 #include "models/optional_text.h"
 #include "utils/cart_total.h"
@@ -197,7 +198,8 @@ ReceiptResult deskReceipt(const DeskOrder& order, const ReceiptContext& context)
     if (!total)
         return {std::nullopt, QStringLiteral("A service in the order has no valid price, so no receipt can be made")};
     Receipt receipt = heading(context, order.store, order.orderNumber, order.ref,
-                              order.recordedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), order.phone, order.agent);
+                              east_africa::at(order.recordedAt).toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                              order.phone, order.agent);
     struct Grouped
     {
         const Service* service;

@@ -144,10 +144,10 @@ void TestDailyTakings::month()
     QFETCH(int, unreadableOrders);
     QFETCH(int, unreadablePayments);
     DailyTakings takings(orders(orderRows));
-    QCOMPARE(takings.mpesaKnown(), false);
+    QVERIFY(takings.split() == DailyTakings::Split::TotalsOnly);
     if (withPayments)
         takings.setPayments(payments(paymentRows));
-    QCOMPARE(takings.mpesaKnown(), withPayments);
+    QVERIFY(takings.split() == (withPayments ? DailyTakings::Split::CashAndMpesa : DailyTakings::Split::TotalsOnly));
     QCOMPARE(shown(takings.month(QDate(2024, 3, 18))), days);
     QCOMPARE(takings.unreadableOrders(), unreadableOrders);
     QCOMPARE(takings.unreadablePayments(), unreadablePayments);
@@ -194,7 +194,7 @@ void TestDailyTakings::figuresOfEachKindOfOrder()
     DailyTakings takings(orders({{"2024-06-11 10:00:00", "800", "After"}}));
     takings.setPayments({});
     takings.setFigures(figures);
-    QVERIFY(takings.figuresKnown());
+    QVERIFY(takings.split() == DailyTakings::Split::CashMpesaAndDue);
     QCOMPARE(takings.unreadableOrders(), 1);
     const QList<DayTakings> june = takings.month(QDate(2024, 6, 1));
     QCOMPARE(june.at(10), (DayTakings{1200 + 1300, 1500 + 3300 + 1500 + 1500, 1300 + 800, 1}));

@@ -1,3 +1,4 @@
+#include "models/east_africa_time.h"
 #include "utils/receipt.h"
 
 #include <QJsonDocument>
@@ -198,7 +199,7 @@ void TestReceipt::deskReceiptGroupsRepeats()
     desk.agent = QStringLiteral("Wanjiku Njeri");
     desk.store = QStringLiteral("Amani Kilimani");
     desk.payMode = QStringLiteral("Before");
-    desk.recordedAt = QDateTime(QDate(2024, 6, 11), QTime(14, 30, 12));
+    desk.recordedAt = east_africa::wallClock(QDate(2024, 6, 11), QTime(14, 30, 12));
     desk.ref = QStringLiteral("d2f1c7a0");
     ReceiptContext context;
     context.company = QStringLiteral("Amani Beauty & Spa");

@@ -1,3 +1,4 @@
+#include "models/east_africa_time.h"
 #include "models/number_text.h"
 #include "utils/report_format.h"
 
@@ -292,7 +293,7 @@ void TestReportFormat::dateOnButton()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QCOMPARE(dateText(QDate(2024, 3, 5)), u"5 Mar 2024"_s);
     QLocale::setDefault(before);
-    QCOMPARE(dateTimeText(QDateTime(QDate(2026, 12, 31), QTime(14, 5, 9))), u"31 Dec 2026 14:05"_s);
+    QCOMPARE(dateTimeText(east_africa::wallClock(QDate(2026, 12, 31), QTime(14, 5, 9))), u"31 Dec 2026 14:05"_s);
     QCOMPARE(serverDateText(u"2026-12-31"), u"31 Dec 2026"_s);
     QCOMPARE(serverDateText(u"2026-12-31 14:05:09"), u"31 Dec 2026 14:05"_s);
     QCOMPARE(serverDateText(u"2026-12-31T14:05:09"), u"31 Dec 2026 14:05"_s);

@@ -401,19 +401,23 @@ void TestWire::noAnswerFails_data()
 {
     QTest::addColumn<FakeServer::Fault>("fault");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("reset") << FakeServer::Fault::Reset << false;
-    QTest::newRow("reset mid-body") << FakeServer::Fault::ResetMidBody << false;
-    QTest::newRow("truncated body") << FakeServer::Fault::Truncate << false;
-    QTest::newRow("hang until the timeout") << FakeServer::Fault::Hang << false;
-    QTest::newRow("connection refused") << FakeServer::Fault::None << true;
+    QTest::addColumn<bool>("chunked");
+    QTest::newRow("reset") << FakeServer::Fault::Reset << false << false;
+    QTest::newRow("reset mid-body") << FakeServer::Fault::ResetMidBody << false << false;
+    QTest::newRow("truncated body") << FakeServer::Fault::Truncate << false << false;
+    QTest::newRow("chunks without the last one") << FakeServer::Fault::Truncate << false << true;
+    QTest::newRow("hang until the timeout") << FakeServer::Fault::Hang << false << false;
+    QTest::newRow("connection refused") << FakeServer::Fault::None << true << false;
 }
 
 void TestWire::noAnswerFails()
 {
     QFETCH(FakeServer::Fault, fault);
     QFETCH(bool, refused);
+    QFETCH(bool, chunked);
     FakeServer::Reply reply = FakeServer::Reply::text("201");
     reply.fault = fault;
+    reply.chunked = chunked;
     m_server->script(echoPath, reply);
     if (refused) {
         QTcpServer closed;
@@ -465,23 +469,28 @@ void TestWire::answerSizeLimit_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("announced");
+    QTest::addColumn<bool>("chunked");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("at the limit") << 4096 << true << false;
-    QTest::newRow("announced above the limit") << 4097 << true << true;
-    QTest::newRow("no length, above the limit") << 64 * 1024 << false << true;
-    QTest::newRow("no length, below the limit") << 100 << false << false;
+    QTest::newRow("at the limit") << 4096 << true << false << false;
+    QTest::newRow("announced above the limit") << 4097 << true << false << true;
+    QTest::newRow("no length, above the limit") << 64 * 1024 << false << false << true;
+    QTest::newRow("no length, below the limit") << 100 << false << false << false;
+    QTest::newRow("in chunks, above the limit") << 64 * 1024 << false << true << true;
+    QTest::newRow("in chunks, at the limit") << 4096 << false << true << false;
 }
 
 void TestWire::answerSizeLimit()
 {
     QFETCH(int, size);
     QFETCH(bool, announced);
+    QFETCH(bool, chunked);
     QFETCH(bool, refused);
     AppSettings settings = m_client->settings();
     settings.maxAnswerBytes = 4096;
     m_client = std::make_unique<ApiClient>(*m_network, settings);
     FakeServer::Reply big = FakeServer::Reply::text(QByteArray(size, 'x'));
     big.announceLength = announced;
+    big.chunked = chunked;
     m_server->script(echoPath, big);
 
     capturedLog.clear();

@@ -7,6 +7,7 @@
 #include "api/settings.h"
 #include "api/wire.h"
 #include "database.h"
+#include "models/east_africa_time.h"
 #include "tallowick_server.h"
 
 #include <QBuffer>
@@ -24,8 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
-// The moment every test runs at: a Tuesday morning.
-inline const QDateTime testNow(QDate(2024, 6, 11), QTime(10, 30));
+// The moment every test runs at: a Tuesday morning in Nairobi, whatever the zone the tests run in.
+inline const QDateTime testNow = east_africa::wallClock(QDate(2024, 6, 11), QTime(10, 30));
 
 inline FormField field(const QString& name, const QString& value)
 {

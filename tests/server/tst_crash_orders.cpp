@@ -14,6 +14,7 @@
 #include "auth/preferences_store.h"
 #include "auth/user_state.h"
 #include "crash_ref.h"
+#include "free_port.h"
 #include "models/agent.h"
 #include "models/service.h"
 #include "models/store.h"
@@ -56,13 +57,6 @@ template <typename Done> bool waitFor(Done done, int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     }
     return true;
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 // The bundled server as its own process, on one SQLite file and one port for its whole life.

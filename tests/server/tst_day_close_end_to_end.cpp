@@ -7,6 +7,7 @@
 #include "app_harness.h"
 #include "end_to_end_support.h"
 #include "models/agent_match.h"
+#include "models/east_africa_time.h"
 #include "models/service.h"
 #include "models/store.h"
 #include "models/user.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTextDocument>
-#include <QTimeZone>
 #include <QUuid>
 #include <QtTest>
 
@@ -101,7 +101,7 @@ QString TestDayCloseEndToEnd::order(const QString& total, const QString& ref)
 QString TestDayCloseEndToEnd::paid(const QString& amount)
 {
     const QString code = u"QEE%1"_s.arg(++m_codes, 7, 10, QLatin1Char('0'));
-    const QString now = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(3 * 3600)).toString(u"yyyyMMddHHmmss"_s);
+    const QString now = east_africa::now().toString(u"yyyyMMddHHmmss"_s);
     const QJsonObject payment{{u"TransactionType"_s, u"Buy Goods"_s},
                               {u"TransID"_s, code},
                               {u"TransTime"_s, now},

@@ -17,6 +17,7 @@
 #include "desk/catalogue_page.h"
 #include "desk/client_intake.h"
 #include "end_to_end_support.h"
+#include "models/east_africa_time.h"
 #include "models/number_text.h"
 #include "models/order_figures.h"
 #include "reports/orders_page.h"
@@ -467,7 +468,7 @@ void TestEndToEnd::aDayOfPaymentsAtTheDesk()
             ours << figure;
     DailyTakings day;
     day.setFigures(ours);
-    const QDate today = QDate::currentDate();
+    const QDate today = east_africa::today();
     const DayTakings takings = day.month(today).at(today.day() - 1);
     QCOMPARE(takings, (DayTakings{1000 + 800, 800 + 1500, 1000, 0}));
 

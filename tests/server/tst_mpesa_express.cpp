@@ -6,6 +6,7 @@
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
 #include "daraja_simulator.h"
+#include "free_port.h"
 #include "models/agent.h"
 #include "models/service.h"
 #include "models/store.h"
@@ -20,13 +21,6 @@ namespace {
 
 const DarajaSimulator::Account sandbox{u"sim-consumer-key"_s, u"sim-consumer-secret"_s, u"174379"_s, u"sim-passkey"_s};
 constexpr qint64 demoShop = 1;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 QJsonObject jsonOf(const Answer& answer)
 {
@@ -240,12 +234,8 @@ private Q_SLOTS:
         request(ref, servicePrice());
         QVERIFY(m_daraja->waitForPrompts(prompts + 1));
         const QJsonObject prompt = m_daraja->prompts().last();
-        const QByteArray zone = qgetenv("TZ");
-        // The fixture's clock reads 10:30 local time on 11 June 2024.
-        if (zone == "Europe/London")
-            QCOMPARE(prompt.value(u"Timestamp"_s).toString(), u"20240611123000"_s);
-        else if (zone == "UTC")
-            QCOMPARE(prompt.value(u"Timestamp"_s).toString(), u"20240611133000"_s);
+        // The fixture's clock reads 10:30 on 11 June 2024 in Nairobi, in whichever zone the test runs.
+        QCOMPARE(prompt.value(u"Timestamp"_s).toString(), u"20240611103000"_s);
         QCOMPARE(prompt.value(u"TransactionType"_s).toString(), u"CustomerBuyGoodsOnline"_s);
         QCOMPARE(prompt.value(u"PartyB"_s).toString(), u"5123456"_s);
         QCOMPARE(prompt.value(u"PartyA"_s).toString(), u"254712345678"_s);

@@ -5,7 +5,9 @@
 #include "api/endpoints.h"
 #include "ledger.h"
 #include "models/agent.h"
+#include "models/cash_sale.h"
 #include "models/day_takings.h"
+#include "models/east_africa_time.h"
 #include "models/order.h"
 #include "models/order_figures.h"
 #include "models/payment.h"
@@ -16,6 +18,7 @@
 #include "server_fixture.h"
 #include "utils/daily_takings.h"
 
+#include <QScopeGuard>
 #include <QUuid>
 
 namespace {
@@ -531,21 +534,21 @@ private Q_SLOTS:
     }
 
     // The provider's clock is East Africa Time (UTC+3, no daylight saving) whatever the server's
-    // zone; its times are kept as the server keeps every time, in its own zone. Run under TZ=UTC
-    // and TZ=Europe/London as well: 01:30 on 31 March 2024 is in the hour London skips.
+    // zone, and the server keeps every time in it too. Run under TZ=UTC and TZ=Europe/London as
+    // well: 01:30 on 31 March 2024 is in the hour London skips.
     void providerTimeIsEastAfricaTime_data()
     {
         QTest::addColumn<QString>("transTime");
-        QTest::addColumn<QString>("utc");
-        QTest::newRow("London's spring-forward hour") << u"20240331013000"_s << u"2024-03-30T22:30:00Z"_s;
-        QTest::newRow("June morning") << u"20240611101500"_s << u"2024-06-11T07:15:00Z"_s;
-        QTest::newRow("just after midnight") << u"20241027000500"_s << u"2024-10-26T21:05:00Z"_s;
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("London's spring-forward hour") << u"20240331013000"_s << u"2024-03-31 01:30:00"_s;
+        QTest::newRow("June morning") << u"20240611101500"_s << u"2024-06-11 10:15:00"_s;
+        QTest::newRow("just after midnight") << u"20241027000500"_s << u"2024-10-27 00:05:00"_s;
     }
 
     void providerTimeIsEastAfricaTime()
     {
         QFETCH(QString, transTime);
-        QFETCH(QString, utc);
+        QFETCH(QString, kept);
         const QString code = u"QTZ%1"_s.arg(++m_codes, 7, 10, QLatin1Char('0'));
         const QJsonObject payment{{u"TransactionType"_s, u"Buy Goods"_s},
                                   {u"TransID"_s, code},
@@ -558,9 +561,7 @@ private Q_SLOTS:
         const RawAnswer answer = m_fixture->confirmPayment(payment);
         QCOMPARE(answer.status, 200);
         QCOMPARE(QJsonDocument::fromJson(answer.body).object().value(u"ResultCode"_s).toInt(-1), 0);
-        const QString expected =
-            QDateTime::fromString(utc, Qt::ISODate).toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
-        QCOMPARE(value(u"SELECT paid_at FROM payments WHERE trans_id = ?"_s, {code}).toString(), expected);
+        QCOMPARE(value(u"SELECT paid_at FROM payments WHERE trans_id = ?"_s, {code}).toString(), kept);
         QCOMPARE(value(u"SELECT amount_cents FROM payments WHERE trans_id = ?"_s, {code}).toLongLong(), 100000);
     }
 
@@ -642,6 +643,9 @@ private Q_SLOTS:
         QTest::newRow("two minutes before")
             << eastAfrica(now.addSecs(-120)) << now.addSecs(-120).toString(Qt::ISODate) << false;
         QTest::newRow("six days back") << eastAfrica(now.addDays(-6)) << now.addDays(-6).toString(Qt::ISODate) << false;
+        QTest::newRow("London's summer offset") << now.addSecs(-300).toOffsetFromUtc(3600).toString(Qt::ISODate)
+                                                << now.addSecs(-300).toString(Qt::ISODate) << false;
+        QTest::newRow("no offset: East Africa Time") << u"2024-06-11T10:25:00"_s << u"2024-06-11T07:25:00Z"_s << false;
         QTest::newRow("eight days back") << eastAfrica(now.addDays(-8)) << now.toString(Qt::ISODate) << true;
         QTest::newRow("an hour ahead") << eastAfrica(now.addSecs(3600)) << now.toString(Qt::ISODate) << true;
         QTest::newRow("not a time") << u"yesterday"_s << now.toString(Qt::ISODate) << true;
@@ -658,13 +662,70 @@ private Q_SLOTS:
             order(m_acme, u"08:00 AM"_s, u"+2547224%1"_s.arg(++client, 5, 10, QLatin1Char('0')), {m_acme.cut}, ref);
         request.fields.append(FormField{u"pressed_at"_s, pressedAt});
         QCOMPARE(call(request).body, u"201"_s);
-        const QDateTime created = QDateTime::fromString(createdUtc, Qt::ISODate).toLocalTime();
+        const QDateTime created = east_africa::at(QDateTime::fromString(createdUtc, Qt::ISODate));
         const QVariantList byRef{m_acme.shop.toLongLong(), ref};
         QCOMPARE(value(u"SELECT created_at FROM orders WHERE shop_id = ? AND ref = ?"_s, byRef).toString(),
                  created.toString(u"yyyy-MM-dd HH:mm:ss"_s));
         QCOMPARE(value(u"SELECT order_day FROM orders WHERE shop_id = ? AND ref = ?"_s, byRef).toString(),
                  created.date().toString(Qt::ISODate));
         QCOMPARE(!value(u"SELECT time_note FROM orders WHERE shop_id = ? AND ref = ?"_s, byRef).isNull(), noted);
+    }
+
+    // The shop's day turns at midnight in Nairobi, whatever the zone of the server's host: 21:30 UTC
+    // is 00:30 the next day there. Orders are dated, queued, summed and sold on the East African day.
+    void dayTurnsAtEastAfricanMidnight()
+    {
+        ServerContext& context = m_fixture->server->context();
+        const auto restore = qScopeGuard([&context] { context.clock = [] { return testNow; }; });
+        const auto company = setUp(*m_fixture, u"Midnight Cuts"_s, u"owner@midnight.test"_s);
+        QVERIFY(company);
+        const QString late = newRef();
+        const QString early = newRef();
+        context.clock = [] { return QDateTime(QDate(2024, 6, 11), QTime(20, 50), Qt::UTC); };
+        QCOMPARE(call(order(*company, u"11:45 PM"_s, u"+254755000001"_s, {company->cut}, late)).body, u"201"_s);
+        QCOMPARE(figures(call(endpoints::recordCash(company->shop, late, 500, company->owner))).value(0), u"201"_s);
+        context.clock = [] { return QDateTime(QDate(2024, 6, 11), QTime(21, 30), Qt::UTC); };
+        QCOMPARE(call(order(*company, u"12:20 AM"_s, u"+254755000002"_s, {company->cut}, early)).body, u"201"_s);
+        QCOMPARE(figures(call(endpoints::recordCash(company->shop, early, 1000, company->owner))).value(0), u"201"_s);
+
+        const auto orders =
+            readList<Order>(call(endpoints::fetchOrdersDesktop(company->shop)), endpoints::keys::orders).records;
+        QCOMPARE(orders.size(), 2);
+        QCOMPARE(orders[0]->date, u"2024-06-12 00:30:00"_s);
+        QCOMPARE(orders[1]->date, u"2024-06-11 23:50:00"_s);
+
+        // Today's queue holds the order of 12 June only, in service since 00:20.
+        const QJsonArray queue = QJsonDocument::fromJson(call(endpoints::fetchAgentQueue(company->shop)).body.toUtf8())
+                                     .object()
+                                     .value(u"queue"_s)
+                                     .toArray();
+        QCOMPARE(queue.size(), 1);
+        const QJsonArray queued = queue[0].toObject().value(u"orders"_s).toArray();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued[0].toObject().value(u"start"_s).toString(), u"12:20 AM"_s);
+        QCOMPARE(queued[0].toObject().value(u"status"_s).toString(), u"In Service"_s);
+        QCOMPARE(queue[0].toObject().value(u"status"_s).toString(), u"Busy"_s);
+
+        // Each order counts on its own day: 500 of 800 in cash the evening before, 1,000 for 800
+        // (200 back) after midnight.
+        const auto days = readList<DayTakingsRecord>(call(endpoints::dailyTakings(company->shop, QDate(2024, 6, 1))),
+                                                     endpoints::keys::days);
+        QCOMPARE(days.records.size(), 2);
+        const auto figures = [](const DayTakingsRecord& day) {
+            return QStringList{day.day.value_or(QString()), day.takings.value_or(QString()),
+                               day.mpesa.value_or(QString()), day.cash.value_or(QString()),
+                               day.unpaid.value_or(QString())};
+        };
+        QCOMPARE(figures(*days.records[0]), (QStringList{u"2024-06-11"_s, u"800"_s, u"0"_s, u"500"_s, u"300"_s}));
+        QCOMPARE(figures(*days.records[1]), (QStringList{u"2024-06-12"_s, u"800"_s, u"0"_s, u"800"_s, u"0"_s}));
+        for (const QDate day : {QDate(2024, 6, 11), QDate(2024, 6, 12)}) {
+            const auto sales =
+                readList<CashSale>(call(endpoints::salesOverview(day, company->shop)), endpoints::keys::overview);
+            QCOMPARE(sales.records.size(), 1);
+        }
+        // A minute before midnight in Nairobi it is still 11 June there.
+        context.clock = [] { return QDateTime(QDate(2024, 6, 11), QTime(20, 59), Qt::UTC); };
+        QCOMPARE(call(endpoints::fetchAgentQueue(company->shop)).body.contains(u"11:45 PM"_s), true);
     }
 
     // Each company numbers its orders from 1, whatever the other companies have recorded.

@@ -206,10 +206,23 @@ void FakeServer::respond(QTcpSocket* socket, const Reply& reply)
         head += "Content-Type: " + reply.contentType + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    if (reply.announceLength)
+    if (reply.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (reply.announceLength)
         head += "Content-Length: " + QByteArray::number(announced) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
+    if (reply.chunked) {
+        constexpr qsizetype chunk = 1000;
+        for (qsizetype at = 0; at < reply.body.size(); at += chunk) {
+            const QByteArray piece = reply.body.mid(at, chunk);
+            socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+        }
+        if (reply.fault != Fault::Truncate)
+            socket->write("0\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
     if (reply.fault == Fault::ResetMidBody) {
         // The head and half the body reach the client before the reset.
         socket->write(reply.body.left(reply.body.size() / 2));

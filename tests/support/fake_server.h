@@ -19,6 +19,8 @@
 // drops the connection with a TCP reset, Fault::ResetMidBody sends the head and half the body
 // and then resets, Fault::Truncate announces a longer body than it sends and closes.
 // announceLength = false leaves Content-Length out, so that only the close ends the body.
+// chunked = true sends the body in chunks (Transfer-Encoding: chunked) instead, as a server that
+// writes its answer as it reads it does; with Fault::Truncate its last chunk never comes.
 // delayMs holds any answer back, so that answers can overtake each other.
 
 #include "api/settings.h"
@@ -58,6 +60,7 @@ public:
         int delayMs = 0;
         Fault fault = Fault::None;
         bool announceLength = true;
+        bool chunked = false;
 
         static Reply text(const QByteArray& body, int status = 200);
         static Reply json(const QByteArray& body, int status = 200);

@@ -1,6 +1,7 @@
 #include "controls/bar_chart.h"
 #include "controls/table_area.h"
 #include "fake_server.h"
+#include "models/east_africa_time.h"
 #include "reports/sales_overview_page.h"
 #include "reports/sales_summary_page.h"
 #include "reports/sales_tile.h"
@@ -152,7 +153,7 @@ void TestCharts::takingsByDayFromTheServer()
     QVERIFY(session.server.waitForRequest(dailyPath));
     QCOMPARE(session.server.requestsTo(dailyPath).first().fieldNames(), (QStringList{u"shop"_s, u"month"_s}));
     QCOMPARE(session.server.requestsTo(dailyPath).first().field(u"month"_s),
-             QDate::currentDate().toString(u"yyyy-MM"_s));
+             east_africa::today().toString(u"yyyy-MM"_s));
     BarChart* chart = page->takingsChart();
     QTRY_COMPARE(chart->state(), BarChart::State::Empty);
 
@@ -234,7 +235,7 @@ void TestCharts::clickingABarChoosesTheDay()
     QTRY_VERIFY(chart->view()->viewport()->rect().contains(chart->barCentre(17)));
 
     QTest::mouseClick(chart->view()->viewport(), Qt::LeftButton, {}, chart->barCentre(17));
-    QTRY_COMPARE(page->chosenDay(), QDateTime(QDate(2024, 3, 18), QTime(0, 0)));
+    QTRY_COMPARE(page->chosenDay(), east_africa::wallClock(QDate(2024, 3, 18), QTime(0, 0)));
     QCOMPARE(page->dateButton()->text(), u"18 Mar 2024"_s);
     QVERIFY(session.server.waitForRequest(overviewPath, 3000, 3));
     QCOMPARE(session.server.requestsTo(overviewPath).last().field(u"today"_s), u"20240318"_s);

@@ -3,6 +3,7 @@
 // PDF, and the closed day marked on the sales overview.
 
 #include "controls/table_area.h"
+#include "models/east_africa_time.h"
 #include "reports/day_close_page.h"
 #include "reports/sales_overview_page.h"
 #include "scripted_file_chooser.h"
@@ -17,7 +18,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -59,11 +59,6 @@ QByteArray closedDay(int code)
                    R"(,"closed":{"by":"Amina","at":"2024-06-11 19:05:00","counted":"1950","cash_expected":"1900",
 "mpesa_received":"2000","mpesa_linked":"1700","unpaid":"800","note":"Float left in"},
 "after_closing":[{"kind":"cash","order":"12","code":"","amount":"800","at":"2024-06-12 09:00:00"}])");
-}
-
-QDate eastAfricaToday()
-{
-    return QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(3 * 3600)).date();
 }
 
 QString text(QWidget* page, const QString& name)
@@ -115,7 +110,7 @@ void TestDayClose::figuresAndClose()
     QVERIFY(session.server.waitForRequest(dayPath));
     QCOMPARE(session.server.requestsTo(dayPath).first().fields,
              (QList<QPair<QString, QString>>{
-                 {u"shop"_s, u"7"_s}, {u"store"_s, u"3"_s}, {u"day"_s, eastAfricaToday().toString(Qt::ISODate)}}));
+                 {u"shop"_s, u"7"_s}, {u"store"_s, u"3"_s}, {u"day"_s, east_africa::today().toString(Qt::ISODate)}}));
     QTRY_VERIFY(page->figures().has_value());
     QCOMPARE(page->table()->model()->rowCount(), 5);
     QCOMPARE(text(page, u"dayCloseOrders"_s), u"Orders: 5 Charged KES 4,400 Paid by M-Pesa KES 1,700 Paid in cash "
@@ -156,7 +151,7 @@ void TestDayClose::figuresAndClose()
     QCOMPARE(session.server.requestsTo(closePath).first().fields,
              (QList<QPair<QString, QString>>{{u"shop"_s, u"7"_s},
                                              {u"store"_s, u"3"_s},
-                                             {u"day"_s, eastAfricaToday().toString(Qt::ISODate)},
+                                             {u"day"_s, east_africa::today().toString(Qt::ISODate)},
                                              {u"counted"_s, u"1950.00"_s},
                                              {u"note"_s, u"Float left in"_s},
                                              {u"agent"_s, u"42"_s}}));
@@ -341,7 +336,7 @@ void TestDayClose::reportAsPdf()
 void TestDayClose::salesOverviewMarksClosedDay()
 {
     uitest::Session session(u"Admin"_s);
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString today = east_africa::today().toString(Qt::ISODate);
     session.server.script(closesPath, FakeServer::Reply::json(R"({"closes":[{"day":")" + today.toLatin1() +
                                                               R"(","store":"3","store_name":"Main","by":"Amina",
 "at":"2024-06-11 19:05:00","counted":"1950","cash_expected":"1900"}]})"));
@@ -350,7 +345,7 @@ void TestDayClose::salesOverviewMarksClosedDay()
     QCOMPARE(session.server.requestsTo(closesPath).first().fields,
              (QList<QPair<QString, QString>>{{u"shop"_s, u"7"_s}, {u"month"_s, today.left(7)}}));
     QTRY_COMPARE(page->closedDayText(), u"Day closed: Main closed by Amina"_s);
-    page->choose(QDate::currentDate().addDays(-40));
+    page->choose(east_africa::today().addDays(-40));
     QTRY_COMPARE(session.server.requestsTo(closesPath).size(), 2);
     QCOMPARE(page->closedDayText(), QString());
 }
@@ -390,7 +385,7 @@ void TestDayClose::screenshots()
         session.context().appState.setDarkMode(dark);
         session.server.script(closesPath,
                               FakeServer::Reply::json(R"({"closes":[{"day":")" +
-                                                      QDate::currentDate().toString(Qt::ISODate).toLatin1() +
+                                                      east_africa::today().toString(Qt::ISODate).toLatin1() +
                                                       R"(","store":"3","store_name":"Main","by":"Amina"}]})"));
         auto* overview = session.open(new SalesOverviewPage(session.context(), session.user));
         QTRY_VERIFY(!overview->closedDayText().isEmpty());

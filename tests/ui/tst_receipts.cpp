@@ -1,3 +1,4 @@
+#include "models/east_africa_time.h"
 #include "reports/orders_page.h"
 #include "ui_test_support.h"
 #include "widgets/receipt_dialog.h"
@@ -44,7 +45,7 @@ DeskOrder deskOrder()
     order.agent = u"Wanjiku Njeri"_s;
     order.store = u"Amani Kilimani"_s;
     order.payMode = u"After"_s;
-    order.recordedAt = QDateTime(QDate(2024, 6, 11), QTime(14, 30));
+    order.recordedAt = east_africa::wallClock(QDate(2024, 6, 11), QTime(14, 30));
     order.ref = ref;
     return order;
 }

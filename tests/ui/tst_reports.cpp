@@ -7,6 +7,7 @@
 #include "controls/table_area.h"
 #include "controls/toast.h"
 #include "fake_server.h"
+#include "models/east_africa_time.h"
 #include "models/number_text.h"
 #include "reports/cash_sales_card.h"
 #include "reports/clients_page.h"
@@ -805,7 +806,7 @@ void TestReports::overviewFirstAnswer()
     QCOMPARE(page->cards().size(), cards);
     const FakeServer::RecordedRequest request = session.server.requestsTo(overviewPath).first();
     QCOMPARE(request.fieldNames(), (QStringList{u"today"_s, u"shop"_s}));
-    QCOMPARE(request.field(u"today"_s), QDate::currentDate().toString(u"yyyyMMdd"_s));
+    QCOMPARE(request.field(u"today"_s), east_africa::today().toString(u"yyyyMMdd"_s));
     if (cards > 0) {
         QCOMPARE(page->cards().first()->lines(),
                  (QStringList{u"ORD-1"_s, u"Items: 3"_s, u"Customer: 0712345678"_s, u"Net Amount: Ksh. 1,500"_s,
@@ -844,7 +845,7 @@ void TestReports::overviewSameDayFetchesOnce()
     picker->calendar()->setSelectedDate(QDate(2024, 2, 1));
     picker->findChild<QPushButton*>(u"datePickerCancel"_s)->click();
     QVERIFY(sentNothingMore(session, overviewPath, 2));
-    QCOMPARE(page->chosenDay(), QDateTime(day, QTime(0, 0)));
+    QCOMPARE(page->chosenDay(), east_africa::wallClock(day, QTime(0, 0)));
 }
 
 void TestReports::overviewNumberThenEmptyArrayStaysBusy()

@@ -115,7 +115,7 @@ Reply firstSignIn(ServerContext& context, const ApiRequest& request, qint64 user
     if (!code || codeHash.isEmpty() || !codeRight)
         return wrong;
     codeAccepted = true;
-    const QDateTime added = QDateTime::fromString(addedAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime added = timestampTime(addedAt);
     const QDateTime now = context.now();
     if (!added.isValid() || now < added || added.secsTo(now) > qint64(invitations::validHours) * 3600)
         return wrong;

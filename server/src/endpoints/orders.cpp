@@ -3,6 +3,7 @@
 #include "common.h"
 #include "database.h"
 #include "fields.h"
+#include "models/east_africa_time.h"
 #include "order_book.h"
 #include "orders_answer.h"
 
@@ -54,14 +55,14 @@ constexpr qint64 pressedAtMostDaysBack = 7;
 constexpr qint64 pressedAheadToleranceSeconds = 60;
 
 // An order sent from the desk's outbox after an outage is dated by the press ("pressed_at", ISO
-// 8601 with the desk's offset), so that it stays in its day. A time in the future or more than 7
+// 8601 with an offset; without one, East Africa Time), so that it stays in its day. A time in the future or more than 7
 // days back is not taken: the order gets the server's time and a note that says why.
 void takePressTime(ServerContext& context, const std::optional<QString>& field, NewOrder& order)
 {
     if (!field)
         return;
     const QDateTime now = context.now();
-    const QDateTime pressed = QDateTime::fromString(field->trimmed().left(40), Qt::ISODate);
+    const QDateTime pressed = east_africa::readTime(field->trimmed().left(40));
     if (!pressed.isValid())
         order.timeNote = QStringLiteral("the desk's time of the press could not be read");
     else if (pressed > now.addSecs(pressedAheadToleranceSeconds))
@@ -71,7 +72,7 @@ void takePressTime(ServerContext& context, const std::optional<QString>& field, 
         order.timeNote = QStringLiteral("the desk's time of the press (%1) is more than 7 days back")
                              .arg(pressed.toString(Qt::ISODate));
     else
-        order.createdAt = pressed.toLocalTime();
+        order.createdAt = pressed;
 }
 
 Reply completeOrder(ServerContext& context, const ApiRequest& request)
@@ -203,19 +204,26 @@ Reply fetchOrders(ServerContext& context, const ApiRequest& request)
         if (*total == 0)
             return Reply::code(404);
     }
+    if (!total) {
+        // The whole list (or all that pass the filters) runs with the history: it goes out as its
+        // rows are read.
+        return Reply::streamedJson([&db = context.db, orders = *query, now = context.now()](AnswerSink& sink) {
+            const std::optional<qint64> written = writeOrdersAnswer(db, orders, now, sink);
+            if (!written)
+                return std::optional<Reply>(Reply::serverError());
+            if (*written == 0)
+                return std::optional<Reply>(Reply::code(404));
+            return std::optional<Reply>();
+        });
+    }
     std::optional<QByteArray> answer = ordersAnswer(context.db, *query, context.now());
     if (!answer)
         return Reply::serverError();
-    if (answer->isEmpty()) {
-        if (!total)
-            return Reply::code(404);
-        // A page past the last one: no orders, but the count for the pager.
+    // A page past the last one: no orders, but the count for the pager.
+    if (answer->isEmpty())
         *answer = QByteArrayLiteral("{\"orders\":[]}");
-    }
-    if (total) {
-        answer->chop(1);
-        *answer += ",\"total\":" + QByteArray::number(*total) + '}';
-    }
+    answer->chop(1);
+    *answer += ",\"total\":" + QByteArray::number(*total) + '}';
     return Reply::jsonText(std::move(*answer));
 }
 
@@ -256,7 +264,7 @@ Reply updateRedo(ServerContext& context, const ApiRequest& request)
 void addOrderRoutes(ApiServer& server)
 {
     server.post(QStringLiteral("trevanda/complete_order.php"), completeOrder);
-    server.post(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), fetchOrders, ApiServer::Lane::Slow);
+    server.post(QStringLiteral("trevanda/android/fetch_orders_desktop.php"), fetchOrders, ApiServer::Lane::Streamed);
     server.post(QStringLiteral("trevanda/update_redo.php"), updateRedo);
     server.post(QStringLiteral("trevanda/order_by_ref.php"), orderByRef);
 }

@@ -3,6 +3,7 @@
 #include "common.h"
 #include "database.h"
 #include "fields.h"
+#include "json_text.h"
 #include "ledger.h"
 #include "order_payments.h"
 #include "payment_requests.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QSqlError>
 
 Q_LOGGING_CATEGORY(lcPayments, "tallowick.payments")
 
@@ -300,54 +302,72 @@ Reply figuresOfOrders(ServerContext& context, const ApiRequest& request)
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
-    auto query = context.db.exec(
-        QStringLiteral("SELECT o.id, o.order_day, o.amount_cents, o.pay_mode, "
-                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(c.received_cents) FROM cash_payments c WHERE c.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
-                       "COALESCE((SELECT SUM(c.change_cents) FROM cash_payments c WHERE c.order_id = o.id), 0) "
-                       "FROM orders o WHERE o.shop_id = ? ORDER BY o.order_day, o.id"),
-        {shop});
-    if (!query)
-        return Reply::serverError();
     QJsonArray figures;
-    while (query->next())
-        figures.append(QJsonObject{{QStringLiteral("id"), query->value(0).toString()},
-                                   {QStringLiteral("day"), query->value(1).toString()},
-                                   {QStringLiteral("total"), moneyText(query->value(2).toLongLong())},
-                                   {QStringLiteral("mode"), query->value(3).toString()},
-                                   {QStringLiteral("mpesa"), moneyText(query->value(4).toLongLong())},
-                                   {QStringLiteral("cash"), moneyText(query->value(5).toLongLong())},
-                                   {QStringLiteral("change"), moneyText(query->value(6).toLongLong())}});
+    const bool read = forEachOrderPaymentSums(context, shop, std::nullopt, [&figures](const OrderPaymentSums& order) {
+        figures.append(QJsonObject{{QStringLiteral("id"), QString::number(order.orderId)},
+                                   {QStringLiteral("day"), order.day},
+                                   {QStringLiteral("total"), moneyText(order.totalCents)},
+                                   {QStringLiteral("mode"), order.payMode},
+                                   {QStringLiteral("mpesa"), moneyText(order.mpesaCents)},
+                                   {QStringLiteral("cash"), moneyText(order.cashCents)},
+                                   {QStringLiteral("change"), moneyText(order.changeCents)}});
+    });
+    if (!read)
+        return Reply::serverError();
     return Reply::list(QStringLiteral("figures"), figures);
 }
 
+// The shop's verified payments, the last confirmed first: {"payments":[...]}, each payment's keys
+// in JSON object order, sent as its rows are read (the list runs with the history).
 Reply fetchVerified(ServerContext& context, const ApiRequest& request)
 {
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
-    auto query = context.db.exec(
-        QStringLiteral("SELECT id, shop_id, confirmed_at, paid_at, amount_cents, msisdn, payer_name, trans_id "
-                       "FROM payments WHERE shop_id = ? AND used = 1 ORDER BY confirmed_at DESC, id DESC"),
-        {shop});
-    if (!query)
-        return Reply::serverError();
-    QJsonArray payments;
-    while (query->next())
-        payments.append(QJsonObject{
-            {QStringLiteral("id"), query->value(0).toLongLong()},
-            {QStringLiteral("shop"), query->value(1).toString()},
-            {QStringLiteral("date_confirmed"), query->value(2).toString()},
-            {QStringLiteral("details"), QJsonArray{QJsonObject{
-                                            {QStringLiteral("paid"), query->value(3).toString()},
-                                            {QStringLiteral("amount"), wholeShillings(query->value(4).toLongLong())},
-                                            {QStringLiteral("phone"), query->value(5).toString()},
-                                            {QStringLiteral("name"), query->value(6).toString()},
-                                            {QStringLiteral("TransID"), query->value(7).toString()},
-                                        }}},
-        });
-    return Reply::list(QStringLiteral("payments"), payments);
+    return Reply::streamedJson([&db = context.db, shop](AnswerSink& sink) -> std::optional<Reply> {
+        auto query = db.stream(
+            QStringLiteral("SELECT id, shop_id, confirmed_at, paid_at, amount_cents, msisdn, payer_name, trans_id "
+                           "FROM payments WHERE shop_id = ? AND used = 1 ORDER BY confirmed_at DESC, id DESC"),
+            {shop});
+        if (!query)
+            return Reply::serverError();
+        using namespace json_text;
+        QByteArray out = QByteArrayLiteral("{\"payments\":[");
+        bool any = false;
+        while (query->next()) {
+            if (any && out.size() >= 64 * 1024) {
+                if (!sink.write(out))
+                    return std::nullopt;
+                out.resize(0);
+            }
+            out += any ? ",{\"date_confirmed\":" : "{\"date_confirmed\":";
+            any = true;
+            appendString(out, query->value(2).toString());
+            out += ",\"details\":[{\"TransID\":";
+            appendString(out, query->value(7).toString());
+            out += ",\"amount\":";
+            appendNumber(out, wholeShillings(query->value(4).toLongLong()));
+            out += ",\"name\":";
+            appendString(out, query->value(6).toString());
+            out += ",\"paid\":";
+            appendString(out, query->value(3).toString());
+            out += ",\"phone\":";
+            appendString(out, query->value(5).toString());
+            out += "}],\"id\":";
+            appendNumber(out, query->value(0).toLongLong());
+            out += ",\"shop\":";
+            appendString(out, query->value(1).toString());
+            out += '}';
+        }
+        // A query that stops before its last row says so only in its error.
+        if (query->lastError().isValid())
+            return Reply::serverError();
+        if (!any)
+            return Reply::code(404);
+        out += "]}";
+        sink.write(out);
+        return std::nullopt;
+    });
 }
 
 Reply providerAnswer(int resultCode, const QString& description, int status = 200)
@@ -387,7 +407,7 @@ void addPaymentRoutes(ApiServer& server)
     server.post(QStringLiteral("pellarund/swallet_codes.php"), checkCode);
     server.post(QStringLiteral("pellarund/stopit.php"), confirmCode);
     server.post(QStringLiteral("pellarund/verify_payment.php"), verifyPayment);
-    server.post(QStringLiteral("pellarund/fetch_verified.php"), fetchVerified);
+    server.post(QStringLiteral("pellarund/fetch_verified.php"), fetchVerified, ApiServer::Lane::Streamed);
     server.post(QStringLiteral("pellarund/c2b_confirmation.php"), c2bConfirmation);
     server.post(QStringLiteral("pellarund/release_code.php"), releaseCode);
     server.post(QStringLiteral("pellarund/record_cash.php"), recordCash);

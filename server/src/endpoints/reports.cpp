@@ -4,13 +4,16 @@
 #include "database.h"
 #include "fields.h"
 #include "json_text.h"
+#include "models/order_takings.h"
 #include "order_book.h"
+#include "order_payments.h"
 
 #include <QDate>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
+#include <QSqlError>
 #include <algorithm>
 
 namespace {
@@ -154,71 +157,84 @@ Reply salesOverview(ServerContext& context, const ApiRequest& request)
 
 // Each client with the last visit: its time, amount, order number and services; newest visit
 // first, then the clients without a visit, newest first. One ordered query, written as its rows
-// arrive.
+// arrive, and sent as it is written: the list runs with the history.
 Reply fetchClients(ServerContext& context, const ApiRequest& request)
 {
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
-    auto query = context.db.stream(
-        QStringLiteral("SELECT c.id, c.phone, c.created_at, o.id, o.arrival, o.created_at, o.amount_cents, "
-                       "o.order_no, l.service_id, l.name, l.price_cents FROM clients c "
-                       "LEFT JOIN orders o ON o.id = (SELECT last.id FROM orders last WHERE last.client_id = c.id "
-                       "ORDER BY last.created_at DESC, last.id DESC LIMIT 1) "
-                       "LEFT JOIN order_lines l ON l.order_id = o.id WHERE c.shop_id = ? "
-                       "ORDER BY CASE WHEN o.id IS NULL THEN 1 ELSE 0 END, o.created_at DESC, o.id DESC, "
-                       "c.id DESC, l.id"),
-        {shop});
-    if (!query)
-        return Reply::serverError();
-    using namespace json_text;
-    QByteArray out = QByteArrayLiteral("{\"clients\":[");
-    qint64 client = 0;
-    bool firstJob = true;
-    bool open = false;
-    // The keys after "jobs", once the client's services are written.
-    QByteArray tail;
-    while (query->next()) {
-        const qint64 id = query->value(0).toLongLong();
-        if (id != client) {
-            if (open)
-                out += ']' + tail + '}';
-            out += open ? ",{\"amount\":" : "{\"amount\":";
-            open = true;
-            client = id;
-            firstJob = true;
-            const bool visited = !query->isNull(3);
-            appendString(out, visited ? moneyText(query->value(6).toLongLong()) : QStringLiteral("0"));
-            out += ",\"date\":";
-            appendString(out, query->value(visited ? 5 : 2).toString());
-            out += ",\"id\":";
-            appendNumber(out, id);
-            out += ",\"jobs\":[";
-            tail.clear();
-            if (visited) {
-                tail += ",\"order\":";
-                appendString(tail, query->value(7).toString());
+    return Reply::streamedJson([&db = context.db, shop](AnswerSink& sink) -> std::optional<Reply> {
+        auto query = db.stream(
+            QStringLiteral("SELECT c.id, c.phone, c.created_at, o.id, o.arrival, o.created_at, o.amount_cents, "
+                           "o.order_no, l.service_id, l.name, l.price_cents FROM clients c "
+                           "LEFT JOIN orders o ON o.id = (SELECT last.id FROM orders last WHERE last.client_id = c.id "
+                           "ORDER BY last.created_at DESC, last.id DESC LIMIT 1) "
+                           "LEFT JOIN order_lines l ON l.order_id = o.id WHERE c.shop_id = ? "
+                           "ORDER BY CASE WHEN o.id IS NULL THEN 1 ELSE 0 END, o.created_at DESC, o.id DESC, "
+                           "c.id DESC, l.id"),
+            {shop});
+        if (!query)
+            return Reply::serverError();
+        using namespace json_text;
+        QByteArray out = QByteArrayLiteral("{\"clients\":[");
+        qint64 client = 0;
+        bool firstJob = true;
+        bool open = false;
+        // The keys after "jobs", once the client's services are written.
+        QByteArray tail;
+        while (query->next()) {
+            const qint64 id = query->value(0).toLongLong();
+            if (id != client) {
+                if (open) {
+                    out += ']' + tail + '}';
+                    // Handed on between clients, in pieces of about 64 KiB.
+                    if (out.size() >= 64 * 1024) {
+                        if (!sink.write(out))
+                            return std::nullopt;
+                        out.resize(0);
+                    }
+                }
+                out += open ? ",{\"amount\":" : "{\"amount\":";
+                open = true;
+                client = id;
+                firstJob = true;
+                const bool visited = !query->isNull(3);
+                appendString(out, visited ? moneyText(query->value(6).toLongLong()) : QStringLiteral("0"));
+                out += ",\"date\":";
+                appendString(out, query->value(visited ? 5 : 2).toString());
+                out += ",\"id\":";
+                appendNumber(out, id);
+                out += ",\"jobs\":[";
+                tail.clear();
+                if (visited) {
+                    tail += ",\"order\":";
+                    appendString(tail, query->value(7).toString());
+                }
+                tail += ",\"phone\":";
+                appendString(tail, query->value(1).toString());
+                tail += ",\"time\":";
+                appendString(tail, visited ? query->value(4).toString() : QStringLiteral(""));
             }
-            tail += ",\"phone\":";
-            appendString(tail, query->value(1).toString());
-            tail += ",\"time\":";
-            appendString(tail, visited ? query->value(4).toString() : QStringLiteral(""));
+            if (query->isNull(8))
+                continue;
+            out += firstJob ? "{\"id\":" : ",{\"id\":";
+            firstJob = false;
+            appendString(out, QString::number(query->value(8).toLongLong()));
+            out += ",\"name\":";
+            appendString(out, query->value(9).toString());
+            out += ",\"price\":";
+            appendString(out, moneyText(query->value(10).toLongLong()));
+            out += '}';
         }
-        if (query->isNull(8))
-            continue;
-        out += firstJob ? "{\"id\":" : ",{\"id\":";
-        firstJob = false;
-        appendString(out, QString::number(query->value(8).toLongLong()));
-        out += ",\"name\":";
-        appendString(out, query->value(9).toString());
-        out += ",\"price\":";
-        appendString(out, moneyText(query->value(10).toLongLong()));
-        out += '}';
-    }
-    if (!open)
-        return Reply::code(404);
-    out += ']' + tail + "}]}";
-    return Reply::jsonText(std::move(out));
+        // A query that stops before its last row says so only in its error.
+        if (query->lastError().isValid())
+            return Reply::serverError();
+        if (!open)
+            return Reply::code(404);
+        out += ']' + tail + "}]}";
+        sink.write(out);
+        return std::nullopt;
+    });
 }
 
 } // namespace
@@ -240,16 +256,6 @@ Reply dailyTakings(ServerContext& context, const ApiRequest& request)
     if (!first.isValid())
         return Reply::code(500);
     const QDate next = first.addMonths(1);
-    auto orders = context.db.exec(
-        QStringLiteral("SELECT o.order_day, o.amount_cents, o.pay_mode, "
-                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(c.received_cents) FROM cash_payments c WHERE c.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
-                       "COALESCE((SELECT SUM(c.change_cents) FROM cash_payments c WHERE c.order_id = o.id), 0) "
-                       "FROM orders o WHERE o.shop_id = ? AND o.order_day >= ? AND o.order_day < ?"),
-        {shop, dayText(first), dayText(next)});
-    if (!orders)
-        return Reply::serverError();
     struct Day
     {
         qint64 charged = 0;
@@ -259,25 +265,25 @@ Reply dailyTakings(ServerContext& context, const ApiRequest& request)
         int redo = 0;
     };
     QMap<QDate, Day> days;
-    while (orders->next()) {
-        const QDate date = QDate::fromString(orders->value(0).toString().left(10), QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid())
-            continue;
-        Day& day = days[date];
-        if (orders->value(2).toString() == u"Redo") {
-            ++day.redo;
-            continue;
-        }
-        const qint64 total = std::max<qint64>(orders->value(1).toLongLong(), 0);
-        const qint64 mpesa = orders->value(3).toLongLong();
-        const qint64 kept =
-            std::clamp<qint64>(mpesa + orders->value(4).toLongLong() - orders->value(5).toLongLong(), 0, total);
-        const qint64 byMpesa = std::min(mpesa, kept);
-        day.charged += total;
-        day.mpesa += byMpesa;
-        day.cash += kept - byMpesa;
-        day.unpaid += total - kept;
-    }
+    const bool read = forEachOrderPaymentSums(
+        context, shop, std::pair(dayText(first), dayText(next)), [&days](const OrderPaymentSums& order) {
+            const QDate date = QDate::fromString(order.day.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (!date.isValid())
+                return;
+            Day& day = days[date];
+            if (order.payMode == u"Redo") {
+                ++day.redo;
+                return;
+            }
+            const OrderTakings kept =
+                orderTakings(order.totalCents, order.mpesaCents, order.cashCents, order.changeCents);
+            day.charged += std::max<qint64>(order.totalCents, 0);
+            day.mpesa += kept.mpesaCents;
+            day.cash += kept.cashCents;
+            day.unpaid += kept.unpaidCents;
+        });
+    if (!read)
+        return Reply::serverError();
     QJsonArray records;
     for (auto it = days.cbegin(); it != days.cend(); ++it)
         records.append(QJsonObject{{QStringLiteral("day"), dayText(it.key())},
@@ -296,5 +302,5 @@ void addReportRoutes(ApiServer& server)
     server.post(QStringLiteral("trevanda/android/fetch_sales.php"), fetchSales);
     server.post(QStringLiteral("trevanda/android/summary.php"), fetchSummary);
     server.post(QStringLiteral("android/sales_overview.php"), salesOverview);
-    server.post(QStringLiteral("trevanda/fetch_clients.php"), fetchClients, ApiServer::Lane::Slow);
+    server.post(QStringLiteral("trevanda/fetch_clients.php"), fetchClients, ApiServer::Lane::Streamed);
 }
