@@ -43,7 +43,7 @@ constexpr EndpointAccess table[] = {
     {"trevanda/find_client.php", Access::FrontOffice},
     {"trevanda/update_redo.php", Access::FrontOffice},
     {"trevanda/android/fetch_agent_queue.php", Access::FrontOffice},
-    // Admin: also the agents list, sales and transactions.
+    // Admin: also the agents list, sales and transactions, and closing the day.
     {"trevanda/fetch_employees.php", Access::Admin},
     {"trevanda/update_user_service.php", Access::Admin},
     {"trevanda/update_archive.php", Access::Admin},
@@ -54,6 +54,9 @@ constexpr EndpointAccess table[] = {
     {"trevanda/android/daily_takings.php", Access::Admin},
     {"pellarund/fetch_verified.php", Access::Admin},
     {"pellarund/order_figures.php", Access::Admin},
+    {"trevanda/android/day_close.php", Access::Admin},
+    {"trevanda/android/close_day.php", Access::Admin},
+    {"trevanda/android/day_closes.php", Access::Admin},
     // SuperAdmin: also services, agents, stores, staff users and the clients list.
     {"trevanda/create_services.php", Access::SuperAdmin},
     {"trevanda/update_services.php", Access::SuperAdmin},

@@ -143,6 +143,20 @@ const QList<QStringList>& schemaMigrations()
             // before it have none.
             QStringLiteral("ALTER TABLE orders ADD COLUMN recorded_by BIGINT"),
         },
+        {
+            // The close of a store's day (an East Africa Time day): who closed it and when, the cash
+            // counted, a note, and the figures as they stood then, so that what is recorded later
+            // shows as a change after closing (the ids of the orders, cash and codes it counted, as
+            // "3,17,42"). One close per store and day; the store's name is
+            // kept for a store deleted since.
+            QStringLiteral("CREATE TABLE day_closes (id {ID}, shop_id BIGINT NOT NULL REFERENCES shops(id), "
+                           "store_id BIGINT NOT NULL, store_name TEXT NOT NULL, day TEXT NOT NULL, "
+                           "closed_by BIGINT NOT NULL, closed_at TEXT NOT NULL, counted_cents BIGINT NOT NULL, "
+                           "expected_cash_cents BIGINT NOT NULL, mpesa_received_cents BIGINT NOT NULL, "
+                           "mpesa_linked_cents BIGINT NOT NULL, unpaid_cents BIGINT NOT NULL, note TEXT NOT NULL, "
+                           "order_ids TEXT NOT NULL, cash_ids TEXT NOT NULL, mpesa_ids TEXT NOT NULL, "
+                           "UNIQUE (shop_id, store_id, day))"),
+        },
     };
     return migrations;
 }

@@ -7,6 +7,7 @@
 #include "demo_seed.h"
 #include "endpoints/accounts.h"
 #include "endpoints/agents.h"
+#include "endpoints/day_close.h"
 #include "endpoints/health.h"
 #include "endpoints/mpesa_express.h"
 #include "endpoints/orders.h"
@@ -100,6 +101,7 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
     addOrderRoutes(api);
     addReportRoutes(api);
     addPaymentRoutes(api);
+    addDayCloseRoutes(api);
     addHealthRoutes(api);
     addMpesaExpressRoutes(api);
     PhotoStore::addRoutes(api);

@@ -381,6 +381,29 @@ Request fetchVerified(const Text& shop)
     return payments(QStringLiteral("pellarund/fetch_verified.php"), {{"shop", shop}});
 }
 
+Request dayClose(const Text& shop, const Text& store, QDate day)
+{
+    return api(QStringLiteral("trevanda/android/day_close.php"),
+               {{"shop", shop}, {"store", store}, {"day", day.toString(QStringLiteral("yyyy-MM-dd"))}});
+}
+
+Request closeDay(const Text& shop, const Text& store, QDate day, const Text& counted, const QString& note,
+                 const Text& agent)
+{
+    return api(QStringLiteral("trevanda/android/close_day.php"), {{"shop", shop},
+                                                                  {"store", store},
+                                                                  {"day", day.toString(QStringLiteral("yyyy-MM-dd"))},
+                                                                  {"counted", counted},
+                                                                  {"note", note},
+                                                                  {"agent", agent}});
+}
+
+Request dayCloses(const Text& shop, QDate day)
+{
+    return api(QStringLiteral("trevanda/android/day_closes.php"),
+               {{"shop", shop}, {"month", day.toString(QStringLiteral("yyyy-MM"))}});
+}
+
 Request fetchClients(const Text& shop)
 {
     return api(QStringLiteral("trevanda/fetch_clients.php"), {{"shop", shop}});

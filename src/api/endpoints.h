@@ -42,6 +42,7 @@ inline constexpr QStringView order = u"order";
 inline constexpr QStringView days = u"days";
 inline constexpr QStringView figures = u"figures";
 inline constexpr QStringView range = u"range";
+inline constexpr QStringView closes = u"closes";
 } // namespace keys
 
 // The JSON string literal of the chosen service ids: {3, 5} -> "\"[3, 5]\"", {} -> "\"[]\"".
@@ -167,6 +168,16 @@ Request salesOverview(QDate today, const Text& shop);
 // The takings of each day of the month that holds day, by means of payment.
 Request dailyTakings(const Text& shop, QDate day);
 Request fetchVerified(const Text& shop);
+// A store's day (store: its id): the orders, the cash expected, the M-Pesa received against what
+// paid orders, the codes that paid no order and, once closed, the close and what came after it.
+// A JSON object (models/day_close.h); 405 for an unknown store.
+Request dayClose(const Text& shop, const Text& store, QDate day);
+// Closes the store's day with the cash counted (decimal text of shillings) and a note, by the
+// signed-in user ("agent"): {"code": 201, ...the day} closed, 403 closed already.
+Request closeDay(const Text& shop, const Text& store, QDate day, const Text& counted, const QString& note,
+                 const Text& agent);
+// The closed days of the month that holds day: {"closes": [...]}, or 404.
+Request dayCloses(const Text& shop, QDate day);
 Request fetchClients(const Text& shop);
 // One page of a list, of the records that hold search (left out when empty). A server that pages
 // answers "total" beside the list; one that does not answers the whole list, as to the request

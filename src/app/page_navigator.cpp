@@ -20,6 +20,7 @@
 #include "desk/waiting_orders_page.h"
 #include "models/service.h"
 #include "reports/clients_page.h"
+#include "reports/day_close_page.h"
 #include "reports/orders_page.h"
 #include "reports/payments_page.h"
 #include "reports/queue_page.h"
@@ -152,6 +153,9 @@ void PageNavigator::open(Screen screen, const User& user, Placement placement)
         break;
     case Screen::WaitingOrders:
         page = new WaitingOrdersPage(m_context, user);
+        break;
+    case Screen::DayClose:
+        page = new DayClosePage(m_context, user);
         break;
     }
     if (page)

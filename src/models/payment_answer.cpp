@@ -17,10 +17,10 @@ bool readCents(const QJsonObject& object, const char* key, std::optional<qint64>
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull())
         return true;
-    static const QRegularExpression pattern(QStringLiteral(R"(^-?[0-9]{1,12}(\.[0-9]{1,2})?$)"));
-    if (!value.isString() || !pattern.match(value.toString()).hasMatch())
+    const std::optional<qint64> cents = value.isString() ? centsOfMoneyText(value.toString()) : std::nullopt;
+    if (!cents)
         return false;
-    out = qint64(std::llround(QLocale::c().toDouble(value.toString()) * 100));
+    out = cents;
     return true;
 }
 
@@ -31,6 +31,14 @@ QString kesText(qint64 cents)
 }
 
 } // namespace
+
+std::optional<qint64> centsOfMoneyText(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^-?[0-9]{1,12}(\.[0-9]{1,2})?$)"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    return qint64(std::llround(QLocale::c().toDouble(text) * 100));
+}
 
 std::optional<PaymentAnswer> PaymentAnswer::fromJson(const QByteArray& utf8)
 {

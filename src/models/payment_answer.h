@@ -31,6 +31,10 @@ struct PaymentAnswer
     bool coversOrder() const { return dueCents && *dueCents == 0 && totalCents; }
 };
 
+// Decimal text of shillings as the server writes money ("1500", "1500.5", "-20") in cents; nothing for
+// any other text.
+std::optional<qint64> centsOfMoneyText(const QString& text);
+
 // What a payment did to its order, in words: "KES 1,500.0 paid of KES 2,800.0: KES 1,300.0 still
 // due", "KES 3,500.0 paid for KES 2,800.0: give KES 700.0 change", or "KES 2,800.0 paid"; empty when
 // the answer carries no order figures.

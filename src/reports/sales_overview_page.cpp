@@ -79,7 +79,7 @@ SalesOverviewPage::SalesOverviewPage(AppContext& context, const User& user, QWid
       m_states(new QStackedWidget(m_panel)), m_scroll(new QScrollArea), m_grid(new QWidget),
       m_gridLayout(new QGridLayout(m_grid)),
       m_emptySales(new LottiePlayer(QStringLiteral(":/assets/lottie/emptySales.json"))), m_emptySalesText(new QLabel),
-      m_chart(new BarChart(context.appState, BarChart::Direction::Vertical))
+      m_chart(new BarChart(context.appState, BarChart::Direction::Vertical)), m_closedMark(new QLabel)
 {
     setObjectName(QStringLiteral("salesOverview"));
     auto* bar = createBackBar(QStringLiteral("Sales Overview"), true);
@@ -91,6 +91,11 @@ SalesOverviewPage::SalesOverviewPage(AppContext& context, const User& user, QWid
     auto* dateRow = new QHBoxLayout;
     dateRow->setContentsMargins(20, 12, 20, 12);
     dateRow->addStretch(1);
+    m_closedMark->setObjectName(QStringLiteral("closedDayMark"));
+    m_closedMark->setTextFormat(Qt::PlainText);
+    m_closedMark->hide();
+    dateRow->addWidget(m_closedMark);
+    dateRow->addSpacing(12);
     dateRow->addWidget(m_dateButton);
 
     auto* divider = new QWidget(this);
@@ -151,6 +156,51 @@ SalesOverviewPage::SalesOverviewPage(AppContext& context, const User& user, QWid
     showSales();
     fetchCashSales();
     fetchTakings();
+    fetchDayCloses();
+}
+
+void SalesOverviewPage::fetchDayCloses()
+{
+    const QDate day = m_chosen.date();
+    const QDate month(day.year(), day.month(), 1);
+    if (month == m_closesMonth) {
+        showClosedDay();
+        return;
+    }
+    m_closesMonth = month;
+    m_closes.clear();
+    showClosedDay();
+    // A server without closes of days answers something else than the list: no day shows as closed.
+    context().api.send(endpoints::dayCloses(m_user.shop, month), this, [this, month](const Answer& answer) {
+        if (month != m_closesMonth)
+            return;
+        ListAnswer<DayCloseMark> list = readList<DayCloseMark>(answer, endpoints::keys::closes);
+        if (list.kind == ListAnswer<DayCloseMark>::Kind::Records)
+            m_closes = std::move(list.records);
+        showClosedDay();
+    });
+}
+
+QStringList SalesOverviewPage::closesOf(QDate day) const
+{
+    QStringList stores;
+    const QString text = day.toString(QStringLiteral("yyyy-MM-dd"));
+    for (const auto& close : m_closes)
+        if (close->day == text)
+            stores << tr("%1 closed by %2").arg(close->storeName.value_or(QString()), close->by.value_or(QString()));
+    return stores;
+}
+
+QString SalesOverviewPage::closedDayText() const
+{
+    return m_closedMark->text();
+}
+
+void SalesOverviewPage::showClosedDay()
+{
+    const QStringList stores = closesOf(m_chosen.date());
+    m_closedMark->setText(stores.isEmpty() ? QString() : tr("Day closed: %1").arg(stores.join(QStringLiteral("; "))));
+    m_closedMark->setVisible(!stores.isEmpty());
 }
 
 QString SalesOverviewPage::dateFormat() const
@@ -384,7 +434,8 @@ QString SalesOverviewPage::takingsToolTip(int day) const
     if (day < 0 || day >= days.size())
         return QString();
     const DayTakings& takings = days[day];
-    QStringList lines{dateText(m_chartMonth.addDays(day))};
+    const QDate date = m_chartMonth.addDays(day);
+    QStringList lines{dateText(date)};
     if (m_takings.split() != DailyTakings::Split::TotalsOnly) {
         lines.append(tr("Cash: %1").arg(ksh(takings.cash)));
         lines.append(tr("M-Pesa: %1").arg(ksh(takings.mpesa)));
@@ -395,6 +446,8 @@ QString SalesOverviewPage::takingsToolTip(int day) const
         if (takings.redo > 0)
             lines.append(takings.redo == 1 ? tr("1 redo, no charge") : tr("%1 redos, no charge").arg(takings.redo));
     }
+    for (const QString& closed : closesOf(date))
+        lines.append(tr("Day closed: %1").arg(closed));
     return lines.join(u'\n');
 }
 
@@ -411,6 +464,7 @@ void SalesOverviewPage::choose(QDate day)
     showSales();
     showTakings();
     fetchCashSales();
+    fetchDayCloses();
 }
 
 void SalesOverviewPage::openPicker()
@@ -470,6 +524,9 @@ void SalesOverviewPage::applyTheme()
 {
     const bool dark = darkMode();
     m_dateButton->setText(dateFormat());
+    m_closedMark->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; font-size: 14px;"
+                                               " font-weight: bold; }")
+                                    .arg(theme::textColorName(dark)));
     m_emptySalesText->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; font-size: 18px;"
                                                    " font-weight: bold; }")
                                         .arg(theme::textColorName(dark)));

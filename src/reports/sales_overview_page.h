@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/cash_sale.h"
+#include "models/day_close.h"
 #include "models/payment.h"
 #include "models/user.h"
 #include "utils/daily_takings.h"
@@ -55,6 +56,8 @@ public:
     // The line under the empty-sales animation: why there are no cards for the day.
     QString emptySalesText() const;
     BarChart* takingsChart() const { return m_chart; }
+    // The stores whose chosen day is closed, said beside the date button; empty when none is.
+    QString closedDayText() const;
 
 protected:
     void applyTheme() override;
@@ -71,6 +74,10 @@ private:
     // The whole history's orders and payments, for a server that does not add up takings by day.
     void fetchWholeHistory();
     QString takingsToolTip(int day) const;
+    // The closed days of the chosen day's month, for the mark beside the date and the chart's tooltips.
+    void fetchDayCloses();
+    void showClosedDay();
+    QStringList closesOf(QDate day) const;
 
     User m_user;
     QDateTime m_chosen;
@@ -117,4 +124,7 @@ private:
     QDate m_chartMonth;
     QDate m_takingsMonth;
     int m_takingsAsked = 0;
+    QList<std::shared_ptr<const DayCloseMark>> m_closes;
+    QDate m_closesMonth;
+    QLabel* m_closedMark;
 };

@@ -54,6 +54,7 @@ constexpr MenuItem viewQueue{Navigator::Screen::Queue, u"View Queue"};
 constexpr MenuItem addStaff{Navigator::Screen::AddStaff, u"Add Staff"};
 constexpr MenuItem viewAllStaffs{Navigator::Screen::Staff, u"View All Staff"};
 constexpr MenuItem viewTransactions{Navigator::Screen::Payments, u"View Transactions"};
+constexpr MenuItem closeTheDay{Navigator::Screen::DayClose, u"Close the Day"};
 
 // The drawer's tiles of the chosen pages, each hosting its page when pressed.
 QList<DrawerItem> drawerItemsOf(const QList<HostedItem>& chosen, const std::function<void(HomePage::Hosted)>& host)
@@ -155,9 +156,12 @@ void HomePage::buildMenu()
     const QString type = m_user.type.value_or(QString());
     QList<MenuItem> items;
     if (type == roles::superAdmin)
-        items = {viewAgents, viewStores, salesOverview, viewQueue, addStaff, viewAllStaffs, viewTransactions};
+        items = {viewAgents, viewStores,    salesOverview,    viewQueue,
+                 addStaff,   viewAllStaffs, viewTransactions, closeTheDay};
     else if (type == roles::frontOffice)
         items = {viewQueue};
+    else if (type == roles::admin)
+        items = {viewAgents, salesOverview, viewQueue, viewTransactions, closeTheDay};
     else
         items = {viewAgents, salesOverview, viewQueue, viewTransactions};
     for (const MenuItem& item : items) {

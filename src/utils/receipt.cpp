@@ -145,9 +145,14 @@ QStringList Receipt::textLines() const
         add(line.name);
         add(line.quantity + u' ' + line.total);
     }
-    add(QStringLiteral("Total ") + total);
+    add(totalLabel + u' ' + total);
     for (const Field& f : payment)
         add(field(f));
+    for (const Section& section : sections) {
+        add(section.title);
+        for (const Field& f : section.fields)
+            add(field(f));
+    }
     add(footer);
     return out;
 }

@@ -53,7 +53,18 @@ struct Receipt
     // How the order was paid: by M-Pesa (codes, amount), in cash (received, change), partly (paid,
     // still due), not paid, or a redo at no charge.
     QList<Field> payment;
+    // Groups of fields after the payment, each under its title: the sections of a report.
+    struct Section
+    {
+        QString title;
+        QList<Field> fields;
+    };
+    QList<Section> sections = {};
     QString footer;
+    // The label of the total's line.
+    QString totalLabel = QStringLiteral("Total");
+    // The name a saved copy is offered under, without ".pdf"; empty for one made of the order number.
+    QString fileName = {};
 
     // Every text in reading order, one printed line each: what a reader of the printout sees.
     QStringList textLines() const;

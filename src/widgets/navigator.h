@@ -52,7 +52,9 @@ public:
         Cart,
         Search,
         // The desk's orders that wait in the outbox.
-        WaitingOrders
+        WaitingOrders,
+        // A store's day: its figures and its close.
+        DayClose
     };
 
     virtual ~Navigator() = default;

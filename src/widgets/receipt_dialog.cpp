@@ -283,9 +283,9 @@ void ReceiptDialog::saveReceipt()
 {
     if (!m_receipt)
         return;
-    QString name = QStringLiteral("receipt");
+    QString name = m_receipt->fileName.isEmpty() ? QStringLiteral("receipt") : m_receipt->fileName;
     for (const Receipt::Field& field : m_receipt->heading) {
-        if (field.label == u"Order No." || field.label == u"Reference") {
+        if (m_receipt->fileName.isEmpty() && (field.label == u"Order No." || field.label == u"Reference")) {
             name += u'-' + field.value;
             break;
         }

@@ -206,10 +206,17 @@ qreal ReceiptDocument::layout(QPainter* painter, const QPaintDevice& device, qre
         pen.field(line.quantity, line.total, body, body, 3);
     }
     pen.rule();
-    pen.field(QStringLiteral("Total"), m_receipt.total, total, total);
+    pen.field(m_receipt.totalLabel, m_receipt.total, total, total);
     pen.skip(1);
     for (const Receipt::Field& field : m_receipt.payment)
         pen.field(field.label, field.value, body, body);
+    for (const Receipt::Section& section : m_receipt.sections) {
+        pen.rule();
+        pen.text(section.title, strong, Qt::AlignLeft);
+        pen.skip(0.8);
+        for (const Receipt::Field& field : section.fields)
+            pen.field(field.label, field.value, body, body);
+    }
     pen.rule();
     pen.skip(1);
     pen.text(m_receipt.footer, strong, Qt::AlignHCenter);

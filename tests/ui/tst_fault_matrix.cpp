@@ -41,6 +41,7 @@
 #include "desk/search_service.h"
 #include "models/record_list.h"
 #include "reports/clients_page.h"
+#include "reports/day_close_page.h"
 #include "reports/orders_page.h"
 #include "reports/payments_page.h"
 #include "reports/queue_page.h"
@@ -866,6 +867,15 @@ template <typename P> Screen listScreen(const QString& name, const QString& path
     return screen;
 }
 
+// The close of a store's day, once the stores are in.
+Screen dayClose()
+{
+    Screen screen = listScreen<DayClosePage>(u"day close"_s, u"trevanda/android/day_close.php"_s);
+    screen.setup = {{u"trevanda/fetch_shops.php"_s,
+                     FakeServer::Reply::json(R"({"shops":[{"id":"3","name":"Main","location":"Kilimani"}]})")}};
+    return screen;
+}
+
 Screen salesSummary()
 {
     Screen screen{.name = u"sales summary"_s};
@@ -1428,6 +1438,7 @@ QList<Screen> screens()
             listScreen<QueuePage>(u"queue report"_s, u"trevanda/android/fetch_agent_queue.php"_s),
             listScreen<ClientsPage>(u"clients report"_s, u"trevanda/fetch_clients.php"_s),
             listScreen<PaymentsPage>(u"transactions report"_s, u"pellarund/fetch_verified.php"_s),
+            dayClose(),
             salesSummary(),
             salesOverview(),
             listScreen<AgentsPage>(u"agents list"_s, u"trevanda/fetch_employees.php"_s),

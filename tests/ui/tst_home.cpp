@@ -134,10 +134,11 @@ void TestHome::roles_data()
     QTest::newRow("SuperAdmin") << "SuperAdmin"
                                 << QStringList{"Dashboard",    "Add Agent", "Add Services",  "Add Store",
                                                "View Clients", "Orders",    "Sales Summary", "Settings"}
-                                << QStringList{"View Agents", "View Stores",    "Sales Overview",   "View Queue",
-                                               "Add Staff",   "View All Staff", "View Transactions"};
+                                << QStringList{"View Agents", "View Stores",    "Sales Overview",    "View Queue",
+                                               "Add Staff",   "View All Staff", "View Transactions", "Close the Day"};
     QTest::newRow("Admin") << "Admin" << QStringList{"Dashboard", "Orders", "Sales Summary", "Settings"}
-                           << QStringList{"View Agents", "Sales Overview", "View Queue", "View Transactions"};
+                           << QStringList{"View Agents", "Sales Overview", "View Queue", "View Transactions",
+                                          "Close the Day"};
     QTest::newRow("FrontOffice") << "FrontOffice" << QStringList{"Dashboard", "Orders", "Settings"}
                                  << QStringList{"View Queue"};
     QTest::newRow("unknown") << "Cashier" << QStringList{"Dashboard", "Orders", "Settings"}
