@@ -7,7 +7,9 @@
 // orders page.
 //
 // With "cycles", how far the resident memory grows over 1,000 openings and closings of the orders
-// page, the sales overview and the catalogue (the home page's dashboard).
+// page, the sales overview and the catalogue (the home page's dashboard), with what the heap holds
+// (malloc's bytes in use) and the objects alive, and on standard error the classes whose objects
+// alive grew between the 100th round and the 1,000th.
 //
 // Usage: history_probe BASE_URL orders|overview|export|cycles
 #include "app_harness.h"
@@ -31,8 +33,17 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrlQuery>
 #include <cstdio>
+#include <malloc.h>
+#include <map>
+#include <mutex>
+#include <unordered_set>
+
+// Qt's hooks for tools that follow objects (QtCore exports the table; private/qhooks_p.h gives
+// the slots: 3 is called with each object made, 4 with each object going).
+extern Q_CORE_EXPORT quintptr qtHookData[];
 
 namespace {
 
@@ -47,6 +58,49 @@ qint64 statusBytes(const char* name)
             return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong() * 1024;
     }
     return -1;
+}
+
+// Every QObject alive, for the cycles' count by class (objects are made on Qt's own threads too).
+std::mutex aliveLock;
+std::unordered_set<QObject*>& aliveObjects()
+{
+    static std::unordered_set<QObject*> alive;
+    return alive;
+}
+
+void followObjects()
+{
+    qtHookData[3] = reinterpret_cast<quintptr>(+[](QObject* object) {
+        const std::lock_guard<std::mutex> locked(aliveLock);
+        aliveObjects().insert(object);
+    });
+    qtHookData[4] = reinterpret_cast<quintptr>(+[](QObject* object) {
+        const std::lock_guard<std::mutex> locked(aliveLock);
+        aliveObjects().erase(object);
+    });
+}
+
+std::size_t aliveCount()
+{
+    const std::lock_guard<std::mutex> locked(aliveLock);
+    return aliveObjects().size();
+}
+
+// Only objects of this thread: another's may be half made or going.
+std::map<QByteArray, int> aliveByClass()
+{
+    const std::lock_guard<std::mutex> locked(aliveLock);
+    std::map<QByteArray, int> counts;
+    for (QObject* object : aliveObjects()) {
+        if (object->thread() == QThread::currentThread())
+            ++counts[object->metaObject()->className()];
+    }
+    return counts;
+}
+
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
 }
 
 void resetPeak()
@@ -99,6 +153,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The build's modules (phone numbers, charts), as the other benchmarks find them.
+    for (const char* folder : {"TALLOWICK_PHONE_MODULE_DIR", "TALLOWICK_MODULE_DIR"}) {
+        if (qEnvironmentVariableIsEmpty(folder))
+            qputenv(folder, TALLOWICK_BENCH_MODULE_DIR);
+    }
+    if (argc == 3 && QByteArray(argv[2]) == "cycles")
+        followObjects();
     QApplication application(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: history_probe BASE_URL orders|overview|export\n");
@@ -165,7 +226,12 @@ int main(int argc, char** argv)
         outcome = shown ? QStringLiteral("rows") : QStringLiteral("no rows");
     } else if (what == "cycles") {
         const qint64 first = statusBytes("VmRSS");
-        for (int i = 0; i < 1000; ++i) {
+        const qint64 firstHeap = heapInUse();
+        std::map<QByteArray, int> after100;
+        const int rounds = qEnvironmentVariableIntValue("TALLOWICK_PROBE_ROUNDS") > 0
+                               ? qEnvironmentVariableIntValue("TALLOWICK_PROBE_ROUNDS")
+                               : 1000;
+        for (int i = 0; i < rounds; ++i) {
             QTest::mouseClick(home->drawer()->itemTiles().at(5), Qt::LeftButton);
             waitFor(
                 [&] {
@@ -179,10 +245,25 @@ int main(int argc, char** argv)
             harness.app->pages().pop();
             QTest::mouseClick(home->drawer()->itemTiles().at(0), Qt::LeftButton);
             settle();
-            if (i == 99)
-                outcome = QStringLiteral("after 100: %1 MB").arg(double(statusBytes("VmRSS") - first) / 1048576.0);
+            if (i == 99) {
+                outcome = QStringLiteral("after 100: %1 MB (heap %2 MB, %3 objects)")
+                              .arg(double(statusBytes("VmRSS") - first) / 1048576.0)
+                              .arg(double(heapInUse() - firstHeap) / 1048576.0)
+                              .arg(aliveCount());
+                after100 = aliveByClass();
+            }
         }
-        outcome += QStringLiteral(", after 1000: %1 MB").arg(double(statusBytes("VmRSS") - first) / 1048576.0);
+        outcome += QStringLiteral(", after %1: %2 MB (heap %3 MB, %4 objects)")
+                       .arg(rounds)
+                       .arg(double(statusBytes("VmRSS") - first) / 1048576.0)
+                       .arg(double(heapInUse() - firstHeap) / 1048576.0)
+                       .arg(aliveCount());
+        for (const auto& [name, count] : aliveByClass()) {
+            const auto before = after100.find(name);
+            const int was = before == after100.end() ? 0 : before->second;
+            if (count > was)
+                std::fprintf(stderr, "%s: %d alive after 100 rounds, %d at the end\n", name.constData(), was, count);
+        }
         shown = true;
     } else if (what == "export") {
         bool written = false;

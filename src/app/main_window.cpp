@@ -15,12 +15,15 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPalette>
 #include <QResource>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcStart, "tallowick.start", QtInfoMsg)
 
 namespace {
 
@@ -133,6 +136,17 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
 }
 
 MainWindow::~MainWindow() = default;
+
+bool MainWindow::event(QEvent* event)
+{
+    // The window is painted first, its pages over it, all in one go; what is queued now runs once
+    // the whole frame is drawn and flushed.
+    if (event->type() == QEvent::Paint && !m_framePainted) {
+        m_framePainted = true;
+        QTimer::singleShot(0, this, [] { qCDebug(lcStart) << "first frame painted"; });
+    }
+    return QWidget::event(event);
+}
 
 bool MainWindow::loadFonts()
 {

@@ -7,7 +7,7 @@
 #include "ui_test_support.h"
 #include "utils/contrast.h"
 
-#include <QChartView>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
