@@ -30,12 +30,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+// Its totalUsed(), the pixmap cache's size, is declared for tests only (and exported).
+#define Q_TEST_QPIXMAPCACHE
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QUrlQuery>
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <map>
 #include <mutex>
@@ -96,6 +100,24 @@ std::map<QByteArray, int> aliveByClass()
             ++counts[object->metaObject()->className()];
     }
     return counts;
+}
+
+// Resident kilobytes by mapping (a file's name, or [heap], [anon] and so on), from /proc/self/smaps.
+std::map<QByteArray, qint64> residentByMapping()
+{
+    std::map<QByteArray, qint64> resident;
+    QFile file(QStringLiteral("/proc/self/smaps"));
+    if (!file.open(QIODevice::ReadOnly))
+        return resident;
+    QByteArray current;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 5 && parts.first().contains('-') && !parts.first().endsWith(':'))
+            current = parts.size() > 5 ? parts.at(5).mid(parts.at(5).lastIndexOf('/') + 1) : QByteArray("[anon]");
+        else if (parts.size() >= 2 && parts.first() == "Rss:")
+            resident[current] += parts.at(1).toLongLong();
+    }
+    return resident;
 }
 
 qint64 heapInUse()
@@ -227,6 +249,9 @@ int main(int argc, char** argv)
     } else if (what == "cycles") {
         const qint64 first = statusBytes("VmRSS");
         const qint64 firstHeap = heapInUse();
+        std::fprintf(stderr, "pixmap cache at the start: %d KB\n", QPixmapCache::totalUsed());
+        const std::map<QByteArray, qint64> firstMappings = residentByMapping();
+        std::map<QByteArray, qint64> mappings100;
         std::map<QByteArray, int> after100;
         const int rounds = qEnvironmentVariableIntValue("TALLOWICK_PROBE_ROUNDS") > 0
                                ? qEnvironmentVariableIntValue("TALLOWICK_PROBE_ROUNDS")
@@ -246,18 +271,42 @@ int main(int argc, char** argv)
             QTest::mouseClick(home->drawer()->itemTiles().at(0), Qt::LeftButton);
             settle();
             if (i == 99) {
-                outcome = QStringLiteral("after 100: %1 MB (heap %2 MB, %3 objects)")
+                // Measured idle, as a desk between clients is.
+                QTest::qWait(1000);
+                settle();
+                outcome = QStringLiteral("after 100: %1 MB (heap %2 MB, %3 objects, pixmap cache %4 KB)")
                               .arg(double(statusBytes("VmRSS") - first) / 1048576.0)
                               .arg(double(heapInUse() - firstHeap) / 1048576.0)
-                              .arg(aliveCount());
+                              .arg(aliveCount())
+                              .arg(QPixmapCache::totalUsed());
                 after100 = aliveByClass();
+                mappings100 = residentByMapping();
             }
         }
-        outcome += QStringLiteral(", after %1: %2 MB (heap %3 MB, %4 objects)")
+        QTest::qWait(1000);
+        settle();
+        outcome += QStringLiteral(", after %1: %2 MB (heap %3 MB, %4 objects, pixmap cache %5 KB)")
                        .arg(rounds)
                        .arg(double(statusBytes("VmRSS") - first) / 1048576.0)
                        .arg(double(heapInUse() - firstHeap) / 1048576.0)
-                       .arg(aliveCount());
+                       .arg(aliveCount())
+                       .arg(QPixmapCache::totalUsed());
+        for (const auto& [name, kb] : residentByMapping()) {
+            const auto before = firstMappings.find(name);
+            const qint64 was = before == firstMappings.end() ? 0 : before->second;
+            const auto at100 = mappings100.find(name);
+            const qint64 was100 = at100 == mappings100.end() ? 0 : at100->second;
+            if (kb - was >= 64 || kb - was100 >= 64)
+                std::fprintf(stderr, "resident %s: %lld KB more than at the start, %lld KB more than after 100\n",
+                             name.constData(), kb - was, kb - was100);
+        }
+        const qint64 beforeTrim = statusBytes("VmRSS");
+        malloc_trim(0);
+        std::fprintf(stderr, "an explicit malloc_trim now gives back %.2f MB more\n",
+                     double(beforeTrim - statusBytes("VmRSS")) / 1048576.0);
+        struct mallinfo2 arena = mallinfo2();
+        std::fprintf(stderr, "main arena: %zu KB taken from the system, %zu KB in use\n", arena.arena / 1024,
+                     arena.uordblks / 1024);
         for (const auto& [name, count] : aliveByClass()) {
             const auto before = after100.find(name);
             const int was = before == after100.end() ? 0 : before->second;
@@ -299,5 +348,10 @@ int main(int argc, char** argv)
                              {QStringLiteral("peak_MB"), double(peak) / (1024.0 * 1024.0)},
                              {QStringLiteral("peak_growth_MB"), double(peak - before) / (1024.0 * 1024.0)}};
     std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+    // Under a heap profiler, what is alive now is then reported as never freed.
+    if (qEnvironmentVariableIsSet("TALLOWICK_PROBE_EXIT_AT_ONCE")) {
+        std::fflush(stdout);
+        std::_Exit(shown ? 0 : 1);
+    }
     return shown ? 0 : 1;
 }

@@ -157,7 +157,8 @@ QList<QueuedOrder> Outbox::orders() const
 
 int Outbox::waiting() const
 {
-    return int(orders().size());
+    const std::optional<Session> now = session();
+    return now ? m_journal.count(now->shop, now->userId) : 0;
 }
 
 void Outbox::refreshCount()
