@@ -30,7 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
-// Its totalUsed(), the pixmap cache's size, is declared for tests only (and exported).
+// Its totalUsed(), the pixmap cache's size in MiB, is declared for tests only (and exported).
 #define Q_TEST_QPIXMAPCACHE
 #include <QPixmapCache>
 #include <QPushButton>
@@ -249,7 +249,7 @@ int main(int argc, char** argv)
     } else if (what == "cycles") {
         const qint64 first = statusBytes("VmRSS");
         const qint64 firstHeap = heapInUse();
-        std::fprintf(stderr, "pixmap cache at the start: %d KB\n", QPixmapCache::totalUsed());
+        std::fprintf(stderr, "pixmap cache at the start: %d MB\n", QPixmapCache::totalUsed());
         const std::map<QByteArray, qint64> firstMappings = residentByMapping();
         std::map<QByteArray, qint64> mappings100;
         std::map<QByteArray, int> after100;
@@ -274,7 +274,7 @@ int main(int argc, char** argv)
                 // Measured idle, as a desk between clients is.
                 QTest::qWait(1000);
                 settle();
-                outcome = QStringLiteral("after 100: %1 MB (heap %2 MB, %3 objects, pixmap cache %4 KB)")
+                outcome = QStringLiteral("after 100: %1 MB (heap %2 MB, %3 objects, pixmap cache %4 MB)")
                               .arg(double(statusBytes("VmRSS") - first) / 1048576.0)
                               .arg(double(heapInUse() - firstHeap) / 1048576.0)
                               .arg(aliveCount())
@@ -285,7 +285,7 @@ int main(int argc, char** argv)
         }
         QTest::qWait(1000);
         settle();
-        outcome += QStringLiteral(", after %1: %2 MB (heap %3 MB, %4 objects, pixmap cache %5 KB)")
+        outcome += QStringLiteral(", after %1: %2 MB (heap %3 MB, %4 objects, pixmap cache %5 MB)")
                        .arg(rounds)
                        .arg(double(statusBytes("VmRSS") - first) / 1048576.0)
                        .arg(double(heapInUse() - firstHeap) / 1048576.0)

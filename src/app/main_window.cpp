@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QResource>
 #include <QScreen>
 #include <QStyleFactory>
@@ -26,6 +27,8 @@
 Q_LOGGING_CATEGORY(lcStart, "tallowick.start", QtInfoMsg)
 
 namespace {
+
+constexpr int pixmapCacheKb = 3 * 1024;
 
 QPalette darkPalette()
 {
@@ -98,6 +101,11 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
 
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The style keeps a pixmap for every scroll bar, combo box and frame size it has drawn, in the
+    // one pixmap cache the icons share; a page's tables come in ever new lengths, so at Qt's 10 MiB
+    // the cache grew with every page opened for most of a working day. The icons and the sizes in
+    // use fit well within this; the least recently drawn go first.
+    QPixmapCache::setCacheLimit(pixmapCacheKb);
     // Registered first, so the palette is settled before any page restyles on the same change.
     connect(&appState, &AppState::darkModeChanged, this, &MainWindow::applyTheme);
     appState.setDarkMode(preferences.darkMode().value_or(true));
