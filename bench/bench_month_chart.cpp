@@ -10,8 +10,8 @@
 #include "utils/daily_takings.h"
 #include "utils/theme.h"
 
-#include <QChartView>
 #include <QDateTime>
+#include <QGraphicsView>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 

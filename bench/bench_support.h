@@ -28,7 +28,7 @@ inline Service sampleService(int i)
     return service;
 }
 
-// Offscreen unless QT_QPA_PLATFORM says otherwise, and with the build's phone-number module: the
+// Offscreen unless QT_QPA_PLATFORM says otherwise, and with the build's modules (phone numbers, charts): the
 // benchmarks live in a folder of their own, as the tests do, so they are told where it is.
 inline void prepareEnvironment()
 {
@@ -37,6 +37,9 @@ inline void prepareEnvironment()
 #ifdef TALLOWICK_BENCH_PHONE_MODULE_DIR
     if (qEnvironmentVariableIsEmpty("TALLOWICK_PHONE_MODULE_DIR"))
         qputenv("TALLOWICK_PHONE_MODULE_DIR", TALLOWICK_BENCH_PHONE_MODULE_DIR);
+    // The charts and printing modules sit beside it.
+    if (qEnvironmentVariableIsEmpty("TALLOWICK_MODULE_DIR"))
+        qputenv("TALLOWICK_MODULE_DIR", TALLOWICK_BENCH_PHONE_MODULE_DIR);
 #endif
 }
 

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Cold start of Tallowick measured against a bare Qt widgets window.
 
-Tallowick starts with a saved session; its time is from starting the process to the catalogue
-request reaching a small local server, its memory the process's peak resident size at that
+Tallowick starts with a saved session against a small local server; its time is from starting
+the process to its window's first painted frame (the window says so on standard error, in the
+"tallowick.start" logging category), its memory the process's peak resident size at that
 moment, and its processor time what all its threads have had by then. The bare window
 (bench/bare_window.cpp, target bench_bare_window) is measured the same way up to its first
 paint. The two are run in turn, pair by pair, and each pair gives a ratio; the script prints
-every figure's minimum and median and the ratios. With a saved session Tallowick sends that
-request before it builds its window, so for the whole picture the script also gives both
-programs' peak memory a moment later (--settle seconds), once the window is up and painted. On a busy machine the wall-clock ratio mostly
-measures the scheduler; the processor-time ratio stays steadier.
+every figure's minimum and median and the ratios (goals: at most 2x the time, 1.3x the memory).
+Tallowick sends its catalogue request before it builds its window: the time to that request is
+given too, and both programs' peak memory a moment later (--settle seconds). On a busy machine
+the wall-clock ratio mostly measures the scheduler; the processor-time ratio stays steadier.
 
     cmake -S . -B build -DTALLOWICK_BENCH=ON && cmake --build build --target tallowick bench_bare_window
     bench/cold_start.py --build build --runs 9
@@ -100,17 +101,27 @@ def run_tallowick(executable, server, folder, settle):
     url = f"http://127.0.0.1:{server.server_address[1]}/"
     env = environment()
     env["TALLOWICK_CONFIG"] = os.path.join(folder, "absent.ini")
+    env["QT_LOGGING_RULES"] = env["QT_LOGGING_RULES"] + ";tallowick.start.debug=true"
     server.catalogue_asked.clear()
     started = time.monotonic()
     process = subprocess.Popen(
         [executable, "--prefs", prefs, "--api-base-url", url, "--payments-base-url", url],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
     try:
+        for line in process.stderr:
+            if b"first frame painted" in line:
+                break
+        else:
+            raise RuntimeError("Tallowick never painted its window")
+        painted = time.monotonic()
+        figures = (painted - started, peak_kib(process.pid), cpu_seconds(process.pid))
+        # Whatever else it says is not wanted, and must not fill the pipe.
+        threading.Thread(target=process.stderr.read, daemon=True).start()
         if not server.catalogue_asked.wait(60):
             raise RuntimeError("Tallowick never asked for the catalogue")
-        figures = (server.asked_at - started, peak_kib(process.pid), cpu_seconds(process.pid))
+        asked = server.asked_at - started
         time.sleep(settle)
-        return figures + (peak_kib(process.pid),)
+        return figures + (peak_kib(process.pid), asked)
     finally:
         stop(process)
 
@@ -154,7 +165,7 @@ def main():
     server = Server()
     threading.Thread(target=server.serve_forever, daemon=True).start()
     app_times, app_peaks, app_cpu, bare_times, bare_peaks, bare_cpu = [], [], [], [], [], []
-    app_settled, bare_settled = [], []
+    app_settled, bare_settled, app_asked = [], [], []
     with tempfile.TemporaryDirectory() as folder:
         for run in range(args.warmup + args.runs):
             app = run_tallowick(paths["tallowick"], server, folder, args.settle)
@@ -167,6 +178,7 @@ def main():
                 bare_peaks.append(bare[1] / 1024)
                 bare_cpu.append(bare[2])
                 app_settled.append(app[3] / 1024)
+                app_asked.append(app[4])
                 bare_settled.append(bare[3] / 1024)
     server.shutdown()
 
@@ -174,15 +186,16 @@ def main():
     peak_ratios = [a / b for a, b in zip(app_peaks, bare_peaks)]
     cpu_ratios = [a / b for a, b in zip(app_cpu, bare_cpu)]
     print(f"{args.runs} pairs, platform {environment()['QT_QPA_PLATFORM']}")
-    print(f"Tallowick, start to catalogue request (s)   {figures(app_times)}")
+    print(f"Tallowick, start to first frame (s)         {figures(app_times)}")
     print(f"bare window, start to first paint (s)       {figures(bare_times)}")
     print(f"Tallowick, processor time then (s)          {figures(app_cpu)}")
     print(f"bare window, processor time then (s)        {figures(bare_cpu)}")
     print(f"Tallowick, peak memory then (MiB)           {figures(app_peaks)}")
     print(f"bare window, peak memory then (MiB)         {figures(bare_peaks)}")
-    print(f"time ratio                                  {figures(time_ratios)}")
+    print(f"Tallowick, start to catalogue request (s)   {figures(app_asked)}")
+    print(f"time ratio, first frame (goal 2)            {figures(time_ratios)}")
     print(f"processor time ratio (steadier on a busy machine) {figures(cpu_ratios)}")
-    print(f"memory ratio                                {figures(peak_ratios)}")
+    print(f"memory ratio, first frame (goal 1.3)        {figures(peak_ratios)}")
     settled_ratios = [a / b for a, b in zip(app_settled, bare_settled)]
     print(f"Tallowick, peak memory {args.settle} s later (MiB)     {figures(app_settled)}")
     print(f"bare window, peak memory {args.settle} s later (MiB)   {figures(bare_settled)}")

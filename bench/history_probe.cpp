@@ -7,7 +7,9 @@
 // orders page.
 //
 // With "cycles", how far the resident memory grows over 1,000 openings and closings of the orders
-// page, the sales overview and the catalogue (the home page's dashboard).
+// page, the sales overview and the catalogue (the home page's dashboard), with what the heap holds
+// (malloc's bytes in use) and the objects alive, and on standard error the classes whose objects
+// alive grew between the 100th round and the 1,000th.
 //
 // Usage: history_probe BASE_URL orders|overview|export|cycles
 #include "app_harness.h"
@@ -28,11 +30,24 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+// Its totalUsed(), the pixmap cache's size in MiB, is declared for tests only (and exported).
+#define Q_TEST_QPIXMAPCACHE
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrlQuery>
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <map>
+#include <mutex>
+#include <unordered_set>
+
+// Qt's hooks for tools that follow objects (QtCore exports the table; private/qhooks_p.h gives
+// the slots: 3 is called with each object made, 4 with each object going).
+extern Q_CORE_EXPORT quintptr qtHookData[];
 
 namespace {
 
@@ -47,6 +62,67 @@ qint64 statusBytes(const char* name)
             return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong() * 1024;
     }
     return -1;
+}
+
+// Every QObject alive, for the cycles' count by class (objects are made on Qt's own threads too).
+std::mutex aliveLock;
+std::unordered_set<QObject*>& aliveObjects()
+{
+    static std::unordered_set<QObject*> alive;
+    return alive;
+}
+
+void followObjects()
+{
+    qtHookData[3] = reinterpret_cast<quintptr>(+[](QObject* object) {
+        const std::lock_guard<std::mutex> locked(aliveLock);
+        aliveObjects().insert(object);
+    });
+    qtHookData[4] = reinterpret_cast<quintptr>(+[](QObject* object) {
+        const std::lock_guard<std::mutex> locked(aliveLock);
+        aliveObjects().erase(object);
+    });
+}
+
+std::size_t aliveCount()
+{
+    const std::lock_guard<std::mutex> locked(aliveLock);
+    return aliveObjects().size();
+}
+
+// Only objects of this thread: another's may be half made or going.
+std::map<QByteArray, int> aliveByClass()
+{
+    const std::lock_guard<std::mutex> locked(aliveLock);
+    std::map<QByteArray, int> counts;
+    for (QObject* object : aliveObjects()) {
+        if (object->thread() == QThread::currentThread())
+            ++counts[object->metaObject()->className()];
+    }
+    return counts;
+}
+
+// Resident kilobytes by mapping (a file's name, or [heap], [anon] and so on), from /proc/self/smaps.
+std::map<QByteArray, qint64> residentByMapping()
+{
+    std::map<QByteArray, qint64> resident;
+    QFile file(QStringLiteral("/proc/self/smaps"));
+    if (!file.open(QIODevice::ReadOnly))
+        return resident;
+    QByteArray current;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 5 && parts.first().contains('-') && !parts.first().endsWith(':'))
+            current = parts.size() > 5 ? parts.at(5).mid(parts.at(5).lastIndexOf('/') + 1) : QByteArray("[anon]");
+        else if (parts.size() >= 2 && parts.first() == "Rss:")
+            resident[current] += parts.at(1).toLongLong();
+    }
+    return resident;
+}
+
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
 }
 
 void resetPeak()
@@ -99,6 +175,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The build's modules (phone numbers, charts), as the other benchmarks find them.
+    for (const char* folder : {"TALLOWICK_PHONE_MODULE_DIR", "TALLOWICK_MODULE_DIR"}) {
+        if (qEnvironmentVariableIsEmpty(folder))
+            qputenv(folder, TALLOWICK_BENCH_MODULE_DIR);
+    }
+    if (argc == 3 && QByteArray(argv[2]) == "cycles")
+        followObjects();
     QApplication application(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: history_probe BASE_URL orders|overview|export\n");
@@ -165,7 +248,15 @@ int main(int argc, char** argv)
         outcome = shown ? QStringLiteral("rows") : QStringLiteral("no rows");
     } else if (what == "cycles") {
         const qint64 first = statusBytes("VmRSS");
-        for (int i = 0; i < 1000; ++i) {
+        const qint64 firstHeap = heapInUse();
+        std::fprintf(stderr, "pixmap cache at the start: %d MB\n", QPixmapCache::totalUsed());
+        const std::map<QByteArray, qint64> firstMappings = residentByMapping();
+        std::map<QByteArray, qint64> mappings100;
+        std::map<QByteArray, int> after100;
+        const int rounds = qEnvironmentVariableIntValue("TALLOWICK_PROBE_ROUNDS") > 0
+                               ? qEnvironmentVariableIntValue("TALLOWICK_PROBE_ROUNDS")
+                               : 1000;
+        for (int i = 0; i < rounds; ++i) {
             QTest::mouseClick(home->drawer()->itemTiles().at(5), Qt::LeftButton);
             waitFor(
                 [&] {
@@ -179,10 +270,49 @@ int main(int argc, char** argv)
             harness.app->pages().pop();
             QTest::mouseClick(home->drawer()->itemTiles().at(0), Qt::LeftButton);
             settle();
-            if (i == 99)
-                outcome = QStringLiteral("after 100: %1 MB").arg(double(statusBytes("VmRSS") - first) / 1048576.0);
+            if (i == 99) {
+                // Measured idle, as a desk between clients is.
+                QTest::qWait(1000);
+                settle();
+                outcome = QStringLiteral("after 100: %1 MB (heap %2 MB, %3 objects, pixmap cache %4 MB)")
+                              .arg(double(statusBytes("VmRSS") - first) / 1048576.0)
+                              .arg(double(heapInUse() - firstHeap) / 1048576.0)
+                              .arg(aliveCount())
+                              .arg(QPixmapCache::totalUsed());
+                after100 = aliveByClass();
+                mappings100 = residentByMapping();
+            }
         }
-        outcome += QStringLiteral(", after 1000: %1 MB").arg(double(statusBytes("VmRSS") - first) / 1048576.0);
+        QTest::qWait(1000);
+        settle();
+        outcome += QStringLiteral(", after %1: %2 MB (heap %3 MB, %4 objects, pixmap cache %5 MB)")
+                       .arg(rounds)
+                       .arg(double(statusBytes("VmRSS") - first) / 1048576.0)
+                       .arg(double(heapInUse() - firstHeap) / 1048576.0)
+                       .arg(aliveCount())
+                       .arg(QPixmapCache::totalUsed());
+        for (const auto& [name, kb] : residentByMapping()) {
+            const auto before = firstMappings.find(name);
+            const qint64 was = before == firstMappings.end() ? 0 : before->second;
+            const auto at100 = mappings100.find(name);
+            const qint64 was100 = at100 == mappings100.end() ? 0 : at100->second;
+            if (kb - was >= 64 || kb - was100 >= 64)
+                std::fprintf(stderr, "resident %s: %lld KB more than at the start, %lld KB more than after 100\n",
+                             name.constData(), kb - was, kb - was100);
+        }
+        const qint64 beforeTrim = statusBytes("VmRSS");
+        malloc_trim(0);
+        std::fprintf(stderr, "an explicit malloc_trim now gives back %.2f MB more\n",
+                     double(beforeTrim - statusBytes("VmRSS")) / 1048576.0);
+        struct mallinfo2 arena = mallinfo2();
+        std::fprintf(stderr, "main arena: %zu KB taken from the system, %zu KB in use\n", arena.arena / 1024,
+                     arena.uordblks / 1024);
+        for (const auto& [name, count] : aliveByClass()) {
+            const auto before = after100.find(name);
+            const int was = before == after100.end() ? 0 : before->second;
+            if (count > was)
+                std::fprintf(stderr, "%s: %d alive after 100 rounds, %d at the end\n", name.constData(), was, count);
+        }
         shown = true;
     } else if (what == "export") {
         bool written = false;
@@ -218,5 +348,10 @@ int main(int argc, char** argv)
                              {QStringLiteral("peak_MB"), double(peak) / (1024.0 * 1024.0)},
                              {QStringLiteral("peak_growth_MB"), double(peak - before) / (1024.0 * 1024.0)}};
     std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+    // Under a heap profiler, what is alive now is then reported as never freed.
+    if (qEnvironmentVariableIsSet("TALLOWICK_PROBE_EXIT_AT_ONCE")) {
+        std::fflush(stdout);
+        std::_Exit(shown ? 0 : 1);
+    }
     return shown ? 0 : 1;
 }

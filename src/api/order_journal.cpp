@@ -5,10 +5,19 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <cerrno>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcJournal, "tallowick.journal", QtInfoMsg)
 
 namespace {
 
@@ -70,6 +79,121 @@ QVariant textOrNull(const std::optional<QString>& text)
 
 } // namespace
 
+// The journal's writes go to the write-ahead log with the operating system's write alone (kept
+// through a kill of the desk); this thread then puts them on the disk, and every so many writes
+// folds the log into the database, on a connection of its own, so that the log stays short and
+// the GUI thread never waits on the disk.
+class OrderJournal::Flusher
+{
+public:
+    explicit Flusher(const QString& filePath) : m_filePath(filePath), m_thread([this] { run(); }) {}
+
+    ~Flusher()
+    {
+        {
+            const std::lock_guard<std::mutex> locked(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    void written()
+    {
+        {
+            const std::lock_guard<std::mutex> locked(m_lock);
+            ++m_written;
+        }
+        m_wake.notify_all();
+    }
+
+    bool waitUntilFlushed()
+    {
+        std::unique_lock<std::mutex> locked(m_lock);
+        const quint64 wanted = m_written;
+        m_wake.wait(locked, [&] { return m_flushed >= wanted; });
+        return !m_failed;
+    }
+
+private:
+    // Writes between two foldings of the log into the database.
+    static constexpr quint64 writesPerCheckpoint = 64;
+
+    void run()
+    {
+        quint64 lastCheckpoint = 0;
+        std::unique_lock<std::mutex> locked(m_lock);
+        for (;;) {
+            m_wake.wait(locked, [this] { return m_stopping || m_flushed < m_written; });
+            if (m_flushed >= m_written && m_stopping)
+                break;
+            const quint64 target = m_written;
+            locked.unlock();
+            bool flushed = syncLog();
+            if (flushed && target - lastCheckpoint >= writesPerCheckpoint) {
+                flushed = checkpoint();
+                lastCheckpoint = target;
+            }
+            locked.lock();
+            m_failed = m_failed || !flushed;
+            m_flushed = target;
+            m_wake.notify_all();
+        }
+        locked.unlock();
+        if (!m_connection.isEmpty()) {
+            QSqlDatabase::database(m_connection, false).close();
+            QSqlDatabase::removeDatabase(m_connection);
+        }
+    }
+
+    // The log's data on the disk. SQLite keeps the file open; another descriptor flushes the same.
+    bool syncLog()
+    {
+        const QByteArray path = QFile::encodeName(m_filePath + QStringLiteral("-wal"));
+        const int file = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            return errno == ENOENT; // folded into the database and gone: nothing to flush
+        const bool synced = ::fdatasync(file) == 0;
+        ::close(file);
+        if (!synced)
+            qCWarning(lcJournal).noquote()
+                << "The order journal's log could not be flushed to the disk:" << qt_error_string(errno);
+        return synced;
+    }
+
+    bool checkpoint()
+    {
+        if (m_connection.isEmpty()) {
+            m_connection =
+                QStringLiteral("tallowick-journal-flush-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+            db.setDatabaseName(m_filePath);
+            if (!db.open())
+                return false;
+        }
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        QSqlQuery query(db);
+        // Passive: never waits on the desk's own writes; SQLite flushes the log and the database
+        // around the copy.
+        const bool done = query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        if (!done)
+            qCWarning(lcJournal).noquote()
+                << "The order journal's log could not be folded into it:" << query.lastError().text();
+        query.finish();
+        return done;
+    }
+
+    const QString m_filePath;
+    QString m_connection;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    quint64 m_written = 0;
+    quint64 m_flushed = 0;
+    bool m_failed = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 QString QueuedOrder::field(QStringView name) const
 {
     for (const FormField& f : fields) {
@@ -98,8 +222,11 @@ OrderJournal::OrderJournal(const QString& filePath)
         m_error = db.lastError().text();
         return;
     }
+    // The commit writes the log without waiting on the disk; the flusher puts it there, and folds
+    // it into the database in its stead.
     m_open = exec(QStringLiteral("PRAGMA journal_mode=WAL"), {}) &&
-             exec(QStringLiteral("PRAGMA synchronous=FULL"), {}) &&
+             exec(QStringLiteral("PRAGMA synchronous=NORMAL"), {}) &&
+             exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"), {}) &&
              exec(QStringLiteral("CREATE TABLE IF NOT EXISTS orders ("
                                  " ref TEXT PRIMARY KEY,"
                                  " shop TEXT NOT NULL,"
@@ -123,10 +250,14 @@ OrderJournal::OrderJournal(const QString& filePath)
         if (QFile::exists(side))
             QFile::setPermissions(side, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+    if (m_open)
+        m_flusher = std::make_unique<Flusher>(filePath);
 }
 
 OrderJournal::~OrderJournal()
 {
+    // Every write on the disk before the connection closes (which folds the log in).
+    m_flusher.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isOpen())
@@ -163,24 +294,37 @@ bool OrderJournal::hasColumn(const QString& name)
     return false;
 }
 
+bool OrderJournal::write(const QString& sql, const QVariantList& values)
+{
+    const bool written = exec(sql, values);
+    if (written)
+        m_flusher->written();
+    return written;
+}
+
+bool OrderJournal::waitUntilFlushed()
+{
+    return m_flusher ? m_flusher->waitUntilFlushed() : false;
+}
+
 bool OrderJournal::add(const QueuedOrder& order)
 {
     if (!m_open)
         return false;
-    return exec(QStringLiteral("INSERT OR REPLACE INTO orders (ref, shop, user_id, fields, mpesa_code, state, step,"
-                               " last_error, created, attempts, cash, cash_key)"
-                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {order.ref, order.shop, order.userId, QString::fromUtf8(fieldsText(order.fields)),
-                 textOrNull(order.mpesaCode), stateNumber(order.state), stepNumber(order.step),
-                 notNull(order.lastError), order.created.toUTC().toString(Qt::ISODateWithMs), order.attempts,
-                 textOrNull(order.cash), order.cashKey});
+    return write(QStringLiteral("INSERT OR REPLACE INTO orders (ref, shop, user_id, fields, mpesa_code, state, step,"
+                                " last_error, created, attempts, cash, cash_key)"
+                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {order.ref, order.shop, order.userId, QString::fromUtf8(fieldsText(order.fields)),
+                  textOrNull(order.mpesaCode), stateNumber(order.state), stepNumber(order.step),
+                  notNull(order.lastError), order.created.toUTC().toString(Qt::ISODateWithMs), order.attempts,
+                  textOrNull(order.cash), order.cashKey});
 }
 
 bool OrderJournal::update(const QueuedOrder& order)
 {
     if (!m_open)
         return false;
-    return exec(
+    return write(
         QStringLiteral("UPDATE orders SET state = ?, step = ?, last_error = ?, attempts = ? WHERE ref = ?"),
         {stateNumber(order.state), stepNumber(order.step), notNull(order.lastError), order.attempts, order.ref});
 }
@@ -189,7 +333,7 @@ bool OrderJournal::remove(const QString& ref)
 {
     if (!m_open)
         return false;
-    return exec(QStringLiteral("DELETE FROM orders WHERE ref = ?"), {ref});
+    return write(QStringLiteral("DELETE FROM orders WHERE ref = ?"), {ref});
 }
 
 QList<QueuedOrder> OrderJournal::select(const QString& where, const QVariantList& values) const
@@ -247,7 +391,24 @@ std::optional<QueuedOrder> OrderJournal::find(const QString& ref) const
     return found.first();
 }
 
-int OrderJournal::count(const QString& shop) const
+int OrderJournal::count(const QString& shop, const std::optional<QString>& userId) const
 {
-    return int(orders(shop).size());
+    if (!m_open)
+        return 0;
+    // Counted by SQLite: reading every kept order's fields only to count them costs a press more
+    // the more orders wait.
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.prepare(userId ? QStringLiteral("SELECT COUNT(*) FROM orders WHERE shop = ? AND user_id = ?")
+                              : QStringLiteral("SELECT COUNT(*) FROM orders WHERE shop = ?"))) {
+        m_error = query.lastError().text();
+        return 0;
+    }
+    query.addBindValue(shop);
+    if (userId)
+        query.addBindValue(*userId);
+    if (!query.exec() || !query.next()) {
+        m_error = query.lastError().text();
+        return 0;
+    }
+    return query.value(0).toInt();
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // One order kept on this machine until its outcome is decided: the complete_order request as it
@@ -49,9 +50,13 @@ struct QueuedOrder
     QString field(QStringView name) const;
 };
 
-// The durable list of orders that are not yet decided: one SQLite file (write-ahead log,
-// synchronous writes, readable by its owner only) on its own connection. A write that returns
-// true is on disk. A journal that could not be opened refuses every write and lists nothing.
+// The durable list of orders that are not yet decided: one SQLite file (write-ahead log, readable
+// by its owner only) on its own connection. A write that returns true is in the file: a kill of
+// the desk, at any moment after, keeps it. Its flush to the disk itself, which survives a power
+// cut too, follows on a thread of the journal's own (normally within milliseconds, and always
+// before the journal goes), so that a press never waits on the disk; that thread also folds the
+// write-ahead log into the database now and then. A journal that could not be opened refuses
+// every write and lists nothing.
 class OrderJournal
 {
 public:
@@ -70,19 +75,27 @@ public:
     // Every order, oldest first; with a shop, only that shop's.
     QList<QueuedOrder> orders(const std::optional<QString>& shop = std::nullopt) const;
     std::optional<QueuedOrder> find(const QString& ref) const;
-    int count(const QString& shop) const;
+    // How many orders the shop has kept; with a user, only those that user queued.
+    int count(const QString& shop, const std::optional<QString>& userId = std::nullopt) const;
 
     bool remove(const QString& ref);
     // Stores the order's state, step, last error and attempts as the given record holds them.
     bool update(const QueuedOrder& order);
+    // Waits until every write so far is on the disk; false when a flush failed.
+    bool waitUntilFlushed();
 
 private:
+    class Flusher;
+
     bool exec(const QString& sql, const QVariantList& values);
     bool hasColumn(const QString& name);
+    // Runs a write and hands it to the flusher.
+    bool write(const QString& sql, const QVariantList& values);
     QList<QueuedOrder> select(const QString& where, const QVariantList& values) const;
 
     QString m_filePath;
     QString m_connection;
     bool m_open = false;
     mutable QString m_error;
+    std::unique_ptr<Flusher> m_flusher;
 };

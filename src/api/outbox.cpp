@@ -178,7 +178,8 @@ void Outbox::cashLeft(const QString& ref)
 
 int Outbox::waiting() const
 {
-    return int(orders().size());
+    const std::optional<Session> now = session();
+    return now ? m_journal.count(now->shop, now->userId) : 0;
 }
 
 void Outbox::refreshCount()

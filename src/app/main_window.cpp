@@ -15,14 +15,20 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QResource>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
 
+Q_LOGGING_CATEGORY(lcStart, "tallowick.start", QtInfoMsg)
+
 namespace {
+
+constexpr int pixmapCacheKb = 3 * 1024;
 
 QPalette darkPalette()
 {
@@ -95,6 +101,11 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
 
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The style keeps a pixmap for every scroll bar, combo box and frame size it has drawn, in the
+    // one pixmap cache the icons share; a page's tables come in ever new lengths, so at Qt's 10 MiB
+    // the cache grew with every page opened for most of a working day. The icons and the sizes in
+    // use fit well within this; the least recently drawn go first.
+    QPixmapCache::setCacheLimit(pixmapCacheKb);
     // Registered first, so the palette is settled before any page restyles on the same change.
     connect(&appState, &AppState::darkModeChanged, this, &MainWindow::applyTheme);
     appState.setDarkMode(preferences.darkMode().value_or(true));
@@ -133,6 +144,17 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
 }
 
 MainWindow::~MainWindow() = default;
+
+bool MainWindow::event(QEvent* event)
+{
+    // The window is painted first, its pages over it, all in one go; what is queued now runs once
+    // the whole frame is drawn and flushed.
+    if (event->type() == QEvent::Paint && !m_framePainted) {
+        m_framePainted = true;
+        QTimer::singleShot(0, this, [] { qCDebug(lcStart) << "first frame painted"; });
+    }
+    return QWidget::event(event);
+}
 
 bool MainWindow::loadFonts()
 {

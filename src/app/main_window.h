@@ -31,6 +31,10 @@ public:
     static bool loadFonts();
 
 protected:
+    // Says "first frame painted" once, in the "tallowick.start" category (debug, off unless the
+    // logging rules turn it on), when the window's first frame is drawn: what bench/cold_start.py
+    // waits for.
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -43,4 +47,5 @@ private:
     std::unique_ptr<Outbox> m_outbox;
     AppContext m_context;
     std::optional<bool> m_appliedDark;
+    bool m_framePainted = false;
 };

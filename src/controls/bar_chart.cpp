@@ -1,30 +1,68 @@
 #include "controls/bar_chart.h"
 
+#include "controls/chart_canvas.h"
 #include "controls/empty_notice.h"
 #include "utils/app_state.h"
+#include "utils/module_loader.h"
 #include "utils/theme.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsLayout>
-#include <QHorizontalStackedBarSeries>
+#include <QGraphicsView>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QStackedBarSeries>
+#include <QLoggingCategory>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcCharts, "tallowick.charts", QtInfoMsg)
+
+namespace {
+
+// The charts module's entry, loaded with the first chart; null when it cannot be loaded (said once
+// as a warning in the "tallowick.charts" category).
+ChartCanvasEntry canvasEntry()
+{
+    static const ChartCanvasEntry entry = [] {
+        QStringList problems;
+        const auto found = reinterpret_cast<ChartCanvasEntry>(modules::resolve(
+            modules::candidates(QStringLiteral(TALLOWICK_CHARTS_MODULE_FILE)), chartCanvasEntryName, problems));
+        if (!found)
+            qCWarning(lcCharts).noquote()
+                << "charts are not drawn; the charts module did not load:" << problems.join(QStringLiteral("; "));
+        return found;
+    }();
+    return entry;
+}
+
+ChartCanvas* newCanvas()
+{
+    const ChartCanvasEntry entry = canvasEntry();
+    ChartCanvas* canvas = entry ? entry(ChartCanvas::interfaceVersion) : nullptr;
+    if (entry && !canvas)
+        qCWarning(lcCharts) << "charts are not drawn; the charts module was built for another version";
+    return canvas;
+}
+
+} // namespace
 
 BarChart::BarChart(const AppState& appState, Direction direction, QWidget* parent)
     : QWidget(parent), m_appState(appState), m_direction(direction), m_caption(new QLabel(this)),
       m_states(new QStackedWidget(this)), m_progress(new QLabel),
-      m_empty(new EmptyNotice(appState, QString(), QColor(Qt::white))), m_chart(new QChart),
-      m_view(new QChartView(m_chart)), m_tip(new QLabel(m_view))
+      m_empty(new EmptyNotice(appState, QString(), QColor(Qt::white))), m_canvas(newCanvas())
 {
+    QWidget* drawing = nullptr;
+    if (m_canvas) {
+        drawing = m_canvas->view();
+        drawing->setObjectName(QStringLiteral("barChartView"));
+        m_canvas->hovered = [this](bool on, int index) { showToolTipFor(on ? shownIndex(index) : -1); };
+        m_canvas->clicked = [this](int index) { Q_EMIT barClicked(shownIndex(index)); };
+    } else {
+        auto* missing = new QLabel(tr("The chart cannot be drawn on this computer"));
+        missing->setObjectName(QStringLiteral("barChartMissing"));
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        drawing = missing;
+    }
+    m_tip = new QLabel(drawing);
     m_tip->setObjectName(QStringLiteral("barChartToolTip"));
     m_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_tip->hide();
@@ -33,15 +71,6 @@ BarChart::BarChart(const AppState& appState, Direction direction, QWidget* paren
     m_progress->setObjectName(QStringLiteral("barChartProgress"));
     m_progress->setAlignment(Qt::AlignCenter);
     m_progress->setWordWrap(true);
-    m_view->setObjectName(QStringLiteral("barChartView"));
-    m_view->setRenderHint(QPainter::Antialiasing);
-    m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_chart->setBackgroundVisible(false);
-    m_chart->setMargins(QMargins(4, 4, 4, 4));
-    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
-    m_chart->legend()->setAlignment(Qt::AlignTop);
-    m_chart->legend()->setVisible(false);
 
     auto* emptyHolder = new QWidget;
     auto* emptyLayout = new QVBoxLayout(emptyHolder);
@@ -49,7 +78,7 @@ BarChart::BarChart(const AppState& appState, Direction direction, QWidget* paren
     emptyLayout->addWidget(m_empty, 0, Qt::AlignCenter);
     m_states->addWidget(m_progress);
     m_states->addWidget(emptyHolder);
-    m_states->addWidget(m_view);
+    m_states->addWidget(drawing);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -59,6 +88,16 @@ BarChart::BarChart(const AppState& appState, Direction direction, QWidget* paren
 
     connect(&appState, &AppState::darkModeChanged, this, &BarChart::applyTheme);
     applyTheme();
+}
+
+QGraphicsView* BarChart::view() const
+{
+    return m_canvas ? m_canvas->view() : nullptr;
+}
+
+QRect BarChart::legendRect() const
+{
+    return m_canvas ? m_canvas->legendInView() : QRect();
 }
 
 void BarChart::setCaption(const QString& caption)
@@ -77,65 +116,31 @@ int BarChart::shownIndex(int category) const
     return m_direction == Direction::Horizontal ? int(m_categories.size()) - 1 - category : category;
 }
 
+double BarChart::stackOf(int category) const
+{
+    double stack = 0;
+    for (const Series& one : m_series)
+        stack += one.values.value(category);
+    return stack;
+}
+
 void BarChart::setBars(const QStringList& categories, const QList<Series>& series)
 {
     m_categories = categories;
     m_series = series;
-    m_sets.clear();
-    m_chart->removeAllSeries();
-    // A removed axis is no longer the chart's: it goes with the series it served.
-    for (QAbstractAxis* axis : m_chart->axes()) {
-        m_chart->removeAxis(axis);
-        delete axis;
-    }
-
-    QAbstractBarSeries* bars = nullptr;
-    if (m_direction == Direction::Horizontal)
-        bars = new QHorizontalStackedBarSeries;
-    else
-        bars = new QStackedBarSeries;
-    bars->setBarWidth(m_direction == Direction::Horizontal ? 0.6 : 0.7);
-    double highest = 0;
-    QList<double> stacks(categories.size(), 0.0);
-    for (const Series& one : series) {
-        auto* set = new QBarSet(one.name);
-        for (int shown = 0; shown < categories.size(); ++shown) {
-            const double value = one.values.value(shownIndex(shown));
-            set->append(value);
-            stacks[shown] += value;
+    if (m_canvas) {
+        QStringList shownCategories = categories;
+        if (m_direction == Direction::Horizontal)
+            std::reverse(shownCategories.begin(), shownCategories.end());
+        QList<ChartCanvas::Bars> bars;
+        for (const Series& one : series) {
+            ChartCanvas::Bars drawn{one.name, {}};
+            for (int shown = 0; shown < categories.size(); ++shown)
+                drawn.values.append(one.values.value(shownIndex(shown)));
+            bars.append(drawn);
         }
-        // Shown for as long as the pointer rests on the bar.
-        connect(set, &QBarSet::hovered, this,
-                [this](bool on, int index) { showToolTipFor(on ? shownIndex(index) : -1); });
-        connect(set, &QBarSet::clicked, this, [this](int index) { Q_EMIT barClicked(shownIndex(index)); });
-        bars->append(set);
-        m_sets.append(set);
+        m_canvas->setBars(shownCategories, bars, m_direction == Direction::Horizontal);
     }
-    for (double stack : stacks)
-        highest = std::max(highest, stack);
-    m_chart->addSeries(bars);
-
-    QStringList shownCategories = categories;
-    if (m_direction == Direction::Horizontal)
-        std::reverse(shownCategories.begin(), shownCategories.end());
-    auto* categoryAxis = new QBarCategoryAxis;
-    categoryAxis->append(shownCategories);
-    // Names read in full; the chart leaves them the room they need.
-    categoryAxis->setTruncateLabels(false);
-    auto* valueAxis = new QValueAxis;
-    valueAxis->setRange(0, highest > 0 ? highest * 1.1 : 1);
-    valueAxis->setLabelFormat(QStringLiteral("%.0f"));
-    valueAxis->applyNiceNumbers();
-    if (m_direction == Direction::Horizontal) {
-        m_chart->addAxis(categoryAxis, Qt::AlignLeft);
-        m_chart->addAxis(valueAxis, Qt::AlignBottom);
-    } else {
-        m_chart->addAxis(categoryAxis, Qt::AlignBottom);
-        m_chart->addAxis(valueAxis, Qt::AlignLeft);
-    }
-    bars->attachAxis(categoryAxis);
-    bars->attachAxis(valueAxis);
-    m_chart->legend()->setVisible(series.size() > 1);
     m_tip->hide();
     applyTheme();
     m_states->setCurrentIndex(int(State::Bars));
@@ -177,10 +182,10 @@ QString BarChart::emptyText() const
 QList<double> BarChart::values(int series) const
 {
     QList<double> values;
-    if (series < 0 || series >= m_sets.size())
+    if (series < 0 || series >= m_series.size())
         return values;
     for (int category = 0; category < m_categories.size(); ++category)
-        values.append(m_sets[series]->at(shownIndex(category)));
+        values.append(m_series[series].values.value(category));
     return values;
 }
 
@@ -191,48 +196,37 @@ QString BarChart::toolTip(int category) const
 
 QPoint BarChart::barCentre(int category) const
 {
-    const QList<QAbstractSeries*> all = m_chart->series();
-    if (all.isEmpty() || category < 0 || category >= m_categories.size())
+    if (!m_canvas || !m_canvas->hasBars() || category < 0 || category >= m_categories.size())
         return {};
-    double stack = 0;
-    for (QBarSet* set : m_sets)
-        stack += set->at(shownIndex(category));
-    const QPointF value = m_direction == Direction::Horizontal ? QPointF(stack / 2, shownIndex(category))
-                                                               : QPointF(shownIndex(category), stack / 2);
-    const QPointF inChart = m_chart->mapToPosition(value, all.first());
-    return m_view->mapFromScene(m_chart->mapToScene(inChart));
+    const double stack = stackOf(category);
+    return m_canvas->toView(m_direction == Direction::Horizontal ? QPointF(stack / 2, shownIndex(category))
+                                                                 : QPointF(shownIndex(category), stack / 2));
 }
 
 void BarChart::showToolTipFor(int category)
 {
-    const QList<QAbstractSeries*> all = m_chart->series();
-    if (category < 0 || category >= m_categories.size() || !m_toolTip || all.isEmpty()) {
+    if (category < 0 || category >= m_categories.size() || !m_toolTip || !m_canvas || !m_canvas->hasBars()) {
         m_tip->hide();
         return;
     }
     m_tip->setText(m_toolTip(category));
     m_tip->adjustSize();
-    double stack = 0;
-    for (QBarSet* set : m_sets)
-        stack += set->at(shownIndex(category));
+    const double stack = stackOf(category);
     const bool lying = m_direction == Direction::Horizontal;
     // The end of the bar, and the middle of its foot, in the view.
-    const auto inView = [this, &all](QPointF value) {
-        return m_view->mapFromScene(m_chart->mapToScene(m_chart->mapToPosition(value, all.first())));
-    };
+    const auto inView = [this](QPointF value) { return m_canvas->toView(value); };
     const QPoint end =
         lying ? inView({stack, double(shownIndex(category))}) : inView({double(shownIndex(category)), stack});
     constexpr int gap = 10;
     const QSize size = m_tip->size();
     QPoint place = lying ? QPoint(end.x() + gap, end.y() - size.height() / 2)
                          : QPoint(end.x() - size.width() / 2, end.y() - gap - size.height());
-    QRect room = m_view->rect().adjusted(2, 2, -2, -2);
+    QRect room = m_canvas->view()->rect().adjusted(2, 2, -2, -2);
     // The legend stays readable: the tip keeps to the side of it where the bars are.
-    if (QLegend* legend = m_chart->legend(); legend && legend->isVisible()) {
-        const QRect key = m_view->mapFromScene(m_chart->mapToScene(legend->geometry())).boundingRect();
-        if (legend->alignment() & Qt::AlignTop)
+    if (const QRect key = m_canvas->legendInView(); !key.isEmpty()) {
+        if (key.center().y() < room.center().y())
             room.setTop(std::max(room.top(), key.bottom() + 2));
-        else if (legend->alignment() & Qt::AlignBottom)
+        else
             room.setBottom(std::min(room.bottom(), key.top() - 2));
     }
     // No room past the end: the other side of the bar's end, still clear of the bar.
@@ -270,23 +264,19 @@ void BarChart::applyTheme()
                                  .arg(text.name(QColor::HexArgb)));
     m_progress->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; font-size: 14px; }")
                                   .arg(text.name(QColor::HexArgb)));
-    m_chart->legend()->setLabelColor(text);
     // Dark text on white in the light theme, white on the panel colour in the dark one.
     m_tip->setStyleSheet(QStringLiteral("QLabel#barChartToolTip { color: %1; background: %2; border: 1px solid %3;"
                                         " border-radius: 6px; padding: 6px 8px; font-size: 13px; }")
                              .arg(text.name(),
                                   dark ? QColor::fromRgba(theme::darkPanel).name() : QStringLiteral("#FFFFFF"),
                                   line.name(QColor::HexArgb)));
-    for (QAbstractAxis* axis : m_chart->axes()) {
-        axis->setLabelsColor(text);
-        axis->setGridLineColor(grid);
-        axis->setLinePenColor(line);
-        axis->setShadesVisible(false);
+    if (!m_canvas) {
+        if (auto* missing = findChild<QLabel*>(QStringLiteral("barChartMissing")))
+            missing->setStyleSheet(m_progress->styleSheet());
+        return;
     }
-    for (int i = 0; i < m_sets.size() && i < m_series.size(); ++i) {
-        const QColor colour = dark ? m_series[i].dark : m_series[i].light;
-        m_sets[i]->setColor(colour);
-        m_sets[i]->setBorderColor(colour);
-        m_sets[i]->setLabelColor(text);
-    }
+    ChartCanvas::Look look{text, grid, line, {}};
+    for (const Series& one : m_series)
+        look.series.append(dark ? one.dark : one.light);
+    m_canvas->setLook(look);
 }

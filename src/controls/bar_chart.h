@@ -7,17 +7,17 @@
 #include <functional>
 
 class AppState;
+class ChartCanvas;
 class EmptyNotice;
-class QBarSet;
-class QChart;
-class QChartView;
+class QGraphicsView;
 class QLabel;
 class QStackedWidget;
 
 // A bar chart drawn in the colours of the current mode, with a caption above it. Several series
 // stack on one another. While its data is on the way it shows a progress line, and a clear
 // notice when there is nothing to draw. Hovering a bar shows its tooltip; clicking one reports
-// its index.
+// its index. The drawing itself is the charts module's (controls/chart_canvas.h), loaded with the
+// first chart; should it not load, the chart says so in words where the bars would be.
 class BarChart : public QWidget
 {
     Q_OBJECT
@@ -63,7 +63,10 @@ public:
     // The values of a series as drawn, in the order given to setBars.
     QList<double> values(int series) const;
     QString toolTip(int category) const;
-    QChartView* view() const { return m_view; }
+    // The view that draws the bars; null when the charts module could not be loaded.
+    QGraphicsView* view() const;
+    // Where the legend stands in the view; empty while it is hidden.
+    QRect legendRect() const;
     // Where the middle of a category's bar stack is, in the view's viewport.
     QPoint barCentre(int category) const;
     // The tooltip over the view while the pointer rests on a bar: placed beside the bar's end
@@ -79,6 +82,8 @@ private:
     void applyTheme();
     // The index given to setBars of a category as the chart holds it, and back.
     int shownIndex(int category) const;
+    // The height of a category's stack of bars.
+    double stackOf(int category) const;
 
     const AppState& m_appState;
     Direction m_direction;
@@ -86,11 +91,10 @@ private:
     QStackedWidget* m_states;
     QLabel* m_progress;
     EmptyNotice* m_empty;
-    QChart* m_chart;
-    QChartView* m_view;
+    // Null when the charts module could not be loaded.
+    ChartCanvas* m_canvas;
     QStringList m_categories;
     QList<Series> m_series;
-    QList<QBarSet*> m_sets;
     std::function<QString(int)> m_toolTip;
     QLabel* m_tip;
 };

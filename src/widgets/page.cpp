@@ -1,6 +1,7 @@
 #include "widgets/page.h"
 
 #include "utils/app_state.h"
+#include "utils/heap_trim.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
 #include "widgets/title_bar.h"
@@ -17,6 +18,8 @@ Page::Page(AppContext& context, Argb darkBackground, Argb lightBackground, QWidg
     });
     // Subclasses finish building before their first restyle.
     QTimer::singleShot(0, this, [this] { applyTheme(); });
+    // What the page held goes back to the system once the desk is quiet.
+    connect(this, &QObject::destroyed, [] { heap::trimSoon(); });
 }
 
 TitleBar* Page::createBackBar(const QString& title, bool centred)

@@ -16,7 +16,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -264,16 +263,12 @@ void ReceiptDialog::printReceipt()
     if (!m_receipt)
         return;
     const ReceiptDocument document(*m_receipt, m_context.settings.receiptPaper);
-    QPrinter printer(QPrinter::HighResolution);
-    document.preparePrinter(printer);
-    NativePrinterChooser native;
-    PrinterChooser& chooser = m_context.printerChooser ? *m_context.printerChooser : native;
-    if (!chooser.choosePrinter(this, printer))
+    const receipt_printing::Result printed = document.print(this, m_context.printerChooser);
+    if (printed.outcome == receipt_printing::Outcome::Cancelled)
         return;
-    if (document.print(printer))
+    if (printed.outcome == receipt_printing::Outcome::Printed)
         Toast::show(
-            this,
-            tr("Receipt sent to %1").arg(printer.printerName().isEmpty() ? tr("the printer") : printer.printerName()),
+            this, tr("Receipt sent to %1").arg(printed.printerName.isEmpty() ? tr("the printer") : printed.printerName),
             palette::green);
     else
         Toast::show(this, tr("The receipt could not be printed"), palette::red, Toast::Length::Long);

@@ -1,15 +1,18 @@
 #include "widgets/receipt_document.h"
 
+#include "utils/module_loader.h"
+
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSaveFile>
 #include <cmath>
 #include <limits>
+
+Q_LOGGING_CATEGORY(lcPrinting, "tallowick.printing", QtInfoMsg)
 
 namespace {
 
@@ -140,13 +143,6 @@ private:
 
 } // namespace
 
-bool NativePrinterChooser::choosePrinter(QWidget* parent, QPrinter& printer)
-{
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QObject::tr("Print receipt"));
-    return dialog.exec() == QDialog::Accepted;
-}
-
 ReceiptDocument::ReceiptDocument(Receipt receipt, ReceiptPaper paper) : m_receipt(std::move(receipt)), m_paper(paper) {}
 
 QSizeF ReceiptDocument::pageSizeMm() const
@@ -244,19 +240,23 @@ bool ReceiptDocument::savePdf(const QString& path) const
     return file.commit();
 }
 
-void ReceiptDocument::preparePrinter(QPrinter& printer) const
+receipt_printing::Result ReceiptDocument::print(QWidget* parent, PrinterChooser* chooser) const
 {
-    printer.setPageSize(QPageSize(pageSizeMm(), QPageSize::Millimeter, QStringLiteral("Receipt")));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer.setFullPage(true);
-    printer.setDocName(QStringLiteral("Receipt"));
-}
-
-bool ReceiptDocument::print(QPrinter& printer) const
-{
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    paint(painter, printer, printer.pageRect(QPrinter::DevicePixel).width());
-    return painter.end();
+    static const auto entry = [] {
+        QStringList problems;
+        const auto found = reinterpret_cast<receipt_printing::Entry>(modules::resolve(
+            modules::candidates(QStringLiteral(TALLOWICK_PRINT_MODULE_FILE)), receipt_printing::entryName, problems));
+        if (!found)
+            qCWarning(lcPrinting).noquote() << "receipts cannot be printed; the printing module did not load:"
+                                            << problems.join(QStringLiteral("; "));
+        return found;
+    }();
+    receipt_printing::Result result;
+    const receipt_printing::Job job{
+        pageSizeMm(),
+        [this](QPainter& painter, const QPaintDevice& device, qreal pageWidth) { paint(painter, device, pageWidth); },
+        chooser, parent};
+    if (entry && !entry(receipt_printing::interfaceVersion, job, result))
+        qCWarning(lcPrinting) << "receipts cannot be printed; the printing module was built for another version";
+    return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "utils/receipt.h"
+#include "widgets/receipt_printing.h"
 
 #include <QSizeF>
 #include <QString>
@@ -17,13 +18,6 @@ public:
     virtual ~PrinterChooser() = default;
     // Lets the user choose and set up the printer; false when the dialog was cancelled.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
-};
-
-// The platform's print dialog (through CUPS on Linux).
-class NativePrinterChooser : public PrinterChooser
-{
-public:
-    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 };
 
 // One receipt laid out for one paper, drawn the same way on screen, into a PDF and on a printer,
@@ -47,10 +41,10 @@ public:
 
     // Writes the receipt as a one-page PDF; false when the file cannot be written.
     bool savePdf(const QString& path) const;
-    // Sets the printer's page to the receipt's before its dialog is shown.
-    void preparePrinter(QPrinter& printer) const;
-    // Draws the receipt on the printer; false when it cannot start.
-    bool print(QPrinter& printer) const;
+    // Lets the chooser (null: the platform's print dialog, through CUPS on Linux) pick a printer
+    // set to the receipt's page, and draws the receipt on it. Printing is a module loaded on the
+    // first print (widgets/receipt_printing.h); without it the print fails.
+    receipt_printing::Result print(QWidget* parent, PrinterChooser* chooser) const;
 
 private:
     qreal layout(QPainter* painter, const QPaintDevice& device, qreal pageWidth) const;

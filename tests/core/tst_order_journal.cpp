@@ -5,6 +5,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +70,8 @@ private Q_SLOTS:
         QCOMPARE(kept.field(u"json"), QStringLiteral(R"([{"name":"Pédicure & spa"}])"));
         QCOMPARE(reopened.orders().size(), 2);
         QCOMPARE(reopened.count(QStringLiteral("8")), 1);
+        QCOMPARE(reopened.count(QStringLiteral("8"), QStringLiteral("42")), 1);
+        QCOMPARE(reopened.count(QStringLiteral("8"), QStringLiteral("43")), 0);
     }
 
     // The same order pressed again is one row; a decided order leaves.
@@ -85,7 +90,40 @@ private Q_SLOTS:
         QCOMPARE(journal.count(QStringLiteral("7")), 0);
     }
 
-    // Only its owner may read it; writes wait for the disk and go through a write-ahead log.
+    // A desk killed at once after its writes (no destructor, no flush of its own) keeps every
+    // order written and none removed, with the log folded into the database meanwhile; a journal
+    // that stays up has them all on the disk once its flusher has caught up.
+    void keptThroughAKill()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("outbox.sqlite"));
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            OrderJournal journal(path);
+            for (int i = 0; i < 150; ++i) {
+                if (!journal.add(sample(QStringLiteral("ref-%1").arg(i))))
+                    _exit(1);
+            }
+            for (int i = 0; i < 150; i += 2) {
+                if (!journal.remove(QStringLiteral("ref-%1").arg(i)))
+                    _exit(1);
+            }
+            raise(SIGKILL);
+            _exit(2);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the writes failed in the killed desk");
+        OrderJournal reopened(path);
+        QCOMPARE(reopened.count(QStringLiteral("7")), 75);
+        QVERIFY(reopened.find(QStringLiteral("ref-149")));
+        QVERIFY(!reopened.find(QStringLiteral("ref-148")));
+        QVERIFY(reopened.add(sample(QStringLiteral("ref-150"))));
+        QVERIFY(reopened.waitUntilFlushed());
+    }
+
+    // Only its owner may read it; writes go through a write-ahead log.
     void ownerOnlyAndDurable()
     {
         QTemporaryDir dir;

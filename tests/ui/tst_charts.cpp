@@ -8,9 +8,8 @@
 #include "ui_test_support.h"
 #include "utils/contrast.h"
 
-#include <QChartView>
+#include <QGraphicsView>
 #include <QLabel>
-#include <QLegend>
 #include <QPushButton>
 #include <QtTest>
 
@@ -371,10 +370,7 @@ void TestCharts::toolTipReadsAndStandsClear()
     QVERIFY2(contrast >= 4.5, qPrintable(u"%1 on %2: %3"_s.arg(text.name(), QColor(box).name()).arg(contrast)));
 
     // Nor does any bar's tooltip cover the legend, the tallest bar's neither.
-    const QLegend* legend = chart->view()->chart()->legend();
-    if (legend->isVisible()) {
-        const QRect key =
-            chart->view()->mapFromScene(chart->view()->chart()->mapToScene(legend->geometry())).boundingRect();
+    if (const QRect key = chart->legendRect(); !key.isEmpty()) {
         for (int each = 0; each < chart->categories().size(); ++each) {
             chart->showToolTipFor(each);
             QVERIFY2(!tip->geometry().intersects(key),
