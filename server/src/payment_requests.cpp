@@ -453,12 +453,19 @@ void linkRequestedPayment(ServerContext& context, const PaymentRequest& request)
 
 bool requestedForAnotherOrder(ServerContext& context, qint64 shop, const QString& code, qint64 order)
 {
-    const auto asked = context.db.scalar(
-        QStringLiteral("SELECT ref FROM payment_requests WHERE shop_id = ? AND receipt = ?"), {shop, code});
-    if (!asked || !asked->isValid())
+    auto asked = context.db.exec(
+        QStringLiteral("SELECT r.ref, r.updated_at, EXISTS (SELECT 1 FROM orders o WHERE o.shop_id = r.shop_id AND "
+                       "o.ref = r.ref) FROM payment_requests r WHERE r.shop_id = ? AND r.receipt = ?"),
+        {shop, code});
+    if (!asked || !asked->next())
+        return false;
+    const QString askedRef = asked->value(0).toString();
+    const QString paidAt = asked->value(1).toString();
+    const bool ordered = asked->value(2).toInt() != 0;
+    if (!ordered && paidAt < timestampText(context.now().addSecs(-unlinkedConfirmationHours * 3600)))
         return false;
     const auto ref = context.db.scalar(QStringLiteral("SELECT ref FROM orders WHERE id = ?"), {order});
-    return !ref || !ref->isValid() || ref->toString() != asked->toString();
+    return !ref || !ref->isValid() || ref->toString() != askedRef;
 }
 
 void settleRequestByConfirmation(ServerContext& context, const QString& transId)

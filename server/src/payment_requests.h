@@ -137,8 +137,13 @@ CallbackOutcome applyStkCallback(ServerContext& context, const StkCallback& call
 // A paid request whose order was recorded after the payment: links the payment to it now.
 void linkRequestedPayment(ServerContext& context, const PaymentRequest& request);
 
+// A code confirmed at the desk for a cart and linked to no order within this time is free again:
+// the cart was abandoned without its release reaching the server. So is a code paid on a request
+// whose cart never became an order (the desk closed before the order was taken).
+inline constexpr qint64 unlinkedConfirmationHours = 12;
+
 // Whether the code was paid on a request for another order than this one: such a code pays only
-// the order it was asked for.
+// the order it was asked for, unless no order came for it within unlinkedConfirmationHours.
 bool requestedForAnotherOrder(ServerContext& context, qint64 shop, const QString& code, qint64 order);
 
 // A confirmation from the provider that brings the receipt of a request whose status said paid.

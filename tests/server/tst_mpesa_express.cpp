@@ -395,6 +395,23 @@ private Q_SLOTS:
         QCOMPARE(ledger(receipt).order, orderId(ref));
     }
 
+    // Paid for a cart that never became an order (the desk was closed before it was taken): after
+    // twelve hours the payment may pay another order, as an abandoned cart's code may.
+    void paidForACartNeverOrdered()
+    {
+        m_daraja->setPhone({.resultCode = 0});
+        const QString ref = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        request(ref, servicePrice());
+        const QString receipt = ended(ref).value(u"receipt"_s).toString();
+        const QString other = recordOrder();
+        m_fixture->server->context().clock = [] { return testNow.addSecs(11 * 3600); };
+        QCOMPARE(m_fixture->call(endpoints::verifyPayment(m_shop, receipt, u"1"_s, other)).body, u"500"_s);
+        m_fixture->server->context().clock = [] { return testNow.addSecs(13 * 3600); };
+        QCOMPARE(m_fixture->call(endpoints::verifyPayment(m_shop, receipt, u"1"_s, other)).body, u"201"_s);
+        QCOMPARE(ledger(receipt).order, orderId(other));
+        m_fixture->server->context().clock = [] { return testNow; };
+    }
+
     // The provider's refusals and its absence: "could not be sent", with the reason, nothing
     // charged, and a new request may follow.
     void notSent_data()

@@ -26,10 +26,6 @@ struct LedgerEntry
     std::optional<qint64> order;
 };
 
-// A code confirmed at the desk for a cart and linked to no order within this time is free again:
-// the cart was abandoned without its release reaching the server.
-constexpr qint64 unlinkedConfirmationHours = 12;
-
 // The shop's payment with this code: another shop's code is as unknown as a made-up one.
 std::optional<std::optional<LedgerEntry>> findPayment(ServerContext& context, qint64 shop, const QString& code)
 {
