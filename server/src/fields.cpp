@@ -102,6 +102,16 @@ std::optional<bool> flag(const std::optional<QString>& value)
     return std::nullopt;
 }
 
+std::optional<QDate> month(const std::optional<QString>& value)
+{
+    if (!value)
+        return std::nullopt;
+    const QDate first = QDate::fromString(*value + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (!first.isValid())
+        return std::nullopt;
+    return first;
+}
+
 std::optional<QTime> clockTime(const std::optional<QString>& value)
 {
     static const QRegularExpression pattern(QStringLiteral(R"(^(\d{1,2}):(\d{2})\s*([AaPp])[Mm]$)"));

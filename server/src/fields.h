@@ -28,6 +28,8 @@ std::optional<int> whole(const std::optional<QString>& value, int minimum, int m
 std::optional<bool> flag(const std::optional<QString>& value);
 // Twelve-hour time such as "09:05 AM".
 std::optional<QTime> clockTime(const std::optional<QString>& value);
+// A month as yyyy-MM, yielded as its first day.
+std::optional<QDate> month(const std::optional<QString>& value);
 // A reference made by the client: a UUID, with or without braces, in any case; yielded in lower
 // case without braces.
 std::optional<QString> reference(const std::optional<QString>& value);

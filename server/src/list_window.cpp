@@ -1,5 +1,6 @@
 #include "list_window.h"
 
+#include "database.h"
 #include "fields.h"
 
 namespace {
@@ -61,4 +62,35 @@ QString containsCondition(const QString& column, const QString& text, QVariantLi
     }
     values.append(u'%' + escaped + u'%');
     return QStringLiteral("LOWER(%1) LIKE ? ESCAPE '\\'").arg(column);
+}
+
+std::optional<Reply> countForPage(Database& db, const ListWindow& window, const QString& table,
+                                  const QString& conditions, const QVariantList& values, std::optional<qint64>& total)
+{
+    if (!window.paged())
+        return std::nullopt;
+    const auto counted =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + conditions, values);
+    if (!counted)
+        return Reply::serverError();
+    total = counted->toLongLong();
+    if (*total == 0)
+        return Reply::code(404);
+    return std::nullopt;
+}
+
+std::optional<Reply> finishStreamedList(AnswerSink& sink, QByteArray& out, QByteArrayView key, bool any,
+                                        const std::optional<qint64>& total)
+{
+    if (!any) {
+        if (!total)
+            return Reply::code(404);
+        return Reply::jsonText("{\"" + key.toByteArray() + "\":[],\"total\":" + QByteArray::number(*total) + '}');
+    }
+    out += ']';
+    if (total)
+        out += ",\"total\":" + QByteArray::number(*total);
+    out += '}';
+    sink.write(out);
+    return std::nullopt;
 }

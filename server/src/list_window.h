@@ -1,10 +1,14 @@
 #pragma once
 
 #include "form.h"
+#include "reply.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariantList>
 #include <optional>
+
+class Database;
 
 // The page and the search a list request may ask for, each optional: "rows" (1 to 1000) and
 // "offset" for one page of the list, "search" (at most 40 characters) for the records that hold
@@ -29,3 +33,15 @@ std::optional<ListWindow> readListWindow(const Form& form);
 // The condition that column, lower-cased, contains text, with its value appended: LIKE with its
 // wildcards escaped, so that a search of "50%" finds "50%" and nothing else.
 QString containsCondition(const QString& column, const QString& text, QVariantList& values);
+
+// For a page of a list, how many rows of table (with its alias, "clients c") meet the conditions,
+// set in total; nothing is counted for the whole list. The answer to give instead when the count
+// fails, or 404 when the page's search finds no row.
+std::optional<Reply> countForPage(Database& db, const ListWindow& window, const QString& table,
+                                  const QString& conditions, const QVariantList& values, std::optional<qint64>& total);
+
+// The end of a list streamed as {"key":[...]}, its last record closed in out: "]", the "total" of
+// a page, "}", handed to the sink. Without a record, the answer to give instead: 404 for the whole
+// list, and for a page past the last one an empty list with the count for the pager.
+std::optional<Reply> finishStreamedList(AnswerSink& sink, QByteArray& out, QByteArrayView key, bool any,
+                                        const std::optional<qint64>& total);

@@ -80,6 +80,14 @@ std::optional<std::optional<OrderPayments>> orderPaymentsOf(ServerContext& conte
     return loadOrder(context, QStringLiteral("shop_id = ? AND id = ?"), {shop, orderId});
 }
 
+QString orderPaymentSumColumns()
+{
+    return QStringLiteral("COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
+                          "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0), "
+                          "COALESCE((SELECT SUM(k.received_cents) FROM cash_payments k WHERE k.order_id = o.id), 0), "
+                          "COALESCE((SELECT SUM(k.change_cents) FROM cash_payments k WHERE k.order_id = o.id), 0)");
+}
+
 bool forEachOrderPaymentSums(ServerContext& context, qint64 shop,
                              const std::optional<std::pair<QString, QString>>& days,
                              const std::function<void(const OrderPaymentSums&)>& take)
@@ -90,21 +98,16 @@ bool forEachOrderPaymentSums(ServerContext& context, qint64 shop,
         range = QStringLiteral(" AND o.order_day >= ? AND o.order_day < ?");
         values << days->first << days->second;
     }
-    auto query = context.db.exec(
-        QStringLiteral("SELECT o.id, o.order_day, o.amount_cents, o.pay_mode, "
-                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(c.received_cents) FROM cash_payments c WHERE c.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0) + "
-                       "COALESCE((SELECT SUM(c.change_cents) FROM cash_payments c WHERE c.order_id = o.id), 0) "
-                       "FROM orders o WHERE o.shop_id = ?") +
-            range + QStringLiteral(" ORDER BY o.order_day, o.id"),
-        values);
+    auto query = context.db.exec(QStringLiteral("SELECT o.id, o.order_day, o.amount_cents, o.pay_mode, ") +
+                                     orderPaymentSumColumns() + QStringLiteral(" FROM orders o WHERE o.shop_id = ?") +
+                                     range + QStringLiteral(" ORDER BY o.order_day, o.id"),
+                                 values);
     if (!query)
         return false;
     while (query->next())
         take(OrderPaymentSums{query->value(0).toLongLong(), query->value(1).toString(), query->value(3).toString(),
-                              query->value(2).toLongLong(), query->value(4).toLongLong(), query->value(5).toLongLong(),
-                              query->value(6).toLongLong()});
+                              query->value(2).toLongLong(), query->value(4).toLongLong(), query->value(6).toLongLong(),
+                              query->value(5).toLongLong() + query->value(7).toLongLong()});
     return true;
 }
 

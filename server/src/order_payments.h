@@ -55,6 +55,11 @@ struct OrderPaymentSums
     qint64 changeCents = 0;
 };
 
+// The columns, for a query that reads orders o, of what paid each order: the M-Pesa received for
+// it, the change given back of that, the cash received for it and the change given back of that,
+// each 0 when there was none.
+QString orderPaymentSumColumns();
+
 // Hands each of the shop's orders to take with its sums, by day and then id; with days, only the
 // orders from the first day up to before the second ("yyyy-MM-dd"). False when the database fails.
 bool forEachOrderPaymentSums(ServerContext& context, qint64 shop,

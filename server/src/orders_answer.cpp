@@ -104,15 +104,10 @@ std::optional<PaymentTexts> paymentTexts(Database& db, const OrdersQuery& query)
 {
     QVariantList values;
     const QString selection = orderSelection(query, values);
-    auto sums = db.exec(
-        QStringLiteral("SELECT o.id, COALESCE(o.ref, ''), o.amount_cents, o.pay_mode, "
-                       "COALESCE((SELECT SUM(p.amount_cents) FROM payments p WHERE p.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(p.change_cents) FROM payments p WHERE p.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(k.received_cents) FROM cash_payments k WHERE k.order_id = o.id), 0), "
-                       "COALESCE((SELECT SUM(k.change_cents) FROM cash_payments k WHERE k.order_id = o.id), 0) "
-                       "FROM ") +
-            selection + QStringLiteral(" WHERE o.shop_id = ?"),
-        values);
+    auto sums = db.exec(QStringLiteral("SELECT o.id, COALESCE(o.ref, ''), o.amount_cents, o.pay_mode, ") +
+                            orderPaymentSumColumns() + QStringLiteral(" FROM ") + selection +
+                            QStringLiteral(" WHERE o.shop_id = ?"),
+                        values);
     if (!sums)
         return std::nullopt;
     QHash<qint64, OrderPayments> orders;

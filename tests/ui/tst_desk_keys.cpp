@@ -37,25 +37,9 @@ const QByteArray twoServices =
 const QByteArray wanjiru =
     R"({"client":{"phone":"+254712345678","visits":3,"last_visit":"2026-12-28 14:05:09","name":"Wanjiru Kamau"}})";
 
-std::shared_ptr<const Service> haircut()
-{
-    Service model;
-    model.id = u"1"_s;
-    model.name = u"Haircut"_s;
-    model.date = u"2024-05-01"_s;
-    model.shop = u"7"_s;
-    model.hours = u"1"_s;
-    model.minutes = u"0"_s;
-    model.amount = u"800"_s;
-    model.image = QString();
-    model.isChecked = false;
-    model.commision = u"10"_s;
-    return std::make_shared<const Service>(model);
-}
-
 CartPage* openCart(Session& s)
 {
-    s.harness.appState.addToCart(haircut());
+    s.harness.appState.addToCart(haircutService(QStringLiteral("800")));
     auto* cart = new CartPage(s.context(), s.user);
     s.open(cart);
     return cart;

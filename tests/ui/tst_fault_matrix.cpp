@@ -471,22 +471,6 @@ Screen deleteService()
     return screen;
 }
 
-std::shared_ptr<const Service> haircut()
-{
-    Service model;
-    model.id = u"1"_s;
-    model.name = u"Haircut"_s;
-    model.date = u"2024-05-01"_s;
-    model.shop = u"7"_s;
-    model.hours = u"1"_s;
-    model.minutes = u"0"_s;
-    model.amount = u"1500"_s;
-    model.image = QString();
-    model.isChecked = false;
-    model.commision = u"10"_s;
-    return std::make_shared<const Service>(model);
-}
-
 const QByteArray oneStore = R"({"shops":[{"id":"3","n":1,"name":"Westlands","date":"2024-01-01",)"
                             R"("location":"Nairobi","lat":"-1.2","lng":"36.8"}]})";
 
@@ -501,7 +485,7 @@ CartPage* openCart(Session& s)
 {
     mpesaCode::setCode(std::nullopt);
     s.harness.appState.clearCart();
-    s.harness.appState.addToCart(haircut());
+    s.harness.appState.addToCart(haircutService(QStringLiteral("1500")));
     auto* cart = new CartPage(s.context(), s.user);
     s.open(cart);
     return cart;
@@ -1042,7 +1026,8 @@ Screen editService()
     screen.paths = {u"trevanda/update_services.php"_s};
     screen.open = [](Cell& cell) {
         Session& s = *cell.session;
-        QPointer<ServiceFormPage> page = s.open(new ServiceFormPage(s.context(), s.user, haircut()));
+        QPointer<ServiceFormPage> page =
+            s.open(new ServiceFormPage(s.context(), s.user, haircutService(QStringLiteral("1500"))));
         type(page, serviceTyped);
         cell.kept = [&s, page] {
             QVERIFY(page);

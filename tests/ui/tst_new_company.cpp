@@ -30,19 +30,6 @@ namespace {
 const QString storesPath = QStringLiteral("trevanda/fetch_shops.php");
 const QString agentSearchPath = QStringLiteral("trevanda/search_employees.php");
 
-std::shared_ptr<const Service> haircut()
-{
-    Service model;
-    model.id = QStringLiteral("1");
-    model.name = QStringLiteral("Haircut");
-    model.shop = QStringLiteral("7");
-    model.hours = QStringLiteral("1");
-    model.minutes = QStringLiteral("0");
-    model.amount = QStringLiteral("800");
-    model.commision = QStringLiteral("10");
-    return std::make_shared<const Service>(model);
-}
-
 QString plainText(const QLabel* label)
 {
     return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
@@ -105,7 +92,7 @@ void TestNewCompany::emptyChoicesSayWhatToAdd()
     // Neither list has anything: the server answers "404".
     session.server.script(storesPath, FakeServer::Reply::text("404"));
     session.server.script(agentSearchPath, FakeServer::Reply::text("404"));
-    session.harness.appState.addToCart(haircut());
+    session.harness.appState.addToCart(uitest::haircutService(QStringLiteral("800")));
     auto* cart = session.open(new CartPage(session.context(), session.user));
     ClientIntake* intake = cart->form();
     uitest::settle(session, storesPath);
@@ -146,7 +133,7 @@ void TestNewCompany::agentNoteGoesWithMatches()
 {
     Session session;
     session.server.script(agentSearchPath, FakeServer::Reply::text("404"));
-    session.harness.appState.addToCart(haircut());
+    session.harness.appState.addToCart(uitest::haircutService(QStringLiteral("800")));
     auto* cart = session.open(new CartPage(session.context(), session.user));
     ClientIntake* intake = cart->form();
     QVERIFY(intake);
@@ -269,7 +256,7 @@ void TestNewCompany::screens()
             session.window()->show();
             session.server.script(storesPath, FakeServer::Reply::text("404"));
             session.server.script(agentSearchPath, FakeServer::Reply::text("404"));
-            session.harness.appState.addToCart(haircut());
+            session.harness.appState.addToCart(uitest::haircutService(QStringLiteral("800")));
             auto* cart = session.open(new CartPage(session.context(), session.user));
             uitest::settle(session, storesPath);
             QTest::mouseClick(cart->form()->findChild<QPushButton*>(u"storeChooserTitle"_s), Qt::LeftButton);

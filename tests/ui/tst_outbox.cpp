@@ -35,22 +35,6 @@ const QString verifyPath = QStringLiteral("pellarund/verify_payment.php");
 const QString savedToast =
     QStringLiteral("The server cannot be reached: the order is saved and will be sent when the server is back");
 
-std::shared_ptr<const Service> haircut()
-{
-    Service model;
-    model.id = QStringLiteral("1");
-    model.name = QStringLiteral("Haircut");
-    model.date = QStringLiteral("2024-05-01");
-    model.shop = QStringLiteral("7");
-    model.hours = QStringLiteral("1");
-    model.minutes = QStringLiteral("0");
-    model.amount = QStringLiteral("1500");
-    model.image = QString();
-    model.isChecked = false;
-    model.commision = QStringLiteral("10");
-    return std::make_shared<const Service>(model);
-}
-
 // The answers the intake needs before its order: one store, one agent. The catalogue gets no
 // answer, so that only the requests a test makes wake the queue.
 void scriptIntake(FakeServer& server)
@@ -150,7 +134,7 @@ void TestOutbox::start(const QString& shop)
 
 ClientIntake* TestOutbox::fillIntake(const QString& phone, const QString& agentText)
 {
-    m_harness->appState.addToCart(haircut());
+    m_harness->appState.addToCart(haircutService(QStringLiteral("1500")));
     auto* home = qobject_cast<HomePage*>(m_harness->top());
     if (!home)
         return nullptr;

@@ -8,6 +8,7 @@
 #include "controls/text_field.h"
 #include "controls/toast.h"
 #include "fake_server.h"
+#include "models/service.h"
 #include "models/user.h"
 #include "scripted_file_chooser.h"
 #include "utils/colors.h"
@@ -22,8 +23,26 @@
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 
 namespace uitest {
+
+// The catalogue's haircut (service 1 of shop 7, an hour, 10% commission) at this price in shillings.
+inline std::shared_ptr<const Service> haircutService(const QString& amount)
+{
+    Service model;
+    model.id = QStringLiteral("1");
+    model.name = QStringLiteral("Haircut");
+    model.date = QStringLiteral("2024-05-01");
+    model.shop = QStringLiteral("7");
+    model.hours = QStringLiteral("1");
+    model.minutes = QStringLiteral("0");
+    model.amount = amount;
+    model.image = QString();
+    model.isChecked = false;
+    model.commision = QStringLiteral("10");
+    return std::make_shared<const Service>(model);
+}
 
 // The named widget under root; null, with a warning that names what is missing, when there is none.
 template <typename T = QWidget> T* child(QWidget* root, const QString& name)

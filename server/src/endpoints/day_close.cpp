@@ -161,11 +161,10 @@ Reply dayClosesOfMonth(ServerContext& context, const ApiRequest& request)
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
-    const auto monthField = request.form.value(QStringLiteral("month"));
-    const QDate first =
-        monthField ? QDate::fromString(*monthField + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd")) : QDate();
-    if (!first.isValid())
+    const auto month = fields::month(request.form.value(QStringLiteral("month")));
+    if (!month)
         return Reply::code(500);
+    const QDate first = *month;
     const auto closes = dayCloses(context, shop, first, first.addMonths(1));
     if (!closes)
         return Reply::serverError();

@@ -342,15 +342,8 @@ Reply fetchVerified(ServerContext& context, const ApiRequest& request)
         conditions += u')';
     }
     std::optional<qint64> total;
-    if (window->paged()) {
-        const auto counted =
-            context.db.scalar(QStringLiteral("SELECT COUNT(*) FROM payments WHERE ") + conditions, values);
-        if (!counted)
-            return Reply::serverError();
-        total = counted->toLongLong();
-        if (*total == 0)
-            return Reply::code(404);
-    }
+    if (auto failure = countForPage(context.db, *window, QStringLiteral("payments"), conditions, values, total))
+        return *failure;
     const QString sql =
         QStringLiteral("SELECT id, shop_id, confirmed_at, paid_at, amount_cents, msisdn, payer_name, trans_id "
                        "FROM payments WHERE ") +
@@ -390,18 +383,7 @@ Reply fetchVerified(ServerContext& context, const ApiRequest& request)
         // A query that stops before its last row says so only in its error.
         if (query->lastError().isValid())
             return Reply::serverError();
-        if (!any) {
-            if (!total)
-                return Reply::code(404);
-            // A page past the last one is an empty list, with the count for the pager.
-            return Reply::jsonText("{\"payments\":[],\"total\":" + QByteArray::number(*total) + '}');
-        }
-        out += ']';
-        if (total)
-            out += ",\"total\":" + QByteArray::number(*total);
-        out += '}';
-        sink.write(out);
-        return std::nullopt;
+        return finishStreamedList(sink, out, "payments", any, total);
     });
 }
 

@@ -256,15 +256,8 @@ Reply fetchClients(ServerContext& context, const ApiRequest& request)
     QVariantList values;
     const QString conditions = clientConditions(*window, shop, values);
     std::optional<qint64> total;
-    if (window->paged()) {
-        const auto counted =
-            context.db.scalar(QStringLiteral("SELECT COUNT(*) FROM clients c WHERE ") + conditions, values);
-        if (!counted)
-            return Reply::serverError();
-        total = counted->toLongLong();
-        if (*total == 0)
-            return Reply::code(404);
-    }
+    if (auto failure = countForPage(context.db, *window, QStringLiteral("clients c"), conditions, values, total))
+        return *failure;
     // The clients of the page are chosen first, then their last visit's services joined.
     const QString sql =
         QStringLiteral("SELECT p.id, p.phone, p.created_at, o.id, o.arrival, o.created_at, o.amount_cents, "
@@ -337,18 +330,9 @@ Reply fetchClients(ServerContext& context, const ApiRequest& request)
         // A query that stops before its last row says so only in its error.
         if (query->lastError().isValid())
             return Reply::serverError();
-        if (!open) {
-            if (!total)
-                return Reply::code(404);
-            // A page past the last one: no clients, but the count for the pager.
-            return Reply::jsonText("{\"clients\":[],\"total\":" + QByteArray::number(*total) + '}');
-        }
-        out += ']' + tail + "}]";
-        if (total)
-            out += ",\"total\":" + QByteArray::number(*total);
-        out += '}';
-        sink.write(out);
-        return std::nullopt;
+        if (open)
+            out += ']' + tail + '}';
+        return finishStreamedList(sink, out, "clients", open, total);
     });
 }
 
@@ -462,11 +446,10 @@ Reply dailyTakings(ServerContext& context, const ApiRequest& request)
     qint64 shop = 0;
     if (auto failure = shopOrFailure(request, shop))
         return *failure;
-    const auto monthField = request.form.value(QStringLiteral("month"));
-    const QDate first =
-        monthField ? QDate::fromString(*monthField + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd")) : QDate();
-    if (!first.isValid())
+    const auto month = fields::month(request.form.value(QStringLiteral("month")));
+    if (!month)
         return Reply::code(500);
+    const QDate first = *month;
     const QDate next = first.addMonths(1);
     struct Day
     {
