@@ -41,18 +41,7 @@ using Fields = QList<QPair<QString, QString>>;
 
 std::shared_ptr<const Service> service(const QString& name, const QString& amount)
 {
-    Service model;
-    model.id = name.left(1);
-    model.name = name;
-    model.date = QStringLiteral("2024-05-01");
-    model.shop = QStringLiteral("7");
-    model.hours = QStringLiteral("1");
-    model.minutes = QStringLiteral("0");
-    model.amount = amount;
-    model.image = QString();
-    model.isChecked = false;
-    model.commision = QStringLiteral("10");
-    return std::make_shared<const Service>(model);
+    return uitest::catalogueService(name.left(1), name, amount);
 }
 
 // A reference as the desk makes it: a UUID without braces.

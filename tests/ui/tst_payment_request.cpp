@@ -28,18 +28,7 @@ const QString requestPath = QStringLiteral("pellarund/request_payment.php");
 
 std::shared_ptr<const Service> service(const QString& amount)
 {
-    Service model;
-    model.id = QStringLiteral("1");
-    model.name = QStringLiteral("Massage");
-    model.date = QStringLiteral("2024-05-01");
-    model.shop = QStringLiteral("7");
-    model.hours = QStringLiteral("1");
-    model.minutes = QStringLiteral("0");
-    model.amount = amount;
-    model.image = QString();
-    model.isChecked = false;
-    model.commision = QStringLiteral("10");
-    return std::make_shared<const Service>(model);
+    return uitest::catalogueService(QStringLiteral("1"), QStringLiteral("Massage"), amount);
 }
 
 } // namespace

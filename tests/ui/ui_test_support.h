@@ -27,12 +27,12 @@
 
 namespace uitest {
 
-// The catalogue's haircut (service 1 of shop 7, an hour, 10% commission) at this price in shillings.
-inline std::shared_ptr<const Service> haircutService(const QString& amount)
+// A service of shop 7's catalogue (an hour, 10% commission) with this id, name and price in shillings.
+inline std::shared_ptr<const Service> catalogueService(const QString& id, const QString& name, const QString& amount)
 {
     Service model;
-    model.id = QStringLiteral("1");
-    model.name = QStringLiteral("Haircut");
+    model.id = id;
+    model.name = name;
     model.date = QStringLiteral("2024-05-01");
     model.shop = QStringLiteral("7");
     model.hours = QStringLiteral("1");
@@ -42,6 +42,12 @@ inline std::shared_ptr<const Service> haircutService(const QString& amount)
     model.isChecked = false;
     model.commision = QStringLiteral("10");
     return std::make_shared<const Service>(model);
+}
+
+// The catalogue's haircut (service 1 of shop 7) at this price in shillings.
+inline std::shared_ptr<const Service> haircutService(const QString& amount)
+{
+    return catalogueService(QStringLiteral("1"), QStringLiteral("Haircut"), amount);
 }
 
 // The named widget under root; null, with a warning that names what is missing, when there is none.
