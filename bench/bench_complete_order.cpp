@@ -12,6 +12,7 @@
 #include "desk/cart_page.h"
 #include "desk/client_intake.h"
 #include "fake_server.h"
+#include "process_probe.h"
 #include "shell/home_page.h"
 #include "utils/app_state.h"
 
@@ -26,15 +27,10 @@
 
 namespace {
 
+// Waits in slices of 1 ms, so that what is timed ends within a millisecond of its condition.
 bool waitFor(const std::function<bool()>& done, int ms = 5000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
+    return bench::waitFor(done, ms, 1);
 }
 
 void drain()

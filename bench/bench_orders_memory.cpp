@@ -5,6 +5,7 @@
 // resident memory once the rows show, each also as a multiple of the answer's size.
 #include "app_harness.h"
 #include "bench_support.h"
+#include "process_probe.h"
 #include "reports/orders_page.h"
 #include "shell/collapsing_list_tile.h"
 #include "shell/collapsing_navigation_drawer.h"
@@ -26,6 +27,12 @@
 #include <unistd.h>
 
 namespace {
+
+using bench::waitFor;
+
+using bench::resetPeak;
+using bench::settle;
+using bench::statusBytes;
 
 constexpr int orderCount = 100025;
 
@@ -171,47 +178,6 @@ Child startServer()
 }
 
 Child g_server;
-
-// A figure of /proc/self/status in bytes (VmRSS, VmHWM).
-qint64 statusBytes(const char* name)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// Makes VmHWM start again from the present resident size.
-void resetPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-void settle()
-{
-    for (int i = 0; i < 30; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 constexpr double megabyte = 1024.0 * 1024.0;
 

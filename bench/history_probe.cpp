@@ -15,6 +15,7 @@
 #include "app_harness.h"
 #include "controls/bar_chart.h"
 #include "controls/paged_table.h"
+#include "process_probe.h"
 #include "reports/orders_page.h"
 #include "shell/collapsing_list_tile.h"
 #include "shell/collapsing_navigation_drawer.h"
@@ -51,18 +52,15 @@ extern Q_CORE_EXPORT quintptr qtHookData[];
 
 namespace {
 
-qint64 statusBytes(const char* name)
+// Waits in slices of 1 ms, so that what is timed ends within a millisecond of its condition.
+bool waitFor(const std::function<bool()>& done, int ms)
 {
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
+    return bench::waitFor(done, ms, 1);
 }
+
+using bench::resetPeak;
+using bench::settle;
+using bench::statusBytes;
 
 // Every QObject alive, for the cycles' count by class (objects are made on Qt's own threads too).
 std::mutex aliveLock;
@@ -123,32 +121,6 @@ std::map<QByteArray, qint64> residentByMapping()
 qint64 heapInUse()
 {
     return qint64(mallinfo2().uordblks);
-}
-
-void resetPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-void settle()
-{
-    for (int i = 0; i < 30; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 // The demo owner's sign-in: the user record and the token.
