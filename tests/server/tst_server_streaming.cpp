@@ -296,6 +296,24 @@ QByteArray ordersRequest(const QString& shop, const QString& token, const QByteA
     return listRequest("trevanda/android/fetch_orders_desktop.php", shop, token, version, extraHeaders);
 }
 
+// A plain socket connected to the port on this host, its receive buffer set first when given;
+// -1 when it cannot connect.
+int loopbackConnection(quint16 port, int receiveBufferBytes = 0)
+{
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBufferBytes > 0)
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
 // What a plain socket read until its connection ended, and whether it ended in a reset.
 struct PlainRead
 {
@@ -309,13 +327,10 @@ struct PlainRead
 PlainRead plainExchange(quint16 port, const QByteArray& request)
 {
     PlainRead read;
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::send(descriptor, request.constData(), size_t(request.size()), 0) != request.size()) {
+    const int descriptor = loopbackConnection(port);
+    if (descriptor < 0)
+        return read;
+    if (::send(descriptor, request.constData(), size_t(request.size()), 0) != request.size()) {
         ::close(descriptor);
         return read;
     }
@@ -343,17 +358,9 @@ PlainRead plainExchange(quint16 port, const QByteArray& request)
 // backs up into the server soon.
 std::unique_ptr<QTcpSocket> narrowConnection(quint16 port)
 {
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int small = 4096;
-    ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(descriptor);
+    const int descriptor = loopbackConnection(port, 4096);
+    if (descriptor < 0)
         return nullptr;
-    }
     auto socket = std::make_unique<QTcpSocket>();
     socket->setReadBufferSize(4096);
     if (!socket->setSocketDescriptor(descriptor))
