@@ -102,17 +102,13 @@ private:
 
 void TestAdminEndToEnd::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    m_fixture = std::make_unique<ServerFixture>([](ServerOptions& options) { options.seedDemo = true; });
-    // These drive the application as a person would, on today's date.
-    m_fixture->server->context().clock = {};
+    m_fixture = startServer();
 }
 
 void TestAdminEndToEnd::agentFromEnrolmentToArchive()
 {
     AppHarness harness(m_fixture->server->baseUrl());
-    harness.start();
-    HomePage* home = signInAsOwner(harness);
+    HomePage* home = startSignedIn(harness);
     QVERIFY(home);
 
     // Enrol an agent with two services from the drawer's "Add Agent".
@@ -195,8 +191,7 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
 void TestAdminEndToEnd::staffAddedListedArchived()
 {
     AppHarness harness(m_fixture->server->baseUrl());
-    harness.start();
-    HomePage* home = signInAsOwner(harness);
+    HomePage* home = startSignedIn(harness);
     QVERIFY(home);
 
     openFromMenu(home, u"Add Staff"_s);
@@ -238,8 +233,7 @@ void TestAdminEndToEnd::staffAddedListedArchived()
 void TestAdminEndToEnd::storeRenamedShowsOnItsList()
 {
     AppHarness harness(m_fixture->server->baseUrl());
-    harness.start();
-    HomePage* home = signInAsOwner(harness);
+    HomePage* home = startSignedIn(harness);
     QVERIFY(home);
     openFromMenu(home, u"View Stores"_s);
     auto* list = waitForTop<StoresPage>(harness, u"storesPage"_s);
@@ -266,8 +260,7 @@ void TestAdminEndToEnd::firstSignInOfANewStaffUser()
     QString code;
     {
         AppHarness harness(m_fixture->server->baseUrl());
-        harness.start();
-        HomePage* home = signInAsOwner(harness);
+        HomePage* home = startSignedIn(harness);
         QVERIFY(home);
         openFromMenu(home, u"Add Staff"_s);
         auto* add = waitForTop<AddStaff>(harness, u"addStaff"_s);
@@ -286,13 +279,13 @@ void TestAdminEndToEnd::firstSignInOfANewStaffUser()
     // (the rules below pin the rest). Without the code, the sign-in is refused as a wrong password.
     {
         AppHarness desk(m_fixture->server->baseUrl());
-        desk.start();
+        startDesk(desk);
         QVERIFY(signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s));
         QTRY_COMPARE_WITH_TIMEOUT(toastText(desk.app.get()), u"Invalid email or password"_s, 10000);
     }
     {
         AppHarness desk(m_fixture->server->baseUrl());
-        desk.start();
+        startDesk(desk);
         QVERIFY(signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s, code));
         auto* home = waitForTop<HomePage>(desk, u"homePage"_s);
         QVERIFY(home);
