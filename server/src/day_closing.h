@@ -5,6 +5,7 @@
 // itself (who, when, the cash counted, a note). A day is an East Africa Time day whatever the
 // server's zone. A payment recorded after the close is listed as a change after closing.
 
+#include "models/day_close.h"
 #include "server_context.h"
 
 #include <QDate>
@@ -29,26 +30,6 @@ struct DayCloseOrder
     qint64 dueCents = 0;
     QString state;
     QStringList codes;
-};
-
-// A payment of the shop's till that day that paid no order.
-struct UnlinkedPayment
-{
-    QString code;
-    qint64 amountCents = 0;
-    QString paidAt;
-    QString payer;
-};
-
-// A payment recorded after the day was closed, for an order of that day or into that day's drawer.
-struct LatePayment
-{
-    // "cash" or "mpesa".
-    QString kind;
-    QString orderNo;
-    QString code;
-    qint64 amountCents = 0;
-    QString at;
 };
 
 struct ClosedDay
