@@ -32,18 +32,10 @@ struct DayCloseOrder
     QStringList codes;
 };
 
-struct ClosedDay
+// The close of a day as the desk reads it (who, when, the cash counted, the figures then, a note),
+// and what the close counted, by id: what is not among them came after it.
+struct ClosedDay : DayClose::Closed
 {
-    QString closedBy;
-    QString closedAt;
-    qint64 countedCents = 0;
-    // The figures as they stood when the day was closed.
-    qint64 expectedCashCents = 0;
-    qint64 mpesaReceivedCents = 0;
-    qint64 mpesaLinkedCents = 0;
-    qint64 unpaidCents = 0;
-    QString note;
-    // What the close counted, by id: what is not among them came after it.
     QSet<qint64> orderIds;
     QSet<qint64> cashIds;
     QSet<qint64> mpesaIds;
