@@ -106,6 +106,8 @@ private:
     void pressCompleteOrder(const QString& code = QString());
     // Presses "Complete Order" while the server is away: the order is queued.
     QString queueOneOrder(const QString& code = QString());
+    // Opens Waiting Orders and waits for the first order's buttons; null when they do not come.
+    WaitingOrdersPage* openWaitingOrders();
     Outbox& outbox() { return m_harness->window()->context().outbox; }
 
     std::unique_ptr<FakeServer> m_server;
@@ -172,6 +174,18 @@ QString TestOutbox::queueOneOrder(const QString& code)
     [&] { QVERIFY(m_server->waitForRequest(orderPath, 3000, before + 1)); }();
     [&] { QTRY_COMPARE(toastText(m_harness->window()), savedToast); }();
     return m_server->requestsTo(orderPath).last().field(QStringLiteral("ref"));
+}
+
+WaitingOrdersPage* TestOutbox::openWaitingOrders()
+{
+    m_harness->window()->context().navigator.waitingOrders();
+    if (!QTest::qWaitFor([this] { return m_harness->topName() == u"waitingOrdersPage"; }))
+        return nullptr;
+    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
+    if (!page ||
+        !QTest::qWaitFor([page] { return tableCellWidget(page->table(), 0, WaitingOrderRows::Actions) != nullptr; }))
+        return nullptr;
+    return page;
 }
 
 // No answer: the order is kept, the desk is ready for the next client, and the bar says so.
@@ -516,9 +530,8 @@ void TestOutbox::waitingPageSendsAndDiscards()
 {
     start();
     queueOneOrder();
-    m_harness->window()->context().navigator.waitingOrders();
-    QTRY_COMPARE(m_harness->topName(), QStringLiteral("waitingOrdersPage"));
-    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
+    WaitingOrdersPage* page = openWaitingOrders();
+    QVERIFY(page);
     QTRY_COMPARE(tableCellText(page->table(), 0, WaitingOrderRows::State), QStringLiteral("Queued"));
     QTRY_VERIFY(tableCellText(page->table(), 0, WaitingOrderRows::LastError).startsWith("No answer from the server"));
 
@@ -733,10 +746,8 @@ void TestOutbox::waitingOrderHasAProvisionalReceipt()
 {
     start();
     const QString ref = queueOneOrder();
-    m_harness->window()->context().navigator.waitingOrders();
-    QTRY_COMPARE(m_harness->topName(), QStringLiteral("waitingOrdersPage"));
-    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
-    QTRY_VERIFY(tableCellWidget(page->table(), 0, WaitingOrderRows::Actions));
+    WaitingOrdersPage* page = openWaitingOrders();
+    QVERIFY(page);
     const QString error = tableCellText(page->table(), 0, WaitingOrderRows::LastError);
     QVERIFY2(QRegularExpression(QStringLiteral("^No answer from the server at \\d{2}:\\d{2}: it may be stopped, or "
                                                "the network may be down$"))
@@ -764,10 +775,8 @@ void TestOutbox::sendNowSaysWhatCameOfIt()
 {
     start();
     const QString ref = queueOneOrder();
-    m_harness->window()->context().navigator.waitingOrders();
-    QTRY_COMPARE(m_harness->topName(), QStringLiteral("waitingOrdersPage"));
-    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
-    QTRY_VERIFY(tableCellWidget(page->table(), 0, WaitingOrderRows::Actions));
+    WaitingOrdersPage* page = openWaitingOrders();
+    QVERIFY(page);
 
     FakeServer::Reply late = FakeServer::Reply::failing(FakeServer::Fault::Reset);
     late.delayMs = 300;

@@ -166,6 +166,18 @@ QString cell(PagedTable* table, int row, int sourceColumn)
     return table->model()->index(row, sourceColumn + 1).data().toString();
 }
 
+// The orders page on the first 10 of this many orders, its export written to path; null when the
+// rows do not come.
+OrdersPage* openOrdersToExport(Session& session, int total, const QString& path)
+{
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 10, total)));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    if (!QTest::qWaitFor([page] { return page->table()->model()->rowCount() == 10; }, 5000))
+        return nullptr;
+    page->table()->setFileChooser([path](QWidget*, const QString&) { return path; });
+    return page;
+}
+
 } // namespace
 
 class TestReports : public QObject
@@ -1028,13 +1040,11 @@ void TestReports::ordersTooLargeSaysSoWithRetry()
 void TestReports::ordersExportWalksPages()
 {
     Session session;
-    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 10, 503)));
-    auto* page = session.open(new OrdersPage(session.context(), session.user));
-    PagedTable* table = page->table();
-    QTRY_COMPARE(table->model()->rowCount(), 10);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"orders.csv"_s);
-    table->setFileChooser([&](QWidget*, const QString&) { return path; });
+    OrdersPage* page = openOrdersToExport(session, 503, path);
+    QVERIFY(page);
+    PagedTable* table = page->table();
     session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 500, 503)));
     session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(501, 503, 503)));
     QSignalSpy exported(table, &PagedTable::exported);
@@ -1062,13 +1072,11 @@ void TestReports::ordersExportWalksPages()
 void TestReports::ordersExportCancelled()
 {
     Session session;
-    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 10, 900)));
-    auto* page = session.open(new OrdersPage(session.context(), session.user));
-    PagedTable* table = page->table();
-    QTRY_COMPARE(table->model()->rowCount(), 10);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"orders.csv"_s);
-    table->setFileChooser([&](QWidget*, const QString&) { return path; });
+    OrdersPage* page = openOrdersToExport(session, 900, path);
+    QVERIFY(page);
+    PagedTable* table = page->table();
     FakeServer::Reply slow = FakeServer::Reply::json(ordersPage(1, 500, 900));
     slow.delayMs = 300;
     session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 500, 900)));
