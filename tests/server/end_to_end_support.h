@@ -111,11 +111,14 @@ inline CatalogueCard* serviceCard(CataloguePage* catalogue, const QString& name)
 }
 
 // Adds the named service to the cart from the catalogue of this page (the home page), once the
-// catalogue shows it; false when it does not come.
+// catalogue shows its grid with that service; false when it does not come.
 inline bool addToCart(QWidget* page, const QString& name)
 {
     auto* catalogue = page ? page->findChild<CataloguePage*>() : nullptr;
-    if (!catalogue || !QTest::qWaitFor([&] { return serviceCard(catalogue, name) != nullptr; }, 10000))
+    const auto shown = [&] {
+        return catalogue && catalogue->showing() == CataloguePage::Showing::Grid && serviceCard(catalogue, name);
+    };
+    if (!QTest::qWaitFor(shown, 10000))
         return false;
     QTest::mouseClick(uitest::child<QPushButton>(serviceCard(catalogue, name), QStringLiteral("addToCartButton")),
                       Qt::LeftButton);

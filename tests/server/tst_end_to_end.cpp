@@ -487,7 +487,6 @@ void TestEndToEnd::passwordChangedAtAnotherDesk()
     auto* home = startSignedIn(harness);
     MainWindow& app = *harness.app;
     QVERIFY(home);
-    QTRY_COMPARE(home->findChild<CataloguePage*>()->showing(), CataloguePage::Showing::Grid);
     QVERIFY(addToCart(home, u"Haircut"_s));
     QCOMPARE(harness.appState.cart().size(), 1);
 

@@ -81,7 +81,6 @@ private Q_SLOTS:
         auto* home = startSignedIn(harness);
         MainWindow& app = *harness.app;
         QVERIFY(home);
-        QTRY_COMPARE(home->findChild<CataloguePage*>()->showing(), CataloguePage::Showing::Grid);
         QVERIFY(addToCart(home, u"Haircut"_s));
         QTest::mouseClick(child<CartButton>(home, u"cartButton"_s), Qt::LeftButton);
         QTRY_COMPARE(harness.topName(), u"myCart"_s);
