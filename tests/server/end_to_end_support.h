@@ -102,6 +102,14 @@ inline void openFromMenu(HomePage* home, const QString& text)
             action->trigger();
 }
 
+// Runs the home page's menu entry and waits for the page it opens, by name; null when it does not
+// come.
+template <typename P> P* openFromMenu(AppHarness& harness, HomePage* home, const QString& text, const QString& name)
+{
+    openFromMenu(home, text);
+    return waitForTop<P>(harness, name);
+}
+
 inline CatalogueCard* serviceCard(CataloguePage* catalogue, const QString& name)
 {
     for (CatalogueCard* card : catalogue->findChildren<CatalogueCard*>())

@@ -136,8 +136,7 @@ void TestDayCloseEndToEnd::dayClosedThroughTheWindow()
     AppHarness harness(m_fixture->server->baseUrl());
     HomePage* home = startSignedIn(harness);
     QVERIFY(home);
-    openFromMenu(home, u"Close the Day"_s);
-    auto* page = waitForTop<DayClosePage>(harness, u"dayClosePage"_s);
+    auto* page = openFromMenu<DayClosePage>(harness, home, u"Close the Day"_s, u"dayClosePage"_s);
     QVERIFY(page);
     auto* store = page->findChild<QComboBox*>(u"dayCloseStore"_s);
     QTRY_VERIFY(store->findText(u"Amani Karen"_s) >= 0);

@@ -466,8 +466,8 @@ void TestEndToEnd::aDayOfPaymentsAtTheDesk()
     DailyTakings whole;
     whole.setFigures(figures.records);
     const DayTakings shopDay = whole.month(today).at(today.day() - 1);
-    endtoend::openFromMenu(qobject_cast<HomePage*>(harness.top()), u"Sales Overview"_s);
-    auto* overview = endtoend::waitForTop<SalesOverviewPage>(harness, u"salesOverview"_s);
+    auto* overview = openFromMenu<SalesOverviewPage>(harness, qobject_cast<HomePage*>(harness.top()),
+                                                     u"Sales Overview"_s, u"salesOverview"_s);
     QVERIFY(overview);
     QTRY_COMPARE(overview->takingsChart()->state(), BarChart::State::Bars);
     const QString tip = overview->takingsChart()->toolTip(today.day() - 1);
