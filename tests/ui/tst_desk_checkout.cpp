@@ -85,6 +85,8 @@ private Q_SLOTS:
     void orderAnswers();
     void codeGivenVerifiesAfterTheOrder();
     void nextOrderStartsAfresh();
+    void nextOrderScreenshots_data();
+    void nextOrderScreenshots();
     void recordedOrderOffersItsReceipt_data();
     void recordedOrderOffersItsReceipt();
     void sameCartSentAgainKeepsItsRef();
@@ -508,6 +510,45 @@ void TestDeskCheckout::nextOrderStartsAfresh()
     QCOMPARE(orders.size(), 2);
     QVERIFY(orders.first().field("ref") != orders.last().field("ref"));
     QCOMPARE(orders.last().field("amount"), QStringLiteral("250.0"));
+}
+
+// Not a check: with TALLOWICK_SHOTS_DIR set, the first client's intake, the home page the order
+// returns to with its receipt, and the next client's intake, at 1366x768 in both themes.
+void TestDeskCheckout::nextOrderScreenshots_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestDeskCheckout::nextOrderScreenshots()
+{
+    const QString dir = qEnvironmentVariable("TALLOWICK_SHOTS_DIR");
+    if (dir.isEmpty())
+        QSKIP("TALLOWICK_SHOTS_DIR is not set");
+    QFETCH(bool, dark);
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    m_harness->appState.setDarkMode(dark);
+    QWidget* window = m_harness->app.get();
+    window->resize(1366, 768);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto shot = [&](const QString& name) {
+        QTest::qWait(1300);
+        return window->grab().save(dir + u'/' + name + u'-' + QString::fromLatin1(QTest::currentDataTag()) +
+                                   QStringLiteral(".png"));
+    };
+    QVERIFY(shot(QStringLiteral("first-intake")));
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    QTest::mouseClick(fillForm(cart)->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QTRY_COMPARE(m_harness->top(), m_home.data());
+    QVERIFY(shot(QStringLiteral("home-after-order")));
+    delete m_harness->app->findChild<ReceiptDialog*>(QStringLiteral("receiptDialog"));
+    delete Toast::current(window);
+    m_harness->appState.addToCart(service(QStringLiteral("Haircut"), "1500"));
+    QTest::mouseClick(m_home->findChild<CartButton*>(), Qt::LeftButton);
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("myCart"));
+    QVERIFY(shot(QStringLiteral("second-intake")));
 }
 
 void TestDeskCheckout::recordedOrderOffersItsReceipt_data()
