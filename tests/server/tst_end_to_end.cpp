@@ -205,22 +205,21 @@ void TestEndToEnd::orderFromSignInToTheQueue()
 
     // The owner is offered "After" and "Redo": the order records the one chosen.
     QTest::mouseClick(child<QRadioButton>(form, u"payAfterRadio"_s), Qt::LeftButton);
-    // The recorded order empties the cart and opens a fresh home page.
+    // The recorded order empties the cart and brings back the home page, its catalogue kept.
     QTest::mouseClick(child<QPushButton>(form, u"completeOrderButton"_s), Qt::LeftButton);
     QTRY_COMPARE(toastText(&app), u"Success"_s);
-    QTRY_VERIFY(harness.topName() == u"homePage" && harness.top() != home);
-    auto* fresh = qobject_cast<HomePage*>(harness.top());
+    QTRY_COMPARE(harness.top(), home);
+    QCOMPARE(app.pages().depth(), 1);
     QVERIFY(harness.appState.cart().isEmpty());
-    QCOMPARE(child<CartButton>(fresh, u"cartButton"_s)->count(), 0);
-    auto* freshCatalogue = fresh->findChild<CataloguePage*>();
-    QVERIFY(freshCatalogue);
-    QTRY_COMPARE(freshCatalogue->showing(), CataloguePage::Showing::Grid);
+    QCOMPARE(child<CartButton>(home, u"cartButton"_s)->count(), 0);
+    QCOMPARE(home->findChild<CataloguePage*>(), catalogue);
+    QCOMPARE(catalogue->showing(), CataloguePage::Showing::Grid);
 
     // The orders page lists it on its first page (newest first); the phone is in the record, not in
     // a column.
-    QTest::mouseClick(child(fresh, u"drawerItem_Orders"_s), Qt::LeftButton);
-    QCOMPARE(fresh->current(), HomePage::Hosted::Orders);
-    auto* ordersPage = qobject_cast<OrdersPage*>(fresh->hostedPage());
+    QTest::mouseClick(child(home, u"drawerItem_Orders"_s), Qt::LeftButton);
+    QCOMPARE(home->current(), HomePage::Hosted::Orders);
+    auto* ordersPage = qobject_cast<OrdersPage*>(home->hostedPage());
     QVERIFY(ordersPage);
     QTRY_VERIFY(!ordersPage->records().isEmpty());
     std::shared_ptr<const Order> order;
@@ -241,7 +240,7 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     QCOMPARE(tableCellText(ordersTable, row, OrderRows::StoreName), u"Amani Westlands"_s);
 
     // The agent's queue of today holds it.
-    chooseFromMenu(child<QToolButton>(fresh, u"overflowMenuButton"_s), u"View Queue"_s);
+    chooseFromMenu(child<QToolButton>(home, u"overflowMenuButton"_s), u"View Queue"_s);
     QTRY_COMPARE(harness.topName(), u"queuePage"_s);
     auto* queuePage = qobject_cast<QueuePage*>(harness.top());
     QTRY_VERIFY(!queuePage->records().isEmpty());

@@ -125,7 +125,7 @@ private Q_SLOTS:
         // The owner is offered After and Redo, so one is chosen.
         QTest::mouseClick(child<QRadioButton>(form, u"payAfterRadio"_s), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(form, u"completeOrderButton"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(harness.topName() == u"homePage" && harness.top() != home, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(harness.topName() == u"homePage" && harness.top() == home, 10000);
 
         // One payment, the receipt's, for the order with the cart's ref and no other.
         Database& db = m_fixture->server->database();
