@@ -33,7 +33,8 @@ QPixmap Logo::pixmap(int height)
     static QHash<int, QPixmap> cache;
     auto it = cache.find(height);
     if (it == cache.end())
-        it = cache.insert(height, (height <= smallSide ? small() : original())
-                                      .scaledToHeight(qMax(1, height), Qt::SmoothTransformation));
+        it = cache.insert(
+            height,
+            (height <= smallSide ? small() : original()).scaledToHeight(qMax(1, height), Qt::SmoothTransformation));
     return *it;
 }
