@@ -157,6 +157,15 @@ const QList<QStringList>& schemaMigrations()
                            "order_ids TEXT NOT NULL, cash_ids TEXT NOT NULL, mpesa_ids TEXT NOT NULL, "
                            "UNIQUE (shop_id, store_id, day))"),
         },
+        {
+            // Orders name their store by its id too, so that a store's days keep their orders when
+            // it is renamed; store_name is the name shown, and stays for a store deleted since.
+            // Orders whose store had already been renamed or deleted keep no id.
+            QStringLiteral("ALTER TABLE orders ADD COLUMN store_id BIGINT"),
+            QStringLiteral("UPDATE orders SET store_id = (SELECT s.id FROM stores s "
+                           "WHERE s.shop_id = orders.shop_id AND s.name = orders.store_name)"),
+            QStringLiteral("CREATE INDEX orders_shop_store ON orders(shop_id, store_id, created_at)"),
+        },
     };
     return migrations;
 }
