@@ -93,13 +93,9 @@ Request orderRequest(const QueuedOrder& order)
 } // namespace
 
 Outbox::Outbox(ApiClient& api, PreferencesStore& preferences, AppState& appState, const QString& journalFile,
-               QObject* parent)
-    : QObject(parent), m_api(api), m_preferences(preferences), m_appState(appState), m_journal(journalFile)
+               Start start, QObject* parent)
+    : QObject(parent), m_api(api), m_preferences(preferences), m_appState(appState), m_journalFile(journalFile)
 {
-    if (!m_journal.isOpen())
-        qCWarning(lcOutbox).noquote() << "The order journal" << journalFile
-                                      << "could not be opened:" << m_journal.error()
-                                      << "- orders are sent without being kept";
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &Outbox::retryDue);
     m_probe.setSingleShot(true);
@@ -115,10 +111,31 @@ Outbox::Outbox(ApiClient& api, PreferencesStore& preferences, AppState& appState
     });
     connect(&m_api, &ApiClient::unanswered, this, &Outbox::serverAway);
     // Once the window has taken up the saved session and its token.
-    QTimer::singleShot(0, this, &Outbox::resume);
+    if (start == Start::Soon)
+        QTimer::singleShot(0, this, &Outbox::start);
 }
 
 Outbox::~Outbox() = default;
+
+OrderJournal& Outbox::openedJournal() const
+{
+    if (!m_journal) {
+        m_journal = std::make_unique<OrderJournal>(m_journalFile);
+        if (!m_journal->isOpen())
+            qCWarning(lcOutbox).noquote()
+                << "The order journal" << m_journalFile << "could not be opened:" << m_journal->error()
+                << "- orders are sent without being kept";
+    }
+    return *m_journal;
+}
+
+void Outbox::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    resume();
+}
 
 QString Outbox::defaultJournalFile()
 {
@@ -150,7 +167,7 @@ QList<QueuedOrder> Outbox::orders() const
     if (!now)
         return {};
     QList<QueuedOrder> mine;
-    for (const QueuedOrder& order : m_journal.orders(now->shop)) {
+    for (const QueuedOrder& order : openedJournal().orders(now->shop)) {
         if (order.userId == now->userId && !m_cashAtScreen.contains(order.ref))
             mine.append(order);
     }
@@ -161,9 +178,9 @@ void Outbox::cashTaken(const QString& ref)
 {
     if (!m_cashAtScreen.remove(ref))
         return;
-    const std::optional<QueuedOrder> kept = m_journal.find(ref);
+    const std::optional<QueuedOrder> kept = openedJournal().find(ref);
     if (kept && kept->step == QueuedOrder::Step::Cash)
-        m_journal.remove(ref);
+        openedJournal().remove(ref);
     noteChange();
 }
 
@@ -179,7 +196,7 @@ void Outbox::cashLeft(const QString& ref)
 int Outbox::waiting() const
 {
     const std::optional<Session> now = session();
-    return now ? m_journal.count(now->shop, now->userId) : 0;
+    return now ? openedJournal().count(now->shop, now->userId) : 0;
 }
 
 void Outbox::refreshCount()
@@ -201,9 +218,9 @@ bool Outbox::submit(QueuedOrder order, const QObject* context, Taken taken)
     order.lastError.clear();
     if (!order.created.isValid())
         order.created = QDateTime::currentDateTimeUtc();
-    const bool kept = m_journal.add(order);
+    const bool kept = openedJournal().add(order);
     if (!kept)
-        qCWarning(lcOutbox).noquote() << "Order" << order.ref << "not kept:" << m_journal.error();
+        qCWarning(lcOutbox).noquote() << "Order" << order.ref << "not kept:" << openedJournal().error();
     noteChange();
     if (kept)
         Q_EMIT journaled(order.ref);
@@ -223,12 +240,12 @@ bool Outbox::submit(QueuedOrder order, const QObject* context, Taken taken)
 
 void Outbox::sendNow(const QString& ref)
 {
-    std::optional<QueuedOrder> order = m_journal.find(ref);
+    std::optional<QueuedOrder> order = openedJournal().find(ref);
     if (!order || !belongsToSession(*order) || m_sending.contains(ref))
         return;
     m_held.remove(ref);
     order->state = QueuedOrder::State::Queued;
-    m_journal.update(*order);
+    openedJournal().update(*order);
     send(*order, true);
 }
 
@@ -246,9 +263,9 @@ void Outbox::release(const QString& ref)
 bool Outbox::discard(const QString& ref)
 {
     m_held.remove(ref);
-    if (!m_journal.find(ref))
+    if (!openedJournal().find(ref))
         return false;
-    const bool removed = m_journal.remove(ref);
+    const bool removed = openedJournal().remove(ref);
     if (removed)
         qCInfo(lcOutbox).noquote() << "Order" << ref << "discarded at the desk";
     noteChange();
@@ -257,6 +274,8 @@ bool Outbox::discard(const QString& ref)
 
 void Outbox::resume()
 {
+    if (!m_started)
+        return;
     // The session may be another one now: the count is the signed-in desk's.
     refreshCount();
     pump();
@@ -333,14 +352,14 @@ void Outbox::decideOrder(QueuedOrder order, const Answer& answer, bool fromQueue
         if (!fromQueue && order.cash) {
             order.step = QueuedOrder::Step::Cash;
             order.lastError.clear();
-            m_journal.update(order);
+            openedJournal().update(order);
             m_cashAtScreen.insert(order.ref);
             qCInfo(lcOutbox).noquote() << "Order" << order.ref << "recorded; the desk records its cash";
             noteChange();
             pump();
             return;
         }
-        m_journal.remove(order.ref);
+        openedJournal().remove(order.ref);
         qCInfo(lcOutbox).noquote() << "Order" << order.ref << "recorded";
         noteChange();
         if (fromQueue) {
@@ -357,7 +376,7 @@ void Outbox::takeNextStep(QueuedOrder order, QueuedOrder::Step step, const char*
 {
     order.step = step;
     order.lastError.clear();
-    m_journal.update(order);
+    openedJournal().update(order);
     qCInfo(lcOutbox).noquote() << "Order" << order.ref << "recorded;" << what;
     noteChange();
     send(order, true);
@@ -365,7 +384,7 @@ void Outbox::takeNextStep(QueuedOrder order, QueuedOrder::Step step, const char*
 
 void Outbox::finishQueued(const QueuedOrder& order, const char* what)
 {
-    m_journal.remove(order.ref);
+    openedJournal().remove(order.ref);
     qCInfo(lcOutbox).noquote() << "Order" << order.ref << what;
     noteChange();
     keepRecorded(order);
@@ -418,9 +437,9 @@ void Outbox::unanswered(QueuedOrder order, const QString& error)
     order.state = QueuedOrder::State::Queued;
     order.lastError = error;
     // Discarded meanwhile: nothing to keep.
-    if (!m_journal.find(order.ref))
+    if (!openedJournal().find(order.ref))
         return;
-    m_journal.update(order);
+    openedJournal().update(order);
     qCInfo(lcOutbox).noquote() << "Order" << order.ref << "stays queued:" << error;
     noteChange();
     planRetry();
@@ -430,9 +449,9 @@ void Outbox::needsAttention(QueuedOrder order, const QString& error, bool fromQu
 {
     order.state = QueuedOrder::State::NeedsAttention;
     order.lastError = error;
-    if (!m_journal.find(order.ref))
+    if (!openedJournal().find(order.ref))
         return;
-    m_journal.update(order);
+    openedJournal().update(order);
     qCInfo(lcOutbox).noquote() << "Order" << order.ref << "needs attention:" << error;
     noteChange();
     // A screen that sent the order has shown the refusal already.

@@ -52,8 +52,18 @@ public:
         QString name() const;
     };
 
+    // When the outbox first looks at its journal (opening its database, counting and sending what
+    // waits): at the event loop's next turn, or only once start() is called, as the window does
+    // after its first frame so that its start does not wait on the database. Either way an order
+    // submitted before then opens the journal and is kept in it before submit() returns.
+    enum class Start
+    {
+        Soon,
+        WhenCalled
+    };
+
     Outbox(ApiClient& api, PreferencesStore& preferences, AppState& appState, const QString& journalFile,
-           QObject* parent = nullptr);
+           Start start = Start::Soon, QObject* parent = nullptr);
     ~Outbox() override;
 
     // The journal file in the application's data folder.
@@ -82,7 +92,7 @@ public:
     // How many of the signed-in shop's orders wait, in the session's own journal rows.
     int waiting() const;
     // How many orders the given shop has waiting.
-    int waitingFor(const QString& shop) const { return m_journal.count(shop); }
+    int waitingFor(const QString& shop) const { return openedJournal().count(shop); }
 
     // Sends the order now, whatever its state and pause; an order of another session is not sent.
     void sendNow(const QString& ref);
@@ -100,10 +110,14 @@ public:
     // The pause before the next retry, 0 when none is planned. retryDue() does what its end does.
     int nextRetryMs() const { return m_retry.isActive() ? m_retry.interval() : 0; }
     void retryDue();
-    // Looks at the journal again: after a sign-in, or at start with a saved session.
+    // Looks at the journal again: after a sign-in, or at start with a saved session. Nothing until
+    // the outbox has started.
     void resume();
+    // Starts an outbox made to start when called, and resumes; nothing when it has started.
+    void start();
 
-    const OrderJournal& journal() const { return m_journal; }
+    // The journal, opened on first use.
+    const OrderJournal& journal() const { return openedJournal(); }
 
     // The session's orders recorded from the queue in this run and not dismissed, oldest first.
     QList<Recorded> recorded() const;
@@ -160,10 +174,14 @@ private:
     void announceRecorded();
     void serverAway();
 
+    OrderJournal& openedJournal() const;
+
     ApiClient& m_api;
     PreferencesStore& m_preferences;
     AppState& m_appState;
-    OrderJournal m_journal;
+    const QString m_journalFile;
+    mutable std::unique_ptr<OrderJournal> m_journal;
+    bool m_started = false;
     QTimer m_retry;
     int m_pauseMs = firstPauseMs;
     // References on their way now; an order is never sent twice at the same time.

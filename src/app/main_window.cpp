@@ -29,6 +29,9 @@ Q_LOGGING_CATEGORY(lcStart, "tallowick.start", QtInfoMsg)
 namespace {
 
 constexpr int pixmapCacheKb = 3 * 1024;
+// The longest the outbox waits for the first frame before it opens its journal: a window that is
+// not drawn (started minimised) still sends the orders that wait.
+constexpr int outboxStartLatestMs = 1000;
 
 QPalette darkPalette()
 {
@@ -86,7 +89,7 @@ QString journalFile(const AppSettings& settings)
 MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiClient& api, const AppSettings& settings,
                        QWidget* parent)
     : QWidget(parent), m_pages(new PageStack(this)), m_navigator(std::make_unique<PageNavigator>(m_context)),
-      m_outbox(std::make_unique<Outbox>(api, preferences, appState, journalFile(settings))),
+      m_outbox(std::make_unique<Outbox>(api, preferences, appState, journalFile(settings), Outbox::Start::WhenCalled)),
       m_context{appState, preferences, api, *m_pages, *m_navigator, *m_outbox, settings}
 {
     setObjectName(QStringLiteral("mainWindow"));
@@ -138,9 +141,20 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
     // Routed before the window first shows: with a saved session, the home page and the requests
     // of its first page come before any frame is drawn.
     m_navigator->start();
+    QTimer::singleShot(outboxStartLatestMs, this, &MainWindow::afterFirstFrame);
+}
+
+void MainWindow::afterFirstFrame()
+{
+    if (m_afterFirstFrame)
+        return;
+    m_afterFirstFrame = true;
+    // The journal's database is opened now rather than before the first frame; an order sent
+    // before this still opens it, and is kept before the press returns.
+    m_outbox->start();
     // The icon is the logo the first page's busy badge decodes anyway; made from the decoded
     // picture, it costs no second decoding and no search through the image plug-ins.
-    QTimer::singleShot(0, this, [this] { setWindowIcon(QIcon(Logo::original())); });
+    setWindowIcon(QIcon(Logo::original()));
 }
 
 MainWindow::~MainWindow() = default;
@@ -151,7 +165,10 @@ bool MainWindow::event(QEvent* event)
     // the whole frame is drawn and flushed.
     if (event->type() == QEvent::Paint && !m_framePainted) {
         m_framePainted = true;
-        QTimer::singleShot(0, this, [] { qCDebug(lcStart) << "first frame painted"; });
+        QTimer::singleShot(0, this, [this] {
+            qCDebug(lcStart) << "first frame painted";
+            afterFirstFrame();
+        });
     }
     return QWidget::event(event);
 }

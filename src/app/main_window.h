@@ -40,6 +40,9 @@ protected:
 private:
     // Palette and font of the current choice; nothing when they are already applied.
     void applyTheme();
+    // What the first frame does not need, done once it is drawn (or a second after the window is
+    // built, when it is not drawn): the outbox starts and the window takes its icon.
+    void afterFirstFrame();
 
     PageStack* m_pages;
     // Builds the pages with the context below, of which it is part.
@@ -48,4 +51,5 @@ private:
     AppContext m_context;
     std::optional<bool> m_appliedDark;
     bool m_framePainted = false;
+    bool m_afterFirstFrame = false;
 };

@@ -14,11 +14,16 @@
 
 namespace {
 
+// Filled from its own palette rather than a style sheet: a style sheet gives every line a style
+// of its own to build and polish, a cost the drawer's start paid once per line.
 QFrame* divider(QWidget* parent, const QColor& colour)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: %1;").arg(colour.name(QColor::HexArgb)));
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
     return line;
 }
 

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void intakeClosedWhileItsOrderIsOut();
     void refusalNeedsAttention();
     void restartResumesTheQueue();
+    void outboxStartedLaterKeepsAnEarlyOrder();
     void anotherShopNeverSendsIt();
     void codeIsVerifiedBehindItsOrder();
     void cashWaitsWithItsOrder_data();
@@ -367,6 +368,41 @@ void TestOutbox::restartResumesTheQueue()
     QCOMPARE(m_server->requestsTo(orderPath).last().field(QStringLiteral("ref")), ref);
     QTRY_VERIFY(outbox().orders().isEmpty());
     QTRY_COMPARE(m_harness->appState.waitingOrders(), 0);
+}
+
+// The window's outbox starts after the first frame: until then it has not opened its journal,
+// yet an order pressed before that is in the journal when the press returns, and what waits in
+// the journal is sent once it starts.
+void TestOutbox::outboxStartedLaterKeepsAnEarlyOrder()
+{
+    start();
+    m_server->script(orderPath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    const QString file = m_harness->dir.filePath(QStringLiteral("early.sqlite"));
+    QueuedOrder order;
+    order.ref = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    order.shop = QStringLiteral("7");
+    order.userId = QStringLiteral("42");
+    order.fields = {{QStringLiteral("ref"), order.ref}};
+    {
+        Outbox early(*m_harness->api, *m_harness->preferences, m_harness->appState, file, Outbox::Start::WhenCalled);
+        QCoreApplication::processEvents();
+        QVERIFY2(!QFile::exists(file), "the journal was opened before the outbox started");
+        QVERIFY(early.submit(order, &early, [](const Answer&) { return false; }));
+        QVERIFY(early.journal().find(order.ref));
+        QTRY_VERIFY(!early.isSending(order.ref));
+        QVERIFY(early.journal().find(order.ref));
+    }
+
+    Outbox later(*m_harness->api, *m_harness->preferences, m_harness->appState, file, Outbox::Start::WhenCalled);
+    QCoreApplication::processEvents();
+    QVERIFY(!later.isSending(order.ref));
+    m_server->script(orderPath, FakeServer::Reply::text("201"));
+    const int before = int(m_server->requestsTo(orderPath).size());
+    later.start();
+    QVERIFY(later.isSending(order.ref));
+    QVERIFY(m_server->waitForRequest(orderPath, 3000, before + 1));
+    QCOMPARE(m_server->requestsTo(orderPath).last().field(QStringLiteral("ref")), order.ref);
+    QTRY_VERIFY(!later.journal().find(order.ref));
 }
 
 // An order is the shop's that took it: another shop's session neither sends nor shows it.
