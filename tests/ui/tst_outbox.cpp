@@ -134,6 +134,9 @@ void TestOutbox::start(const QString& shop)
     m_harness->saveSession(QStringLiteral("Amina"), QStringLiteral("FrontOffice"), shop);
     m_harness->start();
     QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
+    // The home page's own requests answered first: any answer sends the queue at once, so one coming
+    // after an order is queued would send that order again before the test's own steps.
+    QTRY_VERIFY(!uitest::requestUnderWay(*m_harness, QString()));
 }
 
 ClientIntake* TestOutbox::fillIntake(const QString& phone, const QString& agentText)
