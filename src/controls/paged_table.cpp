@@ -1,5 +1,6 @@
 #include "controls/paged_table.h"
 
+#include "controls/combo_popup.h"
 #include "controls/icons.h"
 #include "controls/table_buttons.h"
 #include "controls/table_csv.h"
@@ -45,6 +46,7 @@ PagedTable::PagedTable(const AppState& appState, const QString& header, const QL
     m_view->setParent(this);
     m_view->setObjectName(QStringLiteral("pagedTableView"));
     m_pageSize->setObjectName(QStringLiteral("rowsPerPage"));
+    forgetPopupWhenGone(m_pageSize);
     m_export->setObjectName(QStringLiteral("exportCsvButton"));
     m_range->setObjectName(QStringLiteral("pageRange"));
     m_first->setObjectName(QStringLiteral("firstPageButton"));

@@ -16,8 +16,7 @@ constexpr qsizetype mostPalettes = 256;
 class SharedPaletteStyle::Sharing
 {
 public:
-    Sharing(const SharedPaletteStyle& style, const QStyleOption* option)
-        : m_option(const_cast<QStyleOption*>(option))
+    Sharing(const SharedPaletteStyle& style, const QStyleOption* option) : m_option(const_cast<QStyleOption*>(option))
     {
         if (!m_option)
             return;

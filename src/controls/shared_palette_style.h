@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QProxyStyle>
 #include <QHash>
 #include <QPalette>
+#include <QProxyStyle>
 
 // The app's style: Fusion, drawing with one palette for each set of colours. Fusion keeps the
 // arrows, frames and handles it draws in the pixmap cache under a key that holds the palette's

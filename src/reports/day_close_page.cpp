@@ -3,6 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/combo_popup.h"
 #include "controls/confirm_dialog.h"
 #include "controls/date_picker.h"
 #include "controls/table_area.h"
@@ -135,6 +136,7 @@ DayClosePage::DayClosePage(AppContext& context, const User& user, QWidget* paren
       m_closeButton(new QPushButton(QStringLiteral("Close the day"))), m_closedCard(new QLabel), m_lists(new QLabel)
 {
     m_store->setObjectName(QStringLiteral("dayCloseStore"));
+    forgetPopupWhenGone(m_store);
     m_store->setMinimumWidth(200);
     m_dateButton->setObjectName(QStringLiteral("dayCloseDate"));
     m_reportButton->setObjectName(QStringLiteral("dayCloseReport"));
