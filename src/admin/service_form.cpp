@@ -1,8 +1,8 @@
 #include "admin/service_form.h"
 
 #include "api/field_rules.h"
-#include "controls/combo_popup.h"
 #include "controls/scroll_bar_style.h"
+#include "controls/style_sheet_parts.h"
 #include "controls/text_field.h"
 #include "utils/form_checks.h"
 
