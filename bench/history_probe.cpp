@@ -8,8 +8,9 @@
 //
 // With "cycles", how far the resident memory grows over 1,000 openings and closings of the orders
 // page, the sales overview and the catalogue (the home page's dashboard), with what the heap holds
-// (malloc's bytes in use) and the objects alive, and on standard error the classes whose objects
-// alive grew between the 100th round and the 1,000th.
+// (malloc's bytes in use) and the objects alive: from the start (cold), and after a warm-up of 50
+// rounds (warm), with the growth per round over the last half; on standard error, the mappings
+// that grew and the classes whose objects alive grew between the 100th round and the last.
 //
 // Usage: history_probe BASE_URL orders|overview|export|cycles
 #include "app_harness.h"
@@ -39,6 +40,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -219,15 +221,31 @@ int main(int argc, char** argv)
             120000);
         outcome = shown ? QStringLiteral("rows") : QStringLiteral("no rows");
     } else if (what == "cycles") {
-        const qint64 first = statusBytes("VmRSS");
-        const qint64 firstHeap = heapInUse();
+        // The first rounds page in code and fonts and fill caches once (a desk pays that in its
+        // first minutes); what a working day costs is the growth after them. Both are printed.
+        const int rounds = qEnvironmentVariableIntValue("TALLOWICK_PROBE_ROUNDS") > 0
+                               ? qEnvironmentVariableIntValue("TALLOWICK_PROBE_ROUNDS")
+                               : 1000;
+        const int warmUp = std::min(50, rounds / 2);
+        struct Snapshot
+        {
+            qint64 resident = 0;
+            qint64 heap = 0;
+        };
+        const auto snapshot = [] {
+            // Measured idle, as a desk between clients is (the heap's trim after a page has run).
+            QTest::qWait(1000);
+            settle();
+            return Snapshot{statusBytes("VmRSS"), heapInUse()};
+        };
+        const auto megabytes = [](qint64 bytes) { return QString::number(double(bytes) / 1048576.0, 'f', 2); };
+        const Snapshot first{statusBytes("VmRSS"), heapInUse()};
         std::fprintf(stderr, "pixmap cache at the start: %d MB\n", QPixmapCache::totalUsed());
         const std::map<QByteArray, qint64> firstMappings = residentByMapping();
         std::map<QByteArray, qint64> mappings100;
         std::map<QByteArray, int> after100;
-        const int rounds = qEnvironmentVariableIntValue("TALLOWICK_PROBE_ROUNDS") > 0
-                               ? qEnvironmentVariableIntValue("TALLOWICK_PROBE_ROUNDS")
-                               : 1000;
+        Snapshot warm;
+        Snapshot half;
         for (int i = 0; i < rounds; ++i) {
             QTest::mouseClick(home->drawer()->itemTiles().at(5), Qt::LeftButton);
             waitFor(
@@ -242,27 +260,31 @@ int main(int argc, char** argv)
             harness.app->pages().pop();
             QTest::mouseClick(home->drawer()->itemTiles().at(0), Qt::LeftButton);
             settle();
+            if (i + 1 == warmUp)
+                warm = snapshot();
+            if (i + 1 == rounds / 2)
+                half = snapshot();
             if (i == 99) {
-                // Measured idle, as a desk between clients is.
-                QTest::qWait(1000);
-                settle();
-                outcome = QStringLiteral("after 100: %1 MB (heap %2 MB, %3 objects, pixmap cache %4 MB)")
-                              .arg(double(statusBytes("VmRSS") - first) / 1048576.0)
-                              .arg(double(heapInUse() - firstHeap) / 1048576.0)
-                              .arg(aliveCount())
-                              .arg(QPixmapCache::totalUsed());
                 after100 = aliveByClass();
                 mappings100 = residentByMapping();
             }
         }
-        QTest::qWait(1000);
-        settle();
-        outcome += QStringLiteral(", after %1: %2 MB (heap %3 MB, %4 objects, pixmap cache %5 MB)")
-                       .arg(rounds)
-                       .arg(double(statusBytes("VmRSS") - first) / 1048576.0)
-                       .arg(double(heapInUse() - firstHeap) / 1048576.0)
-                       .arg(aliveCount())
-                       .arg(QPixmapCache::totalUsed());
+        const Snapshot last = snapshot();
+        const int warmRounds = rounds - warmUp;
+        const int lastHalf = rounds - rounds / 2;
+        outcome = QStringLiteral("cold, %1 rounds from the start: %2 MB (heap %3 MB); warm, the %4 rounds after %5: "
+                                 "%6 MB (heap %7 MB), %8 KB a round over the last %9 (heap %10 KB); "
+                                 "%11 objects, pixmap cache %12 MB")
+                      .arg(rounds)
+                      .arg(megabytes(last.resident - first.resident), megabytes(last.heap - first.heap))
+                      .arg(warmRounds)
+                      .arg(warmUp)
+                      .arg(megabytes(last.resident - warm.resident), megabytes(last.heap - warm.heap))
+                      .arg(QString::number(double(last.resident - half.resident) / 1024.0 / lastHalf, 'f', 2))
+                      .arg(lastHalf)
+                      .arg(QString::number(double(last.heap - half.heap) / 1024.0 / lastHalf, 'f', 2))
+                      .arg(aliveCount())
+                      .arg(QPixmapCache::totalUsed());
         for (const auto& [name, kb] : residentByMapping()) {
             const auto before = firstMappings.find(name);
             const qint64 was = before == firstMappings.end() ? 0 : before->second;

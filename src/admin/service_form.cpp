@@ -2,6 +2,7 @@
 
 #include "api/field_rules.h"
 #include "controls/scroll_bar_style.h"
+#include "controls/style_sheet_parts.h"
 #include "controls/text_field.h"
 #include "utils/form_checks.h"
 
@@ -153,6 +154,8 @@ DurationChooser::DurationChooser(const QString& caption, QWidget* parent)
     m_caption->setObjectName(QStringLiteral("durationCaption"));
     m_hours->setObjectName(QStringLiteral("hourChooser"));
     m_minutesBox->setObjectName(QStringLiteral("minutesChooser"));
+    forgetPopupWhenGone(m_hours);
+    forgetPopupWhenGone(m_minutesBox);
     m_hours->setPlaceholderText(QStringLiteral("Hour"));
     m_minutesBox->setPlaceholderText(QStringLiteral("Minutes"));
     for (int hour : createNumbers(field_rules::maximumHours + 1))

@@ -5,6 +5,7 @@
 #include "app/page_navigator.h"
 #include "auth/preferences_store.h"
 #include "controls/logo.h"
+#include "controls/shared_palette_style.h"
 #include "controls/snackbar.h"
 #include "controls/toast.h"
 #include "utils/app_state.h"
@@ -20,7 +21,6 @@
 #include <QPixmapCache>
 #include <QResource>
 #include <QScreen>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -103,7 +103,7 @@ MainWindow::MainWindow(PreferencesStore& preferences, AppState& appState, ApiCli
     resize(available.boundedTo(QSize(1440, 900)));
 
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        app->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        app->setStyle(new SharedPaletteStyle);
     // The style keeps a pixmap for every scroll bar, combo box and frame size it has drawn, in the
     // one pixmap cache the icons share; a page's tables come in ever new lengths, so at Qt's 10 MiB
     // the cache grew with every page opened for most of a working day. The icons and the sizes in

@@ -1,5 +1,6 @@
 // The charts module (tallowick_charts): ChartCanvas over Qt Charts, loaded with the first chart.
 #include "controls/chart_canvas.h"
+#include "controls/style_sheet_parts.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -22,6 +23,7 @@ public:
         setRenderHint(QPainter::Antialiasing);
         setFrameShape(QFrame::NoFrame);
         setStyleSheet(QStringLiteral("background: transparent;"));
+        forgetViewportWhenGone(this);
         chart()->setBackgroundVisible(false);
         chart()->setMargins(QMargins(4, 4, 4, 4));
         chart()->layout()->setContentsMargins(0, 0, 0, 0);

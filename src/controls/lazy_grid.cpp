@@ -1,6 +1,7 @@
 #include "controls/lazy_grid.h"
 
 #include "controls/scroll_bar_style.h"
+#include "controls/style_sheet_parts.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -15,6 +16,7 @@ LazyGrid::LazyGrid(int columns, int spacing, QWidget* parent)
     m_content->setObjectName(QStringLiteral("lazyGridContent"));
     setWidget(m_content);
     viewport()->setAutoFillBackground(false);
+    forgetViewportWhenGone(this);
     m_content->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }") + thinScrollBarStyle());
     verticalScrollBar()->setSingleStep(40);

@@ -1,6 +1,7 @@
 #include "controls/paged_table.h"
 
 #include "controls/icons.h"
+#include "controls/style_sheet_parts.h"
 #include "controls/table_buttons.h"
 #include "controls/table_csv.h"
 #include "controls/table_delegate.h"
@@ -44,7 +45,9 @@ PagedTable::PagedTable(const AppState& appState, const QString& header, const QL
     m_header->setObjectName(QStringLiteral("tableHeader"));
     m_view->setParent(this);
     m_view->setObjectName(QStringLiteral("pagedTableView"));
+    forgetViewportWhenGone(m_view);
     m_pageSize->setObjectName(QStringLiteral("rowsPerPage"));
+    forgetPopupWhenGone(m_pageSize);
     m_export->setObjectName(QStringLiteral("exportCsvButton"));
     m_range->setObjectName(QStringLiteral("pageRange"));
     m_first->setObjectName(QStringLiteral("firstPageButton"));

@@ -1,6 +1,7 @@
 #include "desk/cart_lines.h"
 
 #include "controls/icons.h"
+#include "controls/style_sheet_parts.h"
 #include "controls/toast.h"
 #include "desk/service_checkout_card.h"
 #include "models/service.h"
@@ -28,6 +29,7 @@ CartLines::CartLines(AppContext& context, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_list);
+    forgetViewportWhenGone(m_scroll);
     m_scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_listLayout->setContentsMargins(0, 0, 8, 0);

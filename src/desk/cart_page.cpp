@@ -8,6 +8,7 @@
 #include "controls/icons.h"
 #include "controls/lottie_player.h"
 #include "controls/scroll_bar_style.h"
+#include "controls/style_sheet_parts.h"
 #include "controls/wave_text.h"
 #include "desk/cart_lines.h"
 #include "desk/client_intake.h"
@@ -189,6 +190,7 @@ CartPage::CartPage(AppContext& context, const User& user, QWidget* parent)
     formPage->setLayout(m_formLayout);
     m_formLayout->setContentsMargins(0, 0, 0, 0);
     formHolder->setWidget(formPage);
+    forgetViewportWhenGone(formHolder);
     // A stacked layout gives its pages the whole panel, margins or not: the form's scrolling box
     // is set in from the rounded corners by a box of its own.
     auto* formBox = new QWidget(m_right);

@@ -5,6 +5,7 @@
 #include "api/endpoints.h"
 #include "controls/confirm_dialog.h"
 #include "controls/date_picker.h"
+#include "controls/style_sheet_parts.h"
 #include "controls/table_area.h"
 #include "controls/toast.h"
 #include "models/east_africa_time.h"
@@ -135,6 +136,7 @@ DayClosePage::DayClosePage(AppContext& context, const User& user, QWidget* paren
       m_closeButton(new QPushButton(QStringLiteral("Close the day"))), m_closedCard(new QLabel), m_lists(new QLabel)
 {
     m_store->setObjectName(QStringLiteral("dayCloseStore"));
+    forgetPopupWhenGone(m_store);
     m_store->setMinimumWidth(200);
     m_dateButton->setObjectName(QStringLiteral("dayCloseDate"));
     m_reportButton->setObjectName(QStringLiteral("dayCloseReport"));

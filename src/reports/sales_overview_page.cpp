@@ -8,6 +8,7 @@
 #include "controls/date_picker.h"
 #include "controls/lottie_player.h"
 #include "controls/scroll_bar_style.h"
+#include "controls/style_sheet_parts.h"
 #include "controls/table_area.h"
 #include "models/east_africa_time.h"
 #include "models/number_text.h"
@@ -114,6 +115,7 @@ SalesOverviewPage::SalesOverviewPage(AppContext& context, const User& user, QWid
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_grid);
     m_scroll->viewport()->installEventFilter(this);
+    forgetViewportWhenGone(m_scroll);
     m_emptySales->setObjectName(QStringLiteral("emptySales"));
     m_emptySalesText->setObjectName(QStringLiteral("emptySalesText"));
     m_emptySalesText->setAlignment(Qt::AlignCenter);

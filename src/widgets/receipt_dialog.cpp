@@ -3,6 +3,7 @@
 #include "api/answer_readers.h"
 #include "api/api_client.h"
 #include "api/endpoints.h"
+#include "controls/style_sheet_parts.h"
 #include "controls/toast.h"
 #include "utils/app_state.h"
 #include "utils/colors.h"
@@ -98,6 +99,7 @@ ReceiptDialog::ReceiptDialog(AppContext& context, QWidget* window, const QString
     m_scroll->setParent(body);
     m_scroll->setObjectName(QStringLiteral("receiptScroll"));
     m_scroll->setWidget(m_view);
+    forgetViewportWhenGone(m_scroll);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,12 +5,16 @@
 #include "controls/lottie_player.h"
 #include "controls/network_image.h"
 #include "controls/phone_input.h"
+#include "controls/shared_palette_style.h"
 #include "controls/shrink_text.h"
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void bottomSheetCloses();
     void clockDialPicksHourThenMinute();
     void iconsDrawnOnce();
+    void equalColoursDrawnOnce();
     void animationsLoad_data();
     void animationsLoad();
     void shrinkTextStopsAtItsMinimum();
@@ -288,6 +293,46 @@ void TestDeskWidgets::iconsDrawnOnce()
     QVERIFY(Icons::pixmap(u"lock", 18, Qt::red, 2.0).cacheKey() != first.cacheKey());
     QVERIFY(Icons::pixmap(u"lock", 24, Qt::red, 1.0).cacheKey() != first.cacheKey());
     QVERIFY(Icons::pixmap(u"home", 24, Qt::red, 2.0).cacheKey() != first.cacheKey());
+}
+
+// Every page's combo boxes and scroll bars come with palettes of their own in the same colours:
+// the style's cached drawings of them are shared, so a day of pages does not fill the pixmap
+// cache and push the icons out of it.
+void TestDeskWidgets::equalColoursDrawnOnce()
+{
+    SharedPaletteStyle style;
+    const int limit = QPixmapCache::cacheLimit();
+    QPixmapCache::clear();
+    QPixmapCache::setCacheLimit(256);
+    QPixmap kept(64, 64);
+    kept.fill(Qt::red);
+    QVERIFY(QPixmapCache::insert(QStringLiteral("tst-kept"), kept));
+    QImage canvas(200, 40, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    for (int i = 0; i < 1000; ++i) {
+        QStyleOptionComboBox option;
+        option.rect = QRect(0, 0, 120, 30);
+        option.state = QStyle::State_Enabled;
+        option.palette = QPalette(QColor(0x42, 0x42, 0x42), QColor(0x30, 0x30, 0x30));
+        option.currentText = QStringLiteral("10");
+        style.drawComplexControl(QStyle::CC_ComboBox, &option, &painter);
+    }
+    painter.end();
+    QPixmap found;
+    const bool stillCached = QPixmapCache::find(QStringLiteral("tst-kept"), &found);
+    QPixmapCache::clear();
+    QPixmapCache::setCacheLimit(limit);
+    QVERIFY(stillCached);
+    // Colours of their own draw with palettes of their own, in the group the widget asks for.
+    QPalette disabled(QColor(0x42, 0x42, 0x42), QColor(0x30, 0x30, 0x30));
+    disabled.setCurrentColorGroup(QPalette::Disabled);
+    const QPalette first = style.shared(QPalette(QColor(0x42, 0x42, 0x42), QColor(0x30, 0x30, 0x30)));
+    QCOMPARE(style.shared(disabled).cacheKey(), first.cacheKey());
+    QCOMPARE(style.shared(disabled).currentColorGroup(), QPalette::Disabled);
+    QVERIFY(style.shared(QPalette(Qt::white, Qt::black)).cacheKey() != first.cacheKey());
+    QPalette gradient = first;
+    gradient.setBrush(QPalette::Button, QLinearGradient(0, 0, 0, 30));
+    QCOMPARE(style.shared(gradient).cacheKey(), gradient.cacheKey());
 }
 
 #include "tst_desk_widgets.moc"
