@@ -40,6 +40,23 @@ SharedPaletteStyle::SharedPaletteStyle() : QProxyStyle(QStyleFactory::create(QSt
 
 QPalette SharedPaletteStyle::shared(const QPalette& palette) const
 {
+    // A palette seen before is known by its identity, without reading its colours again: a table
+    // draws the same few palettes thousands of times a frame.
+    const auto known = m_byIdentity.constFind(palette.cacheKey());
+    if (known != m_byIdentity.constEnd()) {
+        QPalette result = *known;
+        result.setCurrentColorGroup(palette.currentColorGroup());
+        return result;
+    }
+    QPalette result = byColours(palette);
+    if (m_byIdentity.size() >= mostPalettes)
+        m_byIdentity.clear();
+    m_byIdentity.insert(palette.cacheKey(), result);
+    return result;
+}
+
+QPalette SharedPaletteStyle::byColours(const QPalette& palette) const
+{
     QByteArray colours;
     colours.reserve(int(QPalette::NColorGroups) * int(QPalette::NColorRoles) * int(1 + sizeof(quint64)));
     for (int group = 0; group < QPalette::NColorGroups; ++group) {

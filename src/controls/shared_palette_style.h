@@ -28,6 +28,9 @@ public:
 
 private:
     class Sharing;
+    QPalette byColours(const QPalette& palette) const;
 
     mutable QHash<QByteArray, QPalette> m_palettes;
+    // Palettes met before, by their identity (QPalette::cacheKey), to their shared palette.
+    mutable QHash<qint64, QPalette> m_byIdentity;
 };
