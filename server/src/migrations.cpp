@@ -170,29 +170,27 @@ const QList<QStringList>& schemaMigrations()
                            "last_visit_at = COALESCE((SELECT MAX(o.created_at) FROM orders o "
                            "WHERE o.client_id = clients.id), '')"),
             QStringLiteral("CREATE INDEX clients_last_visit ON clients(shop_id, last_visit_at, last_order_id, id)"),
-            // Per day, store and agent (under the name the orders carry): the sales, what they
-            // charged in cents, and the redos apart.
+            // Per day and agent (under the name the orders carry): the sales, what they charged in
+            // cents, and the redos apart.
             QStringLiteral("CREATE TABLE daily_agent_sales (shop_id BIGINT NOT NULL, order_day TEXT NOT NULL, "
-                           "store_name TEXT NOT NULL, agent_id BIGINT NOT NULL, agent_name TEXT NOT NULL, "
-                           "orders BIGINT NOT NULL, redo BIGINT NOT NULL, sales_cents BIGINT NOT NULL, "
-                           "PRIMARY KEY (shop_id, order_day, store_name, agent_id, agent_name))"),
-            QStringLiteral("INSERT INTO daily_agent_sales (shop_id, order_day, store_name, agent_id, agent_name, "
-                           "orders, redo, sales_cents) SELECT shop_id, order_day, store_name, agent_id, agent_name, "
+                           "agent_id BIGINT NOT NULL, agent_name TEXT NOT NULL, orders BIGINT NOT NULL, "
+                           "redo BIGINT NOT NULL, sales_cents BIGINT NOT NULL, "
+                           "PRIMARY KEY (shop_id, order_day, agent_id, agent_name))"),
+            QStringLiteral("INSERT INTO daily_agent_sales (shop_id, order_day, agent_id, agent_name, orders, redo, "
+                           "sales_cents) SELECT shop_id, order_day, agent_id, agent_name, "
                            "SUM(CASE WHEN pay_mode <> 'Redo' THEN 1 ELSE 0 END), "
                            "SUM(CASE WHEN pay_mode = 'Redo' THEN 1 ELSE 0 END), "
                            "SUM(CASE WHEN pay_mode <> 'Redo' THEN amount_cents ELSE 0 END) FROM orders "
-                           "GROUP BY shop_id, order_day, store_name, agent_id, agent_name"),
-            // Per day, store, agent, service and commission rate: the prices of the lines sold (a
-            // redo owes none), in cents, so that a commission is a rate times whole cents.
+                           "GROUP BY shop_id, order_day, agent_id, agent_name"),
+            // Per day, agent and commission rate: the prices of the lines sold (a redo owes none), in
+            // cents, so that what a day owes is a few rates times whole cents.
             QStringLiteral("CREATE TABLE daily_commissions (shop_id BIGINT NOT NULL, order_day TEXT NOT NULL, "
-                           "store_name TEXT NOT NULL, agent_id BIGINT NOT NULL, service_id BIGINT NOT NULL, "
-                           "commission DOUBLE PRECISION NOT NULL, price_cents BIGINT NOT NULL, "
-                           "PRIMARY KEY (shop_id, order_day, store_name, agent_id, service_id, commission))"),
-            QStringLiteral("INSERT INTO daily_commissions (shop_id, order_day, store_name, agent_id, service_id, "
-                           "commission, price_cents) SELECT o.shop_id, o.order_day, o.store_name, o.agent_id, "
-                           "l.service_id, l.commission, SUM(l.price_cents) FROM order_lines l "
-                           "JOIN orders o ON o.id = l.order_id WHERE o.pay_mode <> 'Redo' "
-                           "GROUP BY o.shop_id, o.order_day, o.store_name, o.agent_id, l.service_id, l.commission"),
+                           "agent_id BIGINT NOT NULL, commission DOUBLE PRECISION NOT NULL, "
+                           "price_cents BIGINT NOT NULL, PRIMARY KEY (shop_id, order_day, agent_id, commission))"),
+            QStringLiteral("INSERT INTO daily_commissions (shop_id, order_day, agent_id, commission, price_cents) "
+                           "SELECT o.shop_id, o.order_day, o.agent_id, l.commission, SUM(l.price_cents) "
+                           "FROM order_lines l JOIN orders o ON o.id = l.order_id WHERE o.pay_mode <> 'Redo' "
+                           "GROUP BY o.shop_id, o.order_day, o.agent_id, l.commission"),
         },
     };
     return migrations;

@@ -275,7 +275,7 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
                              {orderId, line.serviceId, line.name, line.items, line.priceCents, line.minutes,
                               line.commissionPercent}))
             return OrderOutcome::Failed;
-    if (!countRecordedOrder(context.db, {orderId, order.shop, *clientId, order.agent, agentName, order.store, day, now,
+    if (!countRecordedOrder(context.db, {orderId, order.shop, *clientId, order.agent, agentName, day, now,
                                          amount, order.payMode == u"Redo", lines}))
         return OrderOutcome::Failed;
     if (!transaction.commit())

@@ -9,8 +9,8 @@ class Database;
 
 // What the clients list and the sales of a range read instead of the orders, so that they cost the
 // same however long the history: each client's last visit (clients.last_order_id, last_visit_at),
-// and per day, store and agent the sales and redos (daily_agent_sales) and the prices of the lines
-// sold per commission rate (daily_commissions). Kept in the transaction that writes the order.
+// and per day and agent the sales and redos (daily_agent_sales) and the prices of the lines sold per
+// commission rate (daily_commissions). Kept in the transaction that writes the order.
 
 // An order just written, as it was written.
 struct RecordedOrder
@@ -20,7 +20,6 @@ struct RecordedOrder
     qint64 clientId = 0;
     qint64 agentId = 0;
     QString agentName;
-    QString storeName;
     // "yyyy-MM-dd", the day the order counts for.
     QString day;
     QString createdAt;

@@ -134,18 +134,18 @@ private Q_SLOTS:
         QCOMPARE(rows(path, usersSql), users);
         QCOMPARE(rows(path, othersSql), others);
         // What the clients list and the sums of a range read is counted from the orders already
-        // there: the last visit (the redo of 11 June is client 1's), and per day, store and agent the
-        // sales, redos apart, and the prices of the lines sold per rate.
+        // there: the last visit (the redo of 11 June is client 1's), and per day and agent the sales,
+        // redos apart, and the prices of the lines sold per rate.
         QCOMPARE(
             rows(path, "SELECT id, last_order_id, last_visit_at FROM clients ORDER BY id"),
             (QStringList{u"1|4|2024-06-11 10:00:00"_s, u"2|2|2024-06-10 11:00:00"_s, u"3|3|2024-06-10 12:00:00"_s}));
         QCOMPARE(rows(path, "SELECT * FROM daily_agent_sales ORDER BY shop_id, order_day"),
-                 (QStringList{u"1|2024-06-10|Kilimani|1|Achieng Njeri|2|0|510000"_s,
-                              u"1|2024-06-11|Kilimani|1|Achieng Njeri|0|1|0"_s,
-                              u"2|2024-06-10|Westlands|2|Brian Kip|1|0|50000"_s}));
-        QCOMPARE(rows(path, "SELECT * FROM daily_commissions ORDER BY shop_id, service_id"),
-                 (QStringList{u"1|2024-06-10|Kilimani|1|1|12.5|350000"_s, u"1|2024-06-10|Kilimani|1|2|10.0|160000"_s,
-                              u"2|2024-06-10|Westlands|2|3|20.0|50000"_s}));
+                 (QStringList{u"1|2024-06-10|1|Achieng Njeri|2|0|510000"_s,
+                              u"1|2024-06-11|1|Achieng Njeri|0|1|0"_s,
+                              u"2|2024-06-10|2|Brian Kip|1|0|50000"_s}));
+        QCOMPARE(rows(path, "SELECT * FROM daily_commissions ORDER BY shop_id, commission DESC"),
+                 (QStringList{u"1|2024-06-10|1|12.5|350000"_s, u"1|2024-06-10|1|10.0|160000"_s,
+                              u"2|2024-06-10|2|20.0|50000"_s}));
         // The orders that had no reference still have none; the one that had keeps it.
         if (version >= 3)
             QCOMPARE(rows(path, "SELECT id FROM orders WHERE ref IS NOT NULL"), QStringList{u"2"_s});
