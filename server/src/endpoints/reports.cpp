@@ -342,7 +342,7 @@ std::optional<QDate> dayField(const std::optional<QString>& field)
 }
 
 // The sales and the commissions owed of the days from "from" to "to" (yyyy-MM-dd, both included),
-// summed by the database:
+// summed by the database from the sums kept per day:
 // {"range":{"from":"2026-12-01","to":"2026-12-31","orders":12,"redo":1,"sales":"15000",
 // "commission":"1500.5","agents":[{"id":3,"name":"Njeri","orders":5,"sales":"7000",
 // "commission":"700"},...]}}, the agent owed most first. "orders" counts the sales (a redo charges
@@ -364,8 +364,7 @@ Reply salesRange(ServerContext& context, const ApiRequest& request)
     if (!known->isValid())
         return Reply::code(404);
     const QVariantList values{shop, dayText(*from), dayText(*to)};
-    // From the sums kept per day with the orders (order_summaries.h): a month costs the same
-    // however long the history.
+    // A month costs the same however long the history (order_summaries.h).
     const QString inRange = QStringLiteral("shop_id = ? AND order_day >= ? AND order_day <= ?");
     auto sales =
         context.db.exec(QStringLiteral("SELECT agent_id, MAX(agent_name), SUM(orders), SUM(sales_cents), SUM(redo) "
