@@ -275,8 +275,8 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
                              {orderId, line.serviceId, line.name, line.items, line.priceCents, line.minutes,
                               line.commissionPercent}))
             return OrderOutcome::Failed;
-    if (!countRecordedOrder(context.db, {orderId, order.shop, *clientId, order.agent, agentName, day, now,
-                                         amount, order.payMode == u"Redo", lines}))
+    if (!countRecordedOrder(context.db, {orderId, order.shop, *clientId, order.agent, agentName, day, now, amount,
+                                         order.payMode == u"Redo", lines}))
         return OrderOutcome::Failed;
     if (!transaction.commit())
         return OrderOutcome::Failed;

@@ -9,14 +9,15 @@ bool countRecordedOrder(Database& db, const RecordedOrder& order)
                                   "WHERE id = ? AND last_visit_at <= ?"),
                    {order.id, order.createdAt, order.clientId, order.createdAt}))
         return false;
-    if (!db.exec(QStringLiteral("INSERT INTO daily_agent_sales (shop_id, order_day, agent_id, agent_name, orders, redo, "
-                                "sales_cents) VALUES (?, ?, ?, ?, ?, ?, ?) "
-                                "ON CONFLICT (shop_id, order_day, agent_id, agent_name) DO UPDATE SET "
-                                "orders = daily_agent_sales.orders + excluded.orders, "
-                                "redo = daily_agent_sales.redo + excluded.redo, "
-                                "sales_cents = daily_agent_sales.sales_cents + excluded.sales_cents"),
-                 {order.shop, order.day, order.agentId, order.agentName, order.redo ? 0 : 1, order.redo ? 1 : 0,
-                  order.redo ? 0 : order.amountCents}))
+    if (!db.exec(
+            QStringLiteral("INSERT INTO daily_agent_sales (shop_id, order_day, agent_id, agent_name, orders, redo, "
+                           "sales_cents) VALUES (?, ?, ?, ?, ?, ?, ?) "
+                           "ON CONFLICT (shop_id, order_day, agent_id, agent_name) DO UPDATE SET "
+                           "orders = daily_agent_sales.orders + excluded.orders, "
+                           "redo = daily_agent_sales.redo + excluded.redo, "
+                           "sales_cents = daily_agent_sales.sales_cents + excluded.sales_cents"),
+            {order.shop, order.day, order.agentId, order.agentName, order.redo ? 0 : 1, order.redo ? 1 : 0,
+             order.redo ? 0 : order.amountCents}))
         return false;
     // A redo owes no commission.
     if (order.redo)
@@ -34,12 +35,13 @@ bool countRecordedOrder(Database& db, const RecordedOrder& order)
 bool recountShopOrders(Database& db, qint64 shop)
 {
     const QVariantList values{shop};
-    return db.change(QStringLiteral("UPDATE clients SET "
-                                    "last_order_id = COALESCE((SELECT o.id FROM orders o WHERE o.client_id = clients.id "
-                                    "ORDER BY o.created_at DESC, o.id DESC LIMIT 1), 0), "
-                                    "last_visit_at = COALESCE((SELECT MAX(o.created_at) FROM orders o "
-                                    "WHERE o.client_id = clients.id), '') WHERE shop_id = ?"),
-                     values) &&
+    return db.change(
+               QStringLiteral("UPDATE clients SET "
+                              "last_order_id = COALESCE((SELECT o.id FROM orders o WHERE o.client_id = clients.id "
+                              "ORDER BY o.created_at DESC, o.id DESC LIMIT 1), 0), "
+                              "last_visit_at = COALESCE((SELECT MAX(o.created_at) FROM orders o "
+                              "WHERE o.client_id = clients.id), '') WHERE shop_id = ?"),
+               values) &&
            db.change(QStringLiteral("DELETE FROM daily_agent_sales WHERE shop_id = ?"), values) &&
            db.exec(QStringLiteral("INSERT INTO daily_agent_sales (shop_id, order_day, agent_id, agent_name, orders, "
                                   "redo, sales_cents) SELECT shop_id, order_day, agent_id, agent_name, "

@@ -140,8 +140,7 @@ private Q_SLOTS:
             rows(path, "SELECT id, last_order_id, last_visit_at FROM clients ORDER BY id"),
             (QStringList{u"1|4|2024-06-11 10:00:00"_s, u"2|2|2024-06-10 11:00:00"_s, u"3|3|2024-06-10 12:00:00"_s}));
         QCOMPARE(rows(path, "SELECT * FROM daily_agent_sales ORDER BY shop_id, order_day"),
-                 (QStringList{u"1|2024-06-10|1|Achieng Njeri|2|0|510000"_s,
-                              u"1|2024-06-11|1|Achieng Njeri|0|1|0"_s,
+                 (QStringList{u"1|2024-06-10|1|Achieng Njeri|2|0|510000"_s, u"1|2024-06-11|1|Achieng Njeri|0|1|0"_s,
                               u"2|2024-06-10|2|Brian Kip|1|0|50000"_s}));
         QCOMPARE(rows(path, "SELECT * FROM daily_commissions ORDER BY shop_id, commission DESC"),
                  (QStringList{u"1|2024-06-10|1|12.5|350000"_s, u"1|2024-06-10|1|10.0|160000"_s,
