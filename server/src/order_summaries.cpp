@@ -2,7 +2,7 @@
 
 #include "database.h"
 
-bool countRecordedOrder(Database& db, const RecordedOrder& order)
+bool countRecordedOrder(Database& db, const SummarizedOrder& order)
 {
     // A newer order has a higher id: it is the last visit unless one pressed later came first.
     if (!db.change(QStringLiteral("UPDATE clients SET last_order_id = ?, last_visit_at = ? "
@@ -22,7 +22,7 @@ bool countRecordedOrder(Database& db, const RecordedOrder& order)
     // A redo owes no commission.
     if (order.redo)
         return true;
-    for (const OrderLine& line : order.lines)
+    for (const CommissionedLine& line : order.lines)
         if (!db.exec(QStringLiteral("INSERT INTO daily_commissions (shop_id, order_day, agent_id, commission, "
                                     "price_cents) VALUES (?, ?, ?, ?, ?) "
                                     "ON CONFLICT (shop_id, order_day, agent_id, commission) "

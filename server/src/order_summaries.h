@@ -1,7 +1,5 @@
 #pragma once
 
-#include "order_book.h"
-
 #include <QList>
 #include <QString>
 
@@ -12,8 +10,15 @@ class Database;
 // and per day and agent the sales and redos (daily_agent_sales) and the prices of the lines sold per
 // commission rate (daily_commissions). Kept in the transaction that writes the order.
 
+// A line of an order as its commission reads it: the line's price and the percentage of it owed.
+struct CommissionedLine
+{
+    qint64 priceCents = 0;
+    double commissionPercent = 0;
+};
+
 // An order just written, as it was written.
-struct RecordedOrder
+struct SummarizedOrder
 {
     qint64 id = 0;
     qint64 shop = 0;
@@ -25,11 +30,11 @@ struct RecordedOrder
     QString createdAt;
     qint64 amountCents = 0;
     bool redo = false;
-    QList<OrderLine> lines;
+    QList<CommissionedLine> lines;
 };
 
 // Counts the order in: the client's last visit when it is the latest, and the day's sums.
-bool countRecordedOrder(Database& db, const RecordedOrder& order);
+bool countRecordedOrder(Database& db, const SummarizedOrder& order);
 
 // Sets the shop's summaries anew from its orders, for orders written in bulk.
 bool recountShopOrders(Database& db, qint64 shop);
