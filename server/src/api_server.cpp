@@ -1,6 +1,7 @@
 #include "api_server.h"
 
 #include "capped_tcp_server.h"
+#include "peer_key.h"
 #include "server_context.h"
 
 #include <QDeadlineTimer>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWaitCondition>
+#include <sys/socket.h>
 
 Q_LOGGING_CATEGORY(lcHttp, "tallowick.http")
 
@@ -45,6 +47,12 @@ constexpr qsizetype chunkBytes = 64 * 1024;
 constexpr qint64 windowBytes = 256 * 1024;
 // Chunks go to the socket while it holds less than this.
 constexpr qint64 socketBacklogBytes = 128 * 1024;
+
+// The answer to a request that the server cannot take now.
+Reply busyReply()
+{
+    return Reply::text(503, QByteArrayLiteral("busy"));
+}
 
 qint64 unsentBytes(const QTcpSocket* socket)
 {
@@ -92,8 +100,12 @@ struct ApiServer::PendingAnswer
     const char* method;
     QString path;
     std::optional<Reply> reply;
-    // The client asked for the connection to close after this answer.
+    // The connection closes after this answer: the client asked, or it speaks HTTP/1.0 and did
+    // not ask to keep it (or the answer's end is the end of the connection).
     bool closeAfter = false;
+    // The request spoke HTTP/1.0: a streamed answer goes out as it is, without chunks, and its
+    // end is the end of the connection.
+    bool http10 = false;
     std::shared_ptr<Stream> stream = std::make_shared<Stream>();
     // Set on the server's thread once the first chunk has come, with the content type and cache
     // control of the answer.
@@ -105,13 +117,26 @@ struct ApiServer::PendingAnswer
 
 namespace {
 
-bool asksToClose(const QHttpServerRequest& request)
+// The request's Connection header holds this option ("close", "keep-alive").
+bool hasConnectionOption(const QHttpServerRequest& request, QByteArrayView wanted)
 {
     for (const QByteArray& option : request.value(QByteArrayLiteral("Connection")).split(',')) {
-        if (option.trimmed().compare("close", Qt::CaseInsensitive) == 0)
+        if (option.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
+}
+
+// Ends the connection with a reset instead of its usual end, so that a reader of an answer whose
+// end is the end of the connection never takes a part of it for the whole.
+void resetConnection(QTcpSocket* socket)
+{
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor >= 0) {
+        const linger now{1, 0};
+        ::setsockopt(int(descriptor), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    }
+    socket->abort();
 }
 
 } // namespace
@@ -138,7 +163,7 @@ public:
                  const Reply& head, int stallMs, bool onServerThread)
         : m_guard(std::move(guard)), m_socket(socket), m_answer(std::move(answer)), m_stream(m_answer->stream),
           m_type(head.contentType), m_cacheControl(head.cacheControl), m_stallMs(stallMs),
-          m_onServerThread(onServerThread)
+          m_onServerThread(onServerThread), m_chunked(!m_answer->http10)
     {}
 
     bool write(QByteArrayView bytes) override
@@ -182,14 +207,17 @@ private:
     bool ship(bool last)
     {
         QByteArray chunk;
-        if (!m_buffer.isEmpty()) {
+        if (!m_chunked) {
+            chunk = std::move(m_buffer);
+            m_buffer = QByteArray();
+        } else if (!m_buffer.isEmpty()) {
             chunk.reserve(m_buffer.size() + 16);
             chunk += QByteArray::number(m_buffer.size(), 16) + "\r\n";
             chunk += m_buffer;
             chunk += "\r\n";
             m_buffer.resize(0);
         }
-        if (last)
+        if (last && m_chunked)
             chunk += "0\r\n\r\n";
         bool tooSlow = false;
         {
@@ -253,9 +281,55 @@ private:
     QByteArray m_cacheControl;
     int m_stallMs;
     bool m_onServerThread;
+    // In HTTP/1.1 chunks; for HTTP/1.0 the bytes as they are, the end of the connection ending them.
+    bool m_chunked;
     QByteArray m_buffer;
     bool m_shipped = false;
     bool m_gone = false;
+};
+
+// The streamed answers under way per client address, shared with the work on the workers' threads.
+class ApiServer::StreamCounts : public std::enable_shared_from_this<StreamCounts>
+{
+public:
+    // Held by a streamed request's work from the moment it is queued until it is done or dropped.
+    class Slot
+    {
+    public:
+        Slot(std::shared_ptr<StreamCounts> counts, QString key) : m_counts(std::move(counts)), m_key(std::move(key)) {}
+        ~Slot() { m_counts->release(m_key); }
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+
+    private:
+        std::shared_ptr<StreamCounts> m_counts;
+        QString m_key;
+    };
+
+    // A slot for one more streamed answer to this address; null when it has streamsPerAddress already.
+    std::shared_ptr<Slot> take(const QString& key)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            int& count = m_byAddress[key];
+            if (count >= streamsPerAddress)
+                return nullptr;
+            ++count;
+        }
+        return std::make_shared<Slot>(shared_from_this(), key);
+    }
+
+private:
+    void release(const QString& key)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_byAddress.find(key);
+        if (found != m_byAddress.end() && --*found <= 0)
+            m_byAddress.erase(found);
+    }
+
+    QMutex m_mutex;
+    QHash<QString, int> m_byAddress;
 };
 
 // What a handler needs of a request, copied out of the HTTP layer, which reuses its request
@@ -277,7 +351,8 @@ ApiServer::ApiServer(ServerContext& context, qint64 maxBodyBytes, QUrl publicUrl
           work(context);
           return true;
       }),
-      m_streamStallMs(context.options.connections.bodyStallTimeoutMs), m_guard(std::make_shared<Guard>(this))
+      m_streamStallMs(context.options.connections.bodyStallTimeoutMs), m_guard(std::make_shared<Guard>(this)),
+      m_streams(std::make_shared<StreamCounts>())
 {
     m_http.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         // Queued like any answer, so that it cannot overtake an earlier request's.
@@ -348,8 +423,20 @@ void ApiServer::dispatch(const QHttpServerRequest& request, QHttpServerResponder
                         request.value(QByteArrayLiteral("Authorization")), request.remoteAddress()});
     QTcpSocket* socket = responder.socket();
     std::shared_ptr<PendingAnswer> answer = enqueue(request, std::move(responder));
+    std::shared_ptr<StreamCounts::Slot> slot;
+    if (lane == Lane::Streamed) {
+        const QString key = peerKey(incoming->peer);
+        slot = m_streams->take(key);
+        if (!slot) {
+            qCWarning(lcHttp).noquote() << "busy: too many streamed answers under way for" << key << "refused"
+                                        << request.url().path();
+            deliver(socket, answer, busyReply());
+            return;
+        }
+    }
+    // The work keeps the slot until it is done, or dropped unrun.
     const bool taken = m_executor(lane, [guard = m_guard, socket, answer, incoming, handler, stallMs = m_streamStallMs,
-                                         serverThread = thread()](ServerContext& context) {
+                                         serverThread = thread(), slot = std::move(slot)](ServerContext& context) {
         Reply reply = handler(context, ApiRequest{incoming->form, incoming->query, incoming->body, incoming->publicBase,
                                                   incoming->name, incoming->authorization, incoming->peer});
         if (reply.writer) {
@@ -381,7 +468,7 @@ void ApiServer::dispatch(const QHttpServerRequest& request, QHttpServerResponder
     });
     if (!taken) {
         qCWarning(lcHttp).noquote() << "busy: too many requests waiting, refused" << request.url().path();
-        deliver(socket, answer, Reply::text(503, QByteArrayLiteral("busy")));
+        deliver(socket, answer, busyReply());
     }
 }
 
@@ -389,8 +476,12 @@ std::shared_ptr<ApiServer::PendingAnswer> ApiServer::enqueue(const QHttpServerRe
                                                              QHttpServerResponder&& responder)
 {
     QTcpSocket* socket = responder.socket();
+    // HTTP/1.0 keeps a connection only when it asks to.
+    const bool http10 = m_tcp->takeHttp10(socket);
+    const bool closeAfter =
+        hasConnectionOption(request, "close") || (http10 && !hasConnectionOption(request, "keep-alive"));
     auto answer = std::make_shared<PendingAnswer>(PendingAnswer{
-        std::move(responder), methodName(request.method()), request.url().path(), std::nullopt, asksToClose(request)});
+        std::move(responder), methodName(request.method()), request.url().path(), std::nullopt, closeAfter, http10});
     auto found = m_pending.find(socket);
     if (found == m_pending.end()) {
         found = m_pending.insert(socket, {});
@@ -476,6 +567,8 @@ void ApiServer::flushNow(QTcpSocket* socket)
         responder.writeHeader(QByteArrayLiteral("Content-Length"), QByteArray::number(reply.body.size()));
         if (answer->closeAfter)
             responder.writeHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
+        else if (answer->http10)
+            responder.writeHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("keep-alive"));
         responder.writeBody(reply.body);
         if (answer->closeAfter) {
             // Whatever the client sent after it goes unanswered, as it asked.
@@ -505,7 +598,11 @@ bool ApiServer::pump(QTcpSocket* socket, PendingAnswer& answer)
                                                                       : answer.streamCacheControl);
         responder.writeHeader(QByteArrayLiteral("X-Content-Type-Options"), QByteArrayLiteral("nosniff"));
         responder.writeHeader(QByteArrayLiteral("Content-Type"), answer.streamType);
-        responder.writeHeader(QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked"));
+        // HTTP/1.0 reads no chunks: the body is what comes until the connection ends.
+        if (answer.http10)
+            answer.closeAfter = true;
+        else
+            responder.writeHeader(QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked"));
         if (answer.closeAfter)
             responder.writeHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
         // The blank line that ends the head; the chunks follow on the socket.
@@ -523,7 +620,11 @@ bool ApiServer::pump(QTcpSocket* socket, PendingAnswer& answer)
         stream.cancelled = true;
         lock.unlock();
         qCInfo(lcHttp).noquote() << answer.method << answer.path << "200, broken off";
-        socket->abort();
+        // Without chunks, only a reset tells the reader that the end is not the answer's.
+        if (answer.http10)
+            resetConnection(socket);
+        else
+            socket->abort();
         return true;
     }
     if (!stream.ended || !stream.chunks.empty())

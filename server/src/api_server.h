@@ -78,6 +78,12 @@ public:
     };
     // Work to run, given the context of the thread that runs it.
     using Work = std::function<void(ServerContext&)>;
+    // How many streamed answers one client address (an IPv6 /64 as one) may have waiting or being
+    // written at once: past it, the next is answered "busy" at once, as when the lane is full, so
+    // that one address never holds every streamed thread. Desks behind one address each hold
+    // one only while their list is read, which takes a moment.
+    static constexpr int streamsPerAddress = 3;
+
     // Runs work somewhere, soon, on any thread; false when it cannot take more work now, and the
     // request is then answered "busy" at once.
     using Executor = std::function<bool(Lane, Work work)>;
@@ -117,6 +123,7 @@ private:
     struct Guard;
     struct Stream;
     class StreamWriter;
+    class StreamCounts;
 
     void add(const QString& path, QHttpServerRequest::Method method, Handler handler, Lane lane);
     void dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder, const Handler& handler,
@@ -148,4 +155,6 @@ private:
     bool m_flushing = false;
     // Lets work that finishes on another thread post its answer only while this server exists.
     std::shared_ptr<Guard> m_guard;
+    // The streamed answers under way per address, released by the work that ends on its thread.
+    std::shared_ptr<StreamCounts> m_streams;
 };

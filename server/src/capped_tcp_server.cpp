@@ -94,6 +94,8 @@ public:
             m_lastAnswerMs = m_server->m_clock.elapsed();
     }
 
+    bool takeHttp10() { return m_framer.takeHttp10(); }
+
     bool handshaking() const
     {
         const auto* tls = qobject_cast<const QSslSocket*>(m_socket);
@@ -227,6 +229,12 @@ void CappedTcpServer::answered(QTcpSocket* socket)
 {
     if (Connection* connection = m_bySocket.value(socket))
         connection->answered();
+}
+
+bool CappedTcpServer::takeHttp10(QTcpSocket* socket)
+{
+    Connection* connection = m_bySocket.value(socket);
+    return connection && connection->takeHttp10();
 }
 
 void CappedTcpServer::incomingConnection(qintptr descriptor)

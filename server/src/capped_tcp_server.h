@@ -44,6 +44,9 @@ public:
 
     // The HTTP layer has written the answer to the oldest unanswered request on the socket.
     void answered(QTcpSocket* socket);
+    // The HTTP layer has the next request of the socket: whether it spoke HTTP/1.0 (see
+    // RequestFramer::takeHttp10).
+    bool takeHttp10(QTcpSocket* socket);
 
     int connectionCount() const { return int(m_connections.size()); }
     int maxConnections() const { return m_maxConnections; }

@@ -45,13 +45,12 @@ QSet<qint64> idSet(const QString& text)
     return ids;
 }
 
-bool readOrders(ServerContext& context, qint64 shop, const QString& store, const StoredDay& range,
-                QList<DayCloseOrder>& orders)
+bool readOrders(ServerContext& context, qint64 shop, qint64 store, const StoredDay& range, QList<DayCloseOrder>& orders)
 {
     auto query = context.db.exec(
         QStringLiteral("SELECT o.id, COALESCE(o.order_no, ''), o.created_at, o.agent_name, c.phone, o.pay_mode, "
                        "o.amount_cents FROM orders o JOIN clients c ON c.id = o.client_id "
-                       "WHERE o.shop_id = ? AND o.store_name = ? AND o.created_at >= ? AND o.created_at < ? "
+                       "WHERE o.shop_id = ? AND o.store_id = ? AND o.created_at >= ? AND o.created_at < ? "
                        "ORDER BY o.created_at, o.id"),
         {shop, store, range.from, range.until});
     if (!query)
@@ -109,13 +108,13 @@ bool readClosed(ServerContext& context, qint64 shop, qint64 store, QDate day, st
 
 // What the day's figures count, by id: its orders, the cash taken for them or into its drawer,
 // the codes that paid its orders.
-bool readCounted(ServerContext& context, qint64 shop, const QString& store, const StoredDay& range,
-                 QList<LatePayment>& cash, QList<LatePayment>& mpesa, QList<qint64>& cashIds, QList<qint64>& mpesaIds)
+bool readCounted(ServerContext& context, qint64 shop, qint64 store, const StoredDay& range, QList<LatePayment>& cash,
+                 QList<LatePayment>& mpesa, QList<qint64>& cashIds, QList<qint64>& mpesaIds)
 {
     auto cashQuery = context.db.exec(
         QStringLiteral("SELECT cp.id, COALESCE(o.order_no, ''), cp.received_cents - cp.change_cents, cp.recorded_at "
                        "FROM cash_payments cp JOIN orders o ON o.id = cp.order_id WHERE cp.shop_id = ? "
-                       "AND o.store_name = ? AND ((cp.recorded_at >= ? AND cp.recorded_at < ?) "
+                       "AND o.store_id = ? AND ((cp.recorded_at >= ? AND cp.recorded_at < ?) "
                        "OR (o.created_at >= ? AND o.created_at < ?)) ORDER BY cp.recorded_at, cp.id"),
         {shop, store, range.from, range.until, range.from, range.until});
     if (!cashQuery)
@@ -129,7 +128,7 @@ bool readCounted(ServerContext& context, qint64 shop, const QString& store, cons
     auto mpesaQuery = context.db.exec(
         QStringLiteral("SELECT p.id, COALESCE(o.order_no, ''), p.trans_id, p.amount_cents - p.change_cents, "
                        "COALESCE(p.confirmed_at, '') FROM payments p JOIN orders o ON o.id = p.order_id "
-                       "WHERE p.shop_id = ? AND o.store_name = ? AND o.created_at >= ? AND o.created_at < ? "
+                       "WHERE p.shop_id = ? AND o.store_id = ? AND o.created_at >= ? AND o.created_at < ? "
                        "ORDER BY p.confirmed_at, p.id"),
         {shop, store, range.from, range.until});
     if (!mpesaQuery)
@@ -167,7 +166,7 @@ std::optional<DayFigures> dayFigures(ServerContext& context, qint64 shop, qint64
     figures.storeId = store;
     figures.storeName = name;
     const StoredDay range = storedDay(day);
-    if (!readOrders(context, shop, name, range, figures.orders))
+    if (!readOrders(context, shop, store, range, figures.orders))
         return std::nullopt;
     for (DayCloseOrder& order : figures.orders) {
         const std::optional<OrderPayments> paid = orderPayments(context, order.id);
@@ -190,21 +189,21 @@ std::optional<DayFigures> dayFigures(ServerContext& context, qint64 shop, qint64
         figures.paidCashCents += order.cashCents;
         figures.unpaidCents += order.dueCents;
     }
-    const QVariantList drawer{shop, name, range.from, range.until};
+    const QVariantList drawer{shop, store, range.from, range.until};
     const auto received = sumOf(context,
                                 QStringLiteral("SELECT SUM(cp.received_cents) FROM cash_payments cp JOIN orders o "
-                                               "ON o.id = cp.order_id WHERE cp.shop_id = ? AND o.store_name = ? "
+                                               "ON o.id = cp.order_id WHERE cp.shop_id = ? AND o.store_id = ? "
                                                "AND cp.recorded_at >= ? AND cp.recorded_at < ?"),
                                 drawer);
     const auto change = sumOf(context,
                               QStringLiteral("SELECT SUM(cp.change_cents) FROM cash_payments cp JOIN orders o "
-                                             "ON o.id = cp.order_id WHERE cp.shop_id = ? AND o.store_name = ? "
+                                             "ON o.id = cp.order_id WHERE cp.shop_id = ? AND o.store_id = ? "
                                              "AND cp.recorded_at >= ? AND cp.recorded_at < ?"),
                               drawer);
     // The change for an M-Pesa over-payment is handed back from the drawer when the code is linked.
     const auto mpesaChange = sumOf(context,
                                    QStringLiteral("SELECT SUM(p.change_cents) FROM payments p JOIN orders o "
-                                                  "ON o.id = p.order_id WHERE p.shop_id = ? AND o.store_name = ? "
+                                                  "ON o.id = p.order_id WHERE p.shop_id = ? AND o.store_id = ? "
                                                   "AND p.confirmed_at >= ? AND p.confirmed_at < ?"),
                                    drawer);
     // The till is the company's: a payment that paid no order belongs to no store, and is counted
@@ -212,8 +211,8 @@ std::optional<DayFigures> dayFigures(ServerContext& context, qint64 shop, qint64
     const auto till = sumOf(context,
                             QStringLiteral("SELECT SUM(p.amount_cents) FROM payments p LEFT JOIN orders o "
                                            "ON o.id = p.order_id WHERE p.shop_id = ? AND p.paid_at >= ? "
-                                           "AND p.paid_at < ? AND (p.order_id IS NULL OR o.store_name = ?)"),
-                            {shop, range.from, range.until, name});
+                                           "AND p.paid_at < ? AND (p.order_id IS NULL OR o.store_id = ?)"),
+                            {shop, range.from, range.until, store});
     if (!received || !change || !mpesaChange || !till)
         return std::nullopt;
     figures.cashReceivedCents = *received;
@@ -234,7 +233,7 @@ std::optional<DayFigures> dayFigures(ServerContext& context, qint64 shop, qint64
     QList<LatePayment> mpesa;
     QList<qint64> cashIds;
     QList<qint64> mpesaIds;
-    if (!readCounted(context, shop, name, range, cash, mpesa, cashIds, mpesaIds) ||
+    if (!readCounted(context, shop, store, range, cash, mpesa, cashIds, mpesaIds) ||
         !readClosed(context, shop, store, day, figures.closed))
         return std::nullopt;
     for (const DayCloseOrder& order : figures.orders)
@@ -290,10 +289,12 @@ CloseOutcome closeDay(ServerContext& context, qint64 shop, const DayFigures& fig
 std::optional<QList<DayCloseEntry>> dayCloses(ServerContext& context, qint64 shop, QDate first, QDate next)
 {
     auto query = context.db.exec(
-        QStringLiteral("SELECT d.day, d.store_id, d.store_name, COALESCE(NULLIF(u.name, ''), u.email, ''), "
-                       "d.closed_at, d.counted_cents, "
+        // A store renamed since goes by its name of now; one deleted since, by the name it had then.
+        QStringLiteral("SELECT d.day, d.store_id, COALESCE(s.name, d.store_name) AS shown_name, "
+                       "COALESCE(NULLIF(u.name, ''), u.email, ''), d.closed_at, d.counted_cents, "
                        "d.expected_cash_cents FROM day_closes d LEFT JOIN users u ON u.id = d.closed_by "
-                       "WHERE d.shop_id = ? AND d.day >= ? AND d.day < ? ORDER BY d.day, d.store_name"),
+                       "LEFT JOIN stores s ON s.id = d.store_id AND s.shop_id = d.shop_id "
+                       "WHERE d.shop_id = ? AND d.day >= ? AND d.day < ? ORDER BY d.day, shown_name"),
         {shop, dayText(first), dayText(next)});
     if (!query)
         return std::nullopt;

@@ -158,6 +158,15 @@ const QList<QStringList>& schemaMigrations()
                            "UNIQUE (shop_id, store_id, day))"),
         },
         {
+            // Orders name their store by its id too, so that a store's days keep their orders when
+            // it is renamed; store_name is the name shown, and stays for a store deleted since.
+            // Orders whose store had already been renamed or deleted keep no id.
+            QStringLiteral("ALTER TABLE orders ADD COLUMN store_id BIGINT"),
+            QStringLiteral("UPDATE orders SET store_id = (SELECT s.id FROM stores s "
+                           "WHERE s.shop_id = orders.shop_id AND s.name = orders.store_name)"),
+            QStringLiteral("CREATE INDEX orders_shop_store ON orders(shop_id, store_id, created_at)"),
+        },
+        {
             // What the clients list and the sales of a range read instead of the orders, kept with
             // every order recorded (order_summaries.cpp). Each client's last visit, the latest order
             // by (created_at, id): 0 and '' for a client without one, so that the list's order

@@ -181,8 +181,12 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
     const auto agent =
         context.db.scalar(QStringLiteral("SELECT name FROM agents WHERE id = ? AND shop_id = ? AND archived = 0"),
                           {order.agent, order.shop});
-    const auto store = context.db.scalar(QStringLiteral("SELECT name FROM stores WHERE shop_id = ? AND name = ?"),
-                                         {order.shop, order.store});
+    // On PostgreSQL the store's row is held until the order is committed, so that a rename waits
+    // for it (and renames its name too), or comes first and the order finds no such store.
+    const auto store = context.db.scalar(
+        QStringLiteral("SELECT id FROM stores WHERE shop_id = ? AND name = ?") +
+            (context.db.dialect() == Database::Dialect::Postgres ? QStringLiteral(" FOR SHARE") : QString()),
+        {order.shop, order.store});
     auto services = context.db.exec(
         QStringLiteral("SELECT id, name, amount_cents, hours, minutes, commission FROM services WHERE shop_id = ?"),
         {order.shop});
@@ -248,12 +252,12 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
 
     const QVariant ref = order.ref ? QVariant(*order.ref) : QVariant(QMetaType::fromType<QString>());
     auto inserted = context.db.exec(
-        QStringLiteral("INSERT INTO orders (shop_id, client_id, agent_id, agent_name, store_name, arrival, order_day, "
-                       "created_at, amount_cents, pay_mode, channel, approved, ref, order_no, time_note, recorded_by) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'mpesa', 0, ?, ?, ?, ?) "
+        QStringLiteral("INSERT INTO orders (shop_id, client_id, agent_id, agent_name, store_id, store_name, arrival, "
+                       "order_day, created_at, amount_cents, pay_mode, channel, approved, ref, order_no, time_note, "
+                       "recorded_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'mpesa', 0, ?, ?, ?, ?) "
                        "ON CONFLICT (shop_id, ref) DO NOTHING RETURNING id"),
-        {order.shop, *clientId, order.agent, agentName, order.store, arrival, day, now, amount, order.payMode, ref,
-         QStringLiteral("ORD%1").arg(number->toLongLong(), 5, 10, QLatin1Char('0')),
+        {order.shop, *clientId, order.agent, agentName, store->toLongLong(), order.store, arrival, day, now, amount,
+         order.payMode, ref, QStringLiteral("ORD%1").arg(number->toLongLong(), 5, 10, QLatin1Char('0')),
          order.timeNote.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(order.timeNote),
          order.recordedBy > 0 ? QVariant(order.recordedBy) : QVariant(QMetaType::fromType<qint64>())});
     if (!inserted)

@@ -120,7 +120,23 @@ std::optional<RequestFramer::Refusal> RequestFramer::readHead()
     if (m_admit && !m_admit(length))
         return refuse(503, "Service Unavailable");
     m_bodyLeft = length;
+    // The request line ends in its version; the line's carriage return is gone unless the head
+    // has more lines.
+    QByteArrayView requestLine(lines.front());
+    if (requestLine.endsWith('\r'))
+        requestLine.chop(1);
+    const QByteArrayView version = requestLine.sliced(requestLine.lastIndexOf(' ') + 1);
+    m_http10.push_back(version == "HTTP/1.0");
     return std::nullopt;
+}
+
+bool RequestFramer::takeHttp10()
+{
+    if (m_http10.empty())
+        return false;
+    const bool http10 = m_http10.front();
+    m_http10.pop_front();
+    return http10;
 }
 
 std::optional<RequestFramer::Refusal> RequestFramer::refuse(int status, const char* reason)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -47,6 +48,10 @@ public:
     qsizetype pendingHeadBytes() const { return m_head.size(); }
     // Heads read whole so far.
     qint64 headsRead() const { return m_headsRead; }
+    // Whether the oldest head read whole and not yet taken spoke HTTP/1.0, which reads no chunked
+    // answer and keeps its connection only when it asks to; false when no head is left. The HTTP
+    // layer parses the same requests in the same order and takes each one's as it gets it.
+    bool takeHttp10();
 
 private:
     std::optional<Refusal> checkNewHeadBytes(qsizetype from);
@@ -58,5 +63,7 @@ private:
     QByteArray m_head;
     qint64 m_bodyLeft = 0;
     qint64 m_headsRead = 0;
+    // For each head admitted and not yet taken, oldest first: it spoke HTTP/1.0.
+    std::deque<bool> m_http10;
     bool m_refused = false;
 };

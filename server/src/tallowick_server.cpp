@@ -50,7 +50,8 @@ std::unique_ptr<TallowickServer> TallowickServer::create(const ServerOptions& op
     const int slowWorkers =
         options.slowWorkers > 0 ? options.slowWorkers : std::clamp(QThread::idealThreadCount(), 2, 8);
     server->m_slow = std::make_unique<WorkerPool>(slowWorkers, context);
-    server->m_streamed = std::make_unique<WorkerPool>(slowWorkers, context);
+    // More streamed threads than one address may hold, so that one is always left for the others.
+    server->m_streamed = std::make_unique<WorkerPool>(std::max(slowWorkers, ApiServer::streamsPerAddress + 1), context);
     if (!server->m_quick->start(error) || !server->m_slow->start(error) || !server->m_streamed->start(error))
         return nullptr;
 

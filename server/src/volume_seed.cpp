@@ -102,10 +102,10 @@ bool seedVolume(ServerContext& context, int count, QString& error)
     if (auto query = db.exec(QStringLiteral("SELECT id, name FROM agents WHERE shop_id = ? ORDER BY id"), {shop}))
         while (query->next())
             agents.append({query->value(0).toLongLong(), query->value(1).toString()});
-    QStringList stores;
-    if (auto query = db.exec(QStringLiteral("SELECT name FROM stores WHERE shop_id = ? ORDER BY id"), {shop}))
+    QList<std::pair<qint64, QString>> stores;
+    if (auto query = db.exec(QStringLiteral("SELECT id, name FROM stores WHERE shop_id = ? ORDER BY id"), {shop}))
         while (query->next())
-            stores.append(query->value(0).toString());
+            stores.append({query->value(0).toLongLong(), query->value(1).toString()});
     QList<Service> services;
     if (auto query = db.exec(QStringLiteral("SELECT id, name, amount_cents, hours, minutes, commission FROM services "
                                             "WHERE shop_id = ? ORDER BY id"),
@@ -147,9 +147,9 @@ bool seedVolume(ServerContext& context, int count, QString& error)
     qint64 nextNumber = numbered->toLongLong();
     BatchInsert orders(db,
                        QStringLiteral("INSERT INTO orders (id, shop_id, order_no, client_id, agent_id, agent_name, "
-                                      "store_name, arrival, order_day, created_at, amount_cents, pay_mode, channel, "
-                                      "approved) VALUES "),
-                       14);
+                                      "store_id, store_name, arrival, order_day, created_at, amount_cents, pay_mode, "
+                                      "channel, approved) VALUES "),
+                       15);
     BatchInsert lines(db,
                       QStringLiteral("INSERT INTO order_lines (order_id, service_id, name, items, price_cents, "
                                      "minutes, commission) VALUES "),
@@ -168,13 +168,17 @@ bool seedVolume(ServerContext& context, int count, QString& error)
             amount += service.cents;
             lines.keep({id, service.id, service.name, 1, service.cents, service.minutes, service.commission});
         }
+        // Drawn in this order, so that a seed gives the same orders it always gave.
+        const auto client = clients[random.bounded(int(clients.size()))];
+        const auto& [storeId, storeName] = stores[random.bounded(int(stores.size()))];
         const QVariantList row{id,
                                shop,
                                QStringLiteral("ORD%1").arg(++nextNumber, 5, 10, QLatin1Char('0')),
-                               clients[random.bounded(int(clients.size()))],
+                               client,
                                agentId,
                                agentName,
-                               stores[random.bounded(int(stores.size()))],
+                               storeId,
+                               storeName,
                                twelveHourText(arrival),
                                dayText(day),
                                timestampText(east_africa::wallClock(day, arrival.addSecs(-300))),

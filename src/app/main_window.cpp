@@ -63,7 +63,7 @@ QPalette lightPalette()
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::AlternateBase, QColor(0xF5, 0xF5, 0xF5));
     p.setColor(QPalette::Text, QColor(0x21, 0x21, 0x21));
-    p.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 120));
+    p.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 150));
     p.setColor(QPalette::Button, QColor(0xE0, 0xE0, 0xE0));
     p.setColor(QPalette::ButtonText, QColor(0x21, 0x21, 0x21));
     p.setColor(QPalette::Highlight, primary);

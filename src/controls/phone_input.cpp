@@ -2,6 +2,7 @@
 
 #include "controls/bottom_sheet.h"
 #include "controls/icons.h"
+#include "utils/contrast.h"
 #include "utils/phone_rules.h"
 
 #include <QHBoxLayout>
@@ -257,6 +258,10 @@ void PhoneInput::setColours(const QColor& text, const QColor& accent, const QCol
                                          " border-bottom: 1px solid %2; padding: 4px; font-size: 14px; }"
                                          "QLineEdit:focus { border-bottom: 2px solid %2; }")
                               .arg(text.name(), accent.name()));
+    // The field is drawn on what the chooser's sheet takes after.
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::PlaceholderText, QColor::fromRgba(fieldHint(text.rgba(), sheetBackground.rgba())));
+    m_edit->setPalette(palette);
     updateCountryButton();
 }
 

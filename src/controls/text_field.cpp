@@ -2,6 +2,7 @@
 
 #include "controls/icons.h"
 #include "utils/colors.h"
+#include "utils/contrast.h"
 
 #include <QAction>
 #include <QLabel>
@@ -93,7 +94,7 @@ void TextField::updateEye()
     m_eye->setToolTip(textHidden() ? tr("Show password") : tr("Hide password"));
 }
 
-void TextField::setColours(const QColor& text, const QColor& accent)
+void TextField::setColours(const QColor& text, const QColor& accent, const QColor& background)
 {
     m_text = text;
     m_accent = accent;
@@ -103,6 +104,13 @@ void TextField::setColours(const QColor& text, const QColor& accent)
                                          " border-bottom: 1px solid %2; padding: 4px; font-size: 14px; }"
                                          "QLineEdit:focus { border-bottom: 2px solid %2; }")
                               .arg(text.name(), accent.name()));
+    QColor hint = text;
+    hint.setAlpha(0xAA);
+    if (background.isValid())
+        hint = QColor::fromRgba(fieldHint(text.rgba(), background.rgba()));
+    QPalette palette = m_edit->palette();
+    palette.setColor(QPalette::PlaceholderText, hint);
+    m_edit->setPalette(palette);
     updateEye();
     updateCounter();
 }

@@ -29,7 +29,9 @@ public:
     // Empties the field and makes value() absent again, as if it had never been edited.
     void clear();
     QLineEdit* lineEdit() const { return m_edit; }
-    void setColours(const QColor& text, const QColor& accent);
+    // background: what the field is drawn on, when known, so that its hint keeps 4.5:1 there;
+    // without it the hint is the text at two thirds.
+    void setColours(const QColor& text, const QColor& accent, const QColor& background = {});
 
 Q_SIGNALS:
     void edited(const QString& text);

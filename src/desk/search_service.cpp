@@ -9,6 +9,7 @@
 #include "controls/lottie_player.h"
 #include "desk/service_search_card.h"
 #include "utils/app_state.h"
+#include "utils/contrast.h"
 #include "utils/theme.h"
 #include "widgets/navigator.h"
 #include "widgets/page_stack.h"
@@ -200,8 +201,7 @@ void SearchService::applyTheme()
     m_bar->setStyleSheet(QStringLiteral("QWidget#searchBar { background: %1; border-bottom: 1px solid %2; }")
                              .arg(QColor::fromRgba(dark ? theme::darkPage : theme::lightPage).name(),
                                   dark ? QStringLiteral("#0A3844") : QStringLiteral("#E0E0E0")));
-    QColor hint = text;
-    hint.setAlpha(130);
+    const QColor hint = QColor::fromRgba(fieldHint(text.rgba(), dark ? theme::darkPage : theme::lightPage));
     m_query->setStyleSheet(
         QStringLiteral("QLineEdit { color: %1; background: transparent; font-size: 18px; }").arg(text.name()));
     m_noMatch->setStyleSheet(

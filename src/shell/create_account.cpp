@@ -222,8 +222,8 @@ void CreateAccount::applyTheme()
                                .arg(panel.name()) +
                            thinScrollBarStyle(QStringLiteral("rgba(255, 255, 255, 110)")));
     for (TextField* field : {m_companyName, m_companyEmail, m_password, m_confirmPassword})
-        field->setColours(Qt::white, Qt::white);
-    m_phone->setColours(Qt::white, Qt::white, QColor::fromRgba(dark ? theme::darkPanel : theme::primary));
-    m_location->setColours(dark, Qt::white, Qt::white);
+        field->setColours(Qt::white, Qt::white, panel);
+    m_phone->setColours(Qt::white, Qt::white, panel);
+    m_location->setColours(dark, Qt::white, Qt::white, panel);
     m_title->setColour(Qt::white);
 }

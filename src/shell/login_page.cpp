@@ -177,8 +177,8 @@ void LoginPage::applyTheme()
                                           "QPushButton#invitationLink { color: white; border: none;"
                                           " text-decoration: underline; }")
                                .arg(panel.name()));
-    m_email->setColours(Qt::white, Qt::white);
-    m_password->setColours(Qt::white, Qt::white);
-    m_invitation->setColours(Qt::white, Qt::white);
+    m_email->setColours(Qt::white, Qt::white, panel);
+    m_password->setColours(Qt::white, Qt::white, panel);
+    m_invitation->setColours(Qt::white, Qt::white, panel);
     m_title->setColour(Qt::white);
 }

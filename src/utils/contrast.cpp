@@ -50,6 +50,11 @@ Argb composite(Argb colour, Argb background)
     return mix(background | 0xFF000000u, colour | 0xFF000000u, channel(colour, 24) / 255.0);
 }
 
+Argb fieldHint(Argb text, Argb background)
+{
+    return readableOn((text & 0x00FFFFFFu) | 0xAA000000u, background, 4.5);
+}
+
 Argb readableOn(Argb colour, Argb background, double minimumContrast)
 {
     const Argb base = composite(colour, background);

@@ -12,3 +12,6 @@ Argb composite(Argb colour, Argb background);
 // The colour as it reads on an opaque background: itself when it reaches the contrast asked for,
 // else mixed toward white or black (whichever stands out more there) just far enough.
 Argb readableOn(Argb colour, Argb background, double minimumContrast);
+// The hint of a field written in text on background: the text faded to two thirds, yet never
+// under 4.5:1 on that background (where even that is too faint, nearer the text again).
+Argb fieldHint(Argb text, Argb background);

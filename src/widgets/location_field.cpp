@@ -240,10 +240,10 @@ void LocationField::sizePanel()
     m_panel->setFixedHeight(qMax(rowHeight, int(window()->height() * 0.2)));
 }
 
-void LocationField::setColours(bool darkMode, const QColor& text, const QColor& accent)
+void LocationField::setColours(bool darkMode, const QColor& text, const QColor& accent, const QColor& background)
 {
     m_dark = darkMode;
-    m_field->setColours(text, accent);
+    m_field->setColours(text, accent, background);
     auto* delegate = static_cast<PlaceRowDelegate*>(m_panel->itemDelegate());
     // The pins take the field's accent: the brand colour would vanish on the dark tile.
     delegate->setColours(QColor::fromRgba(theme::textColor(darkMode)),

@@ -40,7 +40,8 @@ public:
     void pick(int row);
     // Empty field, no location, no suggestions, coordinates 0.0; answers still under way are dropped.
     void clear();
-    void setColours(bool darkMode, const QColor& text, const QColor& accent);
+    // background: what the field is drawn on, when known (its hint keeps 4.5:1 there).
+    void setColours(bool darkMode, const QColor& text, const QColor& accent, const QColor& background = {});
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -6,6 +6,7 @@
 #include "ledger.h"
 #include "models/agent.h"
 #include "models/day_close.h"
+#include "models/order.h"
 #include "models/service.h"
 #include "models/store.h"
 #include "models/user.h"
@@ -287,6 +288,62 @@ private Q_SLOTS:
         QCOMPARE(money(main->closed->unpaidCents), u"1200.00"_s);
         QCOMPARE(money(main->cashExpectedCents), u"2900.00"_s);
         QCOMPARE(money(main->unpaidCents), u"0.00"_s);
+    }
+
+    // A store keeps its days when it is renamed, and a store that takes its old name does not
+    // take them: its orders, figures and close stay with it, and the orders list finds them under
+    // the new name.
+    void renamedStoreKeepsItsDays()
+    {
+        const auto mainBefore = day(m_main);
+        const auto annexBefore = day(m_annex);
+        QVERIFY(mainBefore && annexBefore);
+        const auto ordersAt = [this](const QString& store) {
+            endpoints::OrdersPage page;
+            page.rows = 100;
+            page.store = store;
+            QStringList ids;
+            for (const auto& order :
+                 readList<Order>(call(endpoints::fetchOrdersDesktop(m_shop, page)), endpoints::keys::orders).records)
+                ids << order->id.value_or(QString()) + u' ' + order->store.value_or(QString());
+            ids.sort();
+            return ids;
+        };
+        const QStringList mainOrders = ordersAt(u"Main"_s);
+        QVERIFY(mainOrders.size() >= 8);
+
+        QCOMPARE(call(endpoints::updateShop(u"Main Street"_s, u"Kilimani"_s, u"36.78"_s, u"-1.29"_s, m_main)).body,
+                 u"201"_s);
+        QCOMPARE(call(endpoints::updateShop(u"Main"_s, u"Westlands"_s, u"36.80"_s, u"-1.26"_s, m_annex)).body,
+                 u"201"_s);
+
+        const auto main = day(m_main);
+        QVERIFY(main);
+        QCOMPARE(main->storeName, u"Main Street"_s);
+        QCOMPARE(figures(*main), figures(*mainBefore));
+        QCOMPARE(main->orders.size(), mainBefore->orders.size());
+        QCOMPARE(main->afterClosing.size(), mainBefore->afterClosing.size());
+        QCOMPARE(bool(main->closed), bool(mainBefore->closed));
+        const auto annex = day(m_annex);
+        QVERIFY(annex);
+        QCOMPARE(annex->storeName, u"Main"_s);
+        QCOMPARE(figures(*annex), figures(*annexBefore));
+        QCOMPARE(annex->orders.size(), 1);
+
+        QStringList renamed = mainOrders;
+        renamed.replaceInStrings(u" Main"_s, u" Main Street"_s);
+        QCOMPARE(ordersAt(u"Main Street"_s), renamed);
+        QCOMPARE(ordersAt(u"Main"_s).size(), 1);
+        const auto closes =
+            readList<DayCloseMark>(call(endpoints::dayCloses(m_shop, testDay)), endpoints::keys::closes);
+        QCOMPARE(closes.records.size(), mainBefore->closed ? 1 : 0);
+        for (const auto& close : closes.records)
+            QCOMPARE(close->storeName, u"Main Street"_s);
+
+        // An order for the store under its new name is one of its day's.
+        QVERIFY(!order(u"Main Street"_s, {m_wash}).isEmpty());
+        QCOMPARE(day(m_main)->orders.size(), mainBefore->orders.size() + 1);
+        QCOMPARE(day(m_annex)->orders.size(), 1);
     }
 };
 

@@ -1,10 +1,12 @@
 // The whole orders list runs with the history, so it goes out as its rows are read: in chunks once
-// it outgrows one, whole with its length when it is small, and in the very bytes a list built
-// whole would hold. A reader that stops reading is cut off instead of holding the server, and
-// the other desks are answered meanwhile.
+// it outgrows one (to an HTTP/1.0 reader as it is, up to the end of the connection), whole with
+// its length when it is small, and in the very bytes a list built whole would hold. A reader that
+// stops reading is cut off instead of holding the server, one address holds only a few such
+// answers at once, and the other desks are answered meanwhile.
 
 #include "api/answer_readers.h"
 #include "api/endpoints.h"
+#include "api_server.h"
 #include "models/order.h"
 #include "order_summaries.h"
 #include "server_fixture.h"
@@ -12,6 +14,8 @@
 
 #include <QJsonArray>
 #include <QTcpSocket>
+#include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -240,6 +244,14 @@ RawHttpAnswer readAnswer(QTcpSocket& socket, int milliseconds = 20000)
                 buffer.remove(0, end + 4);
             }
             const QByteArray lowerHead = answer.head.toLower();
+            if (!lowerHead.contains("transfer-encoding: chunked") && !lowerHead.contains("content-length:")) {
+                // The end of the connection ends the body.
+                if (socket.state() == QAbstractSocket::ConnectedState)
+                    return false;
+                answer.body = buffer;
+                answer.whole = true;
+                return true;
+            }
             if (!lowerHead.contains("transfer-encoding: chunked")) {
                 const qsizetype at = lowerHead.indexOf("content-length:");
                 const qint64 length =
@@ -271,34 +283,87 @@ RawHttpAnswer readAnswer(QTcpSocket& socket, int milliseconds = 20000)
     return answer;
 }
 
-QByteArray listRequest(const QByteArray& path, const QString& shop, const QString& token)
+// With extra header lines, each ending in CR LF.
+QByteArray listRequest(const QByteArray& path, const QString& shop, const QString& token,
+                       const QByteArray& version = "HTTP/1.1", const QByteArray& extraHeaders = {})
 {
     const QByteArray body = "shop=" + shop.toUtf8();
-    return "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toUtf8() +
+    return "POST /" + path + ' ' + version + "\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + token.toUtf8() +
            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\n\r\n" + body;
+           "\r\n" + extraHeaders + "\r\n" + body;
 }
 
-QByteArray ordersRequest(const QString& shop, const QString& token)
+QByteArray ordersRequest(const QString& shop, const QString& token, const QByteArray& version = "HTTP/1.1",
+                         const QByteArray& extraHeaders = {})
 {
-    return listRequest("trevanda/android/fetch_orders_desktop.php", shop, token);
+    return listRequest("trevanda/android/fetch_orders_desktop.php", shop, token, version, extraHeaders);
 }
 
-// A connection whose receive buffer is small from the start, so that an answer it does not read
-// backs up into the server soon.
-std::unique_ptr<QTcpSocket> narrowConnection(quint16 port)
+// A plain socket connected to the port on this host, its receive buffer set first when given;
+// -1 when it cannot connect.
+int loopbackConnection(quint16 port, int receiveBufferBytes = 0)
 {
     const int descriptor = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int small = 4096;
-    ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    if (receiveBufferBytes > 0)
+        ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(descriptor);
-        return nullptr;
+        return -1;
     }
+    return descriptor;
+}
+
+// What a plain socket read until its connection ended, and whether it ended in a reset.
+struct PlainRead
+{
+    QByteArray bytes;
+    bool ended = false;
+    bool reset = false;
+};
+
+// Sends the request on a plain socket to the port and reads until the connection ends, the
+// server running meanwhile.
+PlainRead plainExchange(quint16 port, const QByteArray& request)
+{
+    PlainRead read;
+    const int descriptor = loopbackConnection(port);
+    if (descriptor < 0)
+        return read;
+    if (::send(descriptor, request.constData(), size_t(request.size()), 0) != request.size()) {
+        ::close(descriptor);
+        return read;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+    ServerFixture::wait([&] {
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t got = ::recv(descriptor, buffer, sizeof buffer, 0);
+            if (got > 0) {
+                read.bytes.append(buffer, qsizetype(got));
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return false;
+            read.ended = true;
+            read.reset = got < 0 && errno == ECONNRESET;
+            return true;
+        }
+    });
+    ::close(descriptor);
+    return read;
+}
+
+// A connection whose receive buffer is small from the start, so that an answer it does not read
+// backs up into the server soon.
+std::unique_ptr<QTcpSocket> narrowConnection(quint16 port)
+{
+    const int descriptor = loopbackConnection(port, 4096);
+    if (descriptor < 0)
+        return nullptr;
     auto socket = std::make_unique<QTcpSocket>();
     socket->setReadBufferSize(4096);
     if (!socket->setSocketDescriptor(descriptor))
@@ -335,6 +400,8 @@ class ServerStreaming : public QObject
     std::unique_ptr<ServerFixture> m_fixture;
     QList<SeededOrder> m_orders;
     std::optional<Shop> m_big;
+    QList<SeededOrder> m_few;
+    std::optional<Shop> m_small;
 
 private Q_SLOTS:
     void initTestCase()
@@ -344,6 +411,9 @@ private Q_SLOTS:
         m_orders = history(2400);
         m_big = shopWith(*m_fixture, u"Long History"_s, m_orders);
         QVERIFY(m_big);
+        m_few = history(3);
+        m_small = shopWith(*m_fixture, u"Few Orders"_s, m_few);
+        QVERIFY(m_small);
     }
 
     void wholeListGoesOutInChunks()
@@ -449,6 +519,51 @@ private Q_SLOTS:
         QCOMPARE(none.body, QByteArray("404"));
     }
 
+    void http10ReaderGetsNoChunks_data()
+    {
+        QTest::addColumn<bool>("longList");
+        QTest::addColumn<bool>("keepAlive");
+        QTest::newRow("long list") << true << false;
+        QTest::newRow("long list, asked to keep the connection") << true << true;
+        QTest::newRow("short list") << false << false;
+        QTest::newRow("short list, asked to keep the connection") << false << true;
+    }
+
+    // HTTP/1.0 reads no chunks: a long list goes out as it is and the end of the connection ends
+    // it; a short one goes with its length, and the connection stays only when the reader asks.
+    void http10ReaderGetsNoChunks()
+    {
+        QFETCH(bool, longList);
+        QFETCH(bool, keepAlive);
+        Database& db = m_fixture->server->context().db;
+        const Shop& shop = longList ? *m_big : *m_small;
+        const QByteArray expected = longList ? expectedAnswer(db, m_big->id.toLongLong(), m_orders)
+                                             : expectedAnswer(db, m_small->id.toLongLong(), m_few);
+        const QByteArray extra = keepAlive ? "Connection: keep-alive\r\n" : "";
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, m_fixture->server->port());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(ordersRequest(shop.id, shop.token, "HTTP/1.0", extra));
+        const RawHttpAnswer answer = readAnswer(socket);
+        const QByteArray head = answer.head.toLower();
+        QVERIFY2(answer.head.startsWith("HTTP/1.") && answer.head.contains(" 200 "), answer.head.constData());
+        QVERIFY2(!head.contains("transfer-encoding"), answer.head.constData());
+        QCOMPARE(head.contains("content-length: "), !longList);
+        QVERIFY(answer.whole);
+        QCOMPARE(answer.body.size(), expected.size());
+        QVERIFY(answer.body == expected);
+        if (longList || !keepAlive) {
+            QVERIFY2(head.contains("connection: close"), answer.head.constData());
+            QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+            return;
+        }
+        QVERIFY2(head.contains("connection: keep-alive"), answer.head.constData());
+        socket.write(ordersRequest(shop.id, shop.token, "HTTP/1.0", extra));
+        const RawHttpAnswer again = readAnswer(socket);
+        QVERIFY(again.whole);
+        QVERIFY(again.body == expected);
+    }
+
     void readerThatStopsIsCutOff()
     {
         // On SQLite, with a short time for a reader to take its next chunk.
@@ -478,16 +593,20 @@ private Q_SLOTS:
     void failurePartWayBreaksTheAnswerOff_data()
     {
         QTest::addColumn<bool>("onWorkers");
-        QTest::newRow("on a worker") << true;
-        QTest::newRow("on the server's thread") << false;
+        QTest::addColumn<bool>("http10");
+        QTest::newRow("on a worker") << true << false;
+        QTest::newRow("on a worker, to HTTP/1.0") << true << true;
+        QTest::newRow("on the server's thread") << false << false;
     }
 
     void failurePartWayBreaksTheAnswerOff()
     {
         // A list that fails after 300 KB of it: once under way it cannot become a failure's code,
         // so the connection ends before its last chunk and no reader takes it for whole. Written
-        // on the server's own thread, it is answered whole: a failure.
+        // on the server's own thread, it is answered whole: a failure. Without chunks (HTTP/1.0) the
+        // connection ends in a reset, never in the end a whole answer would have.
         QFETCH(bool, onWorkers);
+        QFETCH(bool, http10);
         WorkerPool pool(1, m_fixture->server->context());
         QString error;
         QVERIFY2(pool.start(error), qPrintable(error));
@@ -504,6 +623,17 @@ private Q_SLOTS:
             });
         });
         QVERIFY(api.listen(QHostAddress::LocalHost, 0));
+        if (http10) {
+            const PlainRead read = plainExchange(
+                api.port(), "POST /failing HTTP/1.0\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                            "Content-Length: 3\r\n\r\na=1");
+            QVERIFY2(read.bytes.startsWith("HTTP/1.") && read.bytes.contains(" 200 "),
+                     read.bytes.left(200).constData());
+            QVERIFY(!read.bytes.toLower().contains("transfer-encoding"));
+            QVERIFY(read.ended);
+            QVERIFY(read.reset);
+            return;
+        }
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, api.port());
         QVERIFY(socket.waitForConnected(5000));
@@ -539,6 +669,63 @@ private Q_SLOTS:
         const Answer signedIn = fixture.signIn(u"longhistory@stream.test"_s, u"secret-pass"_s);
         QVERIFY2(!signedIn.failed, qPrintable(signedIn.error));
         QVERIFY(!ServerFixture::tokenOf(signedIn).isEmpty());
+    }
+
+    // One address holds at most a few streamed answers at once: past them it hears "busy", as
+    // when the server is full, while another address is answered. Desks behind one address (a
+    // shop's router) read their lists in turn as often as they like.
+    void streamsOfOneAddressAreCapped()
+    {
+        ServerFixture fixture(
+            [](ServerOptions& options) {
+                options.slowWorkers = 2;
+                options.connections.bodyStallTimeoutMs = 60000;
+            },
+            true);
+        const auto big = shopWith(fixture, u"Long History"_s, history(2400, 2500));
+        const QList<SeededOrder> few = history(3);
+        const auto small = shopWith(fixture, u"Short History"_s, few);
+        QVERIFY(big && small);
+        const QByteArray expected = expectedAnswer(fixture.server->context().db, small->id.toLongLong(), few);
+        const auto listFrom = [&](const QHostAddress& from) {
+            QTcpSocket socket;
+            if (!socket.bind(from))
+                return RawHttpAnswer{};
+            socket.connectToHost(QHostAddress::LocalHost, fixture.server->port());
+            if (!socket.waitForConnected(5000))
+                return RawHttpAnswer{};
+            socket.write(ordersRequest(small->id, small->token));
+            return readAnswer(socket);
+        };
+        const QHostAddress desk(u"127.0.0.1"_s);
+        const QHostAddress elsewhere(u"127.0.0.2"_s);
+
+        std::vector<std::unique_ptr<QTcpSocket>> stalled;
+        for (int i = 0; i < ApiServer::streamsPerAddress; ++i) {
+            stalled.push_back(narrowConnection(fixture.server->port()));
+            QVERIFY(stalled.back());
+            stalled.back()->write(ordersRequest(big->id, big->token));
+            QTRY_VERIFY(stalled.back()->bytesAvailable() > 0);
+        }
+        const RawHttpAnswer refused = listFrom(desk);
+        QVERIFY2(refused.head.startsWith("HTTP/1.1 503"), refused.head.constData());
+        QCOMPARE(refused.body, QByteArray("busy"));
+        const RawHttpAnswer other = listFrom(elsewhere);
+        QVERIFY2(other.head.startsWith("HTTP/1.1 200"), other.head.constData());
+        QVERIFY(other.body == expected);
+
+        // The readers that stopped leave; their address is answered again once their streams end.
+        stalled.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(listFrom(desk).body == expected, 15000);
+        QTcpSocket desks;
+        desks.connectToHost(QHostAddress::LocalHost, fixture.server->port());
+        QVERIFY(desks.waitForConnected(5000));
+        for (int i = 0; i < 4 * ApiServer::streamsPerAddress; ++i) {
+            desks.write(ordersRequest(small->id, small->token));
+            const RawHttpAnswer answer = readAnswer(desks);
+            QVERIFY2(answer.head.startsWith("HTTP/1.1 200"), answer.head.constData());
+            QVERIFY(answer.body == expected);
+        }
     }
 
     void stoppingWithAStalledReader()

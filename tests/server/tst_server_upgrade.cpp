@@ -148,6 +148,10 @@ private Q_SLOTS:
         // The orders that had no reference still have none; the one that had keeps it.
         if (version >= 3)
             QCOMPARE(rows(path, "SELECT id FROM orders WHERE ref IS NOT NULL"), QStringList{u"2"_s});
+        // Each order names its store by id as well as by name.
+        QCOMPARE(rows(path, "SELECT o.id, s.id FROM orders o JOIN stores s ON s.id = o.store_id "
+                            "AND s.shop_id = o.shop_id AND s.name = o.store_name ORDER BY o.id"),
+                 (QStringList{u"1|1"_s, u"2|1"_s, u"3|2"_s, u"4|1"_s}));
 
         // The copy made before migrating is the database as it was.
         const QStringList copies = copiesBefore(path);

@@ -11,6 +11,7 @@
 #include "fake_server.h"
 #include "shell/create_account.h"
 #include "shell/home_page.h"
+#include "shell/login_page.h"
 #include "ui_test_support.h"
 #include "utils/contrast.h"
 #include "utils/theme.h"
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void registrationButtonsInView();
     void nameCountersOfThePeopleAndStores_data();
     void nameCountersOfThePeopleAndStores();
+    void hintsReadableOnTheCards_data();
+    void hintsReadableOnTheCards();
     // With TALLOWICK_SHOTS naming a folder: the screens of a new company's first steps, as PNG
     // files there, in both themes at 1366 x 768, to be looked at.
     void screens();
@@ -227,6 +230,58 @@ void TestNewCompany::nameCountersOfThePeopleAndStores()
         return counter->palette().color(QPalette::WindowText).rgba();
     };
     QTRY_COMPARE(colour(), theme::textColor(dark));
+}
+
+void TestNewCompany::hintsReadableOnTheCards_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QRgb>("card");
+    for (const bool dark : {false, true}) {
+        const char* theme = dark ? "dark" : "light";
+        const QRgb card = dark ? 0xFF0B313B : 0xFF2D768C;
+        QTest::addRow("registration, %s", theme) << u"registration"_s << dark << card;
+        QTest::addRow("login, %s", theme) << u"login"_s << dark << card;
+    }
+}
+
+// The hints in the fields of the sign-in and registration cards are read at 4.5:1 or more on the
+// card, in both themes.
+void TestNewCompany::hintsReadableOnTheCards()
+{
+    QFETCH(QString, screen);
+    QFETCH(bool, dark);
+    QFETCH(QRgb, card);
+    Session session;
+    session.harness.appState.setDarkMode(dark);
+    session.window()->show();
+    QWidget* page = nullptr;
+    if (screen == u"login") {
+        page = session.open(new LoginPage(session.context()));
+    } else {
+        session.context().navigator.createAccount();
+        QTRY_COMPARE(session.harness.topName(), u"createAccount"_s);
+        page = session.harness.top();
+    }
+    // The faintest hint on the page, once the page has taken on its theme.
+    const auto faintest = [page, card] {
+        std::pair<double, QString> worst{21.0, QString()};
+        for (QLineEdit* field : page->findChildren<QLineEdit*>()) {
+            if (field->placeholderText().isEmpty() || !field->isVisibleTo(page))
+                continue;
+            field->ensurePolished();
+            const Argb hint = composite(field->palette().color(QPalette::PlaceholderText).rgba(), card);
+            worst = std::min(worst, std::pair{contrastRatio(hint, card),
+                                              field->placeholderText() + u": "_s + QColor::fromRgba(hint).name()});
+        }
+        return worst;
+    };
+    QTRY_VERIFY2(faintest().first >= 4.5,
+                 qPrintable(faintest().second + u" at "_s + QString::number(faintest().first)));
+    int hinted = 0;
+    for (QLineEdit* field : page->findChildren<QLineEdit*>())
+        hinted += !field->placeholderText().isEmpty() && field->isVisibleTo(page);
+    QVERIFY(hinted >= (screen == u"login" ? 2 : 6));
 }
 
 void TestNewCompany::screens()

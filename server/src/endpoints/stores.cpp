@@ -78,7 +78,9 @@ Reply addNewStore(ServerContext& context, const ApiRequest& request)
     return Reply::serverError();
 }
 
-// The request names only the store; a rename must stay unique within the store's own shop.
+// The request names only the store; a rename must stay unique within the store's own shop. The
+// store's orders take its new name with it, in the same transaction, so that they read as its
+// orders wherever a name is shown or asked for.
 Reply updateStore(ServerContext& context, const ApiRequest& request)
 {
     const Form& form = request.form;
@@ -86,6 +88,9 @@ Reply updateStore(ServerContext& context, const ApiRequest& request)
     const auto store = fields::id(form.value(QStringLiteral("id")));
     if (!given.complete() || !store)
         return Reply::code(500);
+    Transaction transaction(context.db);
+    if (!transaction.isOpen())
+        return Reply::serverError();
     const auto shop = context.db.scalar(QStringLiteral("SELECT shop_id FROM stores WHERE id = ?"), {*store});
     if (!shop)
         return Reply::serverError();
@@ -101,10 +106,17 @@ Reply updateStore(ServerContext& context, const ApiRequest& request)
                           {*given.name, *given.location, numberText(*given.lat), numberText(*given.lng), *store});
     if (!changed)
         return Reply::serverError();
-    return Reply::code(*changed == 1 ? 201 : 500);
+    if (*changed != 1)
+        return Reply::code(500);
+    if (!context.db.change(QStringLiteral("UPDATE orders SET store_name = ? WHERE shop_id = ? AND store_id = ? "
+                                          "AND store_name <> ?"),
+                           {*given.name, *shop, *store, *given.name}) ||
+        !transaction.commit())
+        return Reply::serverError();
+    return Reply::code(201);
 }
 
-// Orders keep the store's name, so they outlive the store.
+// Orders keep the store's name (and its id, which no other store takes), so they outlive the store.
 Reply deleteStore(ServerContext& context, const ApiRequest& request)
 {
     const auto store = fields::id(request.form.value(QStringLiteral("id")));
