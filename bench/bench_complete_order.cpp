@@ -118,6 +118,10 @@ void BM_CompleteOrder(benchmark::State& state)
             return;
         }
         auto* button = form->findChild<QPushButton*>(QStringLiteral("completeOrderButton"));
+        // A person presses long after the cart page has drawn itself; the loop above may end before
+        // the window's next frame is due. That frame is drawn here, before the clock starts, or the
+        // button's own repaint at the press would draw the whole page.
+        harness.window()->repaint();
         // The answer's handling: from the outbox taking it to the end of that turn of the event
         // loop (the cart emptied, the fresh home page and the receipt built).
         QElapsedTimer answerClock;

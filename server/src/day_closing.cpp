@@ -91,14 +91,14 @@ bool readClosed(ServerContext& context, qint64 shop, qint64 store, QDate day, st
     if (!query->next())
         return true;
     ClosedDay found;
-    found.closedAt = query->value(0).toString();
+    found.at = query->value(0).toString();
     found.countedCents = query->value(1).toLongLong();
-    found.expectedCashCents = query->value(2).toLongLong();
+    found.cashExpectedCents = query->value(2).toLongLong();
     found.mpesaReceivedCents = query->value(3).toLongLong();
     found.mpesaLinkedCents = query->value(4).toLongLong();
     found.unpaidCents = query->value(5).toLongLong();
     found.note = query->value(6).toString();
-    found.closedBy = query->value(7).toString();
+    found.by = query->value(7).toString();
     found.orderIds = idSet(query->value(8).toString());
     found.cashIds = idSet(query->value(9).toString());
     found.mpesaIds = idSet(query->value(10).toString());

@@ -5,6 +5,7 @@
 // itself (who, when, the cash counted, a note). A day is an East Africa Time day whatever the
 // server's zone. A payment recorded after the close is listed as a change after closing.
 
+#include "models/day_close.h"
 #include "server_context.h"
 
 #include <QDate>
@@ -31,38 +32,10 @@ struct DayCloseOrder
     QStringList codes;
 };
 
-// A payment of the shop's till that day that paid no order.
-struct UnlinkedPayment
+// The close of a day as the desk reads it (who, when, the cash counted, the figures then, a note),
+// and what the close counted, by id: what is not among them came after it.
+struct ClosedDay : DayClose::Closed
 {
-    QString code;
-    qint64 amountCents = 0;
-    QString paidAt;
-    QString payer;
-};
-
-// A payment recorded after the day was closed, for an order of that day or into that day's drawer.
-struct LatePayment
-{
-    // "cash" or "mpesa".
-    QString kind;
-    QString orderNo;
-    QString code;
-    qint64 amountCents = 0;
-    QString at;
-};
-
-struct ClosedDay
-{
-    QString closedBy;
-    QString closedAt;
-    qint64 countedCents = 0;
-    // The figures as they stood when the day was closed.
-    qint64 expectedCashCents = 0;
-    qint64 mpesaReceivedCents = 0;
-    qint64 mpesaLinkedCents = 0;
-    qint64 unpaidCents = 0;
-    QString note;
-    // What the close counted, by id: what is not among them came after it.
     QSet<qint64> orderIds;
     QSet<qint64> cashIds;
     QSet<qint64> mpesaIds;

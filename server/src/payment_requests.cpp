@@ -40,16 +40,37 @@ PaymentRequest readRow(const QSqlQuery& query)
     return row;
 }
 
+// The query of the requests the clause (WHERE ..., ORDER BY ...) picks.
+std::optional<QSqlQuery> selectRequests(ServerContext& context, const QString& where, const QVariantList& values)
+{
+    return context.db.exec(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM payment_requests ") + where,
+                           values);
+}
+
+// The first request the clause picks; an empty optional inside when there is none, nothing when
+// the database fails.
 std::optional<std::optional<PaymentRequest>> oneRow(ServerContext& context, const QString& where,
                                                     const QVariantList& values)
 {
-    auto query = context.db.exec(
-        QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM payment_requests ") + where, values);
+    auto query = selectRequests(context, where, values);
     if (!query)
         return std::nullopt;
     if (!query->next())
         return std::optional<PaymentRequest>();
     return std::optional<PaymentRequest>(readRow(*query));
+}
+
+// Every request the clause picks, in its order; nothing when the database fails.
+std::optional<QList<PaymentRequest>> allRows(ServerContext& context, const QString& where,
+                                             const QVariantList& values = {})
+{
+    auto query = selectRequests(context, where, values);
+    if (!query)
+        return std::nullopt;
+    QList<PaymentRequest> requests;
+    while (query->next())
+        requests.append(readRow(*query));
+    return requests;
 }
 
 struct OrderTotal
@@ -261,15 +282,7 @@ bool recordRequestNotSent(ServerContext& context, qint64 id, const QString& reas
 
 std::optional<QList<PaymentRequest>> requestsWaitingForThePhone(ServerContext& context)
 {
-    auto query = context.db.exec(QStringLiteral("SELECT ") + columns +
-                                 QStringLiteral(" FROM payment_requests WHERE is_open = 1 AND "
-                                                "checkout_request_id IS NOT NULL ORDER BY id"));
-    if (!query)
-        return std::nullopt;
-    QList<PaymentRequest> requests;
-    while (query->next())
-        requests.append(readRow(*query));
-    return requests;
+    return allRows(context, QStringLiteral("WHERE is_open = 1 AND checkout_request_id IS NOT NULL ORDER BY id"));
 }
 
 std::optional<bool> requestStillWaiting(ServerContext& context, qint64 id)
@@ -478,15 +491,12 @@ void settleRequestByConfirmation(ServerContext& context, const QString& transId)
     const qint64 cents = payment->value(1).toLongLong();
     const QString paidAt = payment->value(2).toString();
     const QString phone = payment->value(3).toString();
-    auto waiting = context.db.exec(QStringLiteral("SELECT ") + columns +
-                                       QStringLiteral(" FROM payment_requests WHERE shop_id = ? AND state = ? "
-                                                      "AND receipt IS NULL AND paid_cents = ?"),
-                                   {shop, QString::fromLatin1(request_state::receiptToFollow), cents});
+    const auto waiting =
+        allRows(context, QStringLiteral("WHERE shop_id = ? AND state = ? AND receipt IS NULL AND paid_cents = ?"),
+                {shop, QString::fromLatin1(request_state::receiptToFollow), cents});
     if (!waiting)
         return;
-    QList<PaymentRequest> candidates;
-    while (waiting->next())
-        candidates.append(readRow(*waiting));
+    QList<PaymentRequest> candidates = *waiting;
     // Only a confirmation that can be for one request alone brings its receipt: of several of the
     // same amount, the one of the payer's number (when the provider does not mask it).
     if (candidates.size() > 1)

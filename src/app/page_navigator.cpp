@@ -90,6 +90,25 @@ QWidget* PageNavigator::home(const User& user, Placement placement)
     return page;
 }
 
+QWidget* PageNavigator::backHome(const User& user)
+{
+    PageStack& pages = m_context.pages;
+    for (int i = pages.depth() - 2; i >= 0; --i) {
+        auto* below = qobject_cast<HomePage*>(pages.widget(i));
+        if (!below)
+            continue;
+        if (below->user() != user)
+            break;
+        while (pages.top() != below)
+            pages.pop();
+        below->showHosted(Hosted::Dashboard);
+        // As a page pushed afresh: the keys go to the home page, not to a field of the page closed.
+        below->setFocus();
+        return below;
+    }
+    return home(user, Placement::InsteadOfTop);
+}
+
 void PageNavigator::homeShowing(const User& user, Hosted page)
 {
     auto* home = new HomePage(m_context, user);

@@ -23,6 +23,7 @@ public:
     void createAccount() override;
     void sessionEnded() override;
     QWidget* home(const User& user, Placement placement) override;
+    QWidget* backHome(const User& user) override;
     void homeShowing(const User& user, Hosted page) override;
     QWidget* hosted(Hosted page, const User& user, std::function<void()> addService) override;
     void open(Screen screen, const User& user, Placement placement) override;

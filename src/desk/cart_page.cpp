@@ -283,7 +283,7 @@ void CartPage::refreshPanels()
             connect(m_form, &ClientIntake::orderDone, this,
                     [this](const DeskOrder& order) { finishOrder(order, std::nullopt); });
             connect(m_form, &ClientIntake::orderRecorded, this, &CartPage::payRecordedOrder);
-            connect(m_form, &ClientIntake::orderQueued, this, &CartPage::showFreshHome);
+            connect(m_form, &ClientIntake::orderQueued, this, &CartPage::showHome);
         }
         leftStack->setCurrentWidget(m_linesPanel);
         rightStack->setCurrentIndex(1);
@@ -294,12 +294,13 @@ void CartPage::refreshPanels()
     m_receipt->setEnabled(state.receiptSelection() != nullptr);
 }
 
-// A fresh home page replaces this page; the home page below stays.
-void CartPage::showFreshHome()
+// The home page below comes back for the next client: building a fresh one for every order
+// would cost the press a frame or more, and stack one home page more with each order.
+void CartPage::showHome()
 {
     AppContext& ctx = context();
     if (ctx.pages.top() == this)
-        ctx.navigator.home(m_user, Navigator::Placement::InsteadOfTop);
+        ctx.navigator.backHome(m_user);
 }
 
 void CartPage::payRecordedOrder(const RecordedOrder& order)
@@ -311,13 +312,13 @@ void CartPage::payRecordedOrder(const RecordedOrder& order)
     m_payment->start();
 }
 
-// The receipt is offered over the window, above the fresh home page that replaces this one.
+// The receipt is offered over the window, above the home page that takes this page's place.
 void CartPage::finishOrder(const DeskOrder& order, const std::optional<QString>& mpesaCode)
 {
     AppContext& ctx = context();
     QWidget* window = this->window();
     const User user = m_user;
-    showFreshHome();
+    showHome();
     ReceiptDialog::showDeskOrder(ctx, window, user, order, mpesaCode);
 }
 

@@ -49,10 +49,10 @@ protected:
 private:
     void refreshPanels();
     void releaseCode(const QString& code);
-    void showFreshHome();
+    void showHome();
     // The recorded order's code is linked to it before the page moves on.
     void payRecordedOrder(const RecordedOrder& order);
-    // Opens the fresh home page and offers the order's receipt; the code when it was verified.
+    // Returns to the home page and offers the order's receipt; the code when it was verified.
     void finishOrder(const DeskOrder& order, const std::optional<QString>& mpesaCode);
     void placePanels(bool animate);
     void styleTotal();

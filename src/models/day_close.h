@@ -10,6 +10,26 @@ namespace json {
 class Reader;
 }
 
+// A payment the till received that day that paid no order.
+struct UnlinkedPayment
+{
+    QString code;
+    qint64 amountCents = 0;
+    QString paidAt;
+    QString payer;
+};
+
+// Recorded after the day was closed: "order" (an order of the day), "cash" (into that day's drawer)
+// or "mpesa" (a code linked to an order of that day).
+struct LatePayment
+{
+    QString kind;
+    QString orderNo;
+    QString code;
+    qint64 amountCents = 0;
+    QString at;
+};
+
 // A store's day as the server adds it up (trevanda/android/day_close.php), money in cents: the
 // day's orders and what paid them, the cash the drawer should hold, the M-Pesa the till received
 // against what paid the orders, the codes that paid no order and, once the day is closed, the
@@ -35,23 +55,8 @@ struct DayClose
         qint64 dueCents = 0;
         QStringList codes;
     };
-    // A payment the till received that day that paid no order.
-    struct Unlinked
-    {
-        QString code;
-        qint64 amountCents = 0;
-        QString paidAt;
-        QString payer;
-    };
-    // Recorded after the close: "order" (an order of the day), "cash" or "mpesa" (a code linked).
-    struct Late
-    {
-        QString kind;
-        QString orderNo;
-        QString code;
-        qint64 amountCents = 0;
-        QString at;
-    };
+    using Unlinked = UnlinkedPayment;
+    using Late = LatePayment;
     struct Closed
     {
         QString by;

@@ -102,17 +102,13 @@ private:
 
 void TestAdminEndToEnd::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    m_fixture = std::make_unique<ServerFixture>([](ServerOptions& options) { options.seedDemo = true; });
-    // These drive the application as a person would, on today's date.
-    m_fixture->server->context().clock = {};
+    m_fixture = startServer();
 }
 
 void TestAdminEndToEnd::agentFromEnrolmentToArchive()
 {
     AppHarness harness(m_fixture->server->baseUrl());
-    harness.start();
-    HomePage* home = signInAsOwner(harness);
+    HomePage* home = startSignedIn(harness);
     QVERIFY(home);
 
     // Enrol an agent with two services from the drawer's "Add Agent".
@@ -131,8 +127,7 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
     QVERIFY(!enrol->contact()->complete());
 
     // The agent on the agents list, with its services in the dialog.
-    openFromMenu(home, u"View Agents"_s);
-    auto* list = waitForTop<AgentsPage>(harness, u"agentsPage"_s);
+    auto* list = openFromMenu<AgentsPage>(harness, home, u"View Agents"_s, u"agentsPage"_s);
     QVERIFY(list);
     QTRY_VERIFY(list->table()->model()->rowCount() > 0);
     list->table()->setRowsPerPage(20);
@@ -181,8 +176,7 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
         home = waitForTop<HomePage>(harness, u"homePage"_s);
         QVERIFY(home);
         QCOMPARE(harness.app->pages().depth(), 1);
-        openFromMenu(home, u"View Agents"_s);
-        list = waitForTop<AgentsPage>(harness, u"agentsPage"_s);
+        list = openFromMenu<AgentsPage>(harness, home, u"View Agents"_s, u"agentsPage"_s);
         QVERIFY(list);
         QTRY_VERIFY(list->table()->model()->rowCount() > 0);
         list->table()->setRowsPerPage(20);
@@ -195,12 +189,10 @@ void TestAdminEndToEnd::agentFromEnrolmentToArchive()
 void TestAdminEndToEnd::staffAddedListedArchived()
 {
     AppHarness harness(m_fixture->server->baseUrl());
-    harness.start();
-    HomePage* home = signInAsOwner(harness);
+    HomePage* home = startSignedIn(harness);
     QVERIFY(home);
 
-    openFromMenu(home, u"Add Staff"_s);
-    auto* add = waitForTop<AddStaff>(harness, u"addStaff"_s);
+    auto* add = openFromMenu<AddStaff>(harness, home, u"Add Staff"_s, u"addStaff"_s);
     QVERIFY(add);
     fillContact(add->contact(), u"Zawadi Achieng"_s, u"zawadi@amani.example"_s, u"712000301"_s);
     QTest::mouseClick(child<QRadioButton>(add, u"userLevelAdmin"_s), Qt::LeftButton);
@@ -225,8 +217,7 @@ void TestAdminEndToEnd::staffAddedListedArchived()
     QVERIFY(home);
     QTRY_VERIFY(!dialog);
 
-    openFromMenu(home, u"View All Staff"_s);
-    list = waitForTop<StaffPage>(harness, u"staffPage"_s);
+    list = openFromMenu<StaffPage>(harness, home, u"View All Staff"_s, u"staffPage"_s);
     QVERIFY(list);
     QTRY_VERIFY(list->table()->model()->rowCount() > 0);
     QCOMPARE(
@@ -238,11 +229,9 @@ void TestAdminEndToEnd::staffAddedListedArchived()
 void TestAdminEndToEnd::storeRenamedShowsOnItsList()
 {
     AppHarness harness(m_fixture->server->baseUrl());
-    harness.start();
-    HomePage* home = signInAsOwner(harness);
+    HomePage* home = startSignedIn(harness);
     QVERIFY(home);
-    openFromMenu(home, u"View Stores"_s);
-    auto* list = waitForTop<StoresPage>(harness, u"storesPage"_s);
+    auto* list = openFromMenu<StoresPage>(harness, home, u"View Stores"_s, u"storesPage"_s);
     QVERIFY(list);
     QTRY_VERIFY_WITH_TIMEOUT(list->table()->model()->rowCount() > 0, 5000);
     const QString before = tableCellText(list->table(), 0, StoreRows::StoreName);
@@ -266,11 +255,9 @@ void TestAdminEndToEnd::firstSignInOfANewStaffUser()
     QString code;
     {
         AppHarness harness(m_fixture->server->baseUrl());
-        harness.start();
-        HomePage* home = signInAsOwner(harness);
+        HomePage* home = startSignedIn(harness);
         QVERIFY(home);
-        openFromMenu(home, u"Add Staff"_s);
-        auto* add = waitForTop<AddStaff>(harness, u"addStaff"_s);
+        auto* add = openFromMenu<AddStaff>(harness, home, u"Add Staff"_s, u"addStaff"_s);
         QVERIFY(add);
         fillContact(add->contact(), u"Baraka Mutua"_s, u"baraka@amani.example"_s, u"712000302"_s);
         QTest::mouseClick(child<QPushButton>(add, u"addUserButton"_s), Qt::LeftButton);
@@ -286,13 +273,13 @@ void TestAdminEndToEnd::firstSignInOfANewStaffUser()
     // (the rules below pin the rest). Without the code, the sign-in is refused as a wrong password.
     {
         AppHarness desk(m_fixture->server->baseUrl());
-        desk.start();
+        startDesk(desk);
         QVERIFY(signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s));
         QTRY_COMPARE_WITH_TIMEOUT(toastText(desk.app.get()), u"Invalid email or password"_s, 10000);
     }
     {
         AppHarness desk(m_fixture->server->baseUrl());
-        desk.start();
+        startDesk(desk);
         QVERIFY(signIn(desk, u"baraka@amani.example"_s, u"baraka-first"_s, code));
         auto* home = waitForTop<HomePage>(desk, u"homePage"_s);
         QVERIFY(home);

@@ -67,10 +67,8 @@ private:
 
 void TestDayCloseEndToEnd::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    m_fixture = std::make_unique<ServerFixture>([](ServerOptions& options) { options.seedDemo = true; });
     // The day is today's, as a person closes it.
-    m_fixture->server->context().clock = {};
+    m_fixture = startServer();
     const auto owner = readRecord<User>(m_fixture->signIn(ownerEmail, ownerPassword), userFromJson);
     QVERIFY(owner.record);
     m_shop = owner.record->shop.value_or(QString());
@@ -136,11 +134,9 @@ void TestDayCloseEndToEnd::dayClosedThroughTheWindow()
     QVERIFY(payCash(refs[3], 1000));
 
     AppHarness harness(m_fixture->server->baseUrl());
-    harness.start();
-    HomePage* home = signInAsOwner(harness);
+    HomePage* home = startSignedIn(harness);
     QVERIFY(home);
-    openFromMenu(home, u"Close the Day"_s);
-    auto* page = waitForTop<DayClosePage>(harness, u"dayClosePage"_s);
+    auto* page = openFromMenu<DayClosePage>(harness, home, u"Close the Day"_s, u"dayClosePage"_s);
     QVERIFY(page);
     auto* store = page->findChild<QComboBox*>(u"dayCloseStore"_s);
     QTRY_VERIFY(store->findText(u"Amani Karen"_s) >= 0);

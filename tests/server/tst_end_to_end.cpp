@@ -144,19 +144,14 @@ private:
 
 void TestEndToEnd::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    m_fixture = std::make_unique<ServerFixture>([](ServerOptions& options) { options.seedDemo = true; });
-    // These drive the application as a person would, on today's date.
-    m_fixture->server->context().clock = {};
+    m_fixture = startServer();
 }
 
 void TestEndToEnd::orderFromSignInToTheQueue()
 {
     AppHarness harness(m_fixture->server->baseUrl());
-    // The application's own default: the sign-in answer waits for the password check.
-    harness.settings.requestTimeoutS = 30;
-    MainWindow& app = harness.start();
-    auto* home = signInAsOwner(harness);
+    auto* home = startSignedIn(harness);
+    MainWindow& app = *harness.app;
     QVERIFY(home);
     QCOMPARE(home->user().type, u"SuperAdmin"_s);
     QVERIFY(toastText(&app).startsWith(u"Welcome "_s));
@@ -210,22 +205,21 @@ void TestEndToEnd::orderFromSignInToTheQueue()
 
     // The owner is offered "After" and "Redo": the order records the one chosen.
     QTest::mouseClick(child<QRadioButton>(form, u"payAfterRadio"_s), Qt::LeftButton);
-    // The recorded order empties the cart and opens a fresh home page.
+    // The recorded order empties the cart and brings back the home page, its catalogue kept.
     QTest::mouseClick(child<QPushButton>(form, u"completeOrderButton"_s), Qt::LeftButton);
     QTRY_COMPARE(toastText(&app), u"Success"_s);
-    QTRY_VERIFY(harness.topName() == u"homePage" && harness.top() != home);
-    auto* fresh = qobject_cast<HomePage*>(harness.top());
+    QTRY_COMPARE(harness.top(), home);
+    QCOMPARE(app.pages().depth(), 1);
     QVERIFY(harness.appState.cart().isEmpty());
-    QCOMPARE(child<CartButton>(fresh, u"cartButton"_s)->count(), 0);
-    auto* freshCatalogue = fresh->findChild<CataloguePage*>();
-    QVERIFY(freshCatalogue);
-    QTRY_COMPARE(freshCatalogue->showing(), CataloguePage::Showing::Grid);
+    QCOMPARE(child<CartButton>(home, u"cartButton"_s)->count(), 0);
+    QCOMPARE(home->findChild<CataloguePage*>(), catalogue);
+    QCOMPARE(catalogue->showing(), CataloguePage::Showing::Grid);
 
     // The orders page lists it on its first page (newest first); the phone is in the record, not in
     // a column.
-    QTest::mouseClick(child(fresh, u"drawerItem_Orders"_s), Qt::LeftButton);
-    QCOMPARE(fresh->current(), HomePage::Hosted::Orders);
-    auto* ordersPage = qobject_cast<OrdersPage*>(fresh->hostedPage());
+    QTest::mouseClick(child(home, u"drawerItem_Orders"_s), Qt::LeftButton);
+    QCOMPARE(home->current(), HomePage::Hosted::Orders);
+    auto* ordersPage = qobject_cast<OrdersPage*>(home->hostedPage());
     QVERIFY(ordersPage);
     QTRY_VERIFY(!ordersPage->records().isEmpty());
     std::shared_ptr<const Order> order;
@@ -246,7 +240,7 @@ void TestEndToEnd::orderFromSignInToTheQueue()
     QCOMPARE(tableCellText(ordersTable, row, OrderRows::StoreName), u"Amani Westlands"_s);
 
     // The agent's queue of today holds it.
-    chooseFromMenu(child<QToolButton>(fresh, u"overflowMenuButton"_s), u"View Queue"_s);
+    chooseFromMenu(child<QToolButton>(home, u"overflowMenuButton"_s), u"View Queue"_s);
     QTRY_COMPARE(harness.topName(), u"queuePage"_s);
     auto* queuePage = qobject_cast<QueuePage*>(harness.top());
     QTRY_VERIFY(!queuePage->records().isEmpty());
@@ -269,12 +263,11 @@ void TestEndToEnd::orderFromSignInToTheQueue()
 void TestEndToEnd::serviceFromAddToNewPhoto()
 {
     AppHarness harness(m_fixture->server->baseUrl());
-    harness.settings.requestTimeoutS = 30;
-    MainWindow& app = harness.start();
+    auto* home = startSignedIn(harness);
+    QVERIFY(home);
+    MainWindow& app = *harness.app;
     ScriptedFileChooser chooser;
     app.context().fileChooser = &chooser;
-    auto* home = signInAsOwner(harness);
-    QVERIFY(home);
     QTemporaryDir photos;
     const QString firstPhoto = writePng(photos, u"first.png"_s, QColor(200, 40, 40));
     const QString secondPhoto = writePng(photos, u"second.png"_s, QColor(30, 90, 200));
@@ -349,9 +342,8 @@ void TestEndToEnd::serviceFromAddToNewPhoto()
 void TestEndToEnd::aDayOfPaymentsAtTheDesk()
 {
     AppHarness harness(m_fixture->server->baseUrl());
-    harness.settings.requestTimeoutS = 30;
-    MainWindow& app = harness.start();
-    HomePage* home = signInAsOwner(harness);
+    HomePage* home = startSignedIn(harness);
+    MainWindow& app = *harness.app;
     QVERIFY(home);
     const QString shop = home->user().shop.value_or(QString());
     static int paidCodes = 0;
@@ -378,10 +370,8 @@ void TestEndToEnd::aDayOfPaymentsAtTheDesk()
     const auto takeOrder = [&](const QString& service, const QString& phone, int minute, const QString& code,
                                const QString& cash, const QString& restInCash) -> std::optional<Taken> {
         auto* current = qobject_cast<HomePage*>(harness.top());
-        auto* catalogue = current ? current->findChild<CataloguePage*>() : nullptr;
-        if (!catalogue || !QTest::qWaitFor([&] { return serviceCard(catalogue, service) != nullptr; }, 10000))
+        if (!addToCart(current, service))
             return std::nullopt;
-        QTest::mouseClick(child<QPushButton>(serviceCard(catalogue, service), u"addToCartButton"_s), Qt::LeftButton);
         QTest::mouseClick(child<CartButton>(current, u"cartButton"_s), Qt::LeftButton);
         auto* cart = endtoend::waitForTop<CartPage>(harness, u"myCart"_s);
         if (!cart || !QTest::qWaitFor([cart] { return cart->form() != nullptr; }, 5000))
@@ -475,8 +465,8 @@ void TestEndToEnd::aDayOfPaymentsAtTheDesk()
     DailyTakings whole;
     whole.setFigures(figures.records);
     const DayTakings shopDay = whole.month(today).at(today.day() - 1);
-    endtoend::openFromMenu(qobject_cast<HomePage*>(harness.top()), u"Sales Overview"_s);
-    auto* overview = endtoend::waitForTop<SalesOverviewPage>(harness, u"salesOverview"_s);
+    auto* overview = openFromMenu<SalesOverviewPage>(harness, qobject_cast<HomePage*>(harness.top()),
+                                                     u"Sales Overview"_s, u"salesOverview"_s);
     QVERIFY(overview);
     QTRY_COMPARE(overview->takingsChart()->state(), BarChart::State::Bars);
     const QString tip = overview->takingsChart()->toolTip(today.day() - 1);
@@ -493,14 +483,10 @@ QTEST_MAIN(TestEndToEnd)
 void TestEndToEnd::passwordChangedAtAnotherDesk()
 {
     AppHarness harness(m_fixture->server->baseUrl());
-    harness.settings.requestTimeoutS = 30;
-    MainWindow& app = harness.start();
-    auto* home = signInAsOwner(harness);
+    auto* home = startSignedIn(harness);
+    MainWindow& app = *harness.app;
     QVERIFY(home);
-    auto* catalogue = home->findChild<CataloguePage*>();
-    QTRY_COMPARE(catalogue->showing(), CataloguePage::Showing::Grid);
-    QTRY_VERIFY(serviceCard(catalogue, u"Haircut"_s));
-    QTest::mouseClick(child<QPushButton>(serviceCard(catalogue, u"Haircut"_s), u"addToCartButton"_s), Qt::LeftButton);
+    QVERIFY(addToCart(home, u"Haircut"_s));
     QCOMPARE(harness.appState.cart().size(), 1);
 
     const User owner = home->user();

@@ -98,9 +98,7 @@ private Q_SLOTS:
         QCOMPARE(trustCertificateAuthorities(m_certificates.filePath(u"company-ca.pem"_s)), std::nullopt);
 
         AppHarness harness(base);
-        harness.settings.requestTimeoutS = 30;
-        harness.start();
-        QVERIFY(signInAsOwner(harness));
+        QVERIFY(startSignedIn(harness));
         auto* catalogue = harness.top()->findChild<CataloguePage*>();
         QVERIFY(catalogue);
         QTRY_COMPARE(catalogue->showing(), CataloguePage::Showing::Grid);

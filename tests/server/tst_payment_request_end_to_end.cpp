@@ -68,27 +68,20 @@ private Q_SLOTS:
         const QString file = m_dir.filePath(u"mpesa-express.json"_s);
         QString error;
         QVERIFY2(saveMpesaExpressAccount(file, 1, account, error), qPrintable(error));
-        m_fixture = std::make_unique<ServerFixture>([&](ServerOptions& options) {
-            options.seedDemo = true;
+        m_fixture = startServer(true, [&](ServerOptions& options) {
             options.port = port;
             options.mpesaExpressFile = file;
             options.mpesaExpressTimings = {500, 300, 5000, 2000};
         });
-        m_fixture->server->context().clock = {};
     }
 
     void requestPinPaidRecorded()
     {
         AppHarness harness(m_fixture->server->baseUrl());
-        harness.settings.requestTimeoutS = 30;
-        MainWindow& app = harness.start();
-        auto* home = signInAsOwner(harness);
+        auto* home = startSignedIn(harness);
+        MainWindow& app = *harness.app;
         QVERIFY(home);
-        auto* catalogue = home->findChild<CataloguePage*>();
-        QTRY_COMPARE(catalogue->showing(), CataloguePage::Showing::Grid);
-        QTRY_VERIFY(serviceCard(catalogue, u"Haircut"_s));
-        QTest::mouseClick(child<QPushButton>(serviceCard(catalogue, u"Haircut"_s), u"addToCartButton"_s),
-                          Qt::LeftButton);
+        QVERIFY(addToCart(home, u"Haircut"_s));
         QTest::mouseClick(child<CartButton>(home, u"cartButton"_s), Qt::LeftButton);
         QTRY_COMPARE(harness.topName(), u"myCart"_s);
         auto* cart = qobject_cast<CartPage*>(harness.top());
@@ -132,7 +125,7 @@ private Q_SLOTS:
         // The owner is offered After and Redo, so one is chosen.
         QTest::mouseClick(child<QRadioButton>(form, u"payAfterRadio"_s), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(form, u"completeOrderButton"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(harness.topName() == u"homePage" && harness.top() != home, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(harness.topName() == u"homePage" && harness.top() == home, 10000);
 
         // One payment, the receipt's, for the order with the cart's ref and no other.
         Database& db = m_fixture->server->database();

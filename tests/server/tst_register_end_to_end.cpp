@@ -74,17 +74,13 @@ private:
 
 void TestRegisterEndToEnd::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    m_fixture = std::make_unique<ServerFixture>();
-    // These drive the application as a person would, on today's date.
-    m_fixture->server->context().clock = {};
+    m_fixture = startServer(false);
 }
 
 void TestRegisterEndToEnd::newCompanySetsUpItsStores()
 {
     AppHarness harness(m_fixture->server->baseUrl());
-    harness.settings.requestTimeoutS = 30;
-    MainWindow& app = harness.start();
+    MainWindow& app = startDesk(harness);
 
     // Registration, opened from the login screen.
     QTRY_COMPARE_WITH_TIMEOUT(harness.topName(), u"loginPage"_s, 5000);

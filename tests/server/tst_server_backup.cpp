@@ -8,6 +8,7 @@
 #include "database.h"
 #include "order_book.h"
 #include "photos.h"
+#include "sqlite_file.h"
 #include "tallowick_server.h"
 
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QThread>
 #include <QUuid>
 #include <atomic>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -51,27 +51,8 @@ struct Running
     std::unique_ptr<TallowickServer> server;
 };
 
-QStringList rows(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    QStringList result;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                QStringList columns;
-                for (int i = 0; i < sqlite3_column_count(statement); ++i)
-                    columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
-                result << columns.join(u'|');
-            }
-        } else {
-            result << u"cannot read: "_s + QString::fromUtf8(sqlite3_errmsg(db));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return result;
-}
+using sqlitetest::rows;
+using sqlitetest::runSql;
 
 int modeOf(const QString& path)
 {
@@ -335,16 +316,10 @@ private Q_SLOTS:
         if (kind == u"damaged") {
             damage(file);
         } else if (kind == u"newer") {
-            sqlite3* db = nullptr;
-            sqlite3_open(QFile::encodeName(file).constData(), &db);
-            sqlite3_exec(db, "UPDATE schema_version SET version = version + 1", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
+            QVERIFY(runSql(file, "UPDATE schema_version SET version = version + 1"));
         } else if (kind == u"foreign") {
             QFile::remove(file);
-            sqlite3* db = nullptr;
-            sqlite3_open(QFile::encodeName(file).constData(), &db);
-            sqlite3_exec(db, "CREATE TABLE notes (text TEXT)", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
+            QVERIFY(runSql(file, "CREATE TABLE notes (text TEXT)"));
         } else if (kind == u"text") {
             QFile text(file);
             QVERIFY(text.open(QIODevice::WriteOnly | QIODevice::Truncate));

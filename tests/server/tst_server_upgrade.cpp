@@ -9,6 +9,7 @@
 #include "models/order.h"
 #include "models/sales_range.h"
 #include "server_fixture.h"
+#include "sqlite_file.h"
 #include "staff_accounts.h"
 
 #include <QCryptographicHash>
@@ -16,21 +17,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs SQL text on a SQLite file of its own connection.
-bool runSql(const QString& path, const QByteArray& sql)
-{
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
-              sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
+using sqlitetest::runSql;
 
 // The database schema version N of the server made, at path.
 bool makeFixture(int version, const QString& path)
@@ -39,28 +31,7 @@ bool makeFixture(int version, const QString& path)
     return script.open(QIODevice::ReadOnly) && runSql(path, script.readAll());
 }
 
-// Every row of the query as one line of text, in order.
-QStringList rows(const QString& path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    QStringList result;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                QStringList columns;
-                for (int i = 0; i < sqlite3_column_count(statement); ++i)
-                    columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)));
-                result << columns.join(u'|');
-            }
-        } else {
-            result << u"cannot read: "_s + QString::fromUtf8(sqlite3_errmsg(db));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return result;
-}
+using sqlitetest::rows;
 
 // What must survive an upgrade. A redo is worth nothing from schema version 2 on (it repeats a
 // service already paid for), which the migration to 2 applied to the older ones.

@@ -11,6 +11,7 @@
 #include "desk/mpesa_code_field.h"
 #include "desk/payment_sheet.h"
 #include "desk/recorded_order_payment.h"
+#include "desk/returning_client_note.h"
 #include "desk/service_checkout_card.h"
 #include "fake_server.h"
 #include "shell/cart_button.h"
@@ -83,6 +84,9 @@ private Q_SLOTS:
     void orderAnswers_data();
     void orderAnswers();
     void codeGivenVerifiesAfterTheOrder();
+    void nextOrderStartsAfresh();
+    void nextOrderScreenshots_data();
+    void nextOrderScreenshots();
     void recordedOrderOffersItsReceipt_data();
     void recordedOrderOffersItsReceipt();
     void sameCartSentAgainKeepsItsRef();
@@ -416,10 +420,9 @@ void TestDeskCheckout::orderAnswers()
     QCOMPARE(toastColour(window), colour);
     QCOMPARE(m_harness->appState.cart().isEmpty(), recorded);
     if (recorded) {
-        QCOMPARE(m_harness->topName(), QStringLiteral("homePage"));
-        QVERIFY(m_harness->top() != m_home.data());
-        // The earlier home page stays beneath the new one.
-        QCOMPARE(m_harness->app->pages().depth(), 2);
+        // The home page beneath comes back, alone: no home page more with each order.
+        QCOMPARE(m_harness->top(), m_home.data());
+        QCOMPARE(m_harness->app->pages().depth(), 1);
     } else {
         QCOMPARE(m_harness->top(), cart);
         QCOMPARE(form->clientPhone(), QStringLiteral("+254712345678"));
@@ -457,8 +460,95 @@ void TestDeskCheckout::codeGivenVerifiesAfterTheOrder()
     QTRY_COMPARE(toastText(window), QStringLiteral("Payment verified"));
     QCOMPARE(toastColour(window), argb(palette::green));
     QVERIFY(m_harness->appState.cart().isEmpty());
-    QTRY_COMPARE(m_harness->topName(), QStringLiteral("homePage"));
-    QCOMPARE(m_harness->app->pages().depth(), 2);
+    QTRY_COMPARE(m_harness->top(), m_home.data());
+    QCOMPARE(m_harness->app->pages().depth(), 1);
+}
+
+// Order after order the desk comes back to the one home page, its catalogue kept and its Dashboard
+// shown, and the next cart's intake starts as empty as the first one did.
+void TestDeskCheckout::nextOrderStartsAfresh()
+{
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    QPointer<QWidget> catalogue = m_home->hostedPage();
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    QTest::mouseClick(fillForm(cart)->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QTRY_COMPARE(m_harness->top(), m_home.data());
+    QCOMPARE(m_harness->app->pages().depth(), 1);
+    QCOMPARE(m_home->hostedPage(), catalogue.data());
+    QTRY_VERIFY(m_harness->app->findChild<ReceiptDialog*>(QStringLiteral("receiptDialog")));
+    delete m_harness->app->findChild<ReceiptDialog*>(QStringLiteral("receiptDialog"));
+
+    // The next client, with the Orders page hosted meanwhile.
+    QTest::mouseClick(m_home->findChild<QWidget*>(QStringLiteral("drawerItem_Orders")), Qt::LeftButton);
+    QCOMPARE(m_home->current(), HomePage::Hosted::Orders);
+    m_harness->appState.addToCart(service(QStringLiteral("Shave"), "250"));
+    QTest::mouseClick(m_home->findChild<CartButton*>(), Qt::LeftButton);
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("myCart"));
+    cart = qobject_cast<CartPage*>(m_harness->top());
+    ClientIntake* form = cart->form();
+    QVERIFY(form);
+    QCOMPARE(form->clientPhone(), std::nullopt);
+    QCOMPARE(form->phoneInput()->lineEdit()->text(), QString());
+    QCOMPARE(form->arrivalTime(), std::nullopt);
+    QCOMPARE(form->findChild<QLabel*>(QStringLiteral("arrivalTimeText"))->text(), QString());
+    QCOMPARE(form->chosenStoreName(), std::nullopt);
+    QCOMPARE(form->storeTitle(), QStringLiteral("Select Store"));
+    QCOMPARE(form->chosenAgentName(), std::nullopt);
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("agentSearchField"))->text(), QString());
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("orderMpesaCodeField"))->text(), QString());
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("orderCashField"))->text(), QString());
+    QVERIFY(form->returningClient()->isHidden());
+    QCOMPARE(cardTexts(cart->orders()), QStringList{"Shave | Ksh. 250"});
+
+    QTest::mouseClick(fillForm(cart)->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QTRY_COMPARE(m_harness->top(), m_home.data());
+    QCOMPARE(m_harness->app->pages().depth(), 1);
+    QCOMPARE(m_home->current(), HomePage::Hosted::Dashboard);
+    QVERIFY(m_home->hostedPage() != nullptr);
+    QCOMPARE(m_home->findChild<CartButton*>()->count(), 0);
+    const auto orders = m_server->requestsTo("trevanda/complete_order.php");
+    QCOMPARE(orders.size(), 2);
+    QVERIFY(orders.first().field("ref") != orders.last().field("ref"));
+    QCOMPARE(orders.last().field("amount"), QStringLiteral("250.0"));
+}
+
+// Not a check: with TALLOWICK_SHOTS_DIR set, the first client's intake, the home page the order
+// returns to with its receipt, and the next client's intake, at 1366x768 in both themes.
+void TestDeskCheckout::nextOrderScreenshots_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestDeskCheckout::nextOrderScreenshots()
+{
+    const QString dir = qEnvironmentVariable("TALLOWICK_SHOTS_DIR");
+    if (dir.isEmpty())
+        QSKIP("TALLOWICK_SHOTS_DIR is not set");
+    QFETCH(bool, dark);
+    CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
+    m_harness->appState.setDarkMode(dark);
+    QWidget* window = m_harness->app.get();
+    window->resize(1366, 768);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto shot = [&](const QString& name) {
+        QTest::qWait(1300);
+        return window->grab().save(dir + u'/' + name + u'-' + QString::fromLatin1(QTest::currentDataTag()) +
+                                   QStringLiteral(".png"));
+    };
+    QVERIFY(shot(QStringLiteral("first-intake")));
+    m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
+    QTest::mouseClick(fillForm(cart)->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
+    QTRY_COMPARE(m_harness->top(), m_home.data());
+    QVERIFY(shot(QStringLiteral("home-after-order")));
+    delete m_harness->app->findChild<ReceiptDialog*>(QStringLiteral("receiptDialog"));
+    delete Toast::current(window);
+    m_harness->appState.addToCart(service(QStringLiteral("Haircut"), "1500"));
+    QTest::mouseClick(m_home->findChild<CartButton*>(), Qt::LeftButton);
+    QTRY_COMPARE(m_harness->topName(), QStringLiteral("myCart"));
+    QVERIFY(shot(QStringLiteral("second-intake")));
 }
 
 void TestDeskCheckout::recordedOrderOffersItsReceipt_data()
@@ -491,8 +581,8 @@ void TestDeskCheckout::recordedOrderOffersItsReceipt_data()
                                   "order's reference.";
 }
 
-// Once the order is recorded (and its code verified), its receipt is offered over the fresh home
-// page, with the number the server gave it or else the reference it was recorded with.
+// Once the order is recorded (and its code verified), its receipt is offered over the home page, with the number the
+// server gave it or else the reference it was recorded with.
 void TestDeskCheckout::recordedOrderOffersItsReceipt()
 {
     QFETCH(FakeServer::Reply, orderByRef);
@@ -625,7 +715,7 @@ void TestDeskCheckout::refusedCodeAfterTheOrder()
     // Left unpaid: the desk moves on, and nothing more is sent.
     const qsizetype sent = m_server->requests().size();
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogCancel")), Qt::LeftButton);
-    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QTRY_COMPARE(m_harness->top(), m_home.data());
     QCOMPARE(m_server->requests().size(), sent);
     QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
 }
@@ -654,7 +744,7 @@ void TestDeskCheckout::tryAnotherCodeOnlyVerifies()
     m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogOk")), Qt::LeftButton);
     QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php", 3000, 2));
-    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QTRY_COMPARE(m_harness->top(), m_home.data());
     const auto verifications = m_server->requestsTo("pellarund/verify_payment.php");
     QCOMPARE(verifications.last().field("mpesa_rid"), QStringLiteral("QWE123RTY8"));
     QCOMPARE(verifications.last().field("ref"), verifications.first().field("ref"));
@@ -703,7 +793,7 @@ void TestDeskCheckout::escapeDoesNotLeaveTheOrderUnpaid()
     QVERIFY(dialog->isVisible());
     QCOMPARE(m_harness->top(), cart);
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmDialogCancel")), Qt::LeftButton);
-    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QTRY_COMPARE(m_harness->top(), m_home.data());
 }
 
 // A code that pays part of the order leaves the rest due and says how much; the rest is taken with
@@ -764,7 +854,7 @@ void TestDeskCheckout::partPaymentsAfterTheOrder()
         QCOMPARE(m_server->requestsTo(path).last().field("ref"), ref);
     }
     QTRY_COMPARE(toastText(m_harness->app.get()), toast);
-    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QTRY_COMPARE(m_harness->top(), m_home.data());
     QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
 }
 
@@ -804,7 +894,7 @@ void TestDeskCheckout::cashAtTheIntake()
     QCOMPARE(sent.fields.mid(0, 4), (Fields{{"shop", "7"}, {"ref", ref}, {"received", "2000.0"}, {"agent", "42"}}));
     QVERIFY(!QUuid::fromString(sent.field("key")).isNull());
     QTRY_COMPARE(toastText(m_harness->app.get()), QStringLiteral("KES 2,000 paid for KES 1,500: give KES 500 change"));
-    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QTRY_COMPARE(m_harness->top(), m_home.data());
     QVERIFY(m_server->requestsTo("pellarund/verify_payment.php").isEmpty());
 }
 
@@ -1087,7 +1177,7 @@ void TestDeskCheckout::confirmedCodePaysTheOrder()
     const QString ref = m_server->requestsTo("trevanda/complete_order.php").first().field("ref");
     QCOMPARE(m_server->requestsTo("pellarund/verify_payment.php").first().fields,
              (Fields{{"shop", "7"}, {"mpesa_rid", "ABC123XYZ9"}, {"agent", "42"}, {"ref", ref}, {"amounts", "1"}}));
-    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QTRY_COMPARE(m_harness->top(), m_home.data());
     QVERIFY(m_harness->appState.cart().isEmpty());
     QVERIFY(!m_harness->appState.confirmedCode());
     QCOMPARE(m_server->requestsTo("trevanda/complete_order.php").size(), 1);
@@ -1158,7 +1248,7 @@ void TestDeskCheckout::orderedCodeIsNotReleased()
     m_server->script("pellarund/verify_payment.php", FakeServer::Reply::text("201"));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
     QVERIFY(m_server->waitForRequest("pellarund/verify_payment.php"));
-    QTRY_VERIFY(m_harness->topName() == u"homePage" && m_harness->top() != m_home.data());
+    QTRY_COMPARE(m_harness->top(), m_home.data());
     QVERIFY(sentNothingMore(*m_server, *m_harness, QStringLiteral("pellarund/release_code.php")));
 }
 

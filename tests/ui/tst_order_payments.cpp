@@ -102,6 +102,23 @@ private:
         return dialog;
     }
 
+    // Pays part of the dialog's order with an M-Pesa code the server answers with verifyAnswer, and
+    // returns what the desk sent for it once the dialog says what is still due; a request with no
+    // path when a step did not come.
+    FakeServer::RecordedRequest payPartByCode(Session& session, ConfirmDialog* dialog, const QString& typed,
+                                              const QByteArray& verifyAnswer, const QString& stillDue)
+    {
+        session.server.script(verifyPath, FakeServer::Reply::json(verifyAnswer));
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"anotherCodeField"_s), typed);
+        dialog->findChild<QPushButton*>(u"confirmDialogOk"_s)->click();
+        if (!session.server.waitForRequest(verifyPath))
+            return {};
+        auto* message = dialog->findChild<QLabel*>(u"paymentRefusedMessage"_s);
+        if (!QTest::qWaitFor([&] { return message->text().contains(stillDue); }, 5000))
+            return {};
+        return session.server.requestsTo(verifyPath).last();
+    }
+
 private Q_SLOTS:
     // The payment column says how each order was paid, from the server's own figures; only an
     // "After" order that still owes offers to take its payment there.
@@ -269,18 +286,17 @@ private Q_SLOTS:
                  u"KES 1,300 still due of KES 2,800. Take it in cash or with an M-Pesa code."_s);
         QCOMPARE(dialog->findChild<QPushButton*>(u"confirmDialogOk"_s)->text(), u"Pay with this code"_s);
         QCOMPARE(dialog->findChild<QPushButton*>(u"confirmDialogCancel"_s)->text(), u"Leave the rest due"_s);
-        session.server.script(verifyPath, FakeServer::Reply::json(R"({"amount":"1000.00","change":"0.00","code":201,)"
-                                                                  R"("due":"300.00","paid":"2500.00","ref":"r",)"
-                                                                  R"("state":"partly_paid","total":"2800.00"})"));
-        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"anotherCodeField"_s), u"qpa0000005"_s);
-        dialog->findChild<QPushButton*>(u"confirmDialogOk"_s)->click();
-        QVERIFY(session.server.waitForRequest(verifyPath));
-        const auto sent = session.server.requestsTo(verifyPath).last();
+        const QString stillDue =
+            u"KES 2,500 paid of KES 2,800: KES 300 still due. Take the rest with another code or in cash."_s;
+        const auto sent = payPartByCode(session, dialog, u"qpa0000005"_s,
+                                        R"({"amount":"1000.00","change":"0.00","code":201,"due":"300.00",)"
+                                        R"("paid":"2500.00","ref":"r","state":"partly_paid","total":"2800.00"})",
+                                        stillDue);
+        QCOMPARE(sent.path, verifyPath);
         QCOMPARE(sent.field(u"mpesa_rid"_s), u"QPA0000005"_s);
         QCOMPARE(sent.field(u"ref"_s), QString::fromLatin1(refOne));
         QCOMPARE(sent.field(u"amounts"_s), u"1"_s);
-        QTRY_COMPARE(dialog->findChild<QLabel*>(u"paymentRefusedMessage"_s)->text(),
-                     u"KES 2,500 paid of KES 2,800: KES 300 still due. Take the rest with another code or in cash."_s);
+        QCOMPARE(dialog->findChild<QLabel*>(u"paymentRefusedMessage"_s)->text(), stillDue);
         // The change now counts from what is still due.
         QTest::keyClicks(dialog->findChild<QLineEdit*>(u"cashReceivedField"_s), u"500"_s);
         QCOMPARE(dialog->findChild<QLabel*>(u"cashChangeText"_s)->text(), u"Change to give: KES 200"_s);
@@ -328,13 +344,12 @@ private Q_SLOTS:
         if (!offered)
             return;
         // A code pays part of it first: the request asks for what is left.
-        session.server.script(verifyPath, FakeServer::Reply::json(R"({"amount":"500.00","change":"0.00","code":201,)"
-                                                                  R"("due":"300.00","paid":"900.00","ref":"r",)"
-                                                                  R"("state":"partly_paid","total":"1200.00"})"));
-        QTest::keyClicks(dialog->findChild<QLineEdit*>(u"anotherCodeField"_s), u"QPA0000006"_s);
-        dialog->findChild<QPushButton*>(u"confirmDialogOk"_s)->click();
-        QVERIFY(session.server.waitForRequest(verifyPath));
-        QTRY_VERIFY(dialog->findChild<QLabel*>(u"paymentRefusedMessage"_s)->text().contains(u"KES 300 still due"));
+        QCOMPARE(payPartByCode(session, dialog, u"QPA0000006"_s,
+                               R"({"amount":"500.00","change":"0.00","code":201,"due":"300.00","paid":"900.00",)"
+                               R"("ref":"r","state":"partly_paid","total":"1200.00"})",
+                               u"KES 300 still due"_s)
+                     .path,
+                 verifyPath);
         session.server.script(requestPath,
                               FakeServer::Reply::json(R"({"offered":true,"state":"waiting","amount":300})"));
         QTest::keyClicks(panel->findChild<QLineEdit*>(u"requestPhoneField"_s), u"0712345678"_s);
@@ -385,13 +400,12 @@ private Q_SLOTS:
             dialog = nullptr;
             QTRY_VERIFY((dialog = session.window()->findChild<ConfirmDialog*>(u"paymentRefusedDialog"_s)) &&
                         dialog->isVisible());
-            session.server.script(verifyPath,
-                                  FakeServer::Reply::json(R"({"amount":"1000.00","change":"0.00","code":201,)"
-                                                          R"("due":"300.00","paid":"2500.00","ref":"r",)"
-                                                          R"("state":"partly_paid","total":"2800.00"})"));
-            QTest::keyClicks(dialog->findChild<QLineEdit*>(u"anotherCodeField"_s), u"QPA0000005"_s);
-            dialog->findChild<QPushButton*>(u"confirmDialogOk"_s)->click();
-            QTRY_VERIFY(dialog->findChild<QLabel*>(u"paymentRefusedMessage"_s)->text().contains(u"still due"));
+            QCOMPARE(payPartByCode(session, dialog, u"QPA0000005"_s,
+                                   R"({"amount":"1000.00","change":"0.00","code":201,"due":"300.00",)"
+                                   R"("paid":"2500.00","ref":"r","state":"partly_paid","total":"2800.00"})",
+                                   u"still due"_s)
+                         .path,
+                     verifyPath);
             QTest::qWait(600);
             QVERIFY(session.window()->grab().save(folder + u"/row-code-partly-"_s + theme + u".png"_s));
         }

@@ -28,6 +28,8 @@
 
 using namespace uitest;
 
+Q_DECLARE_METATYPE(FakeServer::Reply)
+
 namespace {
 
 const QString orderPath = QStringLiteral("trevanda/complete_order.php");
@@ -84,9 +86,8 @@ private Q_SLOTS:
     void restartResumesTheQueue();
     void anotherShopNeverSendsIt();
     void codeIsVerifiedBehindItsOrder();
-    void cashIsRecordedBehindItsOrder();
-    void cashOfAnAnsweredOrderSurvivesARestart();
-    void cashGoesBackWhenItsScreenGoes();
+    void cashWaitsWithItsOrder_data();
+    void cashWaitsWithItsOrder();
     void waitingPageSendsAndDiscards();
     void logOutSaysHowManyWait();
     void keptCatalogueShownOffline();
@@ -105,6 +106,8 @@ private:
     void pressCompleteOrder(const QString& code = QString());
     // Presses "Complete Order" while the server is away: the order is queued.
     QString queueOneOrder(const QString& code = QString());
+    // Opens Waiting Orders and waits for the first order's buttons; null when they do not come.
+    WaitingOrdersPage* openWaitingOrders();
     Outbox& outbox() { return m_harness->window()->context().outbox; }
 
     std::unique_ptr<FakeServer> m_server;
@@ -171,6 +174,18 @@ QString TestOutbox::queueOneOrder(const QString& code)
     [&] { QVERIFY(m_server->waitForRequest(orderPath, 3000, before + 1)); }();
     [&] { QTRY_COMPARE(toastText(m_harness->window()), savedToast); }();
     return m_server->requestsTo(orderPath).last().field(QStringLiteral("ref"));
+}
+
+WaitingOrdersPage* TestOutbox::openWaitingOrders()
+{
+    m_harness->window()->context().navigator.waitingOrders();
+    if (!QTest::qWaitFor([this] { return m_harness->topName() == u"waitingOrdersPage"; }))
+        return nullptr;
+    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
+    if (!page ||
+        !QTest::qWaitFor([page] { return tableCellWidget(page->table(), 0, WaitingOrderRows::Actions) != nullptr; }))
+        return nullptr;
+    return page;
 }
 
 // No answer: the order is kept, the desk is ready for the next client, and the bar says so.
@@ -383,110 +398,93 @@ void TestOutbox::anotherShopNeverSendsIt()
     QCOMPARE(m_server->requestsTo(orderPath).first().field(QStringLiteral("ref")), ref);
 }
 
-// Cash typed at the intake for an order that went to the outbox waits with it, through a restart
-// of the desk, and is recorded once the order is: sent again after no answer with the same key,
-// so that the server records it once.
-void TestOutbox::cashIsRecordedBehindItsOrder()
+// Cash typed at the intake stays with its order in the outbox, whichever way it came to wait
+// there: the order got no answer (the cash is not sent ahead of it), the order was answered but
+// the desk's own recording of the cash got none, or the screen recording it went before the server
+// decided. Through a restart of the desk the cash is still with its order, and it is recorded once
+// the order is, sent again after no answer with the same key so that the server records it once;
+// the order itself is not sent again for its cash.
+void TestOutbox::cashWaitsWithItsOrder_data()
 {
+    QTest::addColumn<FakeServer::Reply>("orderAnswer");
+    QTest::addColumn<FakeServer::Reply>("cashAnswer");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<bool>("screenGoes");
+    QTest::newRow("order unanswered")
+        << FakeServer::Reply::failing(FakeServer::Fault::Reset) << FakeServer::Reply::failing(FakeServer::Fault::Reset)
+        << QStringLiteral("The server cannot be reached: the order is saved with its cash of KES 2,000, and both "
+                          "are recorded when the server is back")
+        << false;
+    QTest::newRow("cash unanswered") << FakeServer::Reply::text("201")
+                                     << FakeServer::Reply::failing(FakeServer::Fault::Reset)
+                                     << QStringLiteral("The order is recorded; its cash is recorded as soon as the "
+                                                       "server answers (the payment server did not answer)")
+                                     << false;
+    QTest::newRow("screen gone while the cash is out")
+        << FakeServer::Reply::text("201") << FakeServer::Reply::failing(FakeServer::Fault::Hang) << QString() << true;
+}
+
+void TestOutbox::cashWaitsWithItsOrder()
+{
+    QFETCH(FakeServer::Reply, orderAnswer);
+    QFETCH(FakeServer::Reply, cashAnswer);
+    QFETCH(QString, toast);
+    QFETCH(bool, screenGoes);
+    const bool orderAnswered = orderAnswer.fault == FakeServer::Fault::None;
     const QString cashPath = QStringLiteral("pellarund/record_cash.php");
     start();
-    m_server->script(orderPath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    m_server->script(orderPath, orderAnswer);
+    m_server->script(cashPath, cashAnswer);
     ClientIntake* form = fillIntake(QStringLiteral("712345678"), QStringLiteral("Ja"));
     QVERIFY(form);
     QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("orderCashField")), QStringLiteral("2000"));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
-    QVERIFY(m_server->waitForRequest(orderPath));
-    QTRY_COMPARE(toastText(m_harness->window()),
-                 QStringLiteral("The server cannot be reached: the order is saved with its cash of KES 2,000, and "
-                                "both are recorded when the server is back"));
+    QVERIFY(m_server->waitForRequest(orderAnswered ? cashPath : orderPath));
     const QString ref = m_server->requestsTo(orderPath).last().field(QStringLiteral("ref"));
+    if (screenGoes) {
+        QVERIFY(outbox().orders().isEmpty());
+        auto* cart = qobject_cast<CartPage*>(m_harness->top());
+        QVERIFY(cart);
+        m_harness->window()->pages().popPage(cart);
+    } else {
+        QTRY_COMPARE(toastText(m_harness->window()), toast);
+    }
     QTRY_COMPARE(outbox().orders().size(), 1);
     const QueuedOrder kept = outbox().orders().first();
+    QCOMPARE(int(kept.step), int(orderAnswered ? QueuedOrder::Step::Cash : QueuedOrder::Step::Order));
     QCOMPARE(kept.cash, std::optional<QString>(QStringLiteral("2000.0")));
     QVERIFY(!QUuid::fromString(kept.cashKey).isNull());
-    QCOMPARE(m_server->requestsTo(cashPath).size(), 0);
+    if (!orderAnswered)
+        QCOMPARE(m_server->requestsTo(cashPath).size(), 0);
 
     // The desk closes and opens again: the cash is still with its order.
     m_harness->app.reset();
     m_harness->api.reset();
     m_server->script(orderPath, FakeServer::Reply::text("201"));
     m_server->script(cashPath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
+    const int cashTries = int(m_server->requestsTo(cashPath).size());
     m_harness->start();
-    QVERIFY(m_server->waitForRequest(cashPath));
+    QVERIFY(m_server->waitForRequest(cashPath, 3000, cashTries + 1));
     QTRY_COMPARE(int(outbox().orders().value(0).step), int(QueuedOrder::Step::Cash));
     QTRY_VERIFY(outbox().nextRetryMs() > 0);
     const qsizetype ordersSent = m_server->requestsTo(orderPath).size();
     m_server->script(cashPath,
                      FakeServer::Reply::json(R"({"amount":"2000.00","change":"500.00","code":201,"due":"0.00",)"
                                              R"("paid":"1500.00","ref":"r","state":"paid","total":"1500.00"})"));
+    const int cashRetries = int(m_server->requestsTo(cashPath).size());
     outbox().retryDue();
-    QVERIFY(m_server->waitForRequest(cashPath, 3000, 2));
+    QVERIFY(m_server->waitForRequest(cashPath, 3000, cashRetries + 1));
     QTRY_VERIFY(outbox().orders().isEmpty());
+    QVERIFY(!outbox().journal().find(ref));
     // The order itself was not sent again for its cash.
     QCOMPARE(m_server->requestsTo(orderPath).size(), ordersSent);
+    if (orderAnswered)
+        QCOMPARE(m_server->requestsTo(orderPath).size(), 1);
     for (const auto& sent : m_server->requestsTo(cashPath)) {
         QCOMPARE(sent.fields,
                  (QList<QPair<QString, QString>>{
                      {"shop", "7"}, {"ref", ref}, {"received", "2000.0"}, {"agent", "42"}, {"key", kept.cashKey}}));
     }
-}
-
-// The order is answered at once and the desk records its cash itself, but that gets no answer:
-// the cash goes back to the outbox with its order, and after the desk is closed the next run
-// records it, under the same key.
-void TestOutbox::cashOfAnAnsweredOrderSurvivesARestart()
-{
-    const QString cashPath = QStringLiteral("pellarund/record_cash.php");
-    start();
-    m_server->script(orderPath, FakeServer::Reply::text("201"));
-    m_server->script(cashPath, FakeServer::Reply::failing(FakeServer::Fault::Reset));
-    ClientIntake* form = fillIntake(QStringLiteral("712345678"), QStringLiteral("Ja"));
-    QVERIFY(form);
-    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("orderCashField")), QStringLiteral("2000"));
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
-    QVERIFY(m_server->waitForRequest(cashPath));
-    const QString ref = m_server->requestsTo(orderPath).last().field(QStringLiteral("ref"));
-    QTRY_COMPARE(toastText(m_harness->window()),
-                 QStringLiteral("The order is recorded; its cash is recorded as soon as the server answers (the "
-                                "payment server did not answer)"));
-    // Handed back to the outbox, which tries it again with its key.
-    QTRY_COMPARE(outbox().orders().size(), 1);
-    QCOMPARE(int(outbox().orders().first().step), int(QueuedOrder::Step::Cash));
-
-    m_harness->app.reset();
-    m_harness->api.reset();
-    m_server->script(cashPath,
-                     FakeServer::Reply::json(R"({"amount":"2000.00","change":"500.00","code":201,"due":"0.00",)"
-                                             R"("paid":"1500.00","ref":"r","state":"paid","total":"1500.00"})"));
-    m_harness->start();
-    QVERIFY(m_server->waitForRequest(cashPath, 3000, 2));
-    QTRY_VERIFY(!outbox().journal().find(ref));
-    const auto sent = m_server->requestsTo(cashPath);
-    QCOMPARE(sent.first().field(QStringLiteral("ref")), ref);
-    QCOMPARE(sent.last().field(QStringLiteral("key")), sent.first().field(QStringLiteral("key")));
-    QCOMPARE(m_server->requestsTo(orderPath).size(), 1);
-}
-
-// The desk's own recording of the cash is under way when its screen goes: the cash goes back to
-// the outbox with its order, never dropped.
-void TestOutbox::cashGoesBackWhenItsScreenGoes()
-{
-    const QString cashPath = QStringLiteral("pellarund/record_cash.php");
-    start();
-    m_server->script(orderPath, FakeServer::Reply::text("201"));
-    m_server->script(cashPath, FakeServer::Reply::failing(FakeServer::Fault::Hang));
-    ClientIntake* form = fillIntake(QStringLiteral("712345678"), QStringLiteral("Ja"));
-    QVERIFY(form);
-    QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("orderCashField")), QStringLiteral("2000"));
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
-    QVERIFY(m_server->waitForRequest(cashPath));
-    QVERIFY(outbox().orders().isEmpty());
-    auto* cart = qobject_cast<CartPage*>(m_harness->top());
-    QVERIFY(cart);
-    m_harness->window()->pages().popPage(cart);
-    QTRY_COMPARE(outbox().orders().size(), 1);
-    QCOMPARE(int(outbox().orders().first().step), int(QueuedOrder::Step::Cash));
-    QCOMPARE(outbox().orders().first().cash, std::optional<QString>(QStringLiteral("2000.0")));
 }
 
 // A code given with a queued order is verified once the order is recorded, with its reference.
@@ -532,9 +530,8 @@ void TestOutbox::waitingPageSendsAndDiscards()
 {
     start();
     queueOneOrder();
-    m_harness->window()->context().navigator.waitingOrders();
-    QTRY_COMPARE(m_harness->topName(), QStringLiteral("waitingOrdersPage"));
-    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
+    WaitingOrdersPage* page = openWaitingOrders();
+    QVERIFY(page);
     QTRY_COMPARE(tableCellText(page->table(), 0, WaitingOrderRows::State), QStringLiteral("Queued"));
     QTRY_VERIFY(tableCellText(page->table(), 0, WaitingOrderRows::LastError).startsWith("No answer from the server"));
 
@@ -749,10 +746,8 @@ void TestOutbox::waitingOrderHasAProvisionalReceipt()
 {
     start();
     const QString ref = queueOneOrder();
-    m_harness->window()->context().navigator.waitingOrders();
-    QTRY_COMPARE(m_harness->topName(), QStringLiteral("waitingOrdersPage"));
-    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
-    QTRY_VERIFY(tableCellWidget(page->table(), 0, WaitingOrderRows::Actions));
+    WaitingOrdersPage* page = openWaitingOrders();
+    QVERIFY(page);
     const QString error = tableCellText(page->table(), 0, WaitingOrderRows::LastError);
     QVERIFY2(QRegularExpression(QStringLiteral("^No answer from the server at \\d{2}:\\d{2}: it may be stopped, or "
                                                "the network may be down$"))
@@ -780,10 +775,8 @@ void TestOutbox::sendNowSaysWhatCameOfIt()
 {
     start();
     const QString ref = queueOneOrder();
-    m_harness->window()->context().navigator.waitingOrders();
-    QTRY_COMPARE(m_harness->topName(), QStringLiteral("waitingOrdersPage"));
-    auto* page = qobject_cast<WaitingOrdersPage*>(m_harness->top());
-    QTRY_VERIFY(tableCellWidget(page->table(), 0, WaitingOrderRows::Actions));
+    WaitingOrdersPage* page = openWaitingOrders();
+    QVERIFY(page);
 
     FakeServer::Reply late = FakeServer::Reply::failing(FakeServer::Fault::Reset);
     late.delayMs = 300;

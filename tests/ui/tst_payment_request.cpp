@@ -72,40 +72,48 @@ private Q_SLOTS:
         m_server.reset();
     }
 
-    // Every end of a request: what the sheet says, and whether it offers to send again.
+    // Every end of a request: what the sheet says, and whether it offers to send again. With
+    // "quiet", a status question first finds the server away: the sheet says so in words, the
+    // wait goes on, and the next answer takes over.
     void ends_data()
     {
         QTest::addColumn<QByteArray>("status");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("again");
+        QTest::addColumn<bool>("quiet");
         QTest::newRow("cancelled") << QByteArray(R"({"offered":true,"state":"cancelled","amount":1200})")
-                                   << "The client cancelled the payment on the phone." << true;
+                                   << "The client cancelled the payment on the phone." << true << false;
         QTest::newRow("wrong PIN") << QByteArray(R"({"offered":true,"state":"wrong_pin","amount":1200})")
-                                   << "The M-Pesa PIN was wrong, so nothing was paid." << true;
+                                   << "The M-Pesa PIN was wrong, so nothing was paid." << true << false;
         QTest::newRow("unreachable") << QByteArray(R"({"offered":true,"state":"unreachable","amount":1200})")
-                                     << "The client's phone could not be reached. Is it on, with signal?" << true;
+                                     << "The client's phone could not be reached. Is it on, with signal?" << true
+                                     << false;
         QTest::newRow("expired") << QByteArray(R"({"offered":true,"state":"expired","amount":1200})")
-                                 << "The request expired before the client entered the PIN." << true;
+                                 << "The request expired before the client entered the PIN." << true << false;
         QTest::newRow("insufficient funds")
             << QByteArray(R"({"offered":true,"state":"insufficient_funds","amount":1200})")
-            << "The client's M-Pesa balance is too low for this payment." << true;
+            << "The client's M-Pesa balance is too low for this payment." << true << false;
         QTest::newRow("busy") << QByteArray(R"({"offered":true,"state":"busy","amount":1200})")
-                              << "The client's M-Pesa is busy with another payment. Try again in a minute." << true;
+                              << "The client's M-Pesa is busy with another payment. Try again in a minute." << true
+                              << false;
         QTest::newRow("could not be sent")
             << QByteArray(R"({"offered":true,"state":"not_sent","amount":1200,)"
                           R"("reason":"The provider is busy. Try again in a minute."})")
             << "The payment request could not be sent, nothing was charged. The provider is busy. Try again in a "
                "minute."
-            << true;
+            << true << false;
         QTest::newRow("part paid")
             << QByteArray(R"({"offered":true,"state":"partly_paid","amount":1200,"paid_amount":1000,)"
                           R"("receipt":"TK00000009"})")
             << "The client paid KES 1,000 of KES 1,200 (M-Pesa code TK00000009). Ask for the rest, or type the "
                "code instead."
-            << true;
+            << true << false;
         QTest::newRow("receipt to follow")
             << QByteArray(R"({"offered":true,"state":"receipt_to_follow","amount":1200,"paid_amount":1200})")
-            << "Paid KES 1,200, receipt to follow: the M-Pesa code shows here as soon as it arrives." << false;
+            << "Paid KES 1,200, receipt to follow: the M-Pesa code shows here as soon as it arrives." << false << false;
+        QTest::newRow("cancelled after a quiet server")
+            << QByteArray(R"({"offered":true,"state":"cancelled","amount":1200})")
+            << "The client cancelled the payment on the phone." << true << true;
     }
 
     void ends()
@@ -113,13 +121,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, status);
         QFETCH(QString, text);
         QFETCH(bool, again);
+        QFETCH(bool, quiet);
         PaymentSheet* pay = openSheet(QStringLiteral("1200"));
         QVERIFY(pay);
         PaymentRequestPanel* panel = pay->requestPanel();
         QTRY_VERIFY(panel->isVisible());
         m_server->script(requestPath, FakeServer::Reply::json(R"({"offered":true,"request":"r1","state":"waiting",)"
                                                               R"("amount":1200,"phone":"254712345678"})"));
-        m_server->script(statusPath, FakeServer::Reply::json(status));
+        m_server->script(statusPath, quiet ? FakeServer::Reply::text("<html>502 Bad Gateway</html>", 502)
+                                           : FakeServer::Reply::json(status));
         QTest::keyClicks(child<QLineEdit>(panel, QStringLiteral("requestPhoneField")), QStringLiteral("0712345678"));
         QTest::keyClick(child<QLineEdit>(panel, QStringLiteral("requestPhoneField")), Qt::Key_Return);
         QVERIFY(m_server->waitForRequest(requestPath));
@@ -131,6 +141,13 @@ private Q_SLOTS:
         QTRY_COMPARE(panel->statusText(),
                      QStringLiteral("Check your phone: enter your M-Pesa PIN to pay KES 1,200 to Amani Beauty & "
                                     "Spa\nWaiting 0:00"));
+        if (quiet) {
+            QTRY_VERIFY_WITH_TIMEOUT(panel->statusText().endsWith(u"\nThe server is not answering just now. The "
+                                                                  u"request stays open on it, and this sheet asks "
+                                                                  u"again."),
+                                     5000);
+            m_server->script(statusPath, FakeServer::Reply::json(status));
+        }
         QTRY_COMPARE_WITH_TIMEOUT(panel->statusText(), text, 5000);
         QCOMPARE(child<QPushButton>(panel, QStringLiteral("sendAgainButton"))->isVisible(), again);
         QCOMPARE(child<QPushButton>(panel, QStringLiteral("typeCodeInsteadButton"))->isVisible(), again);
@@ -245,28 +262,6 @@ private Q_SLOTS:
                                                              R"("receipt":"TK00000001"})"));
         QTRY_COMPARE_WITH_TIMEOUT(m_harness->appState.confirmedCode(),
                                   std::optional<QString>(QStringLiteral("TK00000001")), 5000);
-    }
-
-    // While waiting, a status question that finds the server away says so in words; the wait goes
-    // on, and the next answer takes over.
-    void waitingThroughAQuietServer()
-    {
-        PaymentSheet* pay = openSheet(QStringLiteral("1200"));
-        QVERIFY(pay);
-        PaymentRequestPanel* panel = pay->requestPanel();
-        QTRY_VERIFY(panel->isVisible());
-        m_server->script(requestPath, FakeServer::Reply::json(R"({"offered":true,"request":"r1","state":"waiting",)"
-                                                              R"("amount":1200,"phone":"254712345678"})"));
-        m_server->script(statusPath, FakeServer::Reply::text("<html>502 Bad Gateway</html>", 502));
-        QTest::keyClicks(child<QLineEdit>(panel, QStringLiteral("requestPhoneField")), QStringLiteral("0712345678"));
-        child<QPushButton>(panel, QStringLiteral("sendPaymentRequestButton"))->click();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            panel->statusText().endsWith(u"\nThe server is not answering just now. The request stays open on it, and "
-                                         u"this sheet asks again."),
-            5000);
-        m_server->script(statusPath, FakeServer::Reply::json(R"({"offered":true,"state":"cancelled","amount":1200})"));
-        QTRY_COMPARE_WITH_TIMEOUT(panel->statusText(), QStringLiteral("The client cancelled the payment on the phone."),
-                                  5000);
     }
 
     // Not a check: with TALLOWICK_SHOTS_DIR set, pictures of the sheet in each state, in both

@@ -166,6 +166,18 @@ QString cell(PagedTable* table, int row, int sourceColumn)
     return table->model()->index(row, sourceColumn + 1).data().toString();
 }
 
+// The orders page on the first 10 of this many orders, its export written to path; null when the
+// rows do not come.
+OrdersPage* openOrdersToExport(Session& session, int total, const QString& path)
+{
+    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 10, total)));
+    auto* page = session.open(new OrdersPage(session.context(), session.user));
+    if (!QTest::qWaitFor([page] { return page->table()->model()->rowCount() == 10; }, 5000))
+        return nullptr;
+    page->table()->setFileChooser([path](QWidget*, const QString&) { return path; });
+    return page;
+}
+
 } // namespace
 
 class TestReports : public QObject
@@ -783,23 +795,43 @@ void TestReports::overviewFirstAnswer_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("shown");
     QTest::addColumn<int>("cards");
+    // The lines of the first card, where there is one; the words under the animation, where they
+    // are checked.
+    QTest::addColumn<QStringList>("firstCard");
+    QTest::addColumn<QString>("emptyWords");
     const int busy = int(SalesOverviewPage::Shown::Busy);
     const int animation = int(SalesOverviewPage::Shown::EmptySales);
     const int cards = int(SalesOverviewPage::Shown::Cards);
-    QTest::newRow("number 404") << QByteArray("404") << 200 << animation << 0;
-    QTest::newRow("empty array") << list("overview", {}) << 200 << busy << 0;
+    QTest::newRow("number 404") << QByteArray("404") << 200 << animation << 0 << QStringList() << QString();
+    QTest::newRow("empty array") << list("overview", {}) << 200 << busy << 0 << QStringList() << QString();
     QTest::newRow("sales") << list("overview", {sale("ORD-1", {500, 700, 300}), sale("ORD-2", {100})}) << 200 << cards
-                           << 2;
+                           << 2 << QStringList{u"ORD-1"_s,
+                                               u"Items: 3"_s,
+                                               u"Customer: 0712345678"_s,
+                                               u"Net Amount: Ksh. 1,500"_s,
+                                               u"Agent: Wanjiru"_s,
+                                               u"Date: 18 Mar 2024"_s}
+                           << QString();
     // From a server that says the cash each sale kept: the sales that kept none are left out.
     QTest::newRow("sales with their cash")
         << list("overview", {QByteArray(sale("ORD-1", {500, 700, 300})).replace("]}", R"(],"cash":"1200.00"})"),
                              QByteArray(sale("ORD-2", {100})).replace("]}", R"(],"cash":"0.00"})")})
-        << 200 << cards << 1;
+        << 200 << cards << 1
+        << QStringList{u"ORD-1"_s,
+                       u"Items: 3"_s,
+                       u"Customer: 0712345678"_s,
+                       u"Net Amount: Ksh. 1,500"_s,
+                       u"Cash: Ksh. 1,200"_s,
+                       u"Agent: Wanjiru"_s,
+                       u"Date: 18 Mar 2024"_s}
+        << QString();
     QTest::newRow("no sale kept cash") << list("overview",
                                                {QByteArray(sale("ORD-2", {100})).replace("]}", R"(],"cash":"0.00"})")})
-                                       << 200 << animation << 0;
-    QTest::newRow("other status") << list("overview", {sale("ORD-1", {1})}) << 500 << animation << 0;
-    QTest::newRow("unreadable") << QByteArray("{\"overview\":[{}]}") << 200 << animation << 0;
+                                       << 200 << animation << 0 << QStringList() << u"No cash sales on %1."_s;
+    QTest::newRow("other status") << list("overview", {sale("ORD-1", {1})}) << 500 << animation << 0 << QStringList()
+                                  << QString();
+    QTest::newRow("unreadable") << QByteArray("{\"overview\":[{}]}") << 200 << animation << 0 << QStringList()
+                                << QString();
 }
 
 void TestReports::overviewFirstAnswer()
@@ -808,6 +840,8 @@ void TestReports::overviewFirstAnswer()
     QFETCH(int, status);
     QFETCH(int, shown);
     QFETCH(int, cards);
+    QFETCH(QStringList, firstCard);
+    QFETCH(QString, emptyWords);
     Session session;
     session.server.script(overviewPath, FakeServer::Reply::json(body, status));
     auto* page = session.open(new SalesOverviewPage(session.context(), session.user));
@@ -818,17 +852,10 @@ void TestReports::overviewFirstAnswer()
     const FakeServer::RecordedRequest request = session.server.requestsTo(overviewPath).first();
     QCOMPARE(request.fieldNames(), (QStringList{u"today"_s, u"shop"_s}));
     QCOMPARE(request.field(u"today"_s), east_africa::today().toString(u"yyyyMMdd"_s));
-    if (cards > 0 && body.contains("\"cash\"")) {
-        QCOMPARE(page->cards().first()->lines(),
-                 (QStringList{u"ORD-1"_s, u"Items: 3"_s, u"Customer: 0712345678"_s, u"Net Amount: Ksh. 1,500"_s,
-                              u"Cash: Ksh. 1,200"_s, u"Agent: Wanjiru"_s, u"Date: 18 Mar 2024"_s}));
-    } else if (cards > 0) {
-        QCOMPARE(page->cards().first()->lines(),
-                 (QStringList{u"ORD-1"_s, u"Items: 3"_s, u"Customer: 0712345678"_s, u"Net Amount: Ksh. 1,500"_s,
-                              u"Agent: Wanjiru"_s, u"Date: 18 Mar 2024"_s}));
-    }
-    if (QByteArray(QTest::currentDataTag()) == "no sale kept cash")
-        QCOMPARE(page->emptySalesText(), u"No cash sales on %1."_s.arg(page->dateFormat()));
+    if (cards > 0)
+        QCOMPARE(page->cards().first()->lines(), firstCard);
+    if (!emptyWords.isEmpty())
+        QCOMPARE(page->emptySalesText(), emptyWords.arg(page->dateFormat()));
 }
 
 void TestReports::overviewSameDayFetchesOnce()
@@ -1013,13 +1040,11 @@ void TestReports::ordersTooLargeSaysSoWithRetry()
 void TestReports::ordersExportWalksPages()
 {
     Session session;
-    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 10, 503)));
-    auto* page = session.open(new OrdersPage(session.context(), session.user));
-    PagedTable* table = page->table();
-    QTRY_COMPARE(table->model()->rowCount(), 10);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"orders.csv"_s);
-    table->setFileChooser([&](QWidget*, const QString&) { return path; });
+    OrdersPage* page = openOrdersToExport(session, 503, path);
+    QVERIFY(page);
+    PagedTable* table = page->table();
     session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 500, 503)));
     session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(501, 503, 503)));
     QSignalSpy exported(table, &PagedTable::exported);
@@ -1047,13 +1072,11 @@ void TestReports::ordersExportWalksPages()
 void TestReports::ordersExportCancelled()
 {
     Session session;
-    session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 10, 900)));
-    auto* page = session.open(new OrdersPage(session.context(), session.user));
-    PagedTable* table = page->table();
-    QTRY_COMPARE(table->model()->rowCount(), 10);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"orders.csv"_s);
-    table->setFileChooser([&](QWidget*, const QString&) { return path; });
+    OrdersPage* page = openOrdersToExport(session, 900, path);
+    QVERIFY(page);
+    PagedTable* table = page->table();
     FakeServer::Reply slow = FakeServer::Reply::json(ordersPage(1, 500, 900));
     slow.delayMs = 300;
     session.server.scriptOnce(ordersPath, FakeServer::Reply::json(ordersPage(1, 500, 900)));

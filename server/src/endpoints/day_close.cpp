@@ -82,10 +82,10 @@ QJsonObject figuresJson(const DayFigures& figures)
     if (figures.closed) {
         const ClosedDay& closed = *figures.closed;
         answer.insert(QStringLiteral("closed"),
-                      QJsonObject{{QStringLiteral("by"), closed.closedBy},
-                                  {QStringLiteral("at"), closed.closedAt},
+                      QJsonObject{{QStringLiteral("by"), closed.by},
+                                  {QStringLiteral("at"), closed.at},
                                   {QStringLiteral("counted"), moneyText(closed.countedCents)},
-                                  {QStringLiteral("cash_expected"), moneyText(closed.expectedCashCents)},
+                                  {QStringLiteral("cash_expected"), moneyText(closed.cashExpectedCents)},
                                   {QStringLiteral("mpesa_received"), moneyText(closed.mpesaReceivedCents)},
                                   {QStringLiteral("mpesa_linked"), moneyText(closed.mpesaLinkedCents)},
                                   {QStringLiteral("unpaid"), moneyText(closed.unpaidCents)},
