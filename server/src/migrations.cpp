@@ -166,6 +166,41 @@ const QList<QStringList>& schemaMigrations()
                            "WHERE s.shop_id = orders.shop_id AND s.name = orders.store_name)"),
             QStringLiteral("CREATE INDEX orders_shop_store ON orders(shop_id, store_id, created_at)"),
         },
+        {
+            // What the clients list and the sales of a range read instead of the orders, kept with
+            // every order recorded (order_summaries.cpp). Each client's last visit, the latest order
+            // by (created_at, id): 0 and '' for a client without one, so that the list's order
+            // (newest visit first, then those without, newest client first) is this index's.
+            QStringLiteral("ALTER TABLE clients ADD COLUMN last_order_id BIGINT NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE clients ADD COLUMN last_visit_at TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("UPDATE clients SET "
+                           "last_order_id = COALESCE((SELECT o.id FROM orders o WHERE o.client_id = clients.id "
+                           "ORDER BY o.created_at DESC, o.id DESC LIMIT 1), 0), "
+                           "last_visit_at = COALESCE((SELECT MAX(o.created_at) FROM orders o "
+                           "WHERE o.client_id = clients.id), '')"),
+            QStringLiteral("CREATE INDEX clients_last_visit ON clients(shop_id, last_visit_at, last_order_id, id)"),
+            // Per day and agent (under the name the orders carry): the sales, what they charged in
+            // cents, and the redos apart.
+            QStringLiteral("CREATE TABLE daily_agent_sales (shop_id BIGINT NOT NULL, order_day TEXT NOT NULL, "
+                           "agent_id BIGINT NOT NULL, agent_name TEXT NOT NULL, orders BIGINT NOT NULL, "
+                           "redo BIGINT NOT NULL, sales_cents BIGINT NOT NULL, "
+                           "PRIMARY KEY (shop_id, order_day, agent_id, agent_name))"),
+            QStringLiteral("INSERT INTO daily_agent_sales (shop_id, order_day, agent_id, agent_name, orders, redo, "
+                           "sales_cents) SELECT shop_id, order_day, agent_id, agent_name, "
+                           "SUM(CASE WHEN pay_mode <> 'Redo' THEN 1 ELSE 0 END), "
+                           "SUM(CASE WHEN pay_mode = 'Redo' THEN 1 ELSE 0 END), "
+                           "SUM(CASE WHEN pay_mode <> 'Redo' THEN amount_cents ELSE 0 END) FROM orders "
+                           "GROUP BY shop_id, order_day, agent_id, agent_name"),
+            // Per day, agent and commission rate: the prices of the lines sold (a redo owes none), in
+            // cents, so that what a day owes is a few rates times whole cents.
+            QStringLiteral("CREATE TABLE daily_commissions (shop_id BIGINT NOT NULL, order_day TEXT NOT NULL, "
+                           "agent_id BIGINT NOT NULL, commission DOUBLE PRECISION NOT NULL, "
+                           "price_cents BIGINT NOT NULL, PRIMARY KEY (shop_id, order_day, agent_id, commission))"),
+            QStringLiteral("INSERT INTO daily_commissions (shop_id, order_day, agent_id, commission, price_cents) "
+                           "SELECT o.shop_id, o.order_day, o.agent_id, l.commission, SUM(l.price_cents) "
+                           "FROM order_lines l JOIN orders o ON o.id = l.order_id WHERE o.pay_mode <> 'Redo' "
+                           "GROUP BY o.shop_id, o.order_day, o.agent_id, l.commission"),
+        },
     };
     return migrations;
 }

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "fields.h"
 #include "models/east_africa_time.h"
+#include "order_summaries.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -278,6 +279,12 @@ OrderOutcome recordOrder(ServerContext& context, const NewOrder& order, qint64* 
                              {orderId, line.serviceId, line.name, line.items, line.priceCents, line.minutes,
                               line.commissionPercent}))
             return OrderOutcome::Failed;
+    QList<CommissionedLine> commissioned;
+    for (const OrderLine& line : lines)
+        commissioned.append({line.priceCents, line.commissionPercent});
+    if (!countRecordedOrder(context.db, {orderId, order.shop, *clientId, order.agent, agentName, day, now, amount,
+                                         order.payMode == u"Redo", commissioned}))
+        return OrderOutcome::Failed;
     if (!transaction.commit())
         return OrderOutcome::Failed;
     if (id)

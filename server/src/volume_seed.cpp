@@ -3,6 +3,7 @@
 #include "database.h"
 #include "fields.h"
 #include "models/east_africa_time.h"
+#include "order_summaries.h"
 #include "server_context.h"
 
 #include <QHash>
@@ -194,6 +195,8 @@ bool seedVolume(ServerContext& context, int count, QString& error)
         return fail(QStringLiteral("orders"));
     if (!db.change(QStringLiteral("UPDATE shops SET orders_numbered = ? WHERE id = ?"), {nextNumber, shop}))
         return fail(QStringLiteral("order numbers"));
+    if (!recountShopOrders(db, shop))
+        return fail(QStringLiteral("the clients' last visits and the daily sums"));
     if (db.dialect() == Database::Dialect::Postgres &&
         !db.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('orders', 'id'), (SELECT MAX(id) FROM orders))")))
         return fail(QStringLiteral("order ids"));

@@ -44,6 +44,8 @@ class ServerRanges : public QObject
     QStringList m_agents;
     std::shared_ptr<const Service> m_cut;
     std::shared_ptr<const Service> m_wash;
+    // The last order sent, to send it again.
+    Request m_lastOrder;
 
     Answer call(const Request& request) { return m_fixture->call(request); }
 
@@ -58,6 +60,7 @@ class ServerRanges : public QObject
             m_shop, time.toString(u"hh:mm AP"_s), agent == 0 ? u"Jane Doe"_s : u"Kamau Otieno"_s, phone, cart,
             m_agents.value(agent), u"Main"_s, total, payMode, QUuid::createUuid().toString(QUuid::WithoutBraces));
         request.fields.append(FormField{u"pressed_at"_s, pressedAt(day, time)});
+        m_lastOrder = request;
         return call(request).body == u"201"_s;
     }
 
@@ -320,6 +323,137 @@ private Q_SLOTS:
         QFETCH(QString, value);
         const auto base = path.startsWith(u"pellarund"_s) ? Request::Base::Payments : Request::Base::Api;
         QCOMPARE(call(form(path, {field(u"shop"_s, m_shop), field(name, value)}, base)).body, u"500"_s);
+    }
+
+    // The clients list and the sums of a range read what is kept with each order written: after
+    // each case's orders, both still say what the orders themselves give. A step is "AGENT PHONE
+    // SERVICES DAY TIME MODE" (services "cut+wash"), "again" (the last order sent once more, with
+    // its reference) or "wash rate PERCENT" (the service's commission changed). Runs last: it adds
+    // to the shop's orders.
+    void summariesFollowTheOrders_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("a new client's first visit") << QStringList{u"0 +254766000001 cut 2024-06-06 10:00 After"_s};
+        QTest::newRow("a later visit of a known client")
+            << QStringList{u"1 +254766000001 wash 2024-06-07 09:00 After"_s};
+        QTest::newRow("a visit pressed before the last one, sent later")
+            << QStringList{u"0 +254766000001 cut+wash 2024-06-06 15:00 Before"_s};
+        QTest::newRow("two visits in the same second") << QStringList{u"0 +254766000002 cut 2024-06-08 12:00 After"_s,
+                                                                      u"1 +254766000002 wash 2024-06-08 12:00 After"_s};
+        QTest::newRow("a redo") << QStringList{u"1 +254766000002 cut 2024-06-08 13:00 Redo"_s};
+        QTest::newRow("an order sent twice")
+            << QStringList{u"1 +254766000003 cut+cut 2024-06-09 08:00 After"_s, u"again"_s};
+        QTest::newRow("a rate changed between two sales of a service")
+            << QStringList{u"0 +254766000004 wash 2024-06-08 14:00 After"_s, u"wash rate 7.3"_s,
+                           u"0 +254766000004 wash 2024-06-08 16:00 After"_s};
+        QTest::newRow("a press more than a week back, dated now")
+            << QStringList{u"1 +254766000005 cut 2024-05-20 09:00 After"_s};
+    }
+
+    void summariesFollowTheOrders()
+    {
+        QFETCH(QStringList, steps);
+        for (const QString& step : steps) {
+            const QStringList parts = step.split(u' ');
+            if (step == u"again"_s) {
+                QCOMPARE(call(m_lastOrder).body, u"201"_s);
+            } else if (parts.value(1) == u"rate"_s) {
+                QCOMPARE(call(endpoints::updateServices(m_wash->id.value_or(QString()), u"Wash"_s, m_shop, u"0"_s,
+                                                        u"30"_s, u"401"_s, parts.value(2)))
+                             .body,
+                         u"201"_s);
+            } else {
+                Records<Service> cart;
+                for (const QString& name : parts.value(2).split(u'+'))
+                    cart.append(name == u"cut"_s ? m_cut : m_wash);
+                QVERIFY2(order(parts.value(0).toInt(), parts.value(1), cart,
+                               QDate::fromString(parts.value(3), Qt::ISODate),
+                               QTime::fromString(parts.value(4), u"hh:mm"_s), u"PaymentMethod."_s + parts.value(5)),
+                         qPrintable(step));
+            }
+        }
+        Database& db = m_fixture->server->database();
+        const qint64 shop = m_shop.toLongLong();
+
+        // Each client's latest order by its time, then by its id; those without one last, newest first.
+        auto last = db.exec(u"SELECT c.phone, v.order_no FROM clients c LEFT JOIN orders v ON v.id = "
+                            "(SELECT o.id FROM orders o WHERE o.client_id = c.id ORDER BY o.created_at DESC, o.id DESC "
+                            "LIMIT 1) WHERE c.shop_id = ? ORDER BY CASE WHEN v.id IS NULL THEN 1 ELSE 0 END, "
+                            "v.created_at DESC, v.id DESC, c.id DESC"_s,
+                            {shop});
+        QVERIFY(last);
+        QStringList visits;
+        while (last->next())
+            visits.append(last->value(0).toString() + u' ' + last->value(1).toString());
+        const auto listed = [](const Records<Client>& clients) {
+            QStringList result;
+            for (const auto& client : clients)
+                result.append(client->phone.value_or(QString()) + u' ' + client->order.value_or(QString()));
+            return result;
+        };
+        QCOMPARE(listed(readList<Client>(call(endpoints::fetchClients(m_shop)), endpoints::keys::clients).records),
+                 visits);
+        const auto firstPage =
+            readList<Client>(call(endpoints::fetchClients(m_shop, {3, 0, {}})), endpoints::keys::clients);
+        QCOMPARE(listed(firstPage.records), visits.mid(0, 3));
+        QCOMPARE(firstPage.total, visits.size());
+
+        // The sums of the orders of the range, each agent's commission rounded once: the whole
+        // month and each day of the week the orders can be dated in.
+        const auto cents = [](const QString& money) { return qRound64(money.toDouble() * 100); };
+        QList<std::pair<QString, QString>> ranges{{u"2024-06-01"_s, u"2024-06-30"_s}};
+        for (QDate day(2024, 6, 4); day <= QDate(2024, 6, 11); day = day.addDays(1))
+            ranges.append({day.toString(Qt::ISODate), day.toString(Qt::ISODate)});
+        for (const auto& [from, to] : ranges) {
+            const QVariantList values{shop, from, to};
+            auto sums = db.exec(u"SELECT o.agent_id, MAX(o.agent_name), "
+                                "SUM(CASE WHEN o.pay_mode <> 'Redo' THEN 1 ELSE 0 END), "
+                                "SUM(CASE WHEN o.pay_mode <> 'Redo' THEN o.amount_cents ELSE 0 END), "
+                                "SUM(CASE WHEN o.pay_mode = 'Redo' THEN 1 ELSE 0 END) FROM orders o "
+                                "WHERE o.shop_id = ? AND o.order_day >= ? AND o.order_day <= ? GROUP BY o.agent_id"_s,
+                                values);
+            auto owed = db.exec(u"SELECT o.agent_id, SUM(l.price_cents * l.commission) FROM order_lines l "
+                                "JOIN orders o ON o.id = l.order_id WHERE o.shop_id = ? AND o.order_day >= ? "
+                                "AND o.order_day <= ? AND o.pay_mode <> 'Redo' GROUP BY o.agent_id"_s,
+                                values);
+            QVERIFY(sums && owed);
+            QHash<qint64, qint64> owedCents;
+            while (owed->next())
+                owedCents.insert(owed->value(0).toLongLong(), qRound64(owed->value(1).toDouble() / 100.0));
+            qint64 orders = 0, redo = 0, sales = 0, commission = 0;
+            QStringList agents;
+            while (sums->next()) {
+                const qint64 agent = sums->value(0).toLongLong();
+                orders += sums->value(2).toLongLong();
+                sales += sums->value(3).toLongLong();
+                redo += sums->value(4).toLongLong();
+                commission += owedCents.value(agent);
+                if (sums->value(2).toLongLong() > 0)
+                    agents.append(u"%1:%2:%3:%4"_s.arg(sums->value(1).toString())
+                                      .arg(sums->value(2).toLongLong())
+                                      .arg(sums->value(3).toLongLong())
+                                      .arg(owedCents.value(agent)));
+            }
+            const Answer answer = call(endpoints::salesRange(m_shop, QDate::fromString(from, Qt::ISODate),
+                                                             QDate::fromString(to, Qt::ISODate)));
+            const std::optional<SalesRange> range = salesRangeFromJson(answer.body.toUtf8());
+            QVERIFY2(range, qPrintable(answer.body));
+            QStringList answered;
+            for (const SalesRange::Agent& agent : range->agents)
+                answered.append(u"%1:%2:%3:%4"_s.arg(agent.name)
+                                    .arg(agent.orders)
+                                    .arg(cents(agent.sales))
+                                    .arg(cents(agent.commission)));
+            agents.sort();
+            answered.sort();
+            const QString label = from + u".."_s + to;
+            QVERIFY2(answered == agents,
+                     qPrintable(label + u": "_s + answered.join(u", "_s) + u" against "_s + agents.join(u", "_s)));
+            QCOMPARE(range->orders, orders);
+            QCOMPARE(range->redo, redo);
+            QCOMPARE(cents(range->sales), sales);
+            QCOMPARE(cents(range->commission), commission);
+        }
     }
 };
 

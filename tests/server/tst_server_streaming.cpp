@@ -8,6 +8,7 @@
 #include "api/endpoints.h"
 #include "api_server.h"
 #include "models/order.h"
+#include "order_summaries.h"
 #include "server_fixture.h"
 #include "worker_pool.h"
 
@@ -100,7 +101,9 @@ bool store(Database& db, qint64 shop, const QList<SeededOrder>& orders)
                 return false;
         }
     }
-    return db.commit();
+    // Written behind the server's back, as the volume seed writes them: the last visits and the
+    // daily sums counted afterwards.
+    return recountShopOrders(db, shop) && db.commit();
 }
 
 // Shillings with the cents that are not zero: "1500", "1500.5", "1500.05".

@@ -7,6 +7,7 @@
 #include "backup.h"
 #include "database.h"
 #include "models/order.h"
+#include "models/sales_range.h"
 #include "server_fixture.h"
 #include "sqlite_file.h"
 #include "staff_accounts.h"
@@ -103,6 +104,18 @@ private Q_SLOTS:
         QCOMPARE(rows(path, paymentsSql), payments);
         QCOMPARE(rows(path, usersSql), users);
         QCOMPARE(rows(path, othersSql), others);
+        // What the clients list and the sums of a range read is counted from the orders already
+        // there: the last visit (the redo of 11 June is client 1's), and per day and agent the sales,
+        // redos apart, and the prices of the lines sold per rate.
+        QCOMPARE(
+            rows(path, "SELECT id, last_order_id, last_visit_at FROM clients ORDER BY id"),
+            (QStringList{u"1|4|2024-06-11 10:00:00"_s, u"2|2|2024-06-10 11:00:00"_s, u"3|3|2024-06-10 12:00:00"_s}));
+        QCOMPARE(rows(path, "SELECT * FROM daily_agent_sales ORDER BY shop_id, order_day"),
+                 (QStringList{u"1|2024-06-10|1|Achieng Njeri|2|0|510000"_s, u"1|2024-06-11|1|Achieng Njeri|0|1|0"_s,
+                              u"2|2024-06-10|2|Brian Kip|1|0|50000"_s}));
+        QCOMPARE(rows(path, "SELECT * FROM daily_commissions ORDER BY shop_id, commission DESC"),
+                 (QStringList{u"1|2024-06-10|1|12.5|350000"_s, u"1|2024-06-10|1|10.0|160000"_s,
+                              u"2|2024-06-10|2|20.0|50000"_s}));
         // The orders that had no reference still have none; the one that had keeps it.
         if (version >= 3)
             QCOMPARE(rows(path, "SELECT id FROM orders WHERE ref IS NOT NULL"), QStringList{u"2"_s});
@@ -134,6 +147,15 @@ private Q_SLOTS:
             numbers << order->order.value_or(QString());
         numbers.sort();
         QCOMPARE(numbers, (QStringList{u"ORD00001"_s, u"ORD00002"_s, u"ORD00004"_s}));
+        // ... and the sums of its June, from what was counted at the upgrade: 12.5 % of 3,500 and
+        // 10 % of 1,600.
+        const auto range = salesRangeFromJson(
+            fixture.call(endpoints::salesRange(u"1"_s, QDate(2024, 6, 1), QDate(2024, 6, 30))).body.toUtf8());
+        QVERIFY(range);
+        QCOMPARE(range->orders, 2);
+        QCOMPARE(range->redo, 1);
+        QCOMPARE(range->sales, u"5100"_s);
+        QCOMPARE(range->commission, u"597.5"_s);
     }
 
     // The orders of a shop need distinct numbers from schema version 4 on: a database where two

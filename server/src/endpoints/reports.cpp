@@ -258,20 +258,16 @@ Reply fetchClients(ServerContext& context, const ApiRequest& request)
     std::optional<qint64> total;
     if (auto failure = countForPage(context.db, *window, QStringLiteral("clients c"), conditions, values, total))
         return *failure;
-    // The clients of the page are chosen first, then their last visit's services joined.
+    // The clients of the page are chosen first, in the order of the index of their last visits
+    // (those without one, at '' and 0, come last), then their last visit's services joined.
     const QString sql =
         QStringLiteral("SELECT p.id, p.phone, p.created_at, o.id, o.arrival, o.created_at, o.amount_cents, "
                        "o.order_no, l.service_id, l.name, l.price_cents FROM (SELECT c.id, c.phone, c.created_at, "
-                       "v.id AS last_id FROM clients c "
-                       "LEFT JOIN orders v ON v.id = (SELECT last.id FROM orders last WHERE last.client_id = c.id "
-                       "ORDER BY last.created_at DESC, last.id DESC LIMIT 1) WHERE ") +
-        conditions +
-        QStringLiteral(" ORDER BY CASE WHEN v.id IS NULL THEN 1 ELSE 0 END, v.created_at DESC, v.id DESC, "
-                       "c.id DESC") +
+                       "c.last_visit_at, c.last_order_id FROM clients c WHERE ") +
+        conditions + QStringLiteral(" ORDER BY c.last_visit_at DESC, c.last_order_id DESC, c.id DESC") +
         window->limitClause() +
-        QStringLiteral(") p LEFT JOIN orders o ON o.id = p.last_id LEFT JOIN order_lines l ON l.order_id = o.id "
-                       "ORDER BY CASE WHEN o.id IS NULL THEN 1 ELSE 0 END, o.created_at DESC, o.id DESC, "
-                       "p.id DESC, l.id");
+        QStringLiteral(") p LEFT JOIN orders o ON o.id = p.last_order_id LEFT JOIN order_lines l ON l.order_id = o.id "
+                       "ORDER BY p.last_visit_at DESC, p.last_order_id DESC, p.id DESC, l.id");
     return Reply::streamedJson([&db = context.db, sql, values, total](AnswerSink& sink) -> std::optional<Reply> {
         auto query = db.stream(sql, values);
         if (!query)
@@ -346,7 +342,7 @@ std::optional<QDate> dayField(const std::optional<QString>& field)
 }
 
 // The sales and the commissions owed of the days from "from" to "to" (yyyy-MM-dd, both included),
-// summed by the database:
+// summed by the database from the sums kept per day:
 // {"range":{"from":"2026-12-01","to":"2026-12-31","orders":12,"redo":1,"sales":"15000",
 // "commission":"1500.5","agents":[{"id":3,"name":"Njeri","orders":5,"sales":"7000",
 // "commission":"700"},...]}}, the agent owed most first. "orders" counts the sales (a redo charges
@@ -368,19 +364,18 @@ Reply salesRange(ServerContext& context, const ApiRequest& request)
     if (!known->isValid())
         return Reply::code(404);
     const QVariantList values{shop, dayText(*from), dayText(*to)};
-    const QString inRange = QStringLiteral("o.shop_id = ? AND o.order_day >= ? AND o.order_day <= ?");
-    auto sales = context.db.exec(
-        QStringLiteral("SELECT o.agent_id, MAX(o.agent_name), SUM(CASE WHEN o.pay_mode <> 'Redo' THEN 1 ELSE 0 END), "
-                       "SUM(CASE WHEN o.pay_mode <> 'Redo' THEN o.amount_cents ELSE 0 END), "
-                       "SUM(CASE WHEN o.pay_mode = 'Redo' THEN 1 ELSE 0 END) FROM orders o WHERE ") +
-            inRange + QStringLiteral(" GROUP BY o.agent_id"),
-        values);
-    // A line owes its price times its percentage; the cents are rounded once per agent.
-    auto owed =
-        context.db.exec(QStringLiteral("SELECT o.agent_id, SUM(l.price_cents * l.commission) FROM order_lines l "
-                                       "JOIN orders o ON o.id = l.order_id WHERE ") +
-                            inRange + QStringLiteral(" AND o.pay_mode <> 'Redo' GROUP BY o.agent_id"),
+    // A month costs the same however long the history (order_summaries.h).
+    const QString inRange = QStringLiteral("shop_id = ? AND order_day >= ? AND order_day <= ?");
+    auto sales =
+        context.db.exec(QStringLiteral("SELECT agent_id, MAX(agent_name), SUM(orders), SUM(sales_cents), SUM(redo) "
+                                       "FROM daily_agent_sales WHERE ") +
+                            inRange + QStringLiteral(" GROUP BY agent_id"),
                         values);
+    // A line owes its price times its percentage; the cents are rounded once per agent.
+    auto owed = context.db.exec(QStringLiteral("SELECT agent_id, SUM(price_cents * commission) FROM daily_commissions "
+                                               "WHERE ") +
+                                    inRange + QStringLiteral(" GROUP BY agent_id"),
+                                values);
     if (!sales || !owed)
         return Reply::serverError();
     QHash<qint64, qint64> commissionCents;
