@@ -457,16 +457,19 @@ void TestHome::firstScreenShots_data()
 {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<FakeServer::Reply>("catalogue");
-    QByteArray services = R"({"services":[)";
-    for (int i = 1; i <= 6; ++i)
-        services += QByteArray(i > 1 ? "," : "") + R"({"id":")" + QByteArray::number(i) + R"(","name":"Service )" +
+    const auto services = [](int count) {
+        QByteArray list = R"({"services":[)";
+        for (int i = 1; i <= count; ++i)
+            list += QByteArray(i > 1 ? "," : "") + R"({"id":")" + QByteArray::number(i) + R"(","name":"Service )" +
                     QByteArray::number(i) +
                     R"(","date":"2024-05-01","shop":"1","hours":"1","minutes":"30","amount":"1500","image":"",)"
                     R"("isChecked":false,"commision":"10"})";
-    services += "]}";
+        return FakeServer::Reply::json(list + "]}");
+    };
     for (const bool dark : {false, true}) {
         const QByteArray theme = dark ? "dark" : "light";
-        QTest::newRow(theme + "-services") << dark << FakeServer::Reply::json(services);
+        QTest::newRow(theme + "-services") << dark << services(6);
+        QTest::newRow(theme + "-services-scrolling") << dark << services(16);
         QTest::newRow(theme + "-empty") << dark << FakeServer::Reply::text("404");
         QTest::newRow(theme + "-unreachable") << dark << FakeServer::Reply::failing(FakeServer::Fault::Reset);
     }
