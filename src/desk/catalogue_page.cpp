@@ -58,16 +58,27 @@ CataloguePage::CataloguePage(AppContext& context, const User& user, std::functio
     fetchServices();
 }
 
-QPushButton* CataloguePage::retryButton(QWidget* parent, const char* name)
+namespace {
+
+// The page's own buttons under its notices: "Retry" and "Add Service".
+QPushButton* noticeButton(QWidget* parent, const QString& name, QStringView icon)
 {
     auto* button = new QPushButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
+    button->setObjectName(name);
     button->setFixedSize(140, 40);
-    button->setIcon(Icons::icon(u"refresh", Qt::white));
+    button->setIcon(Icons::icon(icon, Qt::white));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
                                          " border: none; border-radius: 6px; }")
                               .arg(QColor::fromRgba(theme::primary).name()));
+    return button;
+}
+
+} // namespace
+
+QPushButton* CataloguePage::retryButton(QWidget* parent, const char* name)
+{
+    QPushButton* button = noticeButton(parent, QString::fromLatin1(name), u"refresh");
     connect(button, &QPushButton::clicked, this, &CataloguePage::retry);
     m_retryButtons.append(button);
     showRetrying(button);
@@ -118,14 +129,8 @@ void CataloguePage::buildEmpty()
                                    QColor::fromRgba(theme::lightTile), m_empty);
     emptyLayout->addWidget(notice, 0, Qt::AlignHCenter);
     emptyLayout->addSpacing(16);
-    m_addButton = new QPushButton(QStringLiteral("Add Service"), m_empty);
-    m_addButton->setObjectName(QStringLiteral("addServiceButton"));
-    m_addButton->setFixedSize(140, 40);
-    m_addButton->setIcon(Icons::icon(u"add", Qt::white));
-    m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
-                                              " border: none; border-radius: 6px; }")
-                                   .arg(QColor::fromRgba(theme::primary).name()));
+    m_addButton = noticeButton(m_empty, QStringLiteral("addServiceButton"), u"add");
+    m_addButton->setText(QStringLiteral("Add Service"));
     emptyLayout->addWidget(m_addButton, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
     connect(m_addButton, &QPushButton::clicked, this, [this] {
