@@ -4,6 +4,7 @@
 #include "api/outbox.h"
 #include "app/page_navigator.h"
 #include "auth/preferences_store.h"
+#include "controls/bundled_fonts.h"
 #include "controls/logo.h"
 #include "controls/shared_palette_style.h"
 #include "controls/snackbar.h"
@@ -14,12 +15,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPalette>
 #include <QPixmapCache>
-#include <QResource>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -179,28 +178,11 @@ bool MainWindow::loadFonts()
     Q_INIT_RESOURCE(assets);
 #ifdef TALLOWICK_BUNDLED_ICON_FONT
     Q_INIT_RESOURCE(icon_font);
+    // Every screen draws icons; the other typefaces are registered when first written in.
+    return bundledFonts::use(QStringLiteral("MaterialIcons-Regular.ttf"));
+#else
+    return true;
 #endif
-    // Registered once per process: each registration makes the font database drop its caches, and
-    // the same typeface registered again is one more font competing for its family.
-    static const bool all = [] {
-        bool registered = true;
-        const QDir fonts(QStringLiteral(":/assets/fonts"));
-        // Picked by suffix here rather than by a name filter, which would compile a regular
-        // expression (and load the library behind it) at every start just for this.
-        for (const QString& file : fonts.entryList(QDir::Files)) {
-            if (!file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive))
-                continue;
-            // Registered in place: the typeface is read from the executable's resource data, not copied.
-            const QResource font(fonts.filePath(file));
-            const QByteArray data =
-                font.isValid() && font.compressionAlgorithm() == QResource::NoCompression
-                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), qsizetype(font.size()))
-                    : font.uncompressedData();
-            registered &= QFontDatabase::addApplicationFontFromData(data) >= 0;
-        }
-        return registered;
-    }();
-    return all;
 }
 
 void MainWindow::applyTheme()
@@ -211,6 +193,8 @@ void MainWindow::applyTheme()
     m_appliedDark = dark;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         app->setPalette(dark ? darkPalette() : lightPalette());
+        if (!dark)
+            bundledFonts::useLightTheme();
         QFont font = dark ? QFont(QStringLiteral("DejaVu Sans")) : QFont(QStringLiteral("VarelaRound"));
         font.setPointSizeF(10);
         app->setFont(font);

@@ -1,11 +1,14 @@
 #include "controls/brand_title.h"
 
+#include "controls/bundled_fonts.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
 BrandTitle::BrandTitle(const QString& caption, QWidget* parent)
     : QWidget(parent), m_name(new QLabel(this)), m_caption(new QLabel(caption, this))
 {
+    bundledFonts::useBrand();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -18,7 +18,9 @@ LazyGrid::LazyGrid(int columns, int spacing, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     forgetViewportWhenGone(this);
     m_content->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }") + thinScrollBarStyle());
+    // Styled on the scroll bar alone: a style sheet on the area would restyle and polish every
+    // cell through it.
+    verticalScrollBar()->setStyleSheet(thinScrollBarStyle());
     verticalScrollBar()->setSingleStep(40);
 }
 

@@ -28,8 +28,7 @@ CataloguePage::CataloguePage(AppContext& context, const User& user, std::functio
                              QWidget* parent)
     : QWidget(parent), m_context(context), m_user(user), m_addService(std::move(addServiceAction)),
       m_stack(new QStackedLayout), m_busy(new QWidget(this)), m_grid(new LazyGrid(4, 16, this)),
-      m_empty(new QWidget(this)), m_addButton(new QPushButton(QStringLiteral("Add Service"), m_empty)),
-      m_unreachableBox(new QWidget(this)), m_offlineBar(new QWidget(this)), m_offlineText(new QLabel(m_offlineBar))
+      m_empty(new QWidget(this)), m_unreachableBox(new QWidget(this)), m_offlineBar(new QWidget(this))
 {
     setObjectName(QStringLiteral("cataloguePage"));
     auto* outer = new QVBoxLayout(this);
@@ -38,24 +37,63 @@ CataloguePage::CataloguePage(AppContext& context, const User& user, std::functio
     outer->addWidget(m_offlineBar);
     outer->addLayout(m_stack, 1);
 
-    const auto retryButton = [this](QWidget* parent, const char* name) {
-        auto* button = new QPushButton(QStringLiteral("Retry"), parent);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setFixedSize(140, 40);
-        button->setIcon(Icons::icon(u"refresh", Qt::white));
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
-                                             " border: none; border-radius: 6px; }")
-                                  .arg(QColor::fromRgba(theme::primary).name()));
-        connect(button, &QPushButton::clicked, this, &CataloguePage::retry);
-        m_retryButtons.append(button);
-        return button;
-    };
+    // The offline bar, the empty and unreachable notices are filled in when first shown: most
+    // starts show none of them.
     m_offlineBar->setObjectName(QStringLiteral("catalogueOfflineBar"));
+    m_offlineBar->hide();
+    m_unreachableBox->setObjectName(QStringLiteral("catalogueUnreachable"));
+
+    auto* busyLayout = new QVBoxLayout(m_busy);
+    busyLayout->addWidget(new BusyIndicator(context.appState, m_busy), 0, Qt::AlignCenter);
+
+    m_grid->setFactory([this](int position) { return buildCard(position); });
+
+    m_stack->addWidget(m_busy);
+    m_stack->addWidget(m_grid);
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_unreachableBox);
+
+    connect(&context.appState, &AppState::outboxChanged, this, &CataloguePage::serverMayBeBack);
+    updateShowing();
+    fetchServices();
+}
+
+namespace {
+
+// The page's own buttons under its notices: "Retry" and "Add Service".
+QPushButton* noticeButton(QWidget* parent, const QString& name, QStringView icon)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(140, 40);
+    button->setIcon(Icons::icon(icon, Qt::white));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
+                                         " border: none; border-radius: 6px; }")
+                              .arg(QColor::fromRgba(theme::primary).name()));
+    return button;
+}
+
+} // namespace
+
+QPushButton* CataloguePage::retryButton(QWidget* parent, const char* name)
+{
+    QPushButton* button = noticeButton(parent, QString::fromLatin1(name), u"refresh");
+    connect(button, &QPushButton::clicked, this, &CataloguePage::retry);
+    m_retryButtons.append(button);
+    showRetrying(button);
+    return button;
+}
+
+void CataloguePage::buildOfflineBar()
+{
+    if (m_offlineText)
+        return;
     m_offlineBar->setAttribute(Qt::WA_StyledBackground);
     m_offlineBar->setStyleSheet(QStringLiteral("QWidget#catalogueOfflineBar { background: #FFF3E0;"
                                                " border: 1px solid #FFB74D; border-radius: 8px; }"
                                                "QLabel { color: #5D4037; font-size: 14px; }"));
+    m_offlineText = new QLabel(m_offlineBar);
     m_offlineText->setObjectName(QStringLiteral("catalogueOfflineNotice"));
     m_offlineText->setWordWrap(true);
     auto* offlineIcon = new QLabel(m_offlineBar);
@@ -65,52 +103,41 @@ CataloguePage::CataloguePage(AppContext& context, const User& user, std::functio
     offlineLayout->addWidget(offlineIcon);
     offlineLayout->addWidget(m_offlineText, 1);
     offlineLayout->addWidget(retryButton(m_offlineBar, "catalogueOfflineRetry"));
-    m_offlineBar->hide();
+}
 
-    m_unreachableBox->setObjectName(QStringLiteral("catalogueUnreachable"));
+void CataloguePage::buildUnreachable()
+{
+    if (m_unreachableBox->layout())
+        return;
     auto* unreachableLayout = new QVBoxLayout(m_unreachableBox);
     unreachableLayout->addStretch(1);
-    unreachableLayout->addWidget(new EmptyNotice(context.appState, QStringLiteral("The server cannot be reached"),
+    unreachableLayout->addWidget(new EmptyNotice(m_context.appState, QStringLiteral("The server cannot be reached"),
                                                  QColor::fromRgba(theme::lightTile), m_unreachableBox),
                                  0, Qt::AlignHCenter);
     unreachableLayout->addSpacing(16);
     unreachableLayout->addWidget(retryButton(m_unreachableBox, "catalogueRetryButton"), 0, Qt::AlignHCenter);
     unreachableLayout->addStretch(1);
+}
 
-    auto* busyLayout = new QVBoxLayout(m_busy);
-    busyLayout->addWidget(new BusyIndicator(context.appState, m_busy), 0, Qt::AlignCenter);
-
+void CataloguePage::buildEmpty()
+{
+    if (m_addButton)
+        return;
     auto* emptyLayout = new QVBoxLayout(m_empty);
     emptyLayout->addStretch(1);
-    auto* notice = new EmptyNotice(context.appState, QStringLiteral("No Services available at the moment"),
+    auto* notice = new EmptyNotice(m_context.appState, QStringLiteral("No Services available at the moment"),
                                    QColor::fromRgba(theme::lightTile), m_empty);
     emptyLayout->addWidget(notice, 0, Qt::AlignHCenter);
     emptyLayout->addSpacing(16);
-    m_addButton->setObjectName(QStringLiteral("addServiceButton"));
-    m_addButton->setFixedSize(140, 40);
-    m_addButton->setIcon(Icons::icon(u"add", Qt::white));
-    m_addButton->setCursor(Qt::PointingHandCursor);
-    m_addButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: bold;"
-                                              " border: none; border-radius: 6px; }")
-                                   .arg(QColor::fromRgba(theme::primary).name()));
+    m_addButton = noticeButton(m_empty, QStringLiteral("addServiceButton"), u"add");
+    m_addButton->setText(QStringLiteral("Add Service"));
     emptyLayout->addWidget(m_addButton, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
-
-    m_grid->setFactory([this](int position) { return buildCard(position); });
-
-    m_stack->addWidget(m_busy);
-    m_stack->addWidget(m_grid);
-    m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_unreachableBox);
-
     connect(m_addButton, &QPushButton::clicked, this, [this] {
         Q_EMIT addServiceRequested();
         if (m_addService)
             m_addService();
     });
-    connect(&context.appState, &AppState::outboxChanged, this, &CataloguePage::serverMayBeBack);
-    updateShowing();
-    fetchServices();
 }
 
 void CataloguePage::fetchServices()
@@ -181,10 +208,14 @@ void CataloguePage::serverMayBeBack()
 void CataloguePage::setRetrying(bool retrying)
 {
     m_retrying = retrying;
-    for (QPushButton* button : std::as_const(m_retryButtons)) {
-        button->setEnabled(!retrying);
-        button->setText(retrying ? QStringLiteral("Trying…") : QStringLiteral("Retry"));
-    }
+    for (QPushButton* button : std::as_const(m_retryButtons))
+        showRetrying(button);
+}
+
+void CataloguePage::showRetrying(QPushButton* button) const
+{
+    button->setEnabled(!m_retrying);
+    button->setText(m_retrying ? QStringLiteral("Trying…") : QStringLiteral("Retry"));
 }
 
 void CataloguePage::showKept()
@@ -202,6 +233,7 @@ void CataloguePage::showKept()
         return;
     }
     m_offline = true;
+    buildOfflineBar();
     m_offlineText->setText(QStringLiteral("Offline: the server cannot be reached. This is the catalogue saved on %1.")
                                .arg(QLocale().toString(kept->savedAt, QStringLiteral("d MMM yyyy 'at' HH:mm"))));
     m_offlineBar->show();
@@ -320,9 +352,11 @@ void CataloguePage::updateShowing()
         m_stack->setCurrentWidget(m_grid);
         break;
     case Showing::Empty:
+        buildEmpty();
         m_stack->setCurrentWidget(m_empty);
         break;
     case Showing::Unreachable:
+        buildUnreachable();
         m_stack->setCurrentWidget(m_unreachableBox);
         break;
     }

@@ -61,6 +61,7 @@ public:
     LazyGrid* grid() const { return m_grid; }
     // Showing the kept catalogue because the server did not answer.
     bool offline() const { return m_offline; }
+    // Null until the page first shows the kept catalogue.
     QLabel* offlineNotice() const { return m_offlineText; }
     bool retrying() const { return m_retrying; }
 
@@ -92,6 +93,11 @@ private:
     // server's own catalogue is asked for without a word.
     void serverMayBeBack();
     void setRetrying(bool retrying);
+    void showRetrying(QPushButton* button) const;
+    QPushButton* retryButton(QWidget* parent, const char* name);
+    void buildOfflineBar();
+    void buildUnreachable();
+    void buildEmpty();
     // Keeps the shop's whole agent list for the agent search of a desk without its server.
     void keepAgentList();
 
@@ -113,8 +119,8 @@ private:
     QWidget* m_busy;
     LazyGrid* m_grid;
     QWidget* m_empty;
-    QPushButton* m_addButton;
+    QPushButton* m_addButton = nullptr;
     QWidget* m_unreachableBox;
     QWidget* m_offlineBar;
-    QLabel* m_offlineText;
+    QLabel* m_offlineText = nullptr;
 };

@@ -67,7 +67,10 @@ CollapsingNavigationDrawer::CollapsingNavigationDrawer(std::optional<User> user,
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The drawer's own fill shows through. Left unfilled rather than styled: a style sheet here
+    // would have every tile below it restyled and polished at each start.
+    scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
     m_toggle->setObjectName(QStringLiteral("drawerToggle"));

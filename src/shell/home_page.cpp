@@ -85,7 +85,6 @@ HomePage::HomePage(AppContext& context, const User& user, QWidget* parent)
     m_appBar->setAttribute(Qt::WA_StyledBackground);
     auto* title = new QLabel(QStringLiteral("Tallowick"), m_appBar);
     title->setObjectName(QStringLiteral("homeTitle"));
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 20px; font-weight: 500;"));
     m_search->setObjectName(QStringLiteral("searchButton"));
     // White, as the bar's other icons: grey on the bar's colour does not read.
     m_search->setIcon(Icons::icon(u"search", Qt::white));
@@ -271,6 +270,7 @@ void HomePage::applyTheme()
     // The bar's buttons light up in translucent white, which keeps their white icons readable.
     m_appBar->setStyleSheet(
         QStringLiteral("QWidget#homeAppBar { background-color: %1; }"
+                       "QLabel#homeTitle { color: white; font-size: 20px; font-weight: 500; }"
                        "QToolButton { border: none; border-radius: 18px; padding: 6px;"
                        " background: transparent; }"
                        "QToolButton:hover, QToolButton:pressed { background: rgba(255, 255, 255, 45); }"

@@ -26,6 +26,8 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    void styleIndicator();
+    void styleBadge();
 
     const AppState& m_appState;
     QWidget* m_indicator;

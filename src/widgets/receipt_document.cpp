@@ -1,5 +1,6 @@
 #include "widgets/receipt_document.h"
 
+#include "controls/bundled_fonts.h"
 #include "utils/module_loader.h"
 
 #include <QFontMetricsF>
@@ -46,6 +47,7 @@ constexpr qreal a4HeightMm = 297;
 
 QFont receiptFont(qreal points, int weight, const QPaintDevice& device)
 {
+    bundledFonts::useJosefinSans();
     QFont font(QStringLiteral("Josefin Sans"));
     font.setPointSizeF(points);
     font.setWeight(QFont::Weight(weight));

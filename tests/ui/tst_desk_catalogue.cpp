@@ -218,7 +218,8 @@ void TestDeskCatalogue::catalogueAnswers()
     QCOMPARE(int(view->showing()), showing);
     QCOMPARE(view->shownServices().size(), cards);
     auto* add = view->findChild<QPushButton*>(QStringLiteral("addServiceButton"));
-    QCOMPARE(add->isVisible(), showing == int(CataloguePage::Showing::Empty));
+    // Built when the empty notice is first shown.
+    QCOMPARE(add != nullptr && add->isVisible(), showing == int(CataloguePage::Showing::Empty));
 }
 
 void TestDeskCatalogue::cardTexts_data()

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void passwordAnswers_data();
     void passwordAnswers();
     void loadingDialogGoesWithItsScreen();
+    void firstScreenShots_data();
+    void firstScreenShots();
 
 private:
     HomePage* startHome(const QString& type);
@@ -449,6 +451,58 @@ void TestHome::snackbarClearOfTheCartButton()
     QVERIFY2(!barPlace.intersects(cartPlace), "the snackbar covers the cart button");
     auto* ok = bar->findChild<QPushButton*>(QStringLiteral("snackbarOk"));
     QVERIFY(!QRect(ok->mapTo(session.window(), QPoint()), ok->size()).intersects(cartPlace));
+}
+
+void TestHome::firstScreenShots_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<FakeServer::Reply>("catalogue");
+    const auto services = [](int count) {
+        QByteArray list = R"({"services":[)";
+        for (int i = 1; i <= count; ++i)
+            list += QByteArray(i > 1 ? "," : "") + R"({"id":")" + QByteArray::number(i) + R"(","name":"Service )" +
+                    QByteArray::number(i) +
+                    R"(","date":"2024-05-01","shop":"1","hours":"1","minutes":"30","amount":"1500","image":"",)"
+                    R"("isChecked":false,"commision":"10"})";
+        return FakeServer::Reply::json(list + "]}");
+    };
+    for (const bool dark : {false, true}) {
+        const QByteArray theme = dark ? "dark" : "light";
+        QTest::newRow(theme + "-services") << dark << services(6);
+        QTest::newRow(theme + "-services-scrolling") << dark << services(16);
+        QTest::newRow(theme + "-empty") << dark << FakeServer::Reply::text("404");
+        QTest::newRow(theme + "-unreachable") << dark << FakeServer::Reply::failing(FakeServer::Fault::Reset);
+    }
+}
+
+// Not a check: with TALLOWICK_SHOTS_DIR set, the first screen at 1366x768 in both themes, with its
+// drawer open as it starts and collapsed after, as PNGs to compare a change of its look against.
+void TestHome::firstScreenShots()
+{
+    const QString dir = qEnvironmentVariable("TALLOWICK_SHOTS_DIR");
+    if (dir.isEmpty())
+        QSKIP("TALLOWICK_SHOTS_DIR is not set");
+    QFETCH(bool, dark);
+    QFETCH(FakeServer::Reply, catalogue);
+    m_server->script(QStringLiteral("trevanda/fetch_services.php"), catalogue);
+    m_harness->preferences->setDarkMode(dark);
+    HomePage* home = startHome(QStringLiteral("SuperAdmin"));
+    QVERIFY(home);
+    QWidget* window = m_harness->app.get();
+    window->resize(1366, 768);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(m_server->waitForRequest(QStringLiteral("trevanda/fetch_services.php")));
+    const auto shot = [&](const QString& name) {
+        return window->grab().save(dir + u'/' + name + u'-' + QString::fromLatin1(QTest::currentDataTag()) +
+                                   QStringLiteral(".png"));
+    };
+    QTest::qWait(600);
+    QVERIFY(!home->drawer()->collapsed());
+    QVERIFY(shot(QStringLiteral("home-drawer-open")));
+    QTRY_VERIFY_WITH_TIMEOUT(home->drawer()->collapsed(), 3000);
+    QTest::qWait(600);
+    QVERIFY(shot(QStringLiteral("home")));
 }
 
 QTEST_MAIN(TestHome)

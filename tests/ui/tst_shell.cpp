@@ -1,4 +1,5 @@
 #include "app_harness.h"
+#include "controls/bundled_fonts.h"
 #include "controls/empty_notice.h"
 #include "controls/snackbar.h"
 #include "controls/toast.h"
@@ -286,9 +287,15 @@ void TestShell::noticeRestsAndFollowsTheTheme()
 
 void TestShell::typefacesRegisteredOnce()
 {
-    // Each harness loads the fonts as the window does; every typeface is still registered once.
+    // Each harness loads the fonts as the window does, and the typefaces registered when first
+    // written in are asked for again; every typeface is still registered once.
     AppHarness first;
     AppHarness second;
+    for (int time = 0; time < 2; ++time) {
+        QVERIFY(bundledFonts::useLightTheme());
+        QVERIFY(bundledFonts::useBrand());
+        QVERIFY(bundledFonts::useJosefinSans());
+    }
     QStringList families;
     for (int id = 0; id < 100; ++id)
         families << QFontDatabase::applicationFontFamilies(id);
