@@ -35,6 +35,8 @@
 #include "shell/splash_screen.h"
 #include "widgets/page_stack.h"
 
+#include <QTimer>
+
 void PageNavigator::place(QWidget* page, Placement placement)
 {
     switch (placement) {
@@ -102,6 +104,10 @@ QWidget* PageNavigator::backHome(const User& user)
         while (pages.top() != below)
             pages.pop();
         below->showHosted(Hosted::Dashboard);
+        // The catalogue as the server has it now (another desk may have changed it), asked for
+        // once this press is drawn; its cards stay unless the answer differs.
+        if (auto* catalogue = qobject_cast<CataloguePage*>(below->hostedPage()))
+            QTimer::singleShot(0, catalogue, &CataloguePage::refresh);
         // As a page pushed afresh: the keys go to the home page, not to a field of the page closed.
         below->setFocus();
         return below;

@@ -151,19 +151,23 @@ void CataloguePage::fetchServices()
         switch (list.kind) {
         case ListAnswer<Service>::Kind::Empty:
             m_isLoading = false;
+            clearCards();
             updateShowing();
             break;
         case ListAnswer<Service>::Kind::Records:
+            // Asked again, with nothing changed: the cards stay as they are.
+            if (!m_offline && answer.body == m_shownAnswer)
+                break;
             KeptAnswers(m_context.settings.dataDir)
                 .save(KeptAnswers::Kind::Catalogue, m_user.shop.value_or(QString()), answer.body.toUtf8());
             // The server is back: its catalogue replaces the kept one.
             if (m_offline) {
                 m_offline = false;
                 m_offlineBar->hide();
-                m_serviceCards.clear();
-                m_received = 0;
-                m_grid->reset(0);
             }
+            // A catalogue shown before (kept, or an earlier answer) is replaced whole.
+            clearCards();
+            m_shownAnswer = answer.body;
             createServiceWidget(list.records);
             keepAgentList();
             break;
@@ -177,6 +181,22 @@ void CataloguePage::fetchServices()
             break;
         }
     });
+}
+
+void CataloguePage::refresh()
+{
+    if (!m_fetching)
+        fetchServices();
+}
+
+void CataloguePage::clearCards()
+{
+    m_shownAnswer.clear();
+    if (m_serviceCards.isEmpty())
+        return;
+    m_serviceCards.clear();
+    m_received = 0;
+    m_grid->reset(0);
 }
 
 void CataloguePage::keepAgentList()

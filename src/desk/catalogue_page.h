@@ -43,6 +43,9 @@ public:
                   QWidget* parent = nullptr);
 
     void fetchServices();
+    // Asks for the catalogue again (the home page does when it comes back after an order): the
+    // cards stay as they are unless the answer differs from what they show.
+    void refresh();
     // One card entry per service, after those already shown; cards are built as they scroll into view.
     void createServiceWidget(const QList<std::shared_ptr<const Service>>& services);
     // Deletes on the server. The card is already out of the grid; it comes back unless the answer
@@ -100,11 +103,15 @@ private:
     void buildEmpty();
     // Keeps the shop's whole agent list for the agent search of a desk without its server.
     void keepAgentList();
+    // No card shown any more, and no answer they stand for.
+    void clearCards();
 
     AppContext& m_context;
     User m_user;
     std::function<void()> m_addService;
     QList<Entry> m_serviceCards;
+    // The server's answer the cards show; empty when they show a kept catalogue or none.
+    QString m_shownAnswer;
     QHash<const Service*, Removed> m_removed;
     int m_received = 0;
     bool m_isLoading = true;

@@ -74,8 +74,9 @@ public:
     // A fresh home page of the user, which fetches everything anew; returned for a greeting on it.
     virtual QWidget* home(const User& user, Placement placement = Placement::Alone) = 0;
     // Back to the user's home page beneath the current page, every page above it closed, with its
-    // Dashboard shown and its catalogue kept as it was (a finished order changes neither); a fresh
-    // home page in place of the current one when no home page of the user lies beneath.
+    // Dashboard shown and its catalogue kept, asked for again behind the scenes (another desk may
+    // have changed it); a fresh home page in place of the current one when no home page of the
+    // user lies beneath.
     virtual QWidget* backHome(const User& user) = 0;
     // A fresh home page of the user, alone, showing this page in its body with its drawer item
     // chosen (the setup pages a new company is sent to from the desk: Add Store, Add Agent).

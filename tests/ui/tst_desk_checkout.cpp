@@ -3,10 +3,12 @@
 #include "controls/bottom_sheet.h"
 #include "controls/clock_time_picker.h"
 #include "controls/confirm_dialog.h"
+#include "controls/lazy_grid.h"
 #include "controls/phone_input.h"
 #include "controls/toast.h"
 #include "desk/cart_lines.h"
 #include "desk/cart_page.h"
+#include "desk/catalogue_page.h"
 #include "desk/client_intake.h"
 #include "desk/mpesa_code_field.h"
 #include "desk/payment_sheet.h"
@@ -470,11 +472,21 @@ void TestDeskCheckout::nextOrderStartsAfresh()
 {
     CartPage* cart = openCart(QStringLiteral("FrontOffice"), {service(QStringLiteral("Haircut"), "1500")});
     QPointer<QWidget> catalogue = m_home->hostedPage();
+    // The home page's own catalogue came, empty; meanwhile another desk adds a service: the
+    // catalogue the order returns to shows it.
+    QVERIFY(m_server->waitForRequest("trevanda/fetch_services.php"));
+    QTRY_VERIFY(!uitest::requestUnderWay(*m_harness, QStringLiteral("fetch_services.php")));
+    QCOMPARE(qobject_cast<CataloguePage*>(catalogue.data())->grid()->count(), 0);
+    m_server->script("trevanda/fetch_services.php",
+                     FakeServer::Reply::json(R"({"services":[{"id":"4","name":"Braids","date":"2024-05-01",)"
+                                             R"("shop":"7","hours":"2","minutes":"0","amount":"3000","image":null,)"
+                                             R"("isChecked":false,"commision":"10"}]})"));
     m_server->script("trevanda/complete_order.php", FakeServer::Reply::text("201"));
     QTest::mouseClick(fillForm(cart)->findChild<QPushButton*>(QStringLiteral("completeOrderButton")), Qt::LeftButton);
     QTRY_COMPARE(m_harness->top(), m_home.data());
     QCOMPARE(m_harness->app->pages().depth(), 1);
     QCOMPARE(m_home->hostedPage(), catalogue.data());
+    QTRY_COMPARE(qobject_cast<CataloguePage*>(catalogue.data())->grid()->count(), 1);
     QTRY_VERIFY(m_harness->app->findChild<ReceiptDialog*>(QStringLiteral("receiptDialog")));
     delete m_harness->app->findChild<ReceiptDialog*>(QStringLiteral("receiptDialog"));
 
